@@ -1,0 +1,18 @@
+// qdxcall registrations of the slip printers.
+#include "app/print_by_esc.h"
+#include "app/print_order.h"
+#include "common/calls.h"
+
+namespace qdx {
+
+QDX_REGISTER_CALLS {
+    registerCall("PrintByESC", "path port", [](CallArgs& a) -> CallResult {
+        return qint64(static_cast<int>(PrintByESC(a.str(0), a.str(1))));
+    });
+    registerCall("PrintOrder", "path printer", [](CallArgs& a) -> CallResult {
+        return qint64(static_cast<int>(PrintOrder(a.str(0), a.str(1))));
+    });
+    registerCall("IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult { return IsPrinterInstalled(a.str(0)); });
+}
+
+} // namespace qdx

@@ -1,0 +1,66 @@
+// qdxcall NAME [ARG...]: runs one public procedure of the print library and
+// prints its result, then each by-reference argument as name=value.
+// qdxcall -: one call a line from standard input (name and arguments
+// separated by tabs), so state carries between calls.
+#include "common/calls.h"
+#include "common/log.h"
+#include "platform/program_paths.h"
+#include "platform/qt_app.h"
+
+#include <QDir>
+#include <QStringList>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+namespace {
+
+void printLine(const QString& s) {
+    const QByteArray b = s.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stdout);
+    std::fputc('\n', stdout);
+}
+
+// 0 ran, 2 unknown name.
+int runOne(const QStringList& words) {
+    if (words.isEmpty() || words.first().isEmpty()) return 0;
+    const qdx::CallEntry* entry = qdx::findCall(words.first());
+    if (!entry) {
+        std::fprintf(stderr, "qdxcall: unknown procedure: %s\n", words.first().toUtf8().constData());
+        return 2;
+    }
+    qdx::CallArgs args(words.mid(1));
+    const qdx::CallResult result = entry->fn(args);
+    printLine(qdx::formatCallResult(result));
+    for (const auto& [name, value] : args.refs()) printLine(name + QLatin1Char('=') + value);
+    std::fflush(stdout);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    qdx::setProcessArgs(argc, argv);
+    QStringList words;
+    for (int i = 1; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
+    if (words.isEmpty() || words.first() == QLatin1String("--help")) {
+        std::fprintf(stderr, "usage: qdxcall NAME [ARG...] | qdxcall - | qdxcall --list\n");
+        return words.isEmpty() ? 2 : 0;
+    }
+    if (words.first() == QLatin1String("--list")) {
+        for (const auto& [name, entry] : qdx::callRegistry()) printLine(name + QLatin1Char('\t') + entry.usage);
+        return 0;
+    }
+    QDir::setCurrent(qdx::programFolder());
+    qdx::LogFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.log");
+    qdx::ErrFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.Err");
+    if (words.first() != QLatin1String("-")) return runOne(words);
+    int rc = 0;
+    std::string line;
+    while (std::getline(std::cin, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (runOne(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).split(QLatin1Char('\t'))) != 0) rc = 2;
+    }
+    return rc;
+}

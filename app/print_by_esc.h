@@ -1,0 +1,21 @@
+// The slip file on a serial receipt printer, as ESC/POS bytes.
+#pragma once
+
+#include "app/slip_file.h"
+
+#include <QString>
+
+namespace qdx {
+
+class Channel;
+
+// ESC/POS bytes a slip line turns into on the port (a tag's commands, or the
+// line's bytes and CR LF), one element per write.
+QList<QByteArray> escBytesForSlipLine(const Cp950Bytes& line);
+
+// Sends the slip to the port named by `printer` and moves it into BAK.
+SlipOutcome PrintByESC(const QString& path, const QString& printer);
+// The same over a channel the caller made (tests, other transports).
+SlipOutcome PrintByESC(const QString& path, Channel& port);
+
+} // namespace qdx

@@ -1,0 +1,122 @@
+#include "common/ini_file.h"
+
+#include "common/cp950.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qdx {
+namespace {
+
+QStringList readLines(const QString& path, bool* exists) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (exists) *exists = false;
+        return {};
+    }
+    if (exists) *exists = true;
+    // Split the bytes at line ends first: a Big5 trail byte is never CR or LF.
+    const QByteArray all = f.readAll();
+    QStringList lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= all.size(); ++i) {
+        if (i == all.size() || all[i] == '\n' || all[i] == '\r') {
+            lines.append(fromCp950(QByteArrayView(all).sliced(start, i - start)));
+            if (i + 1 < all.size() && all[i] == '\r' && all[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// Section name of a "[name]" line, or nothing.
+std::optional<QString> sectionOf(const QString& line) {
+    const QString t = line.trimmed();
+    if (t.size() >= 2 && t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close > 0) return t.mid(1, close - 1).trimmed();
+    }
+    return std::nullopt;
+}
+
+bool splitKey(const QString& line, QString& key, QString& value) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';')) return false;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0) return false;
+    key = t.left(eq).trimmed();
+    value = t.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                              (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        value = value.mid(1, value.size() - 2);
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> readIniValue(const QString& path, const QString& section, const QString& key) {
+    bool exists = false;
+    const QStringList lines = readLines(path, &exists);
+    bool inSection = false;
+    for (const QString& line : lines) {
+        if (auto s = sectionOf(line)) {
+            inSection = s->compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection) continue;
+        QString k, v;
+        if (splitKey(line, k, v) && k.compare(key, Qt::CaseInsensitive) == 0) return v;
+    }
+    return std::nullopt;
+}
+
+QStringList iniSectionKeys(const QString& path, const QString& section) {
+    QStringList keys;
+    bool inSection = false;
+    for (const QString& line : readLines(path, nullptr)) {
+        if (auto s = sectionOf(line)) {
+            inSection = s->compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        QString k, v;
+        if (inSection && splitKey(line, k, v)) keys.append(k);
+    }
+    return keys;
+}
+
+bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
+    QStringList lines = readLines(path, nullptr);
+    qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (auto s = sectionOf(lines[i])) {
+            if (inSection && sectionEnd < 0) sectionEnd = i;
+            inSection = s->compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection && sectionStart < 0) sectionStart = i;
+            continue;
+        }
+        QString k, v;
+        if (inSection && keyLine < 0 && splitKey(lines[i], k, v) && k.compare(key, Qt::CaseInsensitive) == 0)
+            keyLine = i;
+    }
+    if (inSection && sectionEnd < 0) sectionEnd = lines.size();
+    const QString entry = key + QLatin1Char('=') + value;
+    if (keyLine >= 0) {
+        lines[keyLine] = entry;
+    } else if (sectionStart >= 0) {
+        // After the last non-blank line of the section.
+        qsizetype at = sectionEnd;
+        while (at > sectionStart + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+        lines.insert(at, entry);
+    } else {
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(entry);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(toCp950(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).raw());
+    return f.commit();
+}
+
+} // namespace qdx

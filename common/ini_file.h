@@ -1,0 +1,24 @@
+// INI files of the suite (CP950 text): "[section]" lines, "key=value" lines,
+// ";" comment lines. Sections and keys match without regard to letter case;
+// keys and values are trimmed of blanks, and a value wholly enclosed in a
+// pair of double or single quotes loses them. Values are read whole.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qdx {
+
+// The value of a key, or nothing when the file, section or key is missing.
+std::optional<QString> readIniValue(const QString& path, const QString& section, const QString& key);
+
+// Writes key=value into the section, creating the file, the section or the key
+// as needed and keeping every other line as it was. The file is replaced
+// through a temporary file. False when it cannot be written.
+bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value);
+
+// All keys of a section in file order (empty when missing).
+QStringList iniSectionKeys(const QString& path, const QString& section);
+
+} // namespace qdx

@@ -1,0 +1,48 @@
+// A channel carries raw printer bytes to one destination (a port, a file, a
+// socket, a spooler job). It takes bytes only: text reaches it as
+// Cp950Bytes, never as QString. Every open has its close; the destructor
+// closes what is still open.
+#pragma once
+
+#include "common/cp950.h"
+#include "common/run_error.h"
+
+#include <QByteArray>
+#include <QByteArrayView>
+#include <QString>
+
+namespace qdx {
+
+class Channel {
+public:
+    virtual ~Channel() = default;
+    Channel() = default;
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    // False with lastError() set when the destination cannot be reached.
+    virtual bool open() = 0;
+    // Writes all bytes or fails with lastError() set.
+    virtual bool write(QByteArrayView bytes) = 0;
+    bool write(const Cp950Bytes& bytes) { return write(bytes.view()); }
+    // Bytes the device sent back, when it can; empty by default.
+    virtual QByteArray read(qsizetype maxBytes, int timeoutMs) { (void)maxBytes; (void)timeoutMs; return {}; }
+    // Ends the output and says whether the destination took all of it (a
+    // spooler job accepted, a device flushed). Closes in every case.
+    virtual bool finish() { close(); return lastError().number == 0; }
+    // Drops what was sent when it still can (a spooler job is cancelled),
+    // and closes.
+    virtual void close() = 0;
+    virtual bool isOpen() const = 0;
+    // A name for error records and logs (the port word or printer name).
+    virtual QString name() const = 0;
+
+    const RunError& lastError() const { return error_; }
+
+protected:
+    bool fail(const QdxError& e) { error_ = e.error(); return false; }
+    void clearError() { error_ = RunError{}; }
+    RunError error_;
+};
+
+} // namespace qdx

@@ -1,0 +1,19 @@
+#include "platform/cups_destinations.h"
+
+#include <cups/cups.h>
+
+namespace qdx {
+
+QStringList cupsDestinationNames() {
+    cups_dest_t* dests = nullptr;
+    const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    QStringList names;
+    for (int i = 0; i < n; ++i) {
+        if (dests[i].instance) continue;   // instances are options of one printer
+        names.append(QString::fromUtf8(dests[i].name));
+    }
+    cupsFreeDests(n, dests);
+    return names;
+}
+
+} // namespace qdx

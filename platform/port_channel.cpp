@@ -1,0 +1,192 @@
+#include "platform/port_channel.h"
+
+#include "common/ini_file.h"
+#include "platform/program_paths.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <QUrl>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qdx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int remainingMs(Clock::time_point deadline) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    return left < 0 ? 0 : static_cast<int>(left);
+}
+
+std::optional<PortTarget> parseTarget(const QString& value, QString* error) {
+    PortTarget t;
+    if (value.startsWith(QLatin1String("socket://"), Qt::CaseInsensitive)) {
+        const QString hostPort = value.mid(9);
+        const qsizetype colon = hostPort.lastIndexOf(u':');
+        bool ok = false;
+        const uint port = colon > 0 ? hostPort.mid(colon + 1).toUInt(&ok) : 9100;
+        if ((colon > 0 && !ok) || port == 0 || port > 65535) {
+            if (error) *error = QStringLiteral("bad socket address: ") + value;
+            return std::nullopt;
+        }
+        t.kind = PortTarget::Kind::Socket;
+        t.host = colon > 0 ? hostPort.left(colon) : hostPort;
+        if (t.host.startsWith(u'[') && t.host.endsWith(u']')) t.host = t.host.mid(1, t.host.size() - 2);
+        t.port = static_cast<quint16>(port);
+        if (t.host.isEmpty()) {
+            if (error) *error = QStringLiteral("bad socket address: ") + value;
+            return std::nullopt;
+        }
+        return t;
+    }
+    if (value.isEmpty()) {
+        if (error) *error = QStringLiteral("empty port mapping");
+        return std::nullopt;
+    }
+    t.path = value;
+    struct stat st {};
+    const QByteArray p = QFile::encodeName(value);
+    // A character device or a FIFO is written as a device; anything else
+    // (an existing regular file or a new name) as a plain file.
+    if (::stat(p.constData(), &st) == 0 && (S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode)))
+        t.kind = PortTarget::Kind::Device;
+    else if (value.startsWith(QLatin1String("/dev/")))
+        t.kind = PortTarget::Kind::Device;
+    else
+        t.kind = PortTarget::Kind::File;
+    return t;
+}
+
+} // namespace
+
+std::optional<QString> normalisePortName(const QString& word) {
+    static const QRegularExpression re(QStringLiteral("^(COM([1-9][0-9]{0,2})|LPT([1-9])):?$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const auto m = re.match(word);
+    if (!m.hasMatch()) return std::nullopt;
+    return m.captured(1).toUpper();
+}
+
+std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
+    const auto name = normalisePortName(word);
+    if (!name) {
+        if (error) *error = QStringLiteral("not a port name: ") + word;
+        return std::nullopt;
+    }
+    const QString ini = programFolder() + QStringLiteral("/ports.ini");
+    auto mapped = readIniValue(ini, QStringLiteral("PORTS"), *name);
+    if (!mapped) mapped = readIniValue(ini, QStringLiteral("PORTS"), *name + QLatin1Char(':'));
+    if (mapped) return parseTarget(*mapped, error);
+    PortTarget t;
+    t.kind = PortTarget::Kind::Device;
+    const int n = name->mid(3).toInt();
+    t.path = name->startsWith(QLatin1String("COM")) ? QStringLiteral("/dev/ttyS%1").arg(n - 1)
+                                                    : QStringLiteral("/dev/lp%1").arg(n - 1);
+    return t;
+}
+
+PortChannel::PortChannel(QString word) : word_(std::move(word)) {}
+
+PortChannel::~PortChannel() { close(); }
+
+bool PortChannel::open() {
+    close();
+    clearError();
+    QString why;
+    const auto target = resolvePort(word_, &why);
+    if (!target) return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + why + QLatin1Char(')')));
+    if (target->kind == PortTarget::Kind::Socket) return openSocket(*target);
+    const QByteArray p = QFile::encodeName(target->path);
+    if (target->kind == PortTarget::Kind::Device) {
+        // Never wait for carrier; speed and framing stay as they are set.
+        // Read-write when allowed, so a device's answers can be read back.
+        fd_ = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd_ < 0 && (errno == EACCES || errno == EROFS))
+            fd_ = ::open(p.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        // Old bytes never follow new ones.
+        fd_ = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    }
+    if (fd_ < 0) return fail(errnoError(errno, target->path));
+    return true;
+}
+
+bool PortChannel::openSocket(const PortTarget& t) {
+    addrinfo hints{};
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* res = nullptr;
+    const QByteArray host = t.host.toUtf8();
+    const QByteArray port = QByteArray::number(t.port);
+    if (::getaddrinfo(host.constData(), port.constData(), &hints, &res) != 0 || !res)
+        return fail(QdxError(ErrDeviceUnavailable, QStringLiteral("Device unavailable (cannot resolve ") + t.host + QLatin1Char(')')));
+    int lastErr = ECONNREFUSED;
+    for (addrinfo* a = res; a; a = a->ai_next) {
+        const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0) { lastErr = errno; continue; }
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) { fd_ = fd; break; }
+        if (errno == EINPROGRESS) {
+            pollfd pfd{fd, POLLOUT, 0};
+            if (::poll(&pfd, 1, static_cast<int>(kConnectTimeout.count())) == 1) {
+                int soErr = 0;
+                socklen_t len = sizeof soErr;
+                ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
+                if (soErr == 0) { fd_ = fd; break; }
+                lastErr = soErr;
+            } else {
+                lastErr = ETIMEDOUT;
+            }
+        } else {
+            lastErr = errno;
+        }
+        ::close(fd);
+    }
+    ::freeaddrinfo(res);
+    if (fd_ < 0) return fail(errnoError(lastErr, QStringLiteral("socket://%1:%2").arg(t.host).arg(t.port)));
+    return true;
+}
+
+bool PortChannel::write(QByteArrayView bytes) {
+    if (fd_ < 0) return fail(QdxError(ErrBadFileName, QStringLiteral("Bad file name or number (") + word_ + QStringLiteral(" is not open)")));
+    const auto deadline = Clock::now() + writeTimeout_;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd_, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+        if (n > 0) { done += n; continue; }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(errnoError(errno, word_));
+        // The device is busy: wait for room, but never past the deadline.
+        pollfd pfd{fd_, POLLOUT, 0};
+        const int left = remainingMs(deadline);
+        if (left == 0 || ::poll(&pfd, 1, left) <= 0)
+            return fail(QdxError(ErrDeviceIO, QStringLiteral("Device I/O error (") + word_ + QStringLiteral(": write timed out)")));
+        if (pfd.revents & (POLLERR | POLLHUP)) return fail(errnoError(EIO, word_));
+    }
+    return true;
+}
+
+QByteArray PortChannel::read(qsizetype maxBytes, int timeoutMs) {
+    if (fd_ < 0 || maxBytes <= 0) return {};
+    pollfd pfd{fd_, POLLIN, 0};
+    if (::poll(&pfd, 1, timeoutMs) <= 0 || !(pfd.revents & POLLIN)) return {};
+    QByteArray buf(maxBytes, Qt::Uninitialized);
+    const ssize_t n = ::read(fd_, buf.data(), static_cast<size_t>(maxBytes));
+    if (n <= 0) return {};
+    buf.resize(n);
+    return buf;
+}
+
+void PortChannel::close() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+        fd_ = -1;
+    }
+}
+
+} // namespace qdx

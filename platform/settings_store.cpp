@@ -1,0 +1,93 @@
+#include "platform/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSettings>
+
+#include <sys/stat.h>
+
+namespace qdx {
+namespace {
+
+// Section and key names may hold characters QSettings treats as groups
+// ("/", "\"); they are stored escaped so a name never changes where it lands.
+QString keyPath(const QString& section, const QString& key) {
+    auto esc = [](QString s) { return s.replace(u'\\', QStringLiteral("%5C")).replace(u'/', QStringLiteral("%2F")); };
+    return key.isEmpty() ? esc(section) : esc(section) + QLatin1Char('/') + esc(key);
+}
+
+QString unesc(QString s) { return s.replace(QStringLiteral("%2F"), QStringLiteral("/")).replace(QStringLiteral("%5C"), QStringLiteral("\\")); }
+
+void restrictMode(const QString& path) {
+    ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
+}
+
+} // namespace
+
+QString settingsFolder() {
+    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
+    if (base.isEmpty()) base = QDir::homePath() + QStringLiteral("/.config");
+    return base + QStringLiteral("/qdxprintslip");
+}
+
+QString settingsFilePath(const QString& application) {
+    return settingsFolder() + QLatin1Char('/') + application + QStringLiteral(".ini");
+}
+
+QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& def) {
+    const QString path = settingsFilePath(application);
+    if (!QFile::exists(path)) return def;
+    QSettings s(path, QSettings::IniFormat);
+    const QVariant v = s.value(keyPath(section, key));
+    return v.isValid() ? v.toString() : def;
+}
+
+void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value) {
+    QDir().mkpath(settingsFolder());
+    ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
+    const QString path = settingsFilePath(application);
+    if (!QFile::exists(path)) {
+        // Created private before the first value lands in it.
+        QFile f(path);
+        if (f.open(QIODevice::WriteOnly)) f.close();
+        restrictMode(path);
+    }
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.setValue(keyPath(section, key), value);
+        s.sync();
+    }
+    restrictMode(path);
+}
+
+void DeleteSetting(const QString& application, const QString& section, const QString& key) {
+    const QString path = settingsFilePath(application);
+    if (!QFile::exists(path)) return;
+    {
+        QSettings s(path, QSettings::IniFormat);
+        s.remove(keyPath(section, key));
+        s.sync();
+    }
+    restrictMode(path);
+}
+
+QStringList GetSettingKeys(const QString& application, const QString& section) {
+    const QString path = settingsFilePath(application);
+    if (!QFile::exists(path)) return {};
+    QSettings s(path, QSettings::IniFormat);
+    s.beginGroup(keyPath(section, QString()));
+    QStringList keys;
+    for (const QString& k : s.childKeys()) keys.append(unesc(k));
+    return keys;
+}
+
+QStringList GetSettingSections(const QString& application) {
+    const QString path = settingsFilePath(application);
+    if (!QFile::exists(path)) return {};
+    QSettings s(path, QSettings::IniFormat);
+    QStringList sections;
+    for (const QString& g : s.childGroups()) sections.append(unesc(g));
+    return sections;
+}
+
+} // namespace qdx

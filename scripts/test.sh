@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Runs every test: starts cupsd and PostgreSQL, builds, runs CTest.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+"$top/scripts/deps.sh"
+eval "$("$top/scripts/services.sh")"
+"$top/scripts/build.sh"
+cd "${BUILD_DIR:-$top/build}"
+ctest --output-on-failure -j "$(nproc)" "$@"

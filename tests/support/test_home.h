@@ -1,0 +1,52 @@
+// A throw-away program folder for a test: prog/ (QDX_HOME), DAT/ and LOG/
+// beside it, and a private settings folder (XDG_CONFIG_HOME).
+#pragma once
+
+#include <QByteArray>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+namespace qdxtest {
+
+class TestHome {
+public:
+    TestHome();
+    ~TestHome();
+    QString root() const { return dir_.path(); }
+    QString prog() const { return dir_.path() + QStringLiteral("/prog"); }
+    QString dat() const { return dir_.path() + QStringLiteral("/DAT"); }
+    QString log() const { return dir_.path() + QStringLiteral("/LOG"); }
+    QString config() const { return dir_.path() + QStringLiteral("/config"); }
+    QString path(const QString& rel) const { return dir_.path() + QLatin1Char('/') + rel; }
+
+    // Writes bytes to a file below the root (folders made as needed).
+    QString write(const QString& rel, const QByteArray& bytes) const;
+    // Writes prog/ports.ini with [PORTS] name=value lines.
+    void mapPort(const QString& name, const QString& value) const;
+
+    // The environment a child program of the test gets.
+    QProcessEnvironment env() const;
+
+private:
+    QTemporaryDir dir_;
+    QByteArray oldHome_, oldConfig_;
+    QStringList ports_;
+};
+
+QByteArray readAll(const QString& path);
+
+struct RunResult {
+    int exitCode = -1;
+    QByteArray out, err;
+};
+// Runs one of the built programs (qdxprintslip, qdxcall) with an argument
+// vector and the test home's environment.
+RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                     const QByteArray& input = {}, int timeoutMs = 60000);
+
+// Big5 bytes of a UTF-8 text, for building slips in tests.
+QByteArray big5(const QString& text);
+
+} // namespace qdxtest
