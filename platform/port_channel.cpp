@@ -13,6 +13,7 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace qdx {
@@ -110,6 +111,13 @@ bool PortChannel::open() {
         fd_ = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
         if (fd_ < 0 && (errno == EACCES || errno == EROFS))
             fd_ = ::open(p.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        // Printer bytes go out as they are: a terminal's output processing
+        // would turn every 0A inside a command into 0D 0A.
+        termios tio{};
+        if (fd_ >= 0 && ::isatty(fd_) && ::tcgetattr(fd_, &tio) == 0 && (tio.c_oflag & OPOST)) {
+            tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+            ::tcsetattr(fd_, TCSANOW, &tio);
+        }
     } else {
         // Old bytes never follow new ones.
         fd_ = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -130,14 +138,14 @@ bool PortChannel::openSocket(const PortTarget& t) {
     for (addrinfo* a = res; a; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) { lastErr = errno; continue; }
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) { fd_ = fd; break; }
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) { fd_ = fd; isSocket_ = true; break; }
         if (errno == EINPROGRESS) {
             pollfd pfd{fd, POLLOUT, 0};
             if (::poll(&pfd, 1, static_cast<int>(kConnectTimeout.count())) == 1) {
                 int soErr = 0;
                 socklen_t len = sizeof soErr;
                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
-                if (soErr == 0) { fd_ = fd; break; }
+                if (soErr == 0) { fd_ = fd; isSocket_ = true; break; }
                 lastErr = soErr;
             } else {
                 lastErr = ETIMEDOUT;
@@ -157,7 +165,10 @@ bool PortChannel::write(QByteArrayView bytes) {
     const auto deadline = Clock::now() + writeTimeout_;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+        const size_t len = static_cast<size_t>(bytes.size() - done);
+        // A peer that went away must give an error, not SIGPIPE.
+        const ssize_t n = isSocket_ ? ::send(fd_, bytes.data() + done, len, MSG_NOSIGNAL)
+                                    : ::write(fd_, bytes.data() + done, len);
         if (n > 0) { done += n; continue; }
         if (n < 0 && errno == EINTR) continue;
         if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(errnoError(errno, word_));
@@ -187,6 +198,7 @@ void PortChannel::close() {
         ::close(fd_);
         fd_ = -1;
     }
+    isSocket_ = false;
 }
 
 } // namespace qdx

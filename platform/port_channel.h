@@ -48,6 +48,7 @@ private:
     bool openSocket(const PortTarget& t);
     QString word_;
     int fd_ = -1;
+    bool isSocket_ = false;
     std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
 };
 

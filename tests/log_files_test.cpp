@@ -1,0 +1,158 @@
+// The log and error files, their trims, and the path and line routines.
+#include "common/clock.h"
+#include "common/cp950.h"
+#include "common/files.h"
+#include "common/log.h"
+#include "support/test_home.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+using namespace qdx;
+using namespace qdxtest;
+
+TEST(ErrorRecord, SixLinesWithTheBlankOrMinusRule) {
+    const QDateTime at(QDate(2026, 1, 2), QTime(3, 4, 5));
+    EXPECT_EQ(errorRecordText(QStringLiteral("fmQDXPrintSlip_PrintOrder"), RunError{53, QStringLiteral("File not found")}, at),
+              QStringLiteral("**記錄時間 - 26/01/02, 03:04:05 \r\n"
+                             "處理程序: (fmQDXPrintSlip_PrintOrder)\r\n"
+                             "執行錯誤, 代碼:  53\r\n"
+                             "訊息: \r\n"
+                             "     File not found\r\n"
+                             "\r\n"));
+    const QString negative = errorRecordText(QStringLiteral("X"), RunError{-2147467259, QStringLiteral("d")}, at);
+    EXPECT_TRUE(negative.contains(QStringLiteral("代碼: -2147467259\r\n")));
+    EXPECT_TRUE(errorRecordText(QStringLiteral("X"), RunError{0, QString()}, at).contains(QStringLiteral("代碼:  0\r\n")));
+}
+
+TEST(LogFiles, WriteLogAppendsBig5LinesAndLogErrorWritesTheRecord) {
+    TestHome home;
+    qputenv("QDX_NOW", "2026-05-06 07:08:09");
+    LogFilePath = home.path(QStringLiteral("a.log"));
+    ErrFilePath = home.path(QStringLiteral("a.err"));
+    WriteLog(QStringLiteral("單據印表機:PK"));
+    WriteLog(QString());
+    EXPECT_EQ(readAll(LogFilePath), big5(QStringLiteral("2026-05-06 07:08:09 => 單據印表機:PK\r\n2026-05-06 07:08:09 => \r\n")));
+
+    LogError(QStringLiteral("P"), RunError{57, QStringLiteral("Device I/O error")});
+    EXPECT_EQ(readAll(ErrFilePath), big5(errorRecordText(QStringLiteral("P"), RunError{57, QStringLiteral("Device I/O error")}, Now())));
+
+    // A log that cannot be written leaves a "WriteLog" record instead.
+    WriteLog(QStringLiteral("x"), home.path(QStringLiteral("no/dir/x.log")));
+    EXPECT_TRUE(readAll(ErrFilePath).contains("(WriteLog)"));
+    qunsetenv("QDX_NOW");
+}
+
+TEST(LogFiles, TrimsAtTheBoundary) {
+    struct Row { qint64 size; bool trimmed; } rows[] = {{102400, false}, {102401, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.size);
+        TestHome home;
+        LogFilePath = home.write(QStringLiteral("t.log"), QByteArray(row.size, 'L'));
+        ErrFilePath = home.write(QStringLiteral("t.err"), QByteArray(row.size, 'E'));
+        home.write(QStringLiteral("t.log.Bak"), "older back-up");
+        TrimLogFile();
+        TrimErrFile(QStringLiteral("100"));
+        EXPECT_EQ(QFile::exists(LogFilePath), !row.trimmed);
+        EXPECT_EQ(QFile::exists(ErrFilePath), !row.trimmed);
+        EXPECT_EQ(readAll(LogFilePath + QStringLiteral(".Bak")).size(), row.trimmed ? row.size : 13);
+        EXPECT_FALSE(QFile::exists(ErrFilePath + QStringLiteral(".Bak")));
+    }
+    // The program trims at start: the first line then starts a new log.
+    TestHome home;
+    home.write(QStringLiteral("prog/QDXPrintSlip.log"), QByteArray(102401, 'L'));
+    QProcessEnvironment env = home.env();
+    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-01-01 00:00:00"));
+    runProgram(QStringLiteral("qdxprintslip"), {home.path(QStringLiteral("none.txt")), QStringLiteral("COM1")}, env);
+    EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")),
+              ("2026-01-01 00:00:00 => PrintByESC:" + home.path(QStringLiteral("none.txt")) + "\r\n").toUtf8());
+    EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log.Bak")).size(), 102401);
+}
+
+TEST(LogFiles, CopiesAppendingAtOnceNeitherInterleaveNorLose) {
+    TestHome home;
+    const QString log = home.path(QStringLiteral("shared.log"));
+    QByteArray script;
+    const QString text = QStringLiteral("中文ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789中文ABCDEFGHIJKLMNOPQRSTUVWXYZ");
+    for (int i = 0; i < 300; ++i) script += ("WriteLog\t" + text + "\t" + log + "\n").toUtf8();
+    QList<QProcess*> procs;
+    for (int i = 0; i < 4; ++i) {
+        auto* p = new QProcess;
+        p->setProcessEnvironment(home.env());
+        p->start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {QStringLiteral("-")});
+        p->write(script);
+        p->closeWriteChannel();
+        procs.append(p);
+    }
+    for (QProcess* p : procs) {
+        p->waitForFinished(60000);
+        delete p;
+    }
+    const QList<QByteArray> lines = readAll(log).split('\n');
+    ASSERT_EQ(lines.size(), 4 * 300 + 1);
+    const QByteArray tail = big5(QStringLiteral(" => ") + text) + "\r";
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) ASSERT_TRUE(lines[i].endsWith(tail)) << i;
+}
+
+TEST(PathTexts, Cases) {
+    struct Row { const char* fn; const char* in; const char* out; } rows[] = {
+        {"GetFileName", "C:\\A\\B.TXT", "B.TXT"},
+        {"GetFileName", "C:/A/B.TXT", "B.TXT"},
+        {"GetFileName", "B.TXT", "B.TXT"},
+        {"GetFileName", "\\B.TXT", "\\B.TXT"},
+        {"GetFileName", "", ""},
+        {"GetPath", "B.TXT", ""},
+        {"GetPath", "C:\\A\\B.TXT", "C:\\A"},
+        {"GetFileNameNoExt", "C:\\A.B\\FILE", "C:\\A"},
+        {"GetFileNameNoExt", "FILE", "FILE"},
+        {"GetFileExt", "A.TXT", "TXT"},
+        {"GetFileExt", "A.", ""},
+        {"GetFileExt", "A", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.fn) + " " + r.in);
+        const QString in = QString::fromLatin1(r.in);
+        const QString fn = QString::fromLatin1(r.fn);
+        const QString got = fn == QLatin1String("GetFileName") ? GetFileName(in)
+                          : fn == QLatin1String("GetPath") ? GetPath(in)
+                          : fn == QLatin1String("GetFileNameNoExt") ? GetFileNameNoExt(in)
+                                                                    : GetFileExt(in);
+        EXPECT_EQ(got, QString::fromLatin1(r.out));
+    }
+    EXPECT_EQ(AddPathSep(QStringLiteral("C:\\A"), QStringLiteral("\\")), QStringLiteral("C:\\A\\"));
+    EXPECT_EQ(AddPathSep(QStringLiteral("C:\\A\\"), QStringLiteral("\\")), QStringLiteral("C:\\A\\"));
+    EXPECT_EQ(AddPathSep(QString(), QStringLiteral("\\")), QString());
+
+    TestHome home;
+    EXPECT_FALSE(FileExists(home.root()));
+    EXPECT_TRUE(DirExists(home.root()));
+    const QString f = home.write(QStringLiteral("f.txt"), "x");
+    EXPECT_TRUE(FileExists(f));
+    EXPECT_FALSE(DirExists(f));
+    EXPECT_FALSE(FileExists(QString()));
+    EXPECT_FALSE(DirExists(QString()));
+}
+
+TEST(ReadLineRoutine, LinesOfAnOpenFile) {
+    struct Row { QByteArray bytes; QList<QByteArray> lines; } rows[] = {
+        {QByteArray("\x41\x0D\x42\x0D\x0A", 5), {"A B"}},
+        {"\r\n", {""}},                          // an empty line is a line
+        {"A\r\n\r\nB", {"A", "", "B"}},          // and the lines after it are read
+        {"A\nB\n", {"A", "B"}},
+        {QByteArray("A\0B", 3), {"A B"}},
+        {"", {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.bytes.toHex(' ').constData());
+        QBuffer buf;
+        buf.setData(row.bytes);
+        buf.open(QIODevice::ReadOnly);
+        QList<QByteArray> got;
+        Cp950Bytes line;
+        while (ReadLine(buf, line)) got.append(line.raw());
+        EXPECT_EQ(got, row.lines);
+    }
+}

@@ -1,0 +1,82 @@
+// Port names, ports.ini, and the port routines.
+#include "common/log.h"
+#include "common/port_routines.h"
+#include "platform/port_channel.h"
+#include "support/test_home.h"
+
+#include <QElapsedTimer>
+
+#include <gtest/gtest.h>
+
+using namespace qdx;
+using namespace qdxtest;
+
+TEST(PortNames, WhatCountsAsAPort) {
+    struct Row { const char* word; const char* name; } rows[] = {
+        {"COM1", "COM1"}, {"com1", "COM1"}, {"COM1:", "COM1"}, {"COM999", "COM999"}, {"LPT9", "LPT9"},
+        {"COM0", nullptr}, {"COM1000", nullptr}, {"LPT10", nullptr}, {"COM01", nullptr}, {"PK", nullptr}, {"", nullptr},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.word);
+        const auto n = normalisePortName(QString::fromLatin1(r.word));
+        if (r.name) {
+            ASSERT_TRUE(n.has_value());
+            EXPECT_EQ(*n, QString::fromLatin1(r.name));
+        } else {
+            EXPECT_FALSE(n.has_value());
+        }
+    }
+}
+
+TEST(PortNames, MappingFromPortsIniAndDefaults) {
+    TestHome home;
+    home.mapPort(QStringLiteral("COM2"), QStringLiteral("/dev/ttyUSB0"));
+    home.mapPort(QStringLiteral("LPT1:"), home.path(QStringLiteral("lpt.bin")));
+    home.mapPort(QStringLiteral("COM5"), QStringLiteral("socket://printer.local:9100"));
+    auto com2 = resolvePort(QStringLiteral("COM2"));
+    ASSERT_TRUE(com2);
+    EXPECT_EQ(com2->path, QStringLiteral("/dev/ttyUSB0"));
+    EXPECT_EQ(com2->kind, PortTarget::Kind::Device);
+    auto lpt1 = resolvePort(QStringLiteral("LPT1"));
+    ASSERT_TRUE(lpt1);
+    EXPECT_EQ(lpt1->kind, PortTarget::Kind::File);
+    auto com5 = resolvePort(QStringLiteral("com5:"));
+    ASSERT_TRUE(com5);
+    EXPECT_EQ(com5->kind, PortTarget::Kind::Socket);
+    EXPECT_EQ(com5->host, QStringLiteral("printer.local"));
+    EXPECT_EQ(com5->port, 9100);
+    EXPECT_EQ(resolvePort(QStringLiteral("COM12"))->path, QStringLiteral("/dev/ttyS11"));
+    EXPECT_EQ(resolvePort(QStringLiteral("LPT3"))->path, QStringLiteral("/dev/lp2"));
+}
+
+TEST(PortRoutines, PortReadyAndTheResetRefusals) {
+    TestHome home;
+    LogFilePath = home.path(QStringLiteral("p.log"));
+    home.mapPort(QStringLiteral("LPT1"), home.path(QStringLiteral("lpt.bin")));
+    home.mapPort(QStringLiteral("COM2"), home.path(QStringLiteral("no/dir/x")));
+    EXPECT_TRUE(PortReady(QStringLiteral("lpt1")));     // tested in capitals
+    EXPECT_FALSE(PortReady(QStringLiteral("COM2")));
+    EXPECT_TRUE(PortReady(QStringLiteral("PK")));       // a printer name is not tested
+
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(ResetComPort(QStringLiteral("com1")));
+    EXPECT_EQ(MsgText, QStringLiteral("(ResetComPort)只能重設COM通訊埠"));
+    EXPECT_FALSE(ResetComRTS(QStringLiteral("COM7")));
+    EXPECT_EQ(MsgText, QStringLiteral("(ResetComRTS)只能重設COM1-COM6通訊埠"));
+    testing::internal::GetCapturedStderr();
+
+    // A COM port that leads to no device fails and is logged.
+    home.mapPort(QStringLiteral("COM3"), QStringLiteral("/dev/qdx-no-such-tty"));
+    EXPECT_FALSE(ResetComPort(QStringLiteral("COM3"), QStringLiteral("4800")));
+    EXPECT_TRUE(readAll(LogFilePath).contains(big5(QStringLiteral("(ResetComPort)重設通訊埠失敗:COM3"))));
+}
+
+TEST(PortRoutines, DelayDropsFractionsOfAMillisecond) {
+    QElapsedTimer t;
+    t.start();
+    Delay(0.0005);
+    EXPECT_LT(t.elapsed(), 50);
+    t.restart();
+    Delay(0.2);
+    EXPECT_GE(t.elapsed(), 199);
+}

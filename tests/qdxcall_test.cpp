@@ -1,0 +1,37 @@
+// qdxcall: results, by-reference values, the line mode and unknown names.
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+using namespace qdxtest;
+
+TEST(Qdxcall, ResultsAndByReferenceValues) {
+    TestHome home;
+    const QString f = home.write(QStringLiteral("t.txt"), big5(QStringLiteral("中文")));
+    struct Row { QStringList args; QByteArray out; } rows[] = {
+        {{"GetFileName", "C:\\A\\B.TXT"}, "B.TXT\n"},
+        {{"FileExists", f}, "True\n"},
+        {{"DirExists", f}, "False\n"},
+        {{"TxtLoadFile", f}, QStringLiteral("\ntext=中文\n").toUtf8()},
+        {{"PortReady", "PK"}, "True\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const RunResult r = runProgram(QStringLiteral("qdxcall"), row.args, home.env());
+        EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+        EXPECT_EQ(r.out, row.out);
+    }
+}
+
+TEST(Qdxcall, LineModeAndUnknownNames) {
+    TestHome home;
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
+                                   "GetFileName\tC:/X/Y.TXT\nNoSuchRoutine\tx\nGetFileExt\tA.B\n");
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_EQ(r.out, QByteArray("Y.TXT\nB\n"));
+    EXPECT_TRUE(r.err.contains("NoSuchRoutine"));
+
+    const RunResult unknown = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("NoSuchRoutine")}, home.env());
+    EXPECT_EQ(unknown.exitCode, 2);
+    EXPECT_TRUE(unknown.out.isEmpty());
+}
