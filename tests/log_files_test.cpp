@@ -156,3 +156,23 @@ TEST(ReadLineRoutine, LinesOfAnOpenFile) {
         EXPECT_EQ(got, row.lines);
     }
 }
+
+TEST(LogFiles, AppendRoutinesAndABoxWithoutAnErrorFile) {
+    TestHome home;
+    const QString t = home.path(QStringLiteral("w.txt"));
+    WriteTEXT(QStringLiteral("中"), t);
+    WriteTEXT(QString(), t);
+    EXPECT_EQ(readAll(t), big5(QStringLiteral("中\r\n\r\n")));
+    const QString s = home.path(QStringLiteral("s.bin"));
+    WriteStrCode(QStringLiteral("A中"), s);
+    EXPECT_EQ(readAll(s), QByteArray("\x41\x00\x2D\x4E\x0D\x0A", 6));
+
+    // The box is shown even when the record cannot be written.
+    ErrFilePath = home.path(QStringLiteral("no/dir/x.err"));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ShowErrorBox(QStringLiteral("Proc"), RunError{70, QStringLiteral("Permission denied")}), 1);
+    const std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find("(Proc)"), std::string::npos);
+    EXPECT_NE(box.find("Permission denied"), std::string::npos);
+    EXPECT_FALSE(QFile::exists(ErrFilePath));
+}
