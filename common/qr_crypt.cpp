@@ -1,0 +1,135 @@
+#include "common/qr_crypt.h"
+
+#include "common/bytes.h"
+#include "common/cp950.h"
+#include "common/log.h"
+#include "common/run_error.h"
+#include "common/ui.h"
+#include "platform/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <openssl/evp.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qdx {
+namespace {
+
+// The e-invoice QR specification's fixed initial vector (Base64
+// "Dt8lyToo17X/XkXaQvihuA==").
+constexpr unsigned char kInitialVector[16] = {0x0E, 0xDF, 0x25, 0xC9, 0x3A, 0x28, 0xD7, 0xB5,
+                                              0xFF, 0x5E, 0x45, 0xDA, 0x42, 0xF8, 0xA1, 0xB8};
+constexpr int kFieldLength = 24;
+const char kSampleInvoice[] = "AB12345678";
+const char kSampleRandom[] = "1234";
+
+bool isKeyText(const QString& key) {
+    if (key.size() != 32) return false;
+    for (QChar c : key)
+        if (!isxdigit(c.unicode() < 128 ? c.unicode() : 'x')) return false;
+    return true;
+}
+
+[[noreturn]] void refuse(const QString& why) { throw QdxError(ErrInvalidArgument, why); }
+
+struct CipherFree { void operator()(EVP_CIPHER_CTX* c) const { EVP_CIPHER_CTX_free(c); } };
+
+} // namespace
+
+QString QREncrypt(const QString& text, const QString& key) {
+    if (!isKeyText(key)) refuse(QStringLiteral("QR key must be 32 hex digits"));
+    const QByteArray plain = toCp950(text).raw();
+    if (plain.size() > 15) refuse(QStringLiteral("QR text longer than 15 bytes"));
+    QByteArray keyBytes = HexToBytes(key);
+
+    std::unique_ptr<EVP_CIPHER_CTX, CipherFree> ctx(EVP_CIPHER_CTX_new());
+    unsigned char out[32];
+    int n1 = 0, n2 = 0;
+    const bool ok = ctx &&
+        EVP_EncryptInit_ex(ctx.get(), EVP_aes_128_cbc(), nullptr, reinterpret_cast<const unsigned char*>(keyBytes.constData()), kInitialVector) == 1 &&
+        EVP_EncryptUpdate(ctx.get(), out, &n1, reinterpret_cast<const unsigned char*>(plain.constData()), static_cast<int>(plain.size())) == 1 &&
+        EVP_EncryptFinal_ex(ctx.get(), out + n1, &n2) == 1;
+    keyBytes.fill('\0');
+    if (!ok || n1 + n2 != 16) refuse(QStringLiteral("QR encryption failed"));
+    const QByteArray field = QByteArray(reinterpret_cast<const char*>(out), 16).toBase64();
+    return QString::fromLatin1(field);
+}
+
+QString QREncryptInvoice(const QString& invoiceNo, const QString& randomCode, const QString& key) {
+    try {
+        return QREncrypt(invoiceNo + randomCode, key);
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("basTSCTDP_ClosePrinter"), e.error());
+        return QString(kFieldLength, QLatin1Char(' '));
+    }
+}
+
+bool QRSelfTest() {
+    try {
+        QString why;
+        const auto key = QRKey(&why);
+        if (!key) throw QdxError(ErrInvalidArgument, why);
+        const QString field = QREncrypt(QString::fromLatin1(kSampleInvoice) + QString::fromLatin1(kSampleRandom), *key);
+        MsgBox(field, vbOKOnly);
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("basTSCTDP_ClosePrinter"), e.error());
+        return false;
+    }
+}
+
+QString qrKeyFilePath() { return settingsFolder() + QStringLiteral("/qr_key"); }
+
+std::optional<QString> QRKey(QString* why) {
+    auto fail = [&](const QString& reason) -> std::optional<QString> {
+        if (why) *why = reason;
+        return std::nullopt;
+    };
+    const QString path = qrKeyFilePath();
+    const QByteArray native = QFile::encodeName(path);
+    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return fail(QStringLiteral("QR key file missing: ") + path);
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) { ::close(fd); return fail(QStringLiteral("QR key file is not a plain file: ") + path); }
+    if ((st.st_mode & 077) != 0) { ::close(fd); return fail(QStringLiteral("QR key file must be mode 0600: ") + path); }
+    char buf[128];
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    ::close(fd);
+    if (n < 0) return fail(QStringLiteral("QR key file unreadable: ") + path);
+    QString key = QString::fromLatin1(buf, static_cast<qsizetype>(n)).trimmed();
+    std::fill(std::begin(buf), std::end(buf), '\0');
+    if (!isKeyText(key)) return fail(QStringLiteral("QR key file does not hold 32 hex digits: ") + path);
+    return key;
+}
+
+bool SaveQRKey(const QString& key, QString* why) {
+    auto fail = [&](const QString& reason) {
+        if (why) *why = reason;
+        return false;
+    };
+    if (!isKeyText(key)) return fail(QStringLiteral("QR key must be 32 hex digits"));
+    QDir().mkpath(settingsFolder());
+    ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
+    const QString path = qrKeyFilePath();
+    const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".new"));
+    ::unlink(tmp.constData());
+    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return fail(errnoError(errno, path).description());
+    const QByteArray line = key.toLatin1() + '\n';
+    const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size() && ::fsync(fd) == 0;
+    ::close(fd);
+    if (!written || ::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.constData());
+        return fail(errnoError(e, path).description());
+    }
+    return true;
+}
+
+} // namespace qdx
