@@ -2,8 +2,6 @@
 
 #include <QStringList>
 
-#include <cstdlib>
-
 namespace qdx {
 namespace {
 
@@ -46,10 +44,11 @@ std::optional<QDateTime> parseText(const QString& raw) {
 
 } // namespace
 
+QString twoDigits(int value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
+
 QString rocYear(int year) {
     const int roc = year - 1911;
-    const QString digits = QStringLiteral("%1").arg(std::abs(roc), 2, 10, QLatin1Char('0'));
-    return roc < 0 ? QStringLiteral("-") + digits : digits;
+    return roc < 0 ? QStringLiteral("-") + twoDigits(-roc) : twoDigits(roc);
 }
 
 std::optional<QDateTime> dateValueOf(const QVariant& value) {

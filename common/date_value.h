@@ -17,6 +17,9 @@ inline bool IsDate(const QVariant& value) { return dateValueOf(value).has_value(
 // The zero day of date values that hold only a time.
 inline QDate zeroDate() { return QDate(1899, 12, 30); }
 
+// A number below 100 with two digits: 7 -> "07".
+QString twoDigits(int value);
+
 // The Republic of China year of a Gregorian year (year - 1911), written with
 // at least two digits: 99, 112.
 QString rocYear(int year);

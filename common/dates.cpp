@@ -11,8 +11,6 @@
 namespace qdx {
 namespace {
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 bool allDigits(const QString& s) {
     if (s.isEmpty()) return false;
     for (QChar c : s)
@@ -41,7 +39,7 @@ QDate rocDateOf(const QVariant& value, const char* procedure) {
 QString rocDate6(const QDate& d) { return d.isValid() ? rocYear(d.year()) + d.toString(QStringLiteral("MMdd")) : QString(); }
 QString rocDate8(const QDate& d) { return d.isValid() ? rocYear(d.year()) + d.toString(QStringLiteral("/MM/dd")) : QString(); }
 QString rocDate12(const QDate& d) {
-    return d.isValid() ? rocYear(d.year()) + QStringLiteral("年") + two(d.month()) + QStringLiteral("月") + two(d.day()) + QStringLiteral("日")
+    return d.isValid() ? rocYear(d.year()) + QStringLiteral("年") + twoDigits(d.month()) + QStringLiteral("月") + twoDigits(d.day()) + QStringLiteral("日")
                        : QString();
 }
 
@@ -69,13 +67,13 @@ QString DBDateDisp(const QVariant& value, const QString& code) {
     const QDate d = dt->date();
     const QString c = code.isEmpty() ? Calendar : code;
     const QString& sep = DateSep;
-    if (c == QLatin1String("CCMMDD")) return rocYear(d.year()) + two(d.month()) + two(d.day());
+    if (c == QLatin1String("CCMMDD")) return rocYear(d.year()) + twoDigits(d.month()) + twoDigits(d.day());
     if (c == QLatin1String("YYYY/MM")) return FormatDate(d, QStringLiteral("yyyy/mm"));
     if (c == QLatin1String("YYMMDD")) return FormatDate(d, QStringLiteral("yymmdd"));
-    if (c == QLatin1String("CC/MM/DD")) return rocYear(d.year()) + sep + two(d.month()) + sep + two(d.day());
+    if (c == QLatin1String("CC/MM/DD")) return rocYear(d.year()) + sep + twoDigits(d.month()) + sep + twoDigits(d.day());
     if (c == QLatin1String("YYYY/MM/DD"))
-        return QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) + sep + two(d.month()) + sep + two(d.day());
-    if (c == QLatin1String("YY/MM/DD")) return two(d.year() % 100) + sep + two(d.month()) + sep + two(d.day());
+        return QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')) + sep + twoDigits(d.month()) + sep + twoDigits(d.day());
+    if (c == QLatin1String("YY/MM/DD")) return twoDigits(d.year() % 100) + sep + twoDigits(d.month()) + sep + twoDigits(d.day());
     return FormatDate(d, c);
 }
 

@@ -405,8 +405,6 @@ QList<DateToken> dateTokens(const QString& code) {
     return toks;
 }
 
-QString two(int v) { return QStringLiteral("%1").arg(v, 2, 10, QLatin1Char('0')); }
-
 QString generalDate(const QDateTime& dt) {
     const bool hasTime = dt.time() != QTime(0, 0);
     if (dt.date() == zeroDate() && hasTime) return dt.toString(QStringLiteral("HH:mm:ss"));
@@ -436,24 +434,24 @@ QString applyDateCode(const QString& code, const QDateTime& dt) {
         switch (t.kind) {
         case DTok::Lit: out += t.text; break;
         case DTok::Year4: out += QStringLiteral("%1").arg(d.year(), 4, 10, QLatin1Char('0')); break;
-        case DTok::Year2: out += two(d.year() % 100); break;
+        case DTok::Year2: out += twoDigits(d.year() % 100); break;
         case DTok::DayOfYear: out += QString::number(d.dayOfYear()); break;
         case DTok::Month: out += QString::number(d.month()); break;
-        case DTok::Month2: out += two(d.month()); break;
+        case DTok::Month2: out += twoDigits(d.month()); break;
         case DTok::MonthShort: out += QLatin1String(monthShort[d.month() - 1]); break;
         case DTok::MonthLong: out += QLatin1String(monthLong[d.month() - 1]); break;
         case DTok::Day: out += QString::number(d.day()); break;
-        case DTok::Day2: out += two(d.day()); break;
+        case DTok::Day2: out += twoDigits(d.day()); break;
         case DTok::DayShort: out += QLatin1String(dayShort[dow0]); break;
         case DTok::DayLong: out += QLatin1String(dayLong[dow0]); break;
         case DTok::ShortDate: out += d.toString(QStringLiteral("yyyy/MM/dd")); break;
         case DTok::LongDate: out += QStringLiteral("%1年%2月%3日").arg(d.year()).arg(d.month()).arg(d.day()); break;
         case DTok::Hour: out += QString::number(hour); break;
-        case DTok::Hour2: out += two(hour); break;
+        case DTok::Hour2: out += twoDigits(hour); break;
         case DTok::Minute: out += QString::number(tm.minute()); break;
-        case DTok::Minute2: out += two(tm.minute()); break;
+        case DTok::Minute2: out += twoDigits(tm.minute()); break;
         case DTok::Second: out += QString::number(tm.second()); break;
-        case DTok::Second2: out += two(tm.second()); break;
+        case DTok::Second2: out += twoDigits(tm.second()); break;
         case DTok::AmPm: {
             const bool pm = tm.hour() >= 12;
             const QString& w = t.text;
