@@ -1,5 +1,6 @@
 #include "common/date_value.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qdx {
@@ -23,7 +24,10 @@ const QStringList& timeForms() {
 }
 
 std::optional<QDateTime> parseText(const QString& raw) {
-    const QString t = raw.trimmed();
+    QString t = raw.trimmed();
+    // Fractions of a second (database time stamps as text) are dropped.
+    static const QRegularExpression fraction(QStringLiteral("(:\\d{1,2})\\.\\d+$"));
+    t.replace(fraction, QStringLiteral("\\1"));
     if (t.isEmpty() || t.size() > 40) return std::nullopt;
     // Digits only (or a number) is never a date: "20230613" is a number.
     if (!t.contains(u'/') && !t.contains(u'-') && !t.contains(u':')) return std::nullopt;

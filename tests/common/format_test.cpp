@@ -141,6 +141,8 @@ TEST(Format, DateCodesOfTheLayouts) {
     // Date texts are dates for date codes.
     EXPECT_EQ(Format(u("2023/06/13 14:05:09"), u("hh:mm")), u("14:05"));
     EXPECT_EQ(Format(u("14:05:09"), u("hhmm")), u("1405"));
+    EXPECT_EQ(Format(u("2023-06-13 14:05:09.123456"), u("hh:mm:ss")), u("14:05:09"));
+    EXPECT_EQ(Format(u("2023-06-13T14:05:09"), u("YYMMDD")), u("230613"));
     EXPECT_EQ(Format(u("2023-6-3"), u("YYYY/MM/DD")), u("2023/06/03"));
     EXPECT_EQ(Format(u("2023/02/30"), u("YYYY/MM/DD")), u("2023/02/30"));  // not a date: unchanged
 }
