@@ -21,7 +21,7 @@
 namespace qdx {
 namespace {
 
-// The e-invoice QR specification's fixed initial vector (Base64
+// The fixed initial vector of the Ministry of Finance e-invoice QR standard (Base64
 // "Dt8lyToo17X/XkXaQvihuA==").
 constexpr unsigned char kInitialVector[16] = {0x0E, 0xDF, 0x25, 0xC9, 0x3A, 0x28, 0xD7, 0xB5,
                                               0xFF, 0x5E, 0x45, 0xDA, 0x42, 0xF8, 0xA1, 0xB8};

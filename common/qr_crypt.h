@@ -1,7 +1,7 @@
 // The encrypted field of the e-invoice QR code: the invoice number (10
 // characters) and the random code (4 digits) encrypted with the issuing
 // company's 128-bit key give 24 characters. One AES-128 block (CBC with the
-// fixed initial vector of the e-invoice QR specification, PKCS#7 padding)
+// fixed initial vector of the Ministry of Finance e-invoice QR standard, PKCS#7 padding)
 // in Base64, so readers of real e-invoices can check it.
 //
 // The key is never built in. The store's key lives in the file "qr_key" of
