@@ -1,15 +1,50 @@
 #include "app/print_order.h"
 
+#include "app/print_form.h"
 #include "common/files.h"
 #include "common/log.h"
 #include "common/ui.h"
-#include "platform/cups_destinations.h"
+#include "platform/program_paths.h"
 
 namespace qdx {
+namespace {
 
-bool IsPrinterInstalled(const QString& printer) {
-    return cupsDestinationNames().contains(printer, Qt::CaseSensitive);
+const QString kProc = QStringLiteral("fmQDXPrintSlip_PrintOrder");
+
+// One slip line on the control: a tag changes settings, a rule of 34 dashes
+// prints 31, any other line prints as read.
+void applySlipLine(PrintView& pv, const Cp950Bytes& line) {
+    switch (slipTagOf(line)) {
+    case SlipTag::Left: pv.setTextAlign(0); return;
+    case SlipTag::Center: pv.setTextAlign(7); return;
+    case SlipTag::Right: pv.setTextAlign(2); return;
+    case SlipTag::Bold: pv.setFontBold(true); return;
+    case SlipTag::White:
+        pv.setWhiteText(true);
+        pv.setFontBold(true);
+        return;
+    case SlipTag::X2:
+        pv.setLineSpacing(150);
+        pv.setSpacingValue(120);
+        pv.setFontSize(18);
+        return;
+    case SlipTag::Reset:
+        pv.setTextAlign(0);
+        pv.setLineSpacing(100);
+        pv.setSpacingValue(80);
+        pv.setFontSize(13);
+        pv.setWhiteText(false);
+        pv.setFontBold(false);
+        return;
+    case SlipTag::None: break;
+    }
+    if (isSlipRule(line)) pv.WriteText(QString(31, QLatin1Char('-')) + QStringLiteral("\r\n"));
+    else pv.WriteText(fromCp950(line) + QStringLiteral("\r\n"));
 }
+
+} // namespace
+
+bool IsPrinterInstalled(const QString& printer) { return defaultOrderPrintForm().IsPrinterInstalled(printer); }
 
 SlipOutcome PrintOrder(const QString& path, const QString& printer) {
     if (!FileExists(path)) {
@@ -24,9 +59,43 @@ SlipOutcome PrintOrder(const QString& path, const QString& printer) {
         WriteLog(MsgText);
         return SlipOutcome::PrinterUnavailable;
     }
-    LogError(QStringLiteral("fmQDXPrintSlip_PrintOrder"),
-             QdxError(ErrDeviceUnavailable, QStringLiteral("drawn printing is not available in this build")).error());
-    return SlipOutcome::PrintFailed;
+
+    try {
+        OrderPrintForm form;   // the job's own form, with its own load event
+        PrintView& pv = form.view();
+        pv.setDeviceName(printer);
+        pv.BeginDocument();
+        pv.setLineSpacing(100);
+        pv.setSpacingValue(80);
+        pv.setPreview(false);
+        pv.setTextAlign(0);
+        pv.setFontName(QStringLiteral("細明體"));
+        pv.setFontSize(13);
+        pv.setFontBold(false);
+
+        for (const Cp950Bytes& line : readSlipLines(path)) applySlipLine(pv, line);
+
+        pv.EndDocument();
+        pv.PrintDocument();
+        // The control has shown its error; a slip that did not print is
+        // neither logged as printed nor moved, so a later run prints it.
+        if (pv.errorsInDocument() > 0) {
+            LogError(kProc, RunError{pv.Error(), pv.ErrorText()});
+            return SlipOutcome::PrintFailed;
+        }
+    } catch (const QdxError& e) {
+        LogError(kProc, e.error());
+        return SlipOutcome::PrintFailed;
+    }
+
+    MsgText = QStringLiteral("PrintOrder OK") + GetFileName(path);
+    WriteLog(MsgText);
+    QString why;
+    if (!MoveIntoFolder(path, bakFolder(), &why)) {
+        LogError(kProc, QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + why + QLatin1Char(')')).error());
+        return SlipOutcome::BakFailed;
+    }
+    return SlipOutcome::Printed;
 }
 
 } // namespace qdx

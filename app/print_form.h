@@ -1,0 +1,47 @@
+// The order print form: its printing control set up for the drawn layouts,
+// the layout values they place their lines by, its printer check and its
+// handler of the control's errors. The form is never shown.
+#pragma once
+
+#include "platform/print_view.h"
+
+#include <QImage>
+#include <QString>
+
+namespace qdx {
+
+class OrderPrintForm {
+public:
+    // Runs the form's load event. `logoPath` is the picture file that
+    // replaces the built-in logo when it exists (the common initialisation's
+    // check logo; empty on the slip road).
+    explicit OrderPrintForm(const QString& logoPath = QString());
+
+    PrintView& view() { return vsp_; }
+
+    // True when the name is one of the control's devices, compared exactly
+    // (case and blanks count).
+    bool IsPrinterInstalled(const QString& printer);
+
+    // Layout values in twips, set by the load event.
+    int LeftOffset = 0;
+    int TopOffset = 0;
+    int LineWidth = 0;
+    int PageFootY = 0;
+    QImage imgLogo;
+
+private:
+    void formLoad(const QString& logoPath);
+    // The control's error event: its text in a box with an OK button.
+    void vspError();
+    PrintView vsp_;
+};
+
+// The left offset that a TMXLT setting gives: 90 when it is empty or below
+// 0 or above 300; a text that does not start with a number reads as 0.
+int leftOffsetFromSetting(const QString& value);
+
+// The form's default instance, made (and loaded) on first use.
+OrderPrintForm& defaultOrderPrintForm();
+
+} // namespace qdx

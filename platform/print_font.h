@@ -1,0 +1,47 @@
+// Fonts of the printing control: the Windows font names layouts use mapped
+// to installed families, and measures in twips taken from the real font.
+#pragma once
+
+#include "platform/print_document.h"
+
+#include <QFont>
+#include <QFontMetricsF>
+#include <QString>
+#include <QStringList>
+
+class QPaintDevice;
+
+namespace qdx {
+
+// The family drawn for a font name: "細明體" and "新細明體" are AR PL UMing
+// TW, "標楷體" is AR PL UKai TW; any other name goes to fontconfig as it is.
+QString printFontFamily(const QString& name);
+
+// Points used to draw a size the layout set; 0 or less draws at the
+// control's default size.
+double effectivePointSize(double points);
+constexpr double kDefaultPointSize = 10.0;
+
+// A paint device of 1440 dots per inch: fonts resolved against it measure in
+// twips. Needs the application object (ensureApplication()).
+QPaintDevice* twipsDevice();
+
+// The QFont that draws a style (sizes in points; resolve against a 1440 dpi
+// device to work in twips).
+QFont printQFont(const PrintStyle& style);
+
+// Measures of one style in twips, cached per style.
+struct FontMeasure {
+    double ascent = 0;
+    double height = 0;       // ascent + descent
+    double lineSpacing = 0;  // height + leading
+};
+FontMeasure measureFont(const PrintStyle& style);
+double textWidthTwips(const PrintStyle& style, const QString& text);
+
+// Breaks text into lines no wider than `width` twips (the first line may be
+// given less room), at word boundaries where it can and anywhere where it
+// must; blanks at the start of a line are kept. A text that fits is one line.
+QStringList wrapText(const PrintStyle& style, const QString& text, double width, double firstWidth = -1);
+
+} // namespace qdx

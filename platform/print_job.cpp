@@ -1,0 +1,75 @@
+#include "platform/print_job.h"
+
+#include "platform/cups_raw_channel.h"
+#include "platform/print_render.h"
+
+#include <cups/cups.h>
+
+namespace qdx {
+namespace {
+
+RunError failure(int number, const QString& text) {
+    RunError e;
+    e.number = number;
+    e.description = text;
+    return e;
+}
+
+// cupsGetNamedDest fails alike for a missing printer and a missing server;
+// the last IPP status tells them apart.
+bool cupsServerDown() {
+    const ipp_status_t st = cupsLastError();
+    return st == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || st == IPP_STATUS_ERROR_INTERNAL;
+}
+
+} // namespace
+
+PrintJobFormat jobFormatOf(const PrintModel& doc) {
+    const bool raw = doc.hasRaw(), drawn = doc.hasDrawn();
+    if (raw && drawn) return PrintJobFormat::EscPosMixed;
+    if (raw) return PrintJobFormat::Raw;
+    return PrintJobFormat::Pdf;
+}
+
+QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage, int lastPage) {
+    switch (jobFormatOf(doc)) {
+    case PrintJobFormat::Raw:
+        if (cupsFormat) cupsFormat->clear();
+        return doc.rawBytes();
+    case PrintJobFormat::EscPosMixed:
+        if (cupsFormat) cupsFormat->clear();
+        return renderEscPos(doc);
+    case PrintJobFormat::Pdf: break;
+    }
+    if (cupsFormat) *cupsFormat = QStringLiteral("application/pdf");
+    return renderPdf(doc, firstPage, lastPage);
+}
+
+bool sendPrintJob(const PrintModel& doc, const QString& destination, const QString& jobName, RunError* error,
+                  int firstPage, int lastPage) {
+    auto fail = [&](const RunError& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (destination.isEmpty()) return fail(failure(ErrDeviceUnavailable, QStringLiteral("No printer chosen for the document")));
+    QString why;
+    if (!cupsDestinationUsable(destination, &why)) {
+        if (cupsServerDown())
+            return fail(failure(ErrDeviceUnavailable, QStringLiteral("The print service (CUPS) is not running: ") +
+                                                          QString::fromUtf8(cupsLastErrorString())));
+        return fail(failure(ErrDeviceUnavailable, QStringLiteral("Printer not available: ") + why));
+    }
+    QString format;
+    const QByteArray bytes = jobBytes(doc, &format, firstPage, lastPage);
+    CupsRawChannel job(destination, jobName, format);
+    if (!job.open()) return fail(job.lastError());
+    if (!job.write(QByteArrayView(bytes))) {
+        const RunError w = job.lastError();
+        job.close();
+        return fail(w);
+    }
+    if (!job.finish()) return fail(job.lastError());
+    return true;
+}
+
+} // namespace qdx

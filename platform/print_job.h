@@ -1,0 +1,37 @@
+// One printing-control document as one CUPS job.
+//
+// What a document becomes:
+// - only raw blocks: one raw job, the blocks' bytes in printing order, byte
+//   for byte (passthrough layouts);
+// - only drawn items (or nothing at all): one PDF job ("application/pdf"),
+//   one PDF page per page;
+// - drawn items and raw blocks mixed: one raw job for a receipt printer, each
+//   run of drawn items rendered in place as an ESC/POS raster image between
+//   the raw blocks (renderEscPos), so the printer gets text and commands in
+//   the order the layout made them.
+#pragma once
+
+#include "common/run_error.h"
+#include "platform/print_document.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace qdx {
+
+enum class PrintJobFormat { Pdf, Raw, EscPosMixed };
+
+PrintJobFormat jobFormatOf(const PrintModel& doc);
+
+// The bytes a job of that document carries, and their CUPS format (empty
+// for raw). `firstPage`/`lastPage` as renderPdf (PDF jobs only).
+QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage = 0, int lastPage = 0);
+
+// Sends the document to `destination` as one job named `jobName`. On
+// failure fills `error` (number and a clear description: no printer chosen,
+// no such printer, printer stopped or not accepting jobs, CUPS not running,
+// the job refused) and returns false.
+bool sendPrintJob(const PrintModel& doc, const QString& destination, const QString& jobName, RunError* error,
+                  int firstPage = 0, int lastPage = 0);
+
+} // namespace qdx

@@ -1,0 +1,234 @@
+#include "platform/print_render.h"
+
+#include "platform/print_font.h"
+#include "platform/qt_app.h"
+
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+
+#include <cmath>
+
+namespace qdx {
+namespace {
+
+constexpr double kTwipsPerInch = 1440.0;
+constexpr double kPenTwips = 15.0;         // one screen pixel
+constexpr double kCellPad = kTableCellPad;
+
+QColor vbColour(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
+
+void drawTextLine(QPainter& p, const PrintStyle& st, const QRectF& cell, PrintAlign align, const QString& text, double ascent) {
+    const double w = textWidthTwips(st, text);
+    double x = cell.left();
+    if (align == PrintAlign::Center) x = cell.left() + (cell.width() - w) / 2;
+    else if (align == PrintAlign::Right) x = cell.right() - w;
+    p.drawText(QPointF(x, cell.top() + ascent), text);
+}
+
+void setTextPen(QPainter& p, const PrintStyle& st) {
+    p.setFont(printQFont(st));
+    p.setPen(st.white ? QColor(Qt::white) : vbColour(st.color));
+}
+
+void drawRow(QPainter& p, const PrintItem& it) {
+    const FontMeasure m = measureFont(it.style);
+    double x = it.x;
+    if (it.shade >= 0) p.fillRect(QRectF(it.x, it.y, [&] { double t = 0; for (auto& c : it.columns) t += c.width; return t; }(), it.h),
+                                  vbColour(static_cast<quint32>(it.shade)));
+    for (int c = 0; c < it.columns.size(); ++c) {
+        const TableColumn& col = it.columns.at(c);
+        const QRectF cell(x + kCellPad, it.y, qMax(0.0, col.width - 2 * kCellPad), it.h);
+        if (it.style.white) p.fillRect(QRectF(x, it.y, col.width, it.h), Qt::black);
+        setTextPen(p, it.style);
+        if (c < it.cellLines.size()) {
+            double y = it.y;
+            for (const QString& line : it.cellLines.at(c)) {
+                drawTextLine(p, it.style, QRectF(cell.left(), y, cell.width(), m.height), col.align, line, m.ascent);
+                y += it.lineHeight;
+            }
+        }
+        x += col.width;
+    }
+    // Border styles: 0 and 10 none; 1 a rule under the row; 2 a box around
+    // the row; 3 and 7 a box and the column lines; 4 column lines only; 6 a
+    // rule above and below; 8 a rule above.
+    const double right = x;
+    p.setPen(QPen(Qt::black, kPenTwips));
+    const QLineF top(it.x, it.y, right, it.y), bottom(it.x, it.y + it.h, right, it.y + it.h);
+    switch (it.border) {
+    case 1: p.drawLine(bottom); break;
+    case 2: p.drawRect(QRectF(it.x, it.y, right - it.x, it.h)); break;
+    case 3: case 7: case 4: {
+        if (it.border != 4) p.drawRect(QRectF(it.x, it.y, right - it.x, it.h));
+        double cx = it.x;
+        for (int c = 0; c + 1 < it.columns.size(); ++c) {
+            cx += it.columns.at(c).width;
+            p.drawLine(QLineF(cx, it.y, cx, it.y + it.h));
+        }
+        break;
+    }
+    case 6: p.drawLine(top); p.drawLine(bottom); break;
+    case 8: p.drawLine(top); break;
+    default: break;
+    }
+}
+
+} // namespace
+
+void drawPrintItem(QPainter& p, const PrintItem& it) {
+    switch (it.kind) {
+    case PrintItemKind::Text: {
+        if (it.style.white) p.fillRect(QRectF(it.x, it.y, it.w, it.h), Qt::black);
+        setTextPen(p, it.style);
+        p.drawText(QPointF(it.x, it.y + it.ascent), it.text);
+        break;
+    }
+    case PrintItemKind::TableRow: drawRow(p, it); break;
+    case PrintItemKind::Line:
+        p.setPen(QPen(Qt::black, kPenTwips));
+        p.drawLine(QLineF(it.x, it.y, it.x + it.w, it.y + it.h));
+        break;
+    case PrintItemKind::Box:
+        p.setPen(QPen(Qt::black, kPenTwips));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(QRectF(it.x, it.y, it.w, it.h).normalized());
+        break;
+    case PrintItemKind::TextBox: {
+        const FontMeasure m = measureFont(it.style);
+        const QRectF box = QRectF(it.x, it.y, it.w, it.h).normalized();
+        if (it.style.white) p.fillRect(box, Qt::black);
+        setTextPen(p, it.style);
+        double y = box.top();
+        for (const QString& line : it.lines) {
+            drawTextLine(p, it.style, QRectF(box.left() + kCellPad, y, box.width() - 2 * kCellPad, m.height), it.align, line, m.ascent);
+            y += it.lineHeight;
+        }
+        break;
+    }
+    case PrintItemKind::Picture:
+        if (!it.picture.isNull()) p.drawImage(QRectF(it.x, it.y, it.w, it.h), it.picture);
+        break;
+    case PrintItemKind::Raw: break;   // bytes for the printer, nothing to draw
+    }
+}
+
+QByteArray renderPdf(const PrintModel& doc, int firstPage, int lastPage) {
+    ensureApplication();
+    QByteArray out;
+    QBuffer buf(&out);
+    buf.open(QIODevice::WriteOnly);
+    QPdfWriter pdf(&buf);
+    pdf.setResolution(int(kTwipsPerInch));
+    pdf.setCreator(QStringLiteral("QDXPrintSlip"));
+    pdf.setTitle(doc.jobName);
+    pdf.setPageSize(QPageSize(QSizeF(doc.pageWidth / kTwipsPerInch, doc.pageHeight / kTwipsPerInch), QPageSize::Inch,
+                              QString(), QPageSize::ExactMatch));
+    pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+    const int count = doc.pages.size();
+    int from = firstPage > 0 ? firstPage : 1;
+    int to = lastPage > 0 ? qMin(lastPage, count) : count;
+    QPainter p(&pdf);
+    p.setRenderHint(QPainter::Antialiasing);
+    bool firstOut = true;
+    for (int i = from; i <= to; ++i) {
+        if (!firstOut) pdf.newPage();
+        firstOut = false;
+        for (const PrintItem& it : doc.pages.at(i - 1).items) drawPrintItem(p, it);
+    }
+    p.end();
+    return out;
+}
+
+QImage renderPageImage(const PrintModel& doc, int page, double dpi) {
+    ensureApplication();
+    const double scale = dpi / kTwipsPerInch;
+    QImage img(qMax(1, int(std::ceil(doc.pageWidth * scale))), qMax(1, int(std::ceil(doc.pageHeight * scale))), QImage::Format_RGB32);
+    img.fill(Qt::white);
+    // Fonts size themselves by the device's resolution: claim 1440 dpi and
+    // scale the painter, so one point is 20 twips on every device.
+    img.setDotsPerMeterX(int(kTwipsPerInch / 0.0254));
+    img.setDotsPerMeterY(int(kTwipsPerInch / 0.0254));
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setRenderHint(QPainter::TextAntialiasing);
+    p.scale(scale, scale);
+    if (page >= 1 && page <= doc.pages.size())
+        for (const PrintItem& it : doc.pages.at(page - 1).items) drawPrintItem(p, it);
+    p.end();
+    img.setDotsPerMeterX(int(dpi / 0.0254));
+    img.setDotsPerMeterY(int(dpi / 0.0254));
+    return img;
+}
+
+QStringList writePngPages(const PrintModel& doc, const QString& stem, double dpi) {
+    QStringList paths;
+    for (int i = 1; i <= doc.pages.size(); ++i) {
+        const QString path = stem + QStringLiteral("-%1.png").arg(i);
+        if (renderPageImage(doc, i, dpi).save(path, "PNG")) paths.append(path);
+    }
+    return paths;
+}
+
+QByteArray renderEscPos(const PrintModel& doc) {
+    ensureApplication();
+    constexpr int kDots = 576;
+    constexpr double kDpi = 203.2;   // 8 dots a millimetre
+    const double scale = kDpi / kTwipsPerInch;
+    QByteArray out;
+
+    auto flushBand = [&](const QList<const PrintItem*>& band) {
+        if (band.isEmpty()) return;
+        double top = 1e18, bottom = -1e18;
+        for (const PrintItem* it : band) {
+            top = qMin(top, qMin(it->y, it->y + it->h));
+            bottom = qMax(bottom, qMax(it->y, it->y + it->h));
+        }
+        const int rows = qMax(1, int(std::ceil((bottom - top) * scale)) + 1);
+        QImage img(kDots, rows, QImage::Format_RGB32);
+        img.fill(Qt::white);
+        img.setDotsPerMeterX(int(kTwipsPerInch / 0.0254));
+        img.setDotsPerMeterY(int(kTwipsPerInch / 0.0254));
+        {
+            QPainter p(&img);
+            p.scale(scale, scale);
+            p.translate(0, -top);
+            for (const PrintItem* it : band) drawPrintItem(p, *it);
+        }
+        // GS v 0 in slices of at most 256 rows: printers take small images
+        // more readily than one tall one.
+        const int bytesPerRow = kDots / 8;
+        for (int y0 = 0; y0 < rows; y0 += 256) {
+            const int h = qMin(256, rows - y0);
+            out.append("\x1D\x76\x30\x00", 4);
+            out.append(char(bytesPerRow & 0xFF)).append(char(bytesPerRow >> 8));
+            out.append(char(h & 0xFF)).append(char(h >> 8));
+            for (int y = y0; y < y0 + h; ++y) {
+                const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+                for (int bx = 0; bx < bytesPerRow; ++bx) {
+                    unsigned char b = 0;
+                    for (int bit = 0; bit < 8; ++bit)
+                        if (qGray(line[bx * 8 + bit]) < 128) b |= static_cast<unsigned char>(0x80 >> bit);
+                    out.append(char(b));
+                }
+            }
+        }
+    };
+
+    for (const PrintPage& page : doc.pages) {
+        QList<const PrintItem*> band;
+        for (const PrintItem& it : page.items) {
+            if (it.kind == PrintItemKind::Raw) {
+                flushBand(band);
+                band.clear();
+                out.append(it.raw);
+            } else {
+                band.append(&it);
+            }
+        }
+        flushBand(band);
+    }
+    return out;
+}
+
+} // namespace qdx

@@ -1,0 +1,452 @@
+#include "platform/print_view.h"
+
+#include "common/cp950.h"
+#include "common/ui.h"
+#include "platform/cups_destinations.h"
+#include "platform/print_dump.h"
+#include "platform/print_font.h"
+#include "platform/print_job.h"
+#include "platform/print_render.h"
+#include "platform/qt_app.h"
+
+#include <QFile>
+#include <QHash>
+
+namespace qdx {
+namespace {
+
+QHash<qint64, PrintView*>& contexts() {
+    static QHash<qint64, PrintView*> map;
+    return map;
+}
+qint64 g_nextContext = 0x5100;
+
+// Text split at CR LF, a lone CR or a lone LF; `breaks[i]` tells whether a
+// line end follows piece i.
+QStringList splitLines(const QString& text, QList<bool>* breaks) {
+    QStringList pieces;
+    QString cur;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
+            pieces.append(cur);
+            breaks->append(true);
+            cur.clear();
+            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        } else {
+            cur += c;
+        }
+    }
+    if (!cur.isEmpty() || pieces.isEmpty()) {
+        pieces.append(cur);
+        breaks->append(false);
+    }
+    return pieces;
+}
+
+} // namespace
+
+PrintView::PrintView() {
+    ensureApplication();
+    style_.fontName = QStringLiteral("細明體");
+    style_.fontSize = kDefaultPointSize;
+}
+
+PrintView::~PrintView() { contexts().remove(hdc_); }
+
+// ---- devices ------------------------------------------------------------
+
+int PrintView::DeviceCount() {
+    devices_ = cupsDestinationNames();
+    return int(devices_.size());
+}
+
+QString PrintView::DeviceList(int index) {
+    if (devices_.isEmpty()) devices_ = cupsDestinationNames();
+    return index >= 0 && index < devices_.size() ? devices_.at(index) : QString();
+}
+
+PrintView* PrintView::fromDeviceContext(qint64 handle) { return handle ? contexts().value(handle, nullptr) : nullptr; }
+
+// ---- errors -------------------------------------------------------------
+
+void PrintView::raiseError(int number, const QString& text) {
+    RunError e;
+    e.number = number;
+    e.description = text;
+    raiseError(e);
+}
+
+void PrintView::raiseError(const RunError& e) {
+    error_ = e;
+    if (error_.number == 0) error_.number = ErrDeviceIO;
+    ++errorsInDocument_;
+    if (onError) onError(*this);
+}
+
+bool PrintView::writable() {
+    if (open_ || (ended_ && editPage_ >= 0)) return true;
+    raiseError(ErrInvalidArgument, QStringLiteral("No document has been begun"));
+    return false;
+}
+
+// ---- document -----------------------------------------------------------
+
+void PrintView::BeginDocument() {
+    contexts().remove(hdc_);
+    doc_ = PrintModel{};
+    doc_.pages.append(PrintPage{});
+    open_ = true;
+    ended_ = false;
+    sentAtEnd_ = false;
+    editPage_ = -1;
+    order_ = 0;
+    errorsInDocument_ = 0;
+    error_ = RunError{};
+    pendingHeader_.clear();
+    curX_ = marginLeft_;
+    curY_ = marginTop_;
+    hdc_ = g_nextContext++;
+    contexts().insert(hdc_, this);
+}
+
+bool PrintView::EndDocument() {
+    if (!open_) {
+        raiseError(ErrInvalidArgument, QStringLiteral("No document has been begun"));
+        return false;
+    }
+    if (onEndDocument) onEndDocument(*this);
+    editPage_ = -1;
+    open_ = false;
+    ended_ = true;
+    contexts().remove(hdc_);
+    // The geometry in force at the end is the document's.
+    doc_.jobName = jobName_;
+    doc_.device = deviceName_;
+    doc_.pageWidth = PageWidth();
+    doc_.pageHeight = PageHeight();
+    doc_.marginLeft = marginLeft_;
+    doc_.marginTop = marginTop_;
+    doc_.marginRight = marginRight_;
+    doc_.marginBottom = marginBottom_;
+    writeTraceDump(doc_);
+    if (preview_) return true;
+    sentAtEnd_ = true;
+    return sendJob(0, 0);
+}
+
+bool PrintView::PrintDocument(bool all, int first, int last) {
+    if (open_ || !ended_) {
+        raiseError(ErrInvalidArgument, QStringLiteral("No ended document to print"));
+        return false;
+    }
+    // Printed while it was built: asking again adds no second job.
+    if (sentAtEnd_ && all) return errorsInDocument_ == 0;
+    if (all) return sendJob(0, 0);
+    if (first < 1) first = 1;
+    if (last < first) last = first;
+    if (first > PageCount()) {
+        raiseError(ErrInvalidArgument, QStringLiteral("No page %1 in the document").arg(first));
+        return false;
+    }
+    return sendJob(first, qMin(last, PageCount()));
+}
+
+bool PrintView::sendJob(int first, int last) {
+    RunError e;
+    const QString name = jobName_.isEmpty() ? ProgramTitle() : jobName_;
+    if (!sendPrintJob(doc_, deviceName_, name, &e, first, last)) {
+        raiseError(e);
+        return false;
+    }
+    return true;
+}
+
+void PrintView::NewPage() {
+    if (!writable()) return;
+    if (editPage_ >= 0) {
+        // A reopened page stays the one written on.
+        return;
+    }
+    doc_.pages.append(PrintPage{});
+    curX_ = marginLeft_;
+    curY_ = marginTop_;
+}
+
+void PrintView::EditPage(int page) {
+    if (page < 1 || page > PageCount()) {
+        raiseError(ErrInvalidArgument, QStringLiteral("No page %1 in the document").arg(page));
+        return;
+    }
+    editPage_ = page - 1;
+}
+
+void PrintView::EndEditPage() { editPage_ = -1; }
+
+PrintPage& PrintView::targetPage() {
+    if (doc_.pages.isEmpty()) doc_.pages.append(PrintPage{});
+    return editPage_ >= 0 && editPage_ < doc_.pages.size() ? doc_.pages[editPage_] : doc_.pages.last();
+}
+
+void PrintView::addItem(PrintItem item) {
+    item.order = ++order_;
+    targetPage().items.append(std::move(item));
+}
+
+void PrintView::breakPageFor(double height) {
+    if (!autoPageBreak_ || editPage_ >= 0) return;
+    const double bottom = PageHeight() - marginBottom_;
+    if (curY_ + height <= bottom + 0.5) return;
+    if (curY_ <= marginTop_ + 0.5) return;                // already at the top
+    if (bottom - marginTop_ < height) return;             // would never fit
+    NewPage();
+}
+
+// ---- text ---------------------------------------------------------------
+
+PrintAlign PrintView::alignment() const {
+    switch (textAlign_) {
+    case 1: case 7: return PrintAlign::Center;
+    case 2: case 8: return PrintAlign::Right;
+    default: return PrintAlign::Left;
+    }
+}
+
+double PrintView::linePitch() const {
+    const FontMeasure m = measureFont(style_);
+    const double percent = lineSpacing_ > 0 ? lineSpacing_ : 100;
+    // Never closer than the font's own height: lines do not overprint.
+    return qMax(m.height, m.lineSpacing * percent / 100.0);
+}
+
+void PrintView::lineEnd() {
+    curY_ += linePitch();
+    curX_ = marginLeft_;
+}
+
+void PrintView::placeSegment(const QString& segment) {
+    if (segment.isEmpty()) return;
+    const FontMeasure m = measureFont(style_);
+    const PrintAlign align = alignment();
+    double room = rightEdge() - marginLeft_;
+    if (room < 1) room = 1e9;   // no printable width: never wrap
+    if (align == PrintAlign::Left && rightEdge() - curX_ < 1 && curX_ > marginLeft_ + 0.5) lineEnd();
+    const double first = align == PrintAlign::Left ? qMax(1.0, qMin(room, rightEdge() - curX_)) : room;
+    const QStringList lines = wrapText(style_, segment, room, first);
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (i > 0) lineEnd();
+        breakPageFor(m.height);
+        const QString& line = lines.at(i);
+        const double w = textWidthTwips(style_, line);
+        double x = curX_;
+        if (align == PrintAlign::Center) x = marginLeft_ + (rightEdge() - marginLeft_ - w) / 2;
+        else if (align == PrintAlign::Right) x = rightEdge() - w;
+        PrintItem it;
+        it.kind = PrintItemKind::Text;
+        it.x = x;
+        it.y = curY_;
+        it.w = w;
+        it.h = m.height;
+        it.ascent = m.ascent;
+        it.style = style_;
+        it.align = align;
+        it.text = line;
+        addItem(std::move(it));
+        curX_ = x + w;
+    }
+}
+
+void PrintView::WriteText(const QString& text) {
+    if (!writable()) return;
+    QList<bool> breaks;
+    const QStringList pieces = splitLines(text, &breaks);
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        placeSegment(pieces.at(i));
+        if (breaks.at(i)) lineEnd();
+    }
+}
+
+void PrintView::WriteLine(const QString& text) {
+    if (!writable()) return;
+    WriteText(text);
+    lineEnd();
+}
+
+bool PrintView::LoadTextFile(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        raiseError(ErrFileNotFound, QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    WriteText(fromCp950(QByteArrayView(f.readAll())));
+    return true;
+}
+
+void PrintView::setPageWidth(double t) {
+    if (t <= 0) return;
+    (orientation_ == 1 ? paperHeight_ : paperWidth_) = t;
+}
+
+void PrintView::setPageHeight(double t) {
+    if (t <= 0) return;
+    (orientation_ == 1 ? paperWidth_ : paperHeight_) = t;
+}
+
+// ---- tables -------------------------------------------------------------
+
+void PrintView::setTableSeparators(const QString& seps) {
+    if (seps.size() >= 2) tableSeparators_ = seps.left(2);
+}
+
+void PrintView::printRow(const QList<TableColumn>& cols, const QStringList& cells, qint64 shade, bool header) {
+    const double pitch = linePitch();
+    PrintItem it;
+    it.kind = PrintItemKind::TableRow;
+    it.style = style_;
+    it.columns = cols;
+    it.cells = cells;
+    it.border = tableBorder_;
+    it.shade = shade;
+    it.header = header;
+    it.lineHeight = pitch;
+    qsizetype lines = 1;
+    for (qsizetype c = 0; c < cols.size(); ++c) {
+        const QString cell = c < cells.size() ? cells.at(c) : QString();
+        QList<bool> breaks;
+        QStringList wrapped;
+        for (const QString& piece : splitLines(cell, &breaks))
+            wrapped += wrapText(style_, piece, qMax(1.0, cols.at(c).width - 2 * kTableCellPad));
+        lines = qMax(lines, wrapped.size());
+        it.cellLines.append(wrapped);
+        it.w += cols.at(c).width;
+    }
+    it.h = double(lines) * pitch;
+    const int pageBefore = PageCount();
+    breakPageFor(it.h);
+    if (PageCount() != pageBefore && !header && !pendingHeader_.isEmpty()) {
+        // The table goes on on a new page: its header comes first.
+        const QChar sep = pendingHeaderSep_, end = tableSeparators_.at(1);
+        for (const QStringList& h : splitTableBody(pendingHeader_, sep, end)) printRow(pendingHeaderCols_, h, pendingHeaderShade_, true);
+    }
+    it.x = marginLeft_;
+    it.y = curY_;
+    addItem(std::move(it));
+    curY_ += double(lines) * pitch;
+    curX_ = marginLeft_;
+}
+
+void PrintView::PrintTable(const QString& format, const QString& header, const QString& body, qint64 headerShade,
+                           qint64 bodyShade, bool repeatHeader) {
+    if (!writable()) return;
+    QChar sep = tableSeparators_.at(0);
+    const QChar end = tableSeparators_.at(1);
+    // Report formats are written with "|" whatever the separators are; such
+    // a table reads its cells with "|" too.
+    if (!format.contains(sep) && format.contains(QLatin1Char('|'))) sep = QLatin1Char('|');
+    QList<TableColumn> cols = parseTableFormat(format, sep, end);
+    if (cols.isEmpty()) cols.append(TableColumn{qMax(1.0, rightEdge() - marginLeft_), PrintAlign::Left});
+    const QList<QStringList> headRows = splitTableBody(header, sep, end);
+    if (repeatHeader) {
+        pendingHeader_ = header;
+        pendingHeaderCols_ = cols;
+        pendingHeaderShade_ = headerShade;
+        pendingHeaderSep_ = sep;
+    } else {
+        pendingHeader_.clear();
+        for (const QStringList& h : headRows) printRow(cols, h, headerShade, true);
+    }
+    for (const QStringList& row : splitTableBody(body, sep, end)) printRow(cols, row, bodyShade, false);
+    pendingHeader_.clear();
+}
+
+// ---- drawing ------------------------------------------------------------
+
+void PrintView::DrawLine(double x1, double y1, double x2, double y2) {
+    if (!writable()) return;
+    PrintItem it;
+    it.kind = PrintItemKind::Line;
+    it.x = x1;
+    it.y = y1;
+    it.w = x2 - x1;
+    it.h = y2 - y1;
+    addItem(std::move(it));
+}
+
+void PrintView::DrawBox(double x1, double y1, double x2, double y2) {
+    if (!writable()) return;
+    PrintItem it;
+    it.kind = PrintItemKind::Box;
+    it.x = x1;
+    it.y = y1;
+    it.w = x2 - x1;
+    it.h = y2 - y1;
+    addItem(std::move(it));
+}
+
+void PrintView::TextInBox(const QString& text, double left, double top, double width, double height) {
+    if (!writable()) return;
+    PrintItem it;
+    it.kind = PrintItemKind::TextBox;
+    it.x = left;
+    it.y = top;
+    it.w = width;
+    it.h = height;
+    it.style = style_;
+    it.align = alignment();
+    it.text = text;
+    it.lineHeight = linePitch();
+    QList<bool> breaks;
+    for (const QString& piece : splitLines(text, &breaks))
+        it.lines += wrapText(style_, piece, qMax(1.0, qAbs(width) - 2 * kTableCellPad));
+    addItem(std::move(it));
+}
+
+void PrintView::setPicture(const QImage& picture) { DrawPicture(picture, picLeft_, picTop_, picRight_, picBottom_); }
+
+void PrintView::DrawPicture(const QImage& picture, double left, double top, double right, double bottom) {
+    if (!writable()) return;
+    if (picture.isNull()) return;
+    // Without a size the picture keeps its own (96 dpi when it names none).
+    const double dpiX = picture.dotsPerMeterX() > 0 ? picture.dotsPerMeterX() * 0.0254 : 96.0;
+    const double dpiY = picture.dotsPerMeterY() > 0 ? picture.dotsPerMeterY() * 0.0254 : 96.0;
+    if (right <= left) right = left + picture.width() * 1440.0 / dpiX;
+    if (bottom <= top) bottom = top + picture.height() * 1440.0 / dpiY;
+    PrintItem it;
+    it.kind = PrintItemKind::Picture;
+    it.x = left;
+    it.y = top;
+    it.w = right - left;
+    it.h = bottom - top;
+    it.picture = picture;
+    addItem(std::move(it));
+}
+
+void PrintView::addRawBlock(const QByteArray& bytes) {
+    if (!open_) {
+        raiseError(ErrInvalidArgument, QStringLiteral("No document has been begun"));
+        return;
+    }
+    PrintItem it;
+    it.kind = PrintItemKind::Raw;
+    it.x = curX_;
+    it.y = curY_;
+    it.raw = bytes;
+    addItem(std::move(it));
+}
+
+// ---- output -------------------------------------------------------------
+
+QString PrintView::dump() const { return dumpDocument(doc_); }
+
+bool PrintView::writePdf(const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(renderPdf(doc_)) < 0) {
+        raiseError(ErrPathFileAccess, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + f.errorString());
+        return false;
+    }
+    return true;
+}
+
+QStringList PrintView::writePngPages(const QString& stem, double dpi) { return qdx::writePngPages(doc_, stem, dpi); }
+
+} // namespace qdx
