@@ -13,6 +13,9 @@ QDX_REGISTER_CALLS {
         return qint64(static_cast<int>(PrintOrder(a.str(0), a.str(1))));
     });
     registerCall("IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult { return IsPrinterInstalled(a.str(0)); });
+    registerCall("PreviewSlip", "path stem", [](CallArgs& a) -> CallResult {
+        return previewSlipFile(a.str(0), a.str(1)).join(QLatin1Char('\n'));
+    });
 }
 
 } // namespace qdx

@@ -42,7 +42,37 @@ void applySlipLine(PrintView& pv, const Cp950Bytes& line) {
     else pv.WriteText(fromCp950(line) + QStringLiteral("\r\n"));
 }
 
+// Steps 5 and 6 of the road: the document's settings, then every line.
+void drawSlip(PrintView& pv, const QString& path) {
+    pv.BeginDocument();
+    pv.setLineSpacing(100);
+    pv.setSpacingValue(80);
+    pv.setPreview(false);
+    pv.setTextAlign(0);
+    pv.setFontName(QStringLiteral("細明體"));
+    pv.setFontSize(13);
+    pv.setFontBold(false);
+    for (const Cp950Bytes& line : readSlipLines(path)) applySlipLine(pv, line);
+}
+
 } // namespace
+
+QStringList previewSlipFile(const QString& path, const QString& stem) {
+    OrderPrintForm form;
+    PrintView& pv = form.view();
+    try {
+        drawSlip(pv, path);
+    } catch (const QdxError& e) {
+        LogError(kProc, e.error());
+        return {};
+    }
+    pv.setPreview(true);
+    pv.EndDocument();
+    QStringList written;
+    if (pv.writePdf(stem + QStringLiteral(".pdf"))) written.append(stem + QStringLiteral(".pdf"));
+    written += pv.writePngPages(stem);
+    return written;
+}
 
 bool IsPrinterInstalled(const QString& printer) { return defaultOrderPrintForm().IsPrinterInstalled(printer); }
 
@@ -64,17 +94,7 @@ SlipOutcome PrintOrder(const QString& path, const QString& printer) {
         OrderPrintForm form;   // the job's own form, with its own load event
         PrintView& pv = form.view();
         pv.setDeviceName(printer);
-        pv.BeginDocument();
-        pv.setLineSpacing(100);
-        pv.setSpacingValue(80);
-        pv.setPreview(false);
-        pv.setTextAlign(0);
-        pv.setFontName(QStringLiteral("細明體"));
-        pv.setFontSize(13);
-        pv.setFontBold(false);
-
-        for (const Cp950Bytes& line : readSlipLines(path)) applySlipLine(pv, line);
-
+        drawSlip(pv, path);
         pv.EndDocument();
         pv.PrintDocument();
         // The control has shown its error; a slip that did not print is

@@ -5,6 +5,7 @@
 #include "app/slip_file.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qdx {
 
@@ -12,5 +13,9 @@ namespace qdx {
 bool IsPrinterInstalled(const QString& printer);
 
 SlipOutcome PrintOrder(const QString& path, const QString& printer);
+
+// Draws the slip as the system-printer road would and writes it as
+// `stem`.pdf and `stem`-<page>.png instead of printing; the files written.
+QStringList previewSlipFile(const QString& path, const QString& stem);
 
 } // namespace qdx

@@ -1,0 +1,178 @@
+// The slip file on a system printer, run as the real program against a CUPS
+// queue served by the capture printer.
+#include "common/cp950.h"
+#include "app/print_form.h"
+#include "platform/settings_store.h"
+#include "support/capture_printer.h"
+#include "support/test_home.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace qdx;
+using namespace qdxtest;
+
+namespace {
+
+const QString kSlip = QStringLiteral("<center>  \r\n<X2>\r\n點單號 - 0007\r\n<RESET>\r\n桌次: A1-1\r\n"
+                                     "  ----------------------------------  \r\n<BOLD>\r\n牛肉麵 x2   240\r\n<RESET>\r\n"
+                                     "<WHITE>\r\n外帶\r\n<RESET>\r\n<RIGHT> thanks\r\n");
+
+struct Road {
+    TestHome home;
+    QTemporaryDir trace;
+    QString slip;
+
+    explicit Road(const QString& text = kSlip, const QString& name = QStringLiteral("A0001.txt")) {
+        slip = home.write(QStringLiteral("spool/") + name, big5(text));
+    }
+    RunResult run(const QString& printer, const QString& path = QString()) {
+        QProcessEnvironment env = home.env();
+        env.insert(QStringLiteral("QDX_TRACE_DIR"), trace.path());
+        return runProgram(QStringLiteral("qdxprintslip"), {path.isEmpty() ? slip : path, printer}, env);
+    }
+    QString log() const { return fromCp950(QByteArrayView(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")))); }
+    QString err() const { return fromCp950(QByteArrayView(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")))); }
+    QStringList dumps() const {
+        QStringList out;
+        for (const QString& f : QDir(trace.path()).entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name))
+            out.append(QString::fromUtf8(readAll(trace.path() + QLatin1Char('/') + f)));
+        return out;
+    }
+    QString bak(const QString& name = QStringLiteral("A0001.txt")) const { return home.prog() + QStringLiteral("/BAK/") + name; }
+};
+
+} // namespace
+
+TEST(PrintOrderRoad, SlipPrintsAsOnePdfJobIsLoggedAndMovesIntoBak) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-slip-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    Road road;
+    road.home.write(QStringLiteral("prog/BAK/A0001.txt"), "old copy");
+    const RunResult r = road.run(queue.name());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+
+    const QString log = road.log();
+    EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder:") + road.slip + QStringLiteral("\r\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" => 單據印表機:") + queue.name() + QStringLiteral("\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder OKA0001.txt\r\n")));
+    EXPECT_FALSE(QFile::exists(road.slip));
+    EXPECT_EQ(readAll(road.bak()), big5(kSlip)) << "a slip of the same name in BAK is overwritten";
+
+    ASSERT_TRUE(printer.waitForJobs(1));
+    ASSERT_TRUE(queue.waitIdle());
+    ASSERT_EQ(printer.jobs().size(), 1) << "exactly one job per slip";
+    const QByteArray pdf = printer.jobs().at(0);
+    ASSERT_TRUE(pdf.startsWith("%PDF"));
+    const QString text = pdfText(pdf);
+    EXPECT_TRUE(text.contains(QStringLiteral("點單號 - 0007"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("牛肉麵 x2"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("外帶")));
+    EXPECT_TRUE(text.contains(QStringLiteral("<RIGHT> thanks"))) << "a tag with more text on its line is text";
+    EXPECT_TRUE(text.contains(QString(31, QLatin1Char('-'))));
+    EXPECT_FALSE(text.contains(QString(32, QLatin1Char('-')))) << "the 34-dash rule prints as 31 dashes";
+
+    const QStringList dumps = road.dumps();
+    ASSERT_EQ(dumps.size(), 1);
+    const QString d = dumps.at(0);
+    EXPECT_TRUE(d.contains(QStringLiteral("device=\"") + queue.name() + QLatin1Char('"')));
+    EXPECT_TRUE(d.contains(QStringLiteral("margins=90,0,0,0")));
+    EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("text x=\\d+ y=0 w=\\d+ h=\\d+ font=\"細明體\" size=18 bold=0 align=C \"點單號 - 0007\""))));
+    EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("text x=90 y=\\d+ w=\\d+ h=\\d+ font=\"細明體\" size=13 bold=1 align=L \"牛肉麵 x2   240\""))));
+    EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("size=13 bold=1 align=L white=1 \"外帶\""))));
+    EXPECT_TRUE(d.contains(QStringLiteral("\"") + QString(31, QLatin1Char('-')) + QStringLiteral("\"")));
+}
+
+TEST(PrintOrderRoad, NamesDifferingInCaseAreNotInstalledAndPrintNothing) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-Case-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    Road road;
+    const QString other = queue.name().toLower();
+    const RunResult r = road.run(other);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(road.log().contains(QStringLiteral(" => 沒有安裝印表機:") + other + QStringLiteral("\r\n")));
+    EXPECT_FALSE(road.log().contains(QStringLiteral("PrintOrder OK")));
+    EXPECT_TRUE(QFile::exists(road.slip));
+    EXPECT_TRUE(road.dumps().isEmpty());
+    EXPECT_TRUE(queue.waitIdle());
+    EXPECT_TRUE(printer.jobs().isEmpty());
+}
+
+TEST(PrintOrderRoad, StoppedOrRejectingQueueKeepsTheSlip) {
+    CapturePrinter printer;
+    for (const bool stopped : {true, false}) {
+        CupsQueue queue(QStringLiteral("qdx-down-"), printer.uri());
+        ASSERT_TRUE(queue.ok());
+        if (stopped) queue.disable();
+        else queue.reject();
+        Road road;
+        const RunResult r = road.run(queue.name());
+        EXPECT_EQ(r.exitCode, 3) << stopped;
+        EXPECT_TRUE(QFile::exists(road.slip)) << stopped;
+        EXPECT_FALSE(QFile::exists(road.bak())) << stopped;
+        EXPECT_FALSE(road.log().contains(QStringLiteral("PrintOrder OK"))) << stopped;
+        const QString box = QString::fromUtf8(r.err);
+        EXPECT_TRUE(box.contains(queue.name() + (stopped ? QStringLiteral(" is stopped") : QStringLiteral(" is not accepting jobs"))))
+            << "the control's error text is shown: " << box.toStdString();
+        EXPECT_TRUE(road.err().contains(QStringLiteral("fmQDXPrintSlip_PrintOrder")));
+        queue.enable();
+        queue.accept();
+    }
+    EXPECT_TRUE(printer.jobs().isEmpty());
+}
+
+TEST(PrintOrderRoad, CupsNotRunningIsNoPrinter) {
+    Road road;
+    QProcessEnvironment env = road.home.env();
+    env.insert(QStringLiteral("CUPS_SERVER"), QStringLiteral("127.0.0.1:1"));
+    const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {road.slip, QStringLiteral("ANY")}, env);
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_TRUE(road.log().contains(QStringLiteral("沒有安裝印表機:ANY")));
+    EXPECT_TRUE(QFile::exists(road.slip));
+}
+
+TEST(PrintOrderRoad, MissingSlipAndEmptySlip) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-empty-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    Road road(QString(), QStringLiteral("E.txt"));
+    const RunResult missing = road.run(queue.name(), road.home.path(QStringLiteral("spool/none.txt")));
+    EXPECT_EQ(missing.exitCode, 1);
+    EXPECT_TRUE(QString::fromUtf8(missing.err).contains(QStringLiteral("File Not Found:") + road.home.path(QStringLiteral("spool/none.txt"))));
+    EXPECT_FALSE(road.log().contains(QStringLiteral("單據印表機:")));
+
+    const RunResult empty = road.run(queue.name());
+    EXPECT_EQ(empty.exitCode, 0) << empty.err.toStdString();
+    EXPECT_TRUE(road.log().contains(QStringLiteral("PrintOrder OKE.txt")));
+    EXPECT_TRUE(QFile::exists(road.bak(QStringLiteral("E.txt"))));
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_TRUE(printer.jobs().at(0).startsWith("%PDF")) << "an empty slip is an empty document";
+}
+
+TEST(PrintOrderRoad, TmxltSettingIsTheLeftMargin) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-tmxlt-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    const struct { const char* value; int margin; } rows[] = {
+        {"150", 150}, {"300", 300}, {"0", 0}, {"301", 90}, {"-1", 90}, {"abc", 0}, {nullptr, 90}, {"", 90},
+    };
+    for (const auto& row : rows) {
+        Road road(QStringLiteral("x\r\n"));
+        if (row.value) SaveSetting(QStringLiteral("QDX6"), QStringLiteral("TM"), QStringLiteral("TMXLT"), QString::fromLatin1(row.value));
+        const RunResult r = road.run(queue.name());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const QStringList dumps = road.dumps();
+        ASSERT_EQ(dumps.size(), 1);
+        const QString m = QString::number(row.margin);
+        EXPECT_TRUE(dumps.at(0).contains(QStringLiteral(" margins=") + m + QStringLiteral(",0,0,0\n"))) << (row.value ? row.value : "missing");
+        EXPECT_TRUE(dumps.at(0).contains(QStringLiteral("p1 text x=") + m + QStringLiteral(" y=0 "))) << (row.value ? row.value : "missing");
+        EXPECT_EQ(leftOffsetFromSetting(row.value ? QString::fromLatin1(row.value) : QString()), row.margin);
+    }
+    ASSERT_TRUE(printer.waitForJobs(int(std::size(rows))));
+}
