@@ -15,11 +15,13 @@ RunError failure(int number, const QString& text) {
     return e;
 }
 
-// cupsGetNamedDest fails alike for a missing printer and a missing server;
-// the last IPP status tells them apart.
+// cupsGetNamedDest reports a missing printer and a missing server alike:
+// ask the server itself.
 bool cupsServerDown() {
-    const ipp_status_t st = cupsLastError();
-    return st == IPP_STATUS_ERROR_SERVICE_UNAVAILABLE || st == IPP_STATUS_ERROR_INTERNAL;
+    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http) return true;
+    httpClose(http);
+    return false;
 }
 
 } // namespace
@@ -55,8 +57,8 @@ bool sendPrintJob(const PrintModel& doc, const QString& destination, const QStri
     QString why;
     if (!cupsDestinationUsable(destination, &why)) {
         if (cupsServerDown())
-            return fail(failure(ErrDeviceUnavailable, QStringLiteral("The print service (CUPS) is not running: ") +
-                                                          QString::fromUtf8(cupsLastErrorString())));
+            return fail(failure(ErrDeviceUnavailable, QStringLiteral("The print service (CUPS) is not running at ") +
+                                                          QString::fromUtf8(cupsServer())));
         return fail(failure(ErrDeviceUnavailable, QStringLiteral("Printer not available: ") + why));
     }
     QString format;
