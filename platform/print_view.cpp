@@ -121,7 +121,7 @@ bool PrintView::EndDocument() {
     ended_ = true;
     contexts().remove(hdc_);
     // The geometry in force at the end is the document's.
-    doc_.jobName = jobName_;
+    doc_.jobName = jobName_.isEmpty() ? ProgramTitle() : jobName_;
     doc_.device = deviceName_;
     doc_.pageWidth = PageWidth();
     doc_.pageHeight = PageHeight();
@@ -154,8 +154,7 @@ bool PrintView::PrintDocument(bool all, int first, int last) {
 
 bool PrintView::sendJob(int first, int last) {
     RunError e;
-    const QString name = jobName_.isEmpty() ? ProgramTitle() : jobName_;
-    if (!sendPrintJob(doc_, deviceName_, name, &e, first, last)) {
+    if (!sendPrintJob(doc_, deviceName_, doc_.jobName, &e, first, last)) {
         raiseError(e);
         return false;
     }
