@@ -67,14 +67,17 @@ QString formatOf(const QList<TableColumn>& cols) {
     return parts.join(QLatin1Char('|'));
 }
 
+// Text runs and text boxes: place, extent, font, alignment, colours, text.
+QString textPart(const QString& kind, const PrintItem& it) {
+    return kind + QStringLiteral(" x=") + num(it.x) + QStringLiteral(" y=") + num(it.y) + QStringLiteral(" w=") + num(it.w) +
+           QStringLiteral(" h=") + num(it.h) + fontPart(it.style) + QStringLiteral(" align=") + alignLetter(it.align) +
+           colourPart(it.style) + QLatin1Char(' ') + quoted(it.text);
+}
+
 QString itemLine(int page, const PrintItem& it) {
     QString l = QLatin1Char('p') + QString::number(page) + QLatin1Char(' ');
     switch (it.kind) {
-    case PrintItemKind::Text:
-        l += QStringLiteral("text x=") + num(it.x) + QStringLiteral(" y=") + num(it.y) + QStringLiteral(" w=") + num(it.w) +
-             QStringLiteral(" h=") + num(it.h) + fontPart(it.style) + QStringLiteral(" align=") + alignLetter(it.align) +
-             colourPart(it.style) + QLatin1Char(' ') + quoted(it.text);
-        break;
+    case PrintItemKind::Text: l += textPart(QStringLiteral("text"), it); break;
     case PrintItemKind::TableRow:
         l += QStringLiteral("row x=") + num(it.x) + QStringLiteral(" y=") + num(it.y) + QStringLiteral(" h=") + num(it.h) +
              fontPart(it.style) + QStringLiteral(" border=") + QString::number(it.border) + QStringLiteral(" cols=") +
@@ -90,11 +93,7 @@ QString itemLine(int page, const PrintItem& it) {
         l += QStringLiteral("box x=") + num(it.x) + QStringLiteral(" y=") + num(it.y) + QStringLiteral(" x2=") + num(it.x + it.w) +
              QStringLiteral(" y2=") + num(it.y + it.h);
         break;
-    case PrintItemKind::TextBox:
-        l += QStringLiteral("textbox x=") + num(it.x) + QStringLiteral(" y=") + num(it.y) + QStringLiteral(" w=") + num(it.w) +
-             QStringLiteral(" h=") + num(it.h) + fontPart(it.style) + QStringLiteral(" align=") + alignLetter(it.align) +
-             colourPart(it.style) + QLatin1Char(' ') + quoted(it.text);
-        break;
+    case PrintItemKind::TextBox: l += textPart(QStringLiteral("textbox"), it); break;
     case PrintItemKind::Picture:
         l += QStringLiteral("picture x=") + num(it.x) + QStringLiteral(" y=") + num(it.y) + QStringLiteral(" w=") + num(it.w) +
              QStringLiteral(" h=") + num(it.h) + QStringLiteral(" image=") + QString::number(it.picture.width()) + QLatin1Char('x') +

@@ -34,4 +34,8 @@ QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage = 
 bool sendPrintJob(const PrintModel& doc, const QString& destination, const QString& jobName, RunError* error,
                   int firstPage = 0, int lastPage = 0);
 
+// The default paper of a destination in twips (portrait); false when CUPS
+// names none (raw queues).
+bool cupsDefaultPaper(const QString& destination, double* widthTwips, double* heightTwips);
+
 } // namespace qdx

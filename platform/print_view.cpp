@@ -94,6 +94,18 @@ bool PrintView::writable() {
 
 void PrintView::BeginDocument() {
     contexts().remove(hdc_);
+    // The printer's own paper, unless the layout chose a size.
+    if (!pageSizeSet_ && !deviceName_.isEmpty() && deviceName_ != paperOf_) {
+        paperOf_ = deviceName_;
+        double w = 0, h = 0;
+        if (cupsDefaultPaper(deviceName_, &w, &h)) {
+            paperWidth_ = w;
+            paperHeight_ = h;
+        } else {
+            paperWidth_ = kA4Width;
+            paperHeight_ = kA4Height;
+        }
+    }
     doc_ = PrintModel{};
     doc_.pages.append(PrintPage{});
     open_ = true;
@@ -283,11 +295,13 @@ bool PrintView::LoadTextFile(const QString& path) {
 
 void PrintView::setPageWidth(double t) {
     if (t <= 0) return;
+    pageSizeSet_ = true;
     (orientation_ == 1 ? paperHeight_ : paperWidth_) = t;
 }
 
 void PrintView::setPageHeight(double t) {
     if (t <= 0) return;
+    pageSizeSet_ = true;
     (orientation_ == 1 ? paperWidth_ : paperHeight_) = t;
 }
 
@@ -360,10 +374,10 @@ void PrintView::PrintTable(const QString& format, const QString& header, const Q
 
 // ---- drawing ------------------------------------------------------------
 
-void PrintView::DrawLine(double x1, double y1, double x2, double y2) {
+void PrintView::addShape(int kind, double x1, double y1, double x2, double y2) {
     if (!writable()) return;
     PrintItem it;
-    it.kind = PrintItemKind::Line;
+    it.kind = static_cast<PrintItemKind>(kind);
     it.x = x1;
     it.y = y1;
     it.w = x2 - x1;
@@ -371,15 +385,12 @@ void PrintView::DrawLine(double x1, double y1, double x2, double y2) {
     addItem(std::move(it));
 }
 
+void PrintView::DrawLine(double x1, double y1, double x2, double y2) {
+    addShape(int(PrintItemKind::Line), x1, y1, x2, y2);
+}
+
 void PrintView::DrawBox(double x1, double y1, double x2, double y2) {
-    if (!writable()) return;
-    PrintItem it;
-    it.kind = PrintItemKind::Box;
-    it.x = x1;
-    it.y = y1;
-    it.w = x2 - x1;
-    it.h = y2 - y1;
-    addItem(std::move(it));
+    addShape(int(PrintItemKind::Box), x1, y1, x2, y2);
 }
 
 void PrintView::TextInBox(const QString& text, double left, double top, double width, double height) {

@@ -112,7 +112,8 @@ public:
     double linePitch() const;
 
     // Page geometry in twips. Orientation 1 is landscape (width and height
-    // swap).
+    // swap). Until a layout sets a size, a document takes the default paper
+    // of its printer (A4 when CUPS names none, as for raw queues).
     double MarginLeft() const { return marginLeft_; }
     void setMarginLeft(double t) { marginLeft_ = t; }
     double MarginTop() const { return marginTop_; }
@@ -205,6 +206,7 @@ private:
     void addItem(PrintItem item);
     void breakPageFor(double height);
     void placeSegment(const QString& segment);
+    void addShape(int kind, double x1, double y1, double x2, double y2);
     void lineEnd();
     void printRow(const QList<TableColumn>& cols, const QStringList& cells, qint64 shade, bool header);
     PrintAlign alignment() const;
@@ -227,7 +229,10 @@ private:
     int fontCharset_ = 1;
     double lineSpacing_ = 100, spacingValue_ = 80;
     double marginLeft_ = 1440, marginTop_ = 1440, marginRight_ = 1440, marginBottom_ = 1440;
-    double paperWidth_ = 11906, paperHeight_ = 16838;
+    static constexpr double kA4Width = 11906, kA4Height = 16838;
+    double paperWidth_ = kA4Width, paperHeight_ = kA4Height;
+    bool pageSizeSet_ = false;   // the layout chose the size: keep it
+    QString paperOf_;            // the printer whose paper is in force
     int orientation_ = 0;
     QString tableSeparators_ = QStringLiteral("|;");
     int tableBorder_ = 0;

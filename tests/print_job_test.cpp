@@ -3,6 +3,8 @@
 #include "platform/print_view.h"
 #include "support/capture_printer.h"
 
+#include <QCoreApplication>
+
 #include <cups/cups.h>
 
 #include <gtest/gtest.h>
@@ -113,4 +115,32 @@ TEST(PrintJob, FailuresRaiseTheErrorEventWithAClearText) {
         queue.accept();
     }
     EXPECT_TRUE(printer.jobs().isEmpty());
+}
+
+TEST(PrintJob, DocumentsTakeThePrintersDefaultPaperUnlessTheLayoutSetsOne) {
+    const QString name = QStringLiteral("qdx-a5-%1").arg(QCoreApplication::applicationPid());
+    ASSERT_EQ(runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name, QStringLiteral("-E"), QStringLiteral("-v"),
+                                                     QStringLiteral("socket://127.0.0.1:9"), QStringLiteral("-P"),
+                                                     QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"),
+                                                     QStringLiteral("-o"), QStringLiteral("PageSize=A5")}),
+              0);
+    CapturePrinter printer;
+    CupsQueue raw(QStringLiteral("qdx-a4-"), printer.uri());
+    PrintView pv;
+    pv.setPreview(true);
+    pv.setDeviceName(name);
+    pv.BeginDocument();
+    EXPECT_NEAR(pv.PageWidth(), 148 * 1440 / 25.4, 60) << "A5 as the driver gives it (to a millimetre)";
+    EXPECT_NEAR(pv.PageHeight(), 210 * 1440 / 25.4, 60) << "A5 as the driver gives it (to a millimetre)";
+    pv.setOrientation(1);
+    EXPECT_NEAR(pv.PageWidth(), 210 * 1440 / 25.4, 60) << "landscape turns the paper";
+    pv.setOrientation(0);
+    pv.setDeviceName(raw.name());
+    pv.BeginDocument();
+    EXPECT_EQ(pv.PageWidth(), 11906) << "a raw queue names no paper: A4";
+    pv.setPageWidth(4535);
+    pv.setDeviceName(name);
+    pv.BeginDocument();
+    EXPECT_EQ(pv.PageWidth(), 4535) << "a size the layout set stays";
+    runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
 }

@@ -333,3 +333,27 @@ TEST(PrintFont, WindowsNamesDrawWithTheArphicFaces) {
     EXPECT_NEAR(textWidthTwips(st, QStringLiteral("中")), 240, 24) << "a Chinese character is about one em wide";
     EXPECT_NEAR(measureFont(PrintStyle{QStringLiteral("細明體"), 0}).height, measureFont(PrintStyle{QStringLiteral("細明體"), kDefaultPointSize}).height, 0.01);
 }
+
+TEST(PrintView, TextInBoxWrapsInsideTheBoxAndPicturesKeepTheirSize) {
+    PrintView pv;
+    slipPage(pv);
+    pv.BeginDocument();
+    pv.setTextAlign(1);
+    pv.TextInBox(QStringLiteral("吹上吹上吹上吹上\r\nok"), 2900, -120, 500, 1000);
+    const PrintItem box = itemsOf(pv).at(0);
+    EXPECT_EQ(box.kind, PrintItemKind::TextBox);
+    EXPECT_EQ(box.align, PrintAlign::Center);
+    EXPECT_GE(box.lines.size(), 3);
+    for (const QString& line : box.lines) EXPECT_LE(textWidthTwips(box.style, line), 500 - 2 * kTableCellPad + 0.5);
+    EXPECT_EQ(box.lines.last(), QStringLiteral("ok"));
+
+    QImage logo(96, 48, QImage::Format_RGB32);
+    logo.setDotsPerMeterX(int(96 / 0.0254));
+    logo.setDotsPerMeterY(int(96 / 0.0254));
+    pv.setPictureLeft(800);
+    pv.setPictureTop(500);
+    pv.setPicture(logo);
+    const PrintItem pic = itemsOf(pv).at(1);
+    EXPECT_NEAR(pic.w, 1440, 1) << "96 pixels at 96 dpi are one inch";
+    EXPECT_NEAR(pic.h, 720, 1);
+}
