@@ -348,8 +348,8 @@ void PrintView::printRow(const QList<TableColumn>& cols, const QStringList& cell
     curX_ = marginLeft_;
 }
 
-void PrintView::PrintTable(const QString& format, const QString& header, const QString& body, qint64 headerShade,
-                           qint64 bodyShade, bool repeatHeader) {
+void PrintView::PrintTable(const QString& format, const QString& header, const QString& body, TableShade headerShade,
+                           TableShade bodyShade, bool repeatHeader) {
     if (!writable()) return;
     QChar sep = tableSeparators_.at(0);
     const QChar end = tableSeparators_.at(1);
@@ -362,13 +362,13 @@ void PrintView::PrintTable(const QString& format, const QString& header, const Q
     if (repeatHeader) {
         pendingHeader_ = header;
         pendingHeaderCols_ = cols;
-        pendingHeaderShade_ = headerShade;
+        pendingHeaderShade_ = headerShade.color;
         pendingHeaderSep_ = sep;
     } else {
         pendingHeader_.clear();
-        for (const QStringList& h : headRows) printRow(cols, h, headerShade, true);
+        for (const QStringList& h : headRows) printRow(cols, h, headerShade.color, true);
     }
-    for (const QStringList& row : splitTableBody(body, sep, end)) printRow(cols, row, bodyShade, false);
+    for (const QStringList& row : splitTableBody(body, sep, end)) printRow(cols, row, bodyShade.color, false);
     pendingHeader_.clear();
 }
 

@@ -33,6 +33,17 @@
 
 namespace qdx {
 
+// A table shade: a 0xBBGGRR colour, or none. Layouts pass a colour number
+// or a flag; a flag (true or false) and a negative number mean no shade.
+struct TableShade {
+    qint64 color = -1;
+    TableShade() = default;
+    TableShade(bool) {}
+    TableShade(int c) : color(c < 0 ? -1 : c) {}
+    TableShade(qint64 c) : color(c < 0 ? -1 : c) {}
+    TableShade(unsigned int c) : color(qint64(c)) {}
+};
+
 class PrintView {
 public:
     PrintView();
@@ -138,8 +149,8 @@ public:
     void setTableSeparators(const QString& seps);
     int TableBorder() const { return tableBorder_; }
     void setTableBorder(int style) { tableBorder_ = style; }
-    void PrintTable(const QString& format, const QString& header, const QString& body, qint64 headerShade = -1,
-                    qint64 bodyShade = -1, bool repeatHeader = false);
+    void PrintTable(const QString& format, const QString& header, const QString& body, TableShade headerShade = {},
+                    TableShade bodyShade = {}, bool repeatHeader = false);
 
     // Drawing, at once, in twips.
     void DrawLine(double x1, double y1, double x2, double y2);

@@ -18,7 +18,7 @@ using namespace qdxtest;
 
 namespace {
 
-const QString kSlip = QStringLiteral("<center>  \r\n<X2>\r\n點單號 - 0007\r\n<RESET>\r\n桌次: A1-1\r\n"
+const QString kSlip = QStringLiteral("  <center>  \r\n<X2>\r\n點單號 - 0007\r\n<RESET>\r\n桌次: A1-1\r\n"
                                      "  ----------------------------------  \r\n<BOLD>\r\n牛肉麵 x2   240\r\n<RESET>\r\n"
                                      "<WHITE>\r\n外帶\r\n<RESET>\r\n<RIGHT> thanks\r\n");
 

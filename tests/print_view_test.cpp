@@ -156,8 +156,9 @@ TEST(PrintView, TableCellsWrapInTheirColumnAndHeadersRepeatOnNewPages) {
 
     pv.setPageHeight(3000);
     pv.NewPage();
-    pv.PrintTable(QStringLiteral("<1500|>1500;"), QStringLiteral("品名|金額;"), QStringLiteral("x|1;"));
+    pv.PrintTable(QStringLiteral("<1500|>1500;"), QStringLiteral("品名|金額;"), QStringLiteral("x|1;"), true);
     EXPECT_TRUE(itemsOf(pv, 2).at(0).header) << "a header is printed before the body";
+    EXPECT_EQ(itemsOf(pv, 2).at(0).shade, -1) << "a flag for a shade is no shade";
     QString body;
     for (int i = 0; i < 30; ++i) body += QStringLiteral("item%1|%1;").arg(i);
     pv.PrintTable(QStringLiteral("<1500|>1500;"), QStringLiteral("品名|金額;"), body, -1, 65535, true);
