@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QtMath>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -175,4 +177,19 @@ TEST(PrintOrderRoad, TmxltSettingIsTheLeftMargin) {
         EXPECT_EQ(leftOffsetFromSetting(row.value ? QString::fromLatin1(row.value) : QString()), row.margin);
     }
     ASSERT_TRUE(printer.waitForJobs(int(std::size(rows))));
+}
+
+TEST(PrintOrderRoad, PreviewSlipWritesPdfAndPngPagesAndLeavesTheSlip) {
+    Road road;
+    const QString stem = road.home.path(QStringLiteral("preview/slip"));
+    QDir().mkpath(road.home.path(QStringLiteral("preview")));
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("PreviewSlip"), road.slip, stem}, road.home.env());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(r.out).trimmed(), stem + QStringLiteral(".pdf\n") + stem + QStringLiteral("-1.png"));
+    EXPECT_TRUE(pdfText(readAll(stem + QStringLiteral(".pdf"))).contains(QStringLiteral("點單號 - 0007")));
+    const QImage png(stem + QStringLiteral("-1.png"));
+    ASSERT_FALSE(png.isNull());
+    EXPECT_EQ(png.width(), qCeil(11906 * 150 / 1440.0)) << "A4 at 150 dpi";
+    EXPECT_TRUE(QFile::exists(road.slip));
+    EXPECT_TRUE(road.log().isEmpty());
 }
