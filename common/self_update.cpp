@@ -121,6 +121,20 @@ InstallResult installFile(const SourceFile& file, const QString& dest, FolderTru
     return installGenuineFile(m, file.path, dest, why);
 }
 
+// Source and target of UpdateAP and UpdateEXE without a trailing
+// separator; nothing when the source is no folder, or when either is the
+// root folder (refused with a message).
+std::optional<std::pair<QString, QString>> updateFolders(const QString& source, const QString& target) {
+    if (source.isEmpty() || !DirExists(source)) return std::nullopt;
+    const QString tgt = target.isEmpty() ? programFolder() : target;
+    if (isRootPath(source) || isRootPath(tgt)) {
+        MsgText = kRootRefused;
+        MsgBox(MsgText);
+        return std::nullopt;
+    }
+    return std::pair{withoutTrailingSeparator(source), withoutTrailingSeparator(tgt)};
+}
+
 void logRefusal(const QString& procedure, const QString& path, const QString& why) {
     WriteLog(QStringLiteral("UPDATE REFUSED:") + path + QStringLiteral(" (") + why + u')');
     LogError(procedure, RunError{ErrPermissionDenied, describeError(ErrPermissionDenied) + QStringLiteral(" (not genuine: ") +
@@ -245,15 +259,9 @@ bool UpdateDirFiles(const QString& source, const QString& target) {
 
 void UpdateAP(const QString& source, const QString& target) {
     try {
-        if (source.isEmpty() || !DirExists(source)) return;
-        const QString tgt = target.isEmpty() ? programFolder() : target;
-        if (isRootPath(source) || isRootPath(tgt)) {
-            MsgText = kRootRefused;
-            MsgBox(MsgText);
-            return;
-        }
-        const QString src = withoutTrailingSeparator(source);
-        const QString dst = withoutTrailingSeparator(tgt);
+        const auto folders = updateFolders(source, target);
+        if (!folders) return;
+        const auto& [src, dst] = *folders;
         // From here a failing step is passed over and the next one runs.
         try { MakeFolderPath(dst + QStringLiteral("/LOG")); } catch (const QdxError&) {}
         for (const QString& sub : {QStringLiteral("EXE"), QStringLiteral("DAT")}) {
@@ -270,15 +278,9 @@ void UpdateAP(const QString& source, const QString& target) {
 void UpdateEXE(const QString& source, const QString& target) {
     const QString proc = QStringLiteral("UpdateEXE");
     try {
-        if (source.isEmpty() || !DirExists(source)) return;
-        const QString tgt = target.isEmpty() ? programFolder() : target;
-        if (isRootPath(source) || isRootPath(tgt)) {
-            MsgText = kRootRefused;
-            MsgBox(MsgText);
-            return;
-        }
-        const QString src = withoutTrailingSeparator(source);
-        const QString dst = withoutTrailingSeparator(tgt);
+        const auto folders = updateFolders(source, target);
+        if (!folders) return;
+        const auto& [src, dst] = *folders;
         for (const QString& sub : {QStringLiteral("/EXE"), QStringLiteral("/DAT"), QStringLiteral("/LOG")}) {
             try { MakeFolderPath(dst + sub); } catch (const QdxError&) {}
         }

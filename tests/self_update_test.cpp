@@ -113,22 +113,18 @@ TEST_F(SelfUpdate, FilesThatAreNotGenuineAreRefused) {
         std::function<void()> arrange;
         const char* reason;
     };
+    // Signs "new contents", then puts other bytes in the file's place.
+    auto signedThenReplaced = [&](const char* now) {
+        return [this, now] {
+            put(QStringLiteral("src/old.dat"), "new contents");
+            sign(QStringLiteral("src"));
+            put(QStringLiteral("src/old.dat"), now);
+        };
+    };
     const Case cases[] = {
         {"unsigned folder", [&] { put(QStringLiteral("src/old.dat"), "new contents"); }, "unsigned folder"},
-        {"altered after signing, same size",
-         [&] {
-             put(QStringLiteral("src/old.dat"), "new contents");
-             sign(QStringLiteral("src"));
-             put(QStringLiteral("src/old.dat"), "NEW contents");
-         },
-         "content differs"},
-        {"altered after signing, other size",
-         [&] {
-             put(QStringLiteral("src/old.dat"), "new contents");
-             sign(QStringLiteral("src"));
-             put(QStringLiteral("src/old.dat"), "new contents, longer");
-         },
-         "size differs"},
+        {"altered after signing, same size", signedThenReplaced("NEW contents"), "content differs"},
+        {"altered after signing, other size", signedThenReplaced("new contents, longer"), "size differs"},
         {"added after signing",
          [&] {
              sign(QStringLiteral("src"));
