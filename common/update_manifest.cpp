@@ -89,9 +89,11 @@ std::optional<QByteArray> readSmallRegular(const QString& path, qint64 limit, QS
     return out;
 }
 
-// Writes a file whole through a temporary file and a rename.
-bool writeWhole(const QString& path, const QByteArray& bytes, QString* why) {
-    QByteArray tmpl = QFile::encodeName(path) + ".XXXXXX";
+// Writes a file whole through a temporary file and a rename. The temporary
+// name is hidden, so that a leftover is never taken for a published file.
+bool writeWhole(const QString& dir, const QString& name, const QByteArray& bytes, QString* why) {
+    const QString path = dir + u'/' + name;
+    QByteArray tmpl = QFile::encodeName(dir + QStringLiteral("/.") + name) + ".XXXXXX";
     const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
     if (fd < 0) {
         setWhy(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
@@ -99,20 +101,20 @@ bool writeWhole(const QString& path, const QByteArray& bytes, QString* why) {
     }
     ::fchmod(fd, 0644);
     qsizetype done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
+    int e = 0;
+    while (e == 0 && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
+        if (n <= 0) e = n < 0 ? errno : EIO;
         else done += n;
     }
-    const int e = errno;
-    if (ok && ::fsync(fd) != 0) ok = false;
-    ::close(fd);
-    if (ok && ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) ok = false;
+    if (e == 0 && ::fsync(fd) != 0) e = errno;
+    if (::close(fd) != 0 && e == 0) e = errno;
+    if (e == 0 && ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) e = errno;
+    const bool ok = e == 0;
     if (!ok) {
         ::unlink(tmpl.constData());
-        setWhy(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(e ? e : errno)));
+        setWhy(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(e)));
     }
     return ok;
 }
@@ -333,8 +335,8 @@ bool SignUpdateFolder(const QString& folder, const QString& secretKeyFile, QStri
         unsigned char sig[crypto_sign_BYTES];
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(text.constData()),
                              static_cast<unsigned long long>(text.size()), sk);
-        ok = writeWhole(dir + u'/' + QLatin1String(kUpdateManifestFile), text, why) &&
-             writeWhole(dir + u'/' + QLatin1String(kUpdateSignatureFile), toHex(sig, sizeof sig) + '\n', why);
+        ok = writeWhole(dir, QLatin1String(kUpdateManifestFile), text, why) &&
+             writeWhole(dir, QLatin1String(kUpdateSignatureFile), toHex(sig, sizeof sig) + '\n', why);
     }
     sodium_memzero(sk, sizeof sk);
     return ok;
