@@ -1,3 +1,4 @@
+#include "common/log.h"
 #include "common/processes.h"
 #include "platform/settings_store.h"
 #include "support/test_home.h"
@@ -217,9 +218,12 @@ TEST(SetIDRun, IdentityGoesPrivatelyToTheChildOnly) {
     EXPECT_FALSE(QFileInfo::exists(settingsFilePath(QStringLiteral("SYS"))))
         << "nothing is written into the shared settings store";
 
+    ErrFilePath = home.path(QStringLiteral("run.err"));
     EXPECT_FALSE(SetIDRun(QStringLiteral("/no/such/menu/program"), id));
     EXPECT_FALSE(SetIDRun(quoted(kChild), IdentityHandOver{QStringLiteral("adm") + QChar(0) + QStringLiteral("x"), {}, {}}))
         << "a NUL would hand over a different, shorter name";
+    EXPECT_EQ(QString::fromLatin1(readAll(ErrFilePath)).count(QStringLiteral("SetIDRun")), 2);
+    ErrFilePath.clear();
 }
 
 TEST(SetIDRun, TakeHandOverOnce) {
