@@ -1,0 +1,36 @@
+// qdxcall registrations of the process and system routines.
+#include "common/calls.h"
+#include "common/processes.h"
+
+namespace qdx {
+
+QDX_REGISTER_CALLS {
+    registerCall("RunAndWait", "commandline [windowstyle]", [](CallArgs& a) -> CallResult {
+        return qint64(RunAndWait(a.str(0), static_cast<int>(a.integer(1, 0))));
+    });
+    registerCall("RunWaitTimeout", "commandline [windowstyle] [milliseconds]", [](CallArgs& a) -> CallResult {
+        return qint64(RunWaitTimeout(a.str(0), static_cast<int>(a.integer(1, 6)), a.integer(2, -1)));
+    });
+    registerCall("RunCloseFinished", "commandline [windowstyle]", [](CallArgs& a) -> CallResult {
+        return qint64(RunCloseFinished(a.str(0), static_cast<int>(a.integer(1, 6))));
+    });
+    registerCall("ShellGetWindow", "commandline [windowstyle]", [](CallArgs& a) -> CallResult {
+        return ShellGetWindow(a.str(0), static_cast<int>(a.integer(1, 6)));
+    });
+    registerCall("ShellOpenFile", "file [showcommand] [parameters]", [](CallArgs& a) -> CallResult {
+        return qint64(ShellOpenFile(a.str(0), static_cast<int>(a.integer(1, -1)), a.str(2)));
+    });
+    registerCall("IsProcessRunning", "name", [](CallArgs& a) -> CallResult { return IsProcessRunning(a.str(0)); });
+    registerCall("ProcessExists", "name", [](CallArgs& a) -> CallResult { return ProcessExists(a.str(0)); });
+    registerCall("ReadComputerName", "", [](CallArgs&) -> CallResult { return ReadComputerName(); });
+    registerCall("ReadUserName", "", [](CallArgs&) -> CallResult { return ReadUserName(); });
+    registerCall("ChkIDE", "", [](CallArgs&) -> CallResult { return ChkIDE(); });
+    registerCall("SetIDRun", "commandline user group [menuconnection]", [](CallArgs& a) -> CallResult {
+        return SetIDRun(a.str(0), IdentityHandOver{a.str(1), a.str(2), a.str(3)});
+    });
+    registerCall("SplitProgramCommand", "commandline", [](CallArgs& a) -> CallResult {
+        return splitProgramCommand(a.str(0)).join(QLatin1Char('\t'));
+    });
+}
+
+} // namespace qdx

@@ -1,0 +1,309 @@
+#include "common/self_update.h"
+
+#include "common/files.h"
+#include "common/log.h"
+#include "common/run_error.h"
+#include "common/ui.h"
+#include "platform/program_paths.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace qdx {
+namespace {
+
+const QString kRootRefused = QStringLiteral("Can Not Use root dir for update..");
+
+struct SourceFile {
+    QString name;
+    QString path;
+    bool regular = false;
+    qint64 mtime = 0;   // whole seconds
+};
+
+QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
+
+bool isRootPath(const QString& path) {
+    QString p = path;
+    p.replace(u'\\', u'/');
+    return !p.isEmpty() && QDir::cleanPath(QDir(p).absolutePath()) == QLatin1String("/");
+}
+
+QString withoutTrailingSeparator(QString path) {
+    path.replace(u'\\', u'/');
+    if (path.endsWith(u'/')) path.chop(1);
+    return path;
+}
+
+bool isOwnProgram(const QString& name) {
+    const QString own = programFileName();
+    return !own.isEmpty() && (name.compare(own, Qt::CaseInsensitive) == 0 ||
+                              name.compare(own + QStringLiteral(".exe"), Qt::CaseInsensitive) == 0);
+}
+
+// Modification time of a path itself (a link is not followed); -1 when
+// there is nothing there.
+qint64 modifiedAt(const QString& path) {
+    struct stat st {};
+    if (::lstat(encoded(path).constData(), &st) != 0) return -1;
+    return static_cast<qint64>(st.st_mtim.tv_sec);
+}
+
+QString timeText(qint64 secs) {
+    return QDateTime::fromSecsSinceEpoch(secs).toString(QStringLiteral("yyyy/MM/dd HH:mm:ss"));
+}
+
+// The files of a source folder in the order the system lists them, without
+// folders, hidden files, the manifest and signature, and the running
+// program's own file. False when the folder cannot be read.
+bool listSource(const QString& folder, std::vector<SourceFile>& files, int* error) {
+    DIR* d = ::opendir(encoded(folder).constData());
+    if (!d) {
+        *error = errno;
+        return false;
+    }
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray raw(e->d_name);
+        if (raw.startsWith('.')) continue;
+        SourceFile f;
+        f.name = QFile::decodeName(raw);
+        if (isUpdateControlFile(f.name) || isOwnProgram(f.name)) continue;
+        f.path = folder + u'/' + f.name;
+        struct stat st {};
+        if (::fstatat(::dirfd(d), raw.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(st.st_mode)) continue;
+        f.regular = S_ISREG(st.st_mode);
+        f.mtime = static_cast<qint64>(st.st_mtim.tv_sec);
+        files.push_back(f);
+    }
+    ::closedir(d);
+    return true;
+}
+
+// The folder's signed manifest, read the first time a file needs it.
+class FolderTrust {
+public:
+    explicit FolderTrust(QString folder) : folder_(std::move(folder)) {}
+    const UpdateManifest* manifest(QString* why) {
+        if (!loaded_) {
+            manifest_ = UpdateManifest::load(folder_, &why_);
+            loaded_ = true;
+        }
+        *why = why_;
+        return manifest_ ? &*manifest_ : nullptr;
+    }
+private:
+    QString folder_;
+    bool loaded_ = false;
+    std::optional<UpdateManifest> manifest_;
+    QString why_;
+};
+
+InstallResult refused(const QString& why) { return InstallResult{InstallOutcome::Refused, why, 0}; }
+InstallResult failed(int e, const QString& what) {
+    return InstallResult{InstallOutcome::Failed, what + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(e)), e};
+}
+
+InstallResult installFile(const SourceFile& file, const QString& dest, FolderTrust& trust) {
+    if (!file.regular) return refused(QStringLiteral("not a regular file (a symbolic link or a device)"));
+    QString why;
+    const UpdateManifest* m = trust.manifest(&why);
+    return installGenuineFile(m, file.path, dest, why);
+}
+
+// Source and target of UpdateAP and UpdateEXE without a trailing
+// separator; nothing when the source is no folder, or when either is the
+// root folder (refused with a message).
+std::optional<std::pair<QString, QString>> updateFolders(const QString& source, const QString& target) {
+    if (source.isEmpty() || !DirExists(source)) return std::nullopt;
+    const QString tgt = target.isEmpty() ? programFolder() : target;
+    if (isRootPath(source) || isRootPath(tgt)) {
+        MsgText = kRootRefused;
+        MsgBox(MsgText);
+        return std::nullopt;
+    }
+    return std::pair{withoutTrailingSeparator(source), withoutTrailingSeparator(tgt)};
+}
+
+void logRefusal(const QString& procedure, const QString& path, const QString& why) {
+    WriteLog(QStringLiteral("UPDATE REFUSED:") + path + QStringLiteral(" (") + why + u')');
+    LogError(procedure, RunError{ErrPermissionDenied, describeError(ErrPermissionDenied) + QStringLiteral(" (not genuine: ") +
+                                                          path + QStringLiteral(": ") + why + u')'});
+}
+
+} // namespace
+
+InstallResult installGenuineFile(const UpdateManifest* manifest, const QString& source, const QString& dest,
+                                 const QString& unsignedWhy) {
+    if (!manifest) return refused(unsignedWhy.isEmpty() ? QStringLiteral("the folder is not signed") : unsignedWhy);
+    const QString name = QFileInfo(source).fileName();
+    const ManifestEntry* entry = manifest->find(name);
+    if (!entry) return refused(QStringLiteral("not listed in the signed manifest"));
+
+    const int in = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (in < 0) {
+        if (errno == ELOOP) return refused(QStringLiteral("not a regular file (a symbolic link or a device)"));
+        return failed(errno, source);
+    }
+    struct stat st {};
+    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(in);
+        return refused(QStringLiteral("not a regular file (a symbolic link or a device)"));
+    }
+    if (st.st_size != entry->size) {
+        ::close(in);
+        return refused(QStringLiteral("size differs from the signed manifest (altered)"));
+    }
+
+    const QFileInfo destInfo(dest);
+    QByteArray tmp = encoded(destInfo.absolutePath() + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".qdxupd.XXXXXX"));
+    const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        return failed(e, dest);
+    }
+    auto abandon = [&](const InstallResult& r) {
+        ::close(in);
+        ::close(out);
+        ::unlink(tmp.constData());
+        return r;
+    };
+
+    Sha256 hash;
+    qint64 copied = 0;
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return abandon(failed(errno, source));
+        if (n == 0) break;
+        hash.add(buf, n);
+        copied += n;
+        if (copied > entry->size) return abandon(refused(QStringLiteral("size differs from the signed manifest (altered)")));
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return abandon(failed(w < 0 ? errno : EIO, dest));
+            done += w;
+        }
+    }
+    // The bytes written are the bytes checked: a file changed while it was
+    // copied cannot slip through.
+    if (copied != entry->size || hash.result() != entry->sha256)
+        return abandon(refused(QStringLiteral("content differs from the signed manifest (altered)")));
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::fchmod(out, st.st_mode & 0755) != 0 || ::fsync(out) != 0 || ::futimens(out, times) != 0)
+        return abandon(failed(errno, dest));
+    ::close(in);
+    if (::close(out) != 0) {
+        const int e = errno;
+        ::unlink(tmp.constData());
+        return failed(e, dest);
+    }
+    if (::rename(tmp.constData(), encoded(dest).constData()) != 0) {
+        const int e = errno;
+        ::unlink(tmp.constData());
+        return failed(e, dest);
+    }
+    return InstallResult{InstallOutcome::Copied, QString(), 0};
+}
+
+bool UpdateDirFiles(const QString& source, const QString& target) {
+    const QString proc = QStringLiteral("UpdateDirFiles");
+    if (isRootPath(source) || isRootPath(target)) {
+        MsgText = kRootRefused;
+        LogError(proc, RunError{ErrInvalidArgument, describeError(ErrInvalidArgument) + QStringLiteral(" (") + kRootRefused + u')'});
+        return false;
+    }
+    const QString src = withoutTrailingSeparator(source);
+    const QString dst = withoutTrailingSeparator(target);
+    std::vector<SourceFile> files;
+    int error = 0;
+    if (!listSource(src, files, &error)) {
+        LogError(proc, errnoError(error, src).error());
+        return false;
+    }
+    FolderTrust trust(src);
+    bool allGenuine = true;
+    for (const SourceFile& f : files) {
+        const QString dest = dst + u'/' + f.name;
+        const qint64 destTime = modifiedAt(dest);
+        if (f.regular && destTime >= 0 && destTime == f.mtime) continue;
+        const InstallResult r = installFile(f, dest, trust);
+        switch (r.outcome) {
+        case InstallOutcome::Copied:
+            WriteLog((destTime >= 0 ? QStringLiteral("UPDATE:") : QStringLiteral("ADDNEW:")) + dest);
+            break;
+        case InstallOutcome::Refused:
+            logRefusal(proc, f.path, r.why);
+            allGenuine = false;
+            break;
+        case InstallOutcome::Failed:
+            LogError(proc, RunError{errnoToErrNo(r.error), describeError(errnoToErrNo(r.error)) + QStringLiteral(" (") + r.why + u')'});
+            return false;
+        }
+    }
+    return allGenuine;
+}
+
+void UpdateAP(const QString& source, const QString& target) {
+    try {
+        const auto folders = updateFolders(source, target);
+        if (!folders) return;
+        const auto& [src, dst] = *folders;
+        // From here a failing step is passed over and the next one runs.
+        try { MakeFolderPath(dst + QStringLiteral("/LOG")); } catch (const QdxError&) {}
+        for (const QString& sub : {QStringLiteral("EXE"), QStringLiteral("DAT")}) {
+            const QString from = src + u'/' + sub;
+            if (!DirExists(from)) continue;
+            try { MakeFolderPath(dst + u'/' + sub); } catch (const QdxError&) {}
+            if (!UpdateDirFiles(from, dst + u'/' + sub)) WriteLog(QStringLiteral("Update Dir Failed:") + from);
+        }
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("basBase_UpdateAP"), RunError{ErrPathFileAccess, QString::fromLocal8Bit(e.what())});
+    }
+}
+
+void UpdateEXE(const QString& source, const QString& target) {
+    const QString proc = QStringLiteral("UpdateEXE");
+    try {
+        const auto folders = updateFolders(source, target);
+        if (!folders) return;
+        const auto& [src, dst] = *folders;
+        for (const QString& sub : {QStringLiteral("/EXE"), QStringLiteral("/DAT"), QStringLiteral("/LOG")}) {
+            try { MakeFolderPath(dst + sub); } catch (const QdxError&) {}
+        }
+        std::vector<SourceFile> files;
+        int error = 0;
+        if (!listSource(src, files, &error)) throw errnoError(error, src);
+        FolderTrust trust(src);
+        for (const SourceFile& f : files) {
+            const bool program = f.name.right(3).toUpper() == QLatin1String("EXE");
+            const QString dest = dst + (program ? QStringLiteral("/EXE/") : QStringLiteral("/DAT/")) + f.name;
+            const qint64 destTime = modifiedAt(dest);
+            if (!f.regular || f.mtime > destTime) {
+                const InstallResult r = installFile(f, dest, trust);
+                if (r.outcome == InstallOutcome::Refused) logRefusal(proc, f.path, r.why);
+                else if (r.outcome == InstallOutcome::Failed)
+                    LogError(proc, RunError{errnoToErrNo(r.error), describeError(errnoToErrNo(r.error)) + QStringLiteral(" (") + r.why + u')'});
+            }
+            WriteLog(f.name + QStringLiteral(", UpdateTime:") + timeText(f.mtime) + QStringLiteral(", LocalTime:") +
+                     (destTime >= 0 ? timeText(destTime) : QStringLiteral("0")));
+        }
+    } catch (const QdxError& e) {
+        ShowError(proc, e.error());
+    }
+}
+
+} // namespace qdx

@@ -1,0 +1,36 @@
+// qdxcall registrations of the self-update routines and of the publisher's
+// tools that sign an update folder.
+#include "common/calls.h"
+#include "common/self_update.h"
+
+#include <cstdio>
+
+namespace qdx {
+namespace {
+
+void tellWhy(const QString& why) { std::fprintf(stderr, "%s\n", why.toUtf8().constData()); }
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    registerCall("UpdateDirFiles", "source target", [](CallArgs& a) -> CallResult { return UpdateDirFiles(a.str(0), a.str(1)); });
+    registerCall("UpdateAP", "source [target]", [](CallArgs& a) -> CallResult { UpdateAP(a.str(0), a.str(1)); return {}; });
+    registerCall("UpdateEXE", "source [target]", [](CallArgs& a) -> CallResult { UpdateEXE(a.str(0), a.str(1)); return {}; });
+    registerCall("UpdatePublicKey", "", [](CallArgs&) -> CallResult { return updatePublicKeyHex(); });
+    // Publisher's side: prints the new public key; the secret key file is
+    // made with mode 0600 and never overwritten.
+    registerCall("MakeUpdateKeys", "secretkeyfile", [](CallArgs& a) -> CallResult {
+        QString pub, why;
+        if (MakeUpdateKeys(a.str(0), &pub, &why)) return pub;
+        tellWhy(why);
+        return false;
+    });
+    registerCall("SignUpdateFolder", "folder secretkeyfile", [](CallArgs& a) -> CallResult {
+        QString why;
+        if (SignUpdateFolder(a.str(0), a.str(1), &why)) return true;
+        tellWhy(why);
+        return false;
+    });
+}
+
+} // namespace qdx

@@ -1,0 +1,32 @@
+// qdxcall registrations of the printer status routines.
+#include "common/calls.h"
+#include "platform/printer_status.h"
+
+namespace qdx {
+
+QDX_REGISTER_CALLS {
+    registerCall("PrinterStatusText", "flags", [](CallArgs& a) -> CallResult {
+        return PrinterStatusText(static_cast<quint32>(a.integer(0)));
+    });
+    registerCall("PrinterStatusCode", "flags [code]", [](CallArgs& a) -> CallResult {
+        int code = static_cast<int>(a.integer(1));
+        const QString text = PrinterStatusCode(static_cast<quint32>(a.integer(0)), code);
+        a.setRef(QStringLiteral("code"), QString::number(code));
+        return text;
+    });
+    registerCall("GetPrinterStatus", "printer", [](CallArgs& a) -> CallResult {
+        QString status;
+        const QString result = GetPrinterStatus(a.str(0), status);
+        a.setRef(QStringLiteral("status"), status);
+        return result;
+    });
+    registerCall("PrinterReport", "printer", [](CallArgs& a) -> CallResult {
+        QString status, jobs;
+        const QString result = PrinterReport(a.str(0), status, jobs);
+        a.setRef(QStringLiteral("status"), status);
+        a.setRef(QStringLiteral("jobs"), jobs);
+        return result;
+    });
+}
+
+} // namespace qdx
