@@ -231,28 +231,29 @@ TEST(SerialSlip, HalfSecondWaitAfterInitialiseOnATerminal) {
     const QString path = home.write(QStringLiteral("in/slip.txt"), "A\nB\r\n");
     QProcess p;
     p.setProcessEnvironment(home.env());
+    // Timed from before the start: the body can only come after the wait,
+    // however late this side gets to read (the machine may be loaded).
+    QElapsedTimer clock;
+    clock.start();
     p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {path, QStringLiteral("COM4")});
     ASSERT_TRUE(p.waitForStarted());
 
     QByteArray got;
-    QElapsedTimer clock;
-    qint64 firstAt = -1, secondAt = -1;
-    clock.start();
+    qint64 bodyAt = -1;
     while (clock.elapsed() < 10000 && got.size() < 2 + 6 + 8) {
         pollfd pfd{master, POLLIN, 0};
         if (::poll(&pfd, 1, 100) <= 0) continue;
         char buf[256];
         const ssize_t n = ::read(master, buf, sizeof buf);
         if (n <= 0) break;
-        if (firstAt < 0) firstAt = clock.elapsed();
-        else if (secondAt < 0) secondAt = clock.elapsed();
         got.append(buf, n);
+        if (bodyAt < 0 && got.size() > 2) bodyAt = clock.elapsed();
     }
     p.waitForFinished();
     ::close(keep);
     ::close(master);
     EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().constData();
     EXPECT_EQ(got.toHex(' '), (kInit + "A\r\nB\r\n" + kTail).toHex(' '));
-    ASSERT_GE(secondAt, 0);
-    EXPECT_GE(secondAt - firstAt, 450);
+    ASSERT_GE(bodyAt, 0);
+    EXPECT_GE(bodyAt, 500);
 }
