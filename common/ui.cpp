@@ -99,6 +99,17 @@ int MsgBox(const QString& text, int style, const QString& caption) {
     return ui().messageBox(text, style, caption.isEmpty() ? ProgramTitle() : caption);
 }
 
+std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& def, bool hidden) {
+    const QString caption = title.isEmpty() ? ProgramTitle() : title;
+    if (isHeadless() && !ui().hasDisplay()) {
+        const QByteArray line = (caption + QStringLiteral(": ") + prompt).toUtf8();
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        std::fputc('\n', stderr);
+        std::fflush(stderr);
+    }
+    return ui().inputBox(prompt, caption, def, hidden);
+}
+
 void Beep() { ui().beep(); }
 void DoEvents() { ui().doEvents(); }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <memory>
+#include <optional>
 
 namespace qdx {
 
@@ -31,6 +32,13 @@ public:
     virtual void setBusyCursor() {}
     virtual void doEvents() {}
     virtual bool hasDisplay() const { return false; }
+    // A one-line entry; `hidden` shows no typed character (passwords).
+    // Nothing when cancelled or when no one can answer.
+    virtual std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& def,
+                                            bool hidden) {
+        (void)prompt; (void)title; (void)def; (void)hidden;
+        return std::nullopt;
+    }
 };
 
 // True when no window can be shown.
@@ -51,6 +59,10 @@ QString nextScriptedAnswer();
 void resetScriptedAnswers();
 
 int MsgBox(const QString& text, int style = vbOKOnly, const QString& caption = QString());
+// The input dialog. Headless it writes "title: prompt" to standard error and
+// gives nothing (no one can type); a password is never taken from a script.
+std::optional<QString> InputBox(const QString& prompt, const QString& title = QString(),
+                                const QString& def = QString(), bool hidden = false);
 void Beep();
 void DoEvents();
 

@@ -1,0 +1,103 @@
+#include "data/conn_string.h"
+
+namespace qdx {
+namespace {
+
+QString unwrap(const QString& v) {
+    const QString t = v.trimmed();
+    if (t.size() >= 2) {
+        const QChar a = t.front(), b = t.back();
+        if ((a == QLatin1Char('{') && b == QLatin1Char('}')) || (a == QLatin1Char('"') && b == QLatin1Char('"')) ||
+            (a == QLatin1Char('\'') && b == QLatin1Char('\'')))
+            return t.mid(1, t.size() - 2);
+    }
+    return t;
+}
+
+// Splits at ";" that stand outside {...}, "..." and '...' so that a password
+// such as Pwd={a;b} stays one item (and is hidden whole).
+QStringList splitItems(const QString& s) {
+    QStringList out;
+    QString cur;
+    QChar closer;
+    for (const QChar c : s) {
+        if (!closer.isNull()) {
+            cur += c;
+            if (c == closer) closer = QChar();
+            continue;
+        }
+        if (c == QLatin1Char(';')) {
+            out.append(cur);
+            cur.clear();
+            continue;
+        }
+        if (c == QLatin1Char('{')) closer = QLatin1Char('}');
+        else if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && cur.section(QLatin1Char('='), 1).trimmed().isEmpty()
+                 && cur.contains(QLatin1Char('=')))
+            closer = c;   // a quote opens only at the start of a value
+        cur += c;
+    }
+    out.append(cur);
+    return out;
+}
+
+} // namespace
+
+std::vector<ConnItem> parseConnString(const QString& connStr) {
+    std::vector<ConnItem> items;
+    for (const QString& raw : splitItems(connStr)) {
+        if (raw.trimmed().isEmpty()) continue;
+        const qsizetype eq = raw.indexOf(QLatin1Char('='));
+        if (eq < 0) {
+            items.push_back({raw.trimmed(), QString()});
+            continue;
+        }
+        items.push_back({raw.left(eq).trimmed(), unwrap(raw.mid(eq + 1))});
+    }
+    return items;
+}
+
+std::optional<QString> connValue(const QString& connStr, const QStringList& keys) {
+    for (const ConnItem& it : parseConnString(connStr))
+        for (const QString& k : keys)
+            if (it.key.compare(k, Qt::CaseInsensitive) == 0) return it.value;
+    return std::nullopt;
+}
+
+bool isPasswordKey(const QString& key) {
+    const QString k = key.simplified();
+    return k.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
+           k.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0 ||
+           k.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
+}
+
+QString HidePassword(const QString& connStr) {
+    QStringList kept;
+    bool dropped = false;
+    for (const QString& raw : splitItems(connStr)) {
+        const qsizetype eq = raw.indexOf(QLatin1Char('='));
+        const QString key = eq < 0 ? raw : raw.left(eq);
+        if (isPasswordKey(key)) {
+            dropped = true;
+            continue;
+        }
+        kept.append(raw);
+    }
+    if (!dropped) return connStr;
+    // Keep the string's own form (a trailing ";" stays when it had one).
+    while (kept.size() > 1 && kept.last().trimmed().isEmpty() && kept.at(kept.size() - 2).trimmed().isEmpty())
+        kept.removeLast();
+    return kept.join(QLatin1Char(';'));
+}
+
+bool hasPasswordItem(const QString& connStr) {
+    for (const ConnItem& it : parseConnString(connStr))
+        if (isPasswordKey(it.key)) return true;
+    return false;
+}
+
+int inStrNoCase(const QString& text, const QString& word) {
+    return static_cast<int>(text.indexOf(word, 0, Qt::CaseInsensitive)) + 1;
+}
+
+} // namespace qdx

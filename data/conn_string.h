@@ -1,0 +1,39 @@
+// Connection strings of the suite ("Key=Value;Key=Value;"), as ADO and ODBC
+// write them: items split at ";" outside braces and quotes, keys matched
+// without regard to letter case. Also the one place that takes passwords out
+// of a string before it is logged, shown or stored.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace qdx {
+
+struct ConnItem {
+    QString key;     // as written, trimmed
+    QString value;   // braces or quotes around the whole value removed
+};
+
+std::vector<ConnItem> parseConnString(const QString& connStr);
+
+// The value of the first item whose key is one of `keys` (any case).
+std::optional<QString> connValue(const QString& connStr, const QStringList& keys);
+
+// True for the items that carry a password: "Password", "Pwd" and
+// "Jet OLEDB:Database Password", in any case.
+bool isPasswordKey(const QString& key);
+
+// The string without any password item, for logs, error records and boxes.
+QString HidePassword(const QString& connStr);
+
+// True when the string holds a password item (any case), even an empty one.
+bool hasPasswordItem(const QString& connStr);
+
+// 1-based position of `word` in `text` without regard to case, 0 when absent
+// (the classic InStr(1, text, word, vbTextCompare)).
+int inStrNoCase(const QString& text, const QString& word);
+
+} // namespace qdx

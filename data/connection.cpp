@@ -1,0 +1,631 @@
+#include "data/connection.h"
+
+#include "common/clock.h"
+#include "common/ini_file.h"
+#include "common/log.h"
+#include "common/port_routines.h"
+#include "common/ui.h"
+#include "common/val.h"
+#include "data/conn_string.h"
+#include "data/credentials.h"
+#include "data/dialect.h"
+#include "platform/program_paths.h"
+#include "platform/settings_store.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QRegularExpression>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+
+#include <atomic>
+#include <set>
+#include <cstdlib>
+
+namespace qdx {
+
+DbConnPtr DBConn;
+QString ConnStr;
+QString DBPassword;
+QString CurAPID;
+
+DbKind resolveKindNoThrow(const QString& connStr);
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+void defaultProcessEnd(int code) { std::exit(code); }
+void (*g_processEnd)(int) = defaultProcessEnd;
+
+bool isIdentifier(const QString& s) {
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+QString item(const QString& connStr, const QStringList& keys) { return connValue(connStr, keys).value_or(QString()).trimmed(); }
+
+// Error texts of a connection may quote what they were given; the password
+// never goes on (short values are left alone: they would garble the text).
+QString scrub(QString text, const QString& password) {
+    if (password.size() >= 4) text.replace(password, QStringLiteral("***"));
+    return text;
+}
+
+} // namespace
+
+void setProcessEndHook(void (*hook)(int)) { g_processEnd = hook ? hook : defaultProcessEnd; }
+
+// --- connection strings -----------------------------------------------------
+
+ConnTarget resolveConnString(const QString& connStr) {
+    if (connStr.trimmed().isEmpty()) throw QdxError(3001, QStringLiteral("connection string is empty"));
+    ConnTarget t;
+    const QString provider = item(connStr, {QStringLiteral("Provider")});
+    // ADO's default provider is the ODBC bridge.
+    t.provider = provider.isEmpty() ? QStringLiteral("MSDASQL") : provider;
+    const QString up = t.provider.toUpper();
+    t.password = connValue(connStr, {QStringLiteral("Password"), QStringLiteral("Pwd")}).value_or(QString());
+
+    if (inStrNoCase(connStr, QStringLiteral("SQLite3")) > 1 || up.startsWith(QLatin1String("SQLITE"))) {
+        t.kind = DbKind::SQLite;
+        t.driver = QStringLiteral("QSQLITE");
+        QString file = item(connStr, {QStringLiteral("Data Source"), QStringLiteral("DataSource"), QStringLiteral("Database")});
+        if (file.isEmpty()) throw QdxError(3001, QStringLiteral("SQLite connection string names no file (Data Source=...)"));
+        if (file != QLatin1String(":memory:") && QFileInfo(file).isRelative()) file = datFolder() + QLatin1Char('/') + file;
+        t.database = file;
+        return t;
+    }
+    if (inStrNoCase(connStr, QStringLiteral("PostgreSQL")) > 1 || up.startsWith(QLatin1String("POSTGRE")) ||
+        up.startsWith(QLatin1String("NPGSQL"))) {
+        t.kind = DbKind::PostgreSQL;
+        t.driver = QStringLiteral("QPSQL");
+        t.host = item(connStr, {QStringLiteral("Server"), QStringLiteral("Host"), QStringLiteral("Data Source"), QStringLiteral("Servername")});
+        t.port = static_cast<int>(Val(item(connStr, {QStringLiteral("Port")})));
+        t.database = item(connStr, {QStringLiteral("Database"), QStringLiteral("Initial Catalog"), QStringLiteral("Dbname")});
+        t.user = item(connStr, {QStringLiteral("Uid"), QStringLiteral("User ID"), QStringLiteral("User"), QStringLiteral("Username")});
+        const QString ssl = item(connStr, {QStringLiteral("SSLMode"), QStringLiteral("SSL Mode")});
+        if (!ssl.isEmpty()) {
+            static const QRegularExpression sslRe(QStringLiteral("^[A-Za-z-]+$"));
+            if (!sslRe.match(ssl).hasMatch()) throw QdxError(3001, QStringLiteral("SSLMode value is not valid"));
+            t.options = QStringLiteral("sslmode=") + ssl.toLower();
+        }
+        t.schema = item(connStr, {QStringLiteral("Schema"), QStringLiteral("SearchPath")});
+        if (!t.schema.isEmpty() && !isIdentifier(t.schema)) throw QdxError(3001, QStringLiteral("Schema is not a plain name: ") + t.schema);
+        return t;
+    }
+    if (up.startsWith(QLatin1String("MICROSOFT.JET")) || up.startsWith(QLatin1String("MICROSOFT.ACE")) ||
+        up.startsWith(QLatin1String("MSDAORA")) || up.startsWith(QLatin1String("ORAOLEDB")))
+        throw QdxError(3706, QStringLiteral("provider not supported on this platform: ") + t.provider);
+    t.kind = DbKind::Odbc;
+    t.driver = QStringLiteral("QODBC");
+    if (up.startsWith(QLatin1String("SQLOLEDB")) || up.startsWith(QLatin1String("SQLNCLI")) || up.startsWith(QLatin1String("MSOLEDBSQL"))) {
+        // SQL Server through FreeTDS.
+        QString host = item(connStr, {QStringLiteral("Data Source"), QStringLiteral("Server")});
+        QString port = QStringLiteral("1433");
+        const qsizetype comma = host.indexOf(QLatin1Char(','));
+        if (comma >= 0) { port = host.mid(comma + 1).trimmed(); host = host.left(comma).trimmed(); }
+        t.database = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD={%5};TDS_Version=7.4;ClientCharset=UTF-8;")
+                         .arg(host, port, item(connStr, {QStringLiteral("Initial Catalog"), QStringLiteral("Database")}),
+                              item(connStr, {QStringLiteral("User ID"), QStringLiteral("Uid")}), t.password);
+        return t;
+    }
+    // Any other ODBC string as written, without the ADO-only Provider item.
+    QStringList kept;
+    for (const ConnItem& it : parseConnString(connStr))
+        if (it.key.compare(QLatin1String("Provider"), Qt::CaseInsensitive) != 0) kept.append(it.key + QLatin1Char('=') + it.value);
+    t.database = kept.join(QLatin1Char(';'));
+    return t;
+}
+
+// --- the connection ---------------------------------------------------------
+
+struct DbConnection::StatementCache {
+    QHash<QString, QSqlQuery> statements;
+};
+
+namespace {
+std::atomic<int> g_connectionSerial{0};
+
+// Connections still open at exit are closed before Qt's own registry of
+// connections goes away (a shared connection in static storage would
+// otherwise outlive it).
+std::set<DbConnection*>& liveConnections() {
+    static std::set<DbConnection*> live;
+    return live;
+}
+bool g_exiting = false;
+
+void closeAllAtExit() {
+    g_exiting = false;
+    const std::set<DbConnection*> live = liveConnections();
+    for (DbConnection* c : live) c->close();
+    g_exiting = true;
+}
+
+void registerExitHandler() {
+    static const bool registered = (std::atexit(closeAllAtExit), true);
+    (void)registered;
+}
+} // namespace
+
+DbConnection::DbConnection()
+    : name_(QStringLiteral("qdx-db-%1").arg(++g_connectionSerial)), cache_(std::make_unique<StatementCache>()) {
+    liveConnections().insert(this);
+}
+
+DbConnection::~DbConnection() {
+    close();
+    if (!g_exiting) liveConnections().erase(this);
+}
+
+DbConnPtr newConnection() {
+    auto c = std::make_shared<DbConnection>();
+    c->self_ = c;
+    return c;
+}
+
+QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(name_, false); }
+
+bool DbConnection::isOpen() const {
+    if (!QSqlDatabase::contains(name_)) return false;
+    return database().isOpen();
+}
+
+void DbConnection::close() {
+    if (g_exiting) return;   // everything was closed by the exit handler
+    cache_->statements.clear();
+    if (QSqlDatabase::contains(name_)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(name_, false);
+            if (db.isOpen()) db.close();
+        }
+        QSqlDatabase::removeDatabase(name_);
+    }
+}
+
+QString DbConnection::dbType() const {
+    return dialectValues(dialectKey(target_.provider, connStr_)).dbType;
+}
+
+void DbConnection::fail(const QSqlError& err, const QString& where) {
+    DbErrorItem e;
+    e.number = ErrDatabase;
+    e.description = scrub(err.databaseText().isEmpty() ? err.text() : err.databaseText(), target_.password);
+    if (e.description.trimmed().isEmpty()) e.description = scrub(err.text(), target_.password);
+    if (e.description.trimmed().isEmpty()) e.description = where;
+    e.source = target_.driver;
+    e.nativeError = err.nativeErrorCode();
+    // QPSQL and QSQLITE keep the SQL state / result code in the native code.
+    e.sqlState = err.nativeErrorCode();
+    errors_.push_back(e);
+    throw QdxError(ErrDatabase, e.description);
+}
+
+void DbConnection::open(const QString& connStr, int connectTimeout, int commandTimeout) {
+    close();
+    errors_.clear();
+    connStr_ = connStr;
+    try {
+        target_ = resolveConnString(connStr);
+    } catch (const QdxError& e) {
+        errors_.push_back({e.number(), e.description(), QStringLiteral("connection string"), QString(), QString()});
+        throw;
+    }
+    if (!QSqlDatabase::isDriverAvailable(target_.driver))
+        throw QdxError(3706, QStringLiteral("database driver not installed: ") + target_.driver);
+    QSqlDatabase db = QSqlDatabase::addDatabase(target_.driver, name_);
+    registerExitHandler();
+    db.setDatabaseName(target_.database);
+    QString options = target_.options;
+    auto addOption = [&options](const QString& o) { options += (options.isEmpty() ? QString() : QStringLiteral(";")) + o; };
+    switch (target_.kind) {
+    case DbKind::SQLite:
+        // Other stations' writers wait instead of failing at once.
+        addOption(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(connectTimeout, 5) * 1000));
+        if (!QFileInfo(target_.database).absoluteDir().exists())
+            throw QdxError(ErrPathNotFound, QStringLiteral("folder of the SQLite file does not exist: ") + QFileInfo(target_.database).absolutePath());
+        break;
+    case DbKind::PostgreSQL:
+        if (!target_.host.isEmpty()) db.setHostName(target_.host);
+        if (target_.port > 0) db.setPort(target_.port);
+        if (!target_.user.isEmpty()) db.setUserName(target_.user);
+        if (!target_.password.isEmpty()) db.setPassword(target_.password);
+        if (connectTimeout > 0) addOption(QStringLiteral("connect_timeout=%1").arg(connectTimeout));
+        break;
+    case DbKind::Odbc:
+        if (connectTimeout > 0) addOption(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(connectTimeout));
+        break;
+    case DbKind::None: break;
+    }
+    db.setConnectOptions(options);
+    db.setNumericalPrecisionPolicy(QSql::LowPrecisionDouble);
+    if (!db.open()) fail(db.lastError(), QStringLiteral("open"));
+    if (target_.kind == DbKind::SQLite) {
+        QSqlQuery q(db);
+        q.exec(QStringLiteral("PRAGMA journal_mode=WAL"));   // readers and one writer at once
+    }
+    if (target_.kind == DbKind::PostgreSQL) {
+        QSqlQuery q(db);
+        if (!target_.schema.isEmpty() && !q.exec(QStringLiteral("SET search_path TO \"%1\"").arg(target_.schema)))
+            fail(q.lastError(), QStringLiteral("search_path"));
+        if (commandTimeout > 0 && !q.exec(QStringLiteral("SET statement_timeout TO %1").arg(qint64(commandTimeout) * 1000)))
+            fail(q.lastError(), QStringLiteral("statement_timeout"));
+    }
+}
+
+QVariant DbConnection::bindable(const QVariant& v) {
+    // A null variant is SQL NULL; an empty text stays an empty text (the
+    // drivers would take a null QString for NULL).
+    if (!v.isValid() || v.isNull()) return QVariant(QMetaType::fromType<QString>());
+    switch (v.typeId()) {
+    case QMetaType::QString: {
+        const QString s = v.toString();
+        return s.isNull() ? QVariant(QStringLiteral("")) : v;
+    }
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        if (!dt.isValid()) return QVariant(QMetaType::fromType<QString>());
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate: {
+        const QDate d = v.toDate();
+        if (!d.isValid()) return QVariant(QMetaType::fromType<QString>());
+        return d.toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    default: return v;
+    }
+}
+
+namespace {
+void bindAll(QSqlQuery& q, const QVariantList& values) {
+    for (qsizetype i = 0; i < values.size(); ++i) q.bindValue(static_cast<int>(i), DbConnection::bindable(values.at(i)));
+}
+} // namespace
+
+qint64 DbConnection::execute(const QString& sql, const QVariantList& values) {
+    if (!isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlDatabase db = database();
+    if (values.isEmpty()) {
+        QSqlQuery q(db);
+        if (!q.exec(sql)) fail(q.lastError(), sql);
+        return q.numRowsAffected();
+    }
+    // Prepared once per text: the writers run the same statements again and again.
+    auto it = cache_->statements.find(sql);
+    if (it == cache_->statements.end()) {
+        QSqlQuery q(db);
+        if (!q.prepare(sql)) fail(q.lastError(), sql);
+        if (cache_->statements.size() >= 64) cache_->statements.clear();
+        it = cache_->statements.insert(sql, q);
+    }
+    QSqlQuery& q = it.value();
+    bindAll(q, values);
+    if (!q.exec()) {
+        const QSqlError err = q.lastError();
+        cache_->statements.erase(it);
+        fail(err, sql);
+    }
+    const qint64 n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+RecordSet DbConnection::query(const QString& sql, const QVariantList& values) {
+    if (!isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (values.isEmpty()) {
+        if (!q.exec(sql)) fail(q.lastError(), sql);
+    } else {
+        if (!q.prepare(sql)) fail(q.lastError(), sql);
+        bindAll(q, values);
+        if (!q.exec()) fail(q.lastError(), sql);
+    }
+    // A statement without columns (an UPDATE run as a query) is an empty set.
+    return RecordSet(self_.lock(), std::move(q));
+}
+
+qint64 DbConnection::insertNewRNo(const QString& insertSql, const QVariantList& values) {
+    QString sql = insertSql.trimmed();
+    while (sql.endsWith(QLatin1Char(';'))) sql.chop(1);
+    if (target_.kind == DbKind::Odbc)
+        sql += QStringLiteral("; SELECT CAST(SCOPE_IDENTITY() AS BIGINT) AS NewRNo");
+    else
+        sql += QStringLiteral(" RETURNING RNo");
+    if (!isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) fail(q.lastError(), sql);
+    bindAll(q, values);
+    if (!q.exec()) fail(q.lastError(), sql);
+    while (!q.isSelect() && q.nextResult()) {}
+    if (!q.next()) throw QdxError(ErrDatabase, QStringLiteral("the insert gave no new row number"));
+    bool ok = false;
+    const qint64 id = q.value(0).toLongLong(&ok);
+    q.finish();
+    if (!ok) throw QdxError(ErrDatabase, QStringLiteral("the insert gave no new row number"));
+    return id;
+}
+
+void DbConnection::beginTrans() {
+    if (!database().transaction()) fail(database().lastError(), QStringLiteral("BeginTrans"));
+}
+void DbConnection::commitTrans() {
+    if (!database().commit()) fail(database().lastError(), QStringLiteral("CommitTrans"));
+}
+void DbConnection::rollbackTrans() {
+    if (!database().rollback()) fail(database().lastError(), QStringLiteral("RollbackTrans"));
+}
+
+// --- connectors -------------------------------------------------------------
+
+namespace {
+
+// Opens `conn` anew; false and the error as current error on failure.
+bool openNew(const QString& connStr, DbConnPtr& conn, int connectTimeout, int commandTimeout, RunError* err) {
+    conn = newConnection();
+    try {
+        conn->open(connStr, connectTimeout, commandTimeout);
+        return true;
+    } catch (const QdxError& e) {
+        if (err) *err = e.error();
+        return false;
+    }
+}
+
+// The password for a string that lacks one: the credentials file first, then
+// (for the registry road) an old scrambled value, then the operator.
+std::optional<QString> passwordFromStore(const QString& id) {
+    if (auto p = storedDbPassword(id)) return p;
+    return std::nullopt;
+}
+
+QString withPassword(const QString& connStr, const QString& password, bool jet) {
+    QString s = connStr;
+    if (!s.isEmpty() && !s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
+    // Braces keep a password with ";" or "=" one item.
+    const bool plain = !password.contains(QLatin1Char(';')) && !password.contains(QLatin1Char('}')) &&
+                       !password.contains(QLatin1Char('{')) && !password.startsWith(QLatin1Char('"'));
+    const QString value = plain ? password : QLatin1Char('{') + password + QLatin1Char('}');
+    return s + (jet ? QStringLiteral("Jet OLEDB:Database Password=") : QStringLiteral("Password=")) + value + QLatin1Char(';');
+}
+
+QString iniGcnt() { return readIniValue(gcntIniPath(), QStringLiteral("PARAM"), QStringLiteral("GCNT")).value_or(QString()); }
+
+// The INI road: GCNT, the password when asked for, the open and the dialect.
+bool openFromIni(bool askAlways, QString* failText) {
+    ConnStr = iniGcnt();
+    if (ConnStr.trimmed().isEmpty()) ConnStr = defaultConnString();
+    // SQLite has no password; PostgreSQL may have one stored.
+    const DbKind kind = resolveKindNoThrow(ConnStr);
+    const bool needs = !hasPasswordItem(ConnStr) && kind != DbKind::SQLite &&
+                       (askAlways || inStrNoCase(ConnStr, QStringLiteral("SQLOLE")) > 1 || kind == DbKind::PostgreSQL);
+    if (needs) {
+        std::optional<QString> pwd = passwordFromStore(QStringLiteral("GCNT"));
+        // PostgreSQL without a stored password goes to libpq's own ~/.pgpass.
+        if (!pwd && kind != DbKind::PostgreSQL)
+            pwd = InputBox(HidePassword(ConnStr), QStringLiteral("資料庫連線密碼"), QString(), true);
+        if (pwd) {
+            DBPassword = *pwd;
+            ConnStr = withPassword(ConnStr, DBPassword, false);
+        }
+    }
+    RunError err;
+    if (!openNew(ConnStr, DBConn, 9, 0, &err)) {
+        setCurrentError(err);
+        if (failText) *failText = err.description;
+        return false;
+    }
+    SetDBType(DBConn.get(), ConnStr);
+    return true;
+}
+
+} // namespace
+
+bool ConnectADO(const QString& connStr, DbConnPtr& conn, std::optional<int> commandTimeout) {
+    RunError err;
+    if (openNew(connStr, conn, 9, commandTimeout.value_or(0), &err)) return true;
+    LogError(QStringLiteral("ConnectADO:") + HidePassword(connStr), err);
+    return false;
+}
+
+bool ConnectADO3T(const QString& connStr, DbConnPtr& conn) {
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        if (ConnectADO(connStr, conn)) return true;
+        Delay(0.5);
+        DoEvents();
+    }
+    return false;
+}
+
+bool ConnectADB(const QString& connStr) {
+    RunError err;
+    if (openNew(connStr, DBConn, 7, 0, &err)) return true;
+    ShowError(QStringLiteral("ConnectADB"), err);
+    return false;
+}
+
+bool ConnectMDB(const QString& path, DbConnPtr& conn) {
+    const QString s = QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + path + QStringLiteral(";Jet OLEDB:Database Password=;");
+    RunError err;
+    if (openNew(s, conn, 3, 0, &err)) return true;
+    ShowError(QStringLiteral("ConnectMDB"), err);
+    return false;
+}
+
+bool ConnectSQL(const QString& server, const QString& catalog, const QString& user, const QString& password, DbConnPtr& conn) {
+    QString s = QStringLiteral("Provider=SQLOLEDB;Data Source=%1;Initial Catalog=%2;User ID=%3;").arg(server, catalog, user);
+    s = withPassword(s, password, false);
+    RunError err;
+    if (openNew(s, conn, 7, 0, &err)) return true;
+    LogError(QStringLiteral("ConnectSQL") + server + QStringLiteral("-") + catalog, err);
+    return false;
+}
+
+bool InitGCNT(const QString& apid, const QString& timeout) {
+    bool result = false;
+    try {
+        // No development mode here: the registry road always.
+        CurAPID = apid.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")) : apid;
+        const QString kit = identityKitApp();
+        ConnStr = GetSetting(kit, QStringLiteral("ADOCntStr"), CurAPID);
+        std::optional<QString> pwd = passwordFromStore(CurAPID);
+        if (!pwd) pwd = takeScrambledDbPassword(CurAPID);
+        DBPassword = pwd.value_or(QString());
+        if (ConnStr.isEmpty()) {
+            MsgBox(QStringLiteral("未設定連線字串!") + kCrLf + QStringLiteral("請系統管理人員檢查主選單系統設定"), vbCritical);
+            g_processEnd(1);
+            return false;
+        }
+        if (!hasPasswordItem(ConnStr) && (pwd || resolveKindNoThrow(ConnStr) != DbKind::PostgreSQL))
+            ConnStr = withPassword(ConnStr, DBPassword, inStrNoCase(ConnStr, QStringLiteral(".Jet.")) > 1);
+        const int cmdTimeout = timeout.isEmpty() ? 0 : static_cast<int>(Val(timeout));
+        if (ConnectADO(ConnStr, DBConn, cmdTimeout)) {
+            SetDBType(DBConn.get(), ConnStr);
+            return true;
+        }
+        if (IsNetworkAlive()) {
+            MsgBox(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf, vbCritical);
+        } else {
+            MsgBox(QStringLiteral("連線失敗!") + kCrLf + QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!"), vbOKCancel);
+        }
+        g_processEnd(1);
+        return false;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("basADODB_InitGCNT"), e.error());
+    }
+    return result;
+}
+
+bool SetINIGCNT() {
+    try {
+        return openFromIni(true, nullptr);
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("basADODB_SetINIGCNT"), e.error());
+        return false;
+    }
+}
+
+bool InitINIgCNT() {
+    try {
+        if (openFromIni(false, nullptr)) return true;
+        MsgBox(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf + QStringLiteral("請檢查GCNT設定:") + gcntIniPath());
+        return false;
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("basADODB_InitINIgCNT"), e.error());
+        return false;
+    }
+}
+
+bool InitINIgCNT_S() {
+    try {
+        if (openFromIni(false, nullptr)) return true;
+        WriteLog(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf + QStringLiteral("請檢查GCNT設定:") + gcntIniPath());
+        return false;
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("basADODB_InitINIgCNT_S"), e.error());
+        return false;
+    }
+}
+
+QString gcntIniPath() { return datFolder() + QStringLiteral("/IDPARAM.INI"); }
+
+QString defaultConnString() { return QStringLiteral("Provider=SQLite3;Data Source=QDX6.db;"); }
+
+bool EnsureDBConn() {
+    if (DBConn && DBConn->isOpen()) return true;
+    return InitINIgCNT_S();
+}
+
+DbKind resolveKindNoThrow(const QString& connStr) {
+    try {
+        return resolveConnString(connStr).kind;
+    } catch (const QdxError&) {
+        return DbKind::None;
+    }
+}
+
+// --- server facts -----------------------------------------------------------
+
+QVariant GetDBServerDate() {
+    try {
+        if (!DBConn || !DBConn->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+        QString sql;
+        const QString key = DBConn->provider().left(7).toUpper();
+        switch (DBConn->kind()) {
+        case DbKind::SQLite: sql = QStringLiteral("Select strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime') as SysDate"); break;
+        case DbKind::PostgreSQL: sql = QStringLiteral("Select localtimestamp(0) as SysDate"); break;
+        case DbKind::Odbc:
+            if (key == QLatin1String("SQLOLED")) sql = QStringLiteral("Select getdate() as SysDate");
+            else if (key == QLatin1String("MSDASQL")) return Now();
+            break;
+        case DbKind::None: break;
+        }
+        if (sql.isEmpty()) return QVariant();
+        RecordSet rs = DBConn->query(sql);
+        if (rs.eof()) return QVariant();
+        const QVariant v = rs.value(0);
+        if (v.typeId() == QMetaType::QString) {
+            const QDateTime dt = QDateTime::fromString(v.toString(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (dt.isValid()) return dt;
+        }
+        return v;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("GetDBServerDate"), e.error());
+        return QVariant();
+    }
+}
+
+bool CheckDBSizeMB(double limitMB) {
+    try {
+        if (!DBConn || !DBConn->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+        QString sql;
+        switch (DBConn->kind()) {
+        case DbKind::SQLite:
+            sql = QStringLiteral("select (page_count * page_size) / 1048576.0 as dbsize from pragma_page_count(), pragma_page_size()");
+            break;
+        case DbKind::PostgreSQL: sql = QStringLiteral("select pg_database_size(current_database()) / 1048576.0 as dbsize"); break;
+        default: sql = QStringLiteral(" select (size * 8 / 1024 ) as dbsize from sysfiles where groupid = 1"); break;
+        }
+        RecordSet rs = DBConn->query(sql);
+        const double size = rs.eof() ? 0 : rs.number(QStringLiteral("dbsize"));
+        return size < limitMB;
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("CheckDBSizeMB"), e.error());
+        return false;
+    }
+}
+
+void ShowADOErrors(DbConnection* conn) {
+    if (!conn || conn->errors().empty()) return;
+    QString text;
+    for (const DbErrorItem& e : conn->errors()) {
+        text += QStringLiteral("錯誤代號: ") + QString::number(e.number) + kCrLf;
+        text += QStringLiteral("   說明: ") + e.description + kCrLf;
+        text += QStringLiteral("   來源: ") + e.source + kCrLf;
+        text += QStringLiteral("   SQL State: ") + e.sqlState + kCrLf;
+        text += QStringLiteral("   Native Error: ") + e.nativeError + kCrLf;
+    }
+    text += kCrLf + kCrLf + QStringLiteral("    ADO Error Count: ") + QString::number(conn->errors().size());
+    MsgBox(text, vbCritical);
+}
+
+bool IsNetworkAlive() {
+    const QDir dir(QStringLiteral("/sys/class/net"));
+    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (name == QLatin1String("lo")) continue;
+        QFile f(dir.filePath(name) + QStringLiteral("/operstate"));
+        if (!f.open(QIODevice::ReadOnly)) continue;
+        const QByteArray state = f.readAll().trimmed();
+        if (state == "up" || state == "unknown") return true;
+    }
+    return false;
+}
+
+} // namespace qdx

@@ -1,0 +1,154 @@
+// Database connections over Qt SQL and the connectors of the suite's
+// programs. The suite's connection strings keep working:
+//   SQLite (embedded default, QSQLITE):
+//     Provider=SQLite3;Data Source=QDX6.db;   (a relative path is in DAT)
+//     Driver={SQLite3 ODBC Driver};Database=/path/QDX6.db;
+//   PostgreSQL (QPSQL):
+//     Driver={PostgreSQL Unicode};Server=HOST;Port=5432;Database=DB;Uid=USER;Pwd=PASS;
+//     Provider=PostgreSQL;Host=HOST;Port=5432;Database=DB;User ID=USER;Password=PASS;
+//     optional items: SSLMode=require, Schema=NAME (search path)
+//   SQL Server (QODBC through FreeTDS, not part of the tests):
+//     Provider=SQLOLEDB;Data Source=HOST;Initial Catalog=DB;User ID=USER;Password=PASS;
+//   any other ODBC string (Driver=... or DSN=...) goes to QODBC as written.
+// Access and Oracle strings are refused: their providers do not exist here.
+// Without a password item, PostgreSQL takes the password from the
+// credentials file (data/credentials.h) or libpq's own ~/.pgpass.
+#pragma once
+
+#include "data/recordset.h"
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace qdx {
+
+enum class DbKind { None, SQLite, PostgreSQL, Odbc };
+
+// One entry of a connection's error collection.
+struct DbErrorItem {
+    qint64 number = 0;
+    QString description;
+    QString source;
+    QString sqlState;
+    QString nativeError;
+};
+
+// What a connection string asks for.
+struct ConnTarget {
+    DbKind kind = DbKind::None;
+    QString provider;      // ADO provider name ("SQLite3", "MSDASQL", "SQLOLEDB", ...)
+    QString driver;        // Qt driver ("QSQLITE", "QPSQL", "QODBC")
+    QString database;      // file path (SQLite), database name, or the ODBC string
+    QString host;
+    int port = 0;
+    QString user;
+    QString password;
+    QString options;       // Qt connect options
+    QString schema;        // PostgreSQL search path
+};
+
+// Reads a connection string; raises QdxError with a clear text for an empty
+// string, a missing SQLite file name, or a provider this platform lacks.
+ConnTarget resolveConnString(const QString& connStr);
+
+class DbConnection {
+public:
+    DbConnection();
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    // Opens the connection; raises QdxError on failure (the error collection
+    // then holds the driver's errors). Time-outs in seconds, 0 no limit.
+    void open(const QString& connStr, int connectTimeout, int commandTimeout);
+    void close();
+    bool isOpen() const;
+
+    const QString& connectionString() const { return connStr_; }
+    const QString& provider() const { return target_.provider; }
+    DbKind kind() const { return target_.kind; }
+    // The dialect of this connection ("SQLITE", "PG_SQL", "MS_SQL", ...).
+    QString dbType() const;
+    QSqlDatabase database() const;
+
+    const std::vector<DbErrorItem>& errors() const { return errors_; }
+    void clearErrors() { errors_.clear(); }
+
+    // Statements with "?" placeholders and their values, bound, never pasted.
+    // Each raises QdxError on failure. execute gives the rows affected.
+    qint64 execute(const QString& sql, const QVariantList& values = {});
+    RecordSet query(const QString& sql, const QVariantList& values = {});
+    // Runs an INSERT and gives the identity RNo of the new row from the
+    // insert itself (RETURNING), so no second query can miss it.
+    qint64 insertNewRNo(const QString& insertSql, const QVariantList& values = {});
+
+    void beginTrans();
+    void commitTrans();
+    void rollbackTrans();
+
+    // A value as the driver should receive it: dates and times as the same
+    // texts on every database ("YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss").
+    static QVariant bindable(const QVariant& v);
+
+    // Private: raises the driver error as QdxError after filling the collection.
+    [[noreturn]] void fail(const class QSqlError& err, const QString& where);
+
+private:
+    QString name_;
+    QString connStr_;
+    ConnTarget target_;
+    std::vector<DbErrorItem> errors_;
+    struct StatementCache;
+    std::unique_ptr<StatementCache> cache_;
+    std::weak_ptr<DbConnection> self_;
+    friend std::shared_ptr<DbConnection> newConnection();
+};
+
+using DbConnPtr = std::shared_ptr<DbConnection>;
+DbConnPtr newConnection();
+
+// Process-wide values of the shared connection.
+extern DbConnPtr DBConn;
+extern QString ConnStr;      // as read, with the password added (never logged)
+extern QString DBPassword;
+extern QString CurAPID;
+
+// Connectors. Each returns true when the connection is open.
+bool ConnectADO(const QString& connStr, DbConnPtr& conn, std::optional<int> commandTimeout = std::nullopt);
+bool ConnectADO3T(const QString& connStr, DbConnPtr& conn);
+bool ConnectADB(const QString& connStr);
+bool ConnectMDB(const QString& path, DbConnPtr& conn);
+bool ConnectSQL(const QString& server, const QString& catalog, const QString& user, const QString& password,
+                DbConnPtr& conn);
+bool InitGCNT(const QString& apid = QString(), const QString& timeout = QString());
+bool SetINIGCNT();
+bool InitINIgCNT();
+bool InitINIgCNT_S();
+
+// The shared connection, opened the first time it is needed from GCNT of
+// DAT/IDPARAM.INI (or the embedded SQLite file when no GCNT is set).
+bool EnsureDBConn();
+// DAT/IDPARAM.INI beside the program folder.
+QString gcntIniPath();
+// The connection string used when IDPARAM.INI names none.
+QString defaultConnString();
+
+// Server time of DBConn (null when the kind of database cannot tell).
+QVariant GetDBServerDate();
+bool CheckDBSizeMB(double limitMB = 1228);
+void ShowADOErrors(DbConnection* conn);
+
+// True when a network interface other than loopback is up.
+bool IsNetworkAlive();
+
+// How a connector ends the process after a fatal connect failure; tests
+// replace it. The default calls std::exit(1).
+void setProcessEndHook(void (*hook)(int code));
+
+} // namespace qdx

@@ -1,0 +1,169 @@
+// qdxcall registrations of the connection layer, the generic routines and
+// the schema commands. Routines that need the shared connection open it from
+// GCNT the first time (EnsureDBConn).
+#include "common/calls.h"
+#include "data/conn_string.h"
+#include "data/connection.h"
+#include "data/credentials.h"
+#include "data/dialect.h"
+#include "data/generic_queries.h"
+#include "data/sample_shop.h"
+#include "data/schema.h"
+
+#include <iostream>
+#include <string>
+
+namespace qdx {
+namespace {
+
+QVariantList valuesFrom(const CallArgs& a, qsizetype first) {
+    QVariantList v;
+    for (qsizetype i = first; i < a.count(); ++i) v << a.str(i);
+    return v;
+}
+
+// The current row of a record set as by-reference values: the column names
+// and the row's texts, tab-separated.
+void rowRefs(CallArgs& a, RecordSet& rs) {
+    if (!rs.isOpen() || rs.eof()) return;
+    QStringList names, values;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        names << rs.fieldName(i);
+        values << rs.text(i);
+    }
+    a.setRef(QStringLiteral("fields"), names.join(QLatin1Char('\t')));
+    a.setRef(QStringLiteral("row"), values.join(QLatin1Char('\t')));
+}
+
+DbConnPtr& scratchConnection() {
+    static DbConnPtr c;
+    return c;
+}
+
+void dialectRefs(CallArgs& a) {
+    a.setRef(QStringLiteral("DBType"), DBType);
+    a.setRef(QStringLiteral("SQLNow"), SQLNow);
+    a.setRef(QStringLiteral("DateQuote"), DateQuote);
+    a.setRef(QStringLiteral("SQLNewRNo"), SQLNewRNo);
+}
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    registerCall("EnsureDBConn", "", [](CallArgs& a) -> CallResult {
+        const bool ok = EnsureDBConn();
+        dialectRefs(a);
+        return ok;
+    });
+    registerCall("SetDBType", "[typeText]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        SetDBType(nullptr, a.str(0));
+        dialectRefs(a);
+        return {};
+    });
+    registerCall("ConnectADO", "connStr [commandTimeout]", [](CallArgs& a) -> CallResult {
+        return a.has(1) ? ConnectADO(a.str(0), scratchConnection(), static_cast<int>(a.integer(1)))
+                        : ConnectADO(a.str(0), scratchConnection());
+    });
+    registerCall("ConnectADO3T", "connStr", [](CallArgs& a) -> CallResult { return ConnectADO3T(a.str(0), scratchConnection()); });
+    registerCall("ConnectADB", "connStr", [](CallArgs& a) -> CallResult { return ConnectADB(a.str(0)); });
+    registerCall("ConnectMDB", "path", [](CallArgs& a) -> CallResult { return ConnectMDB(a.str(0), scratchConnection()); });
+    registerCall("InitGCNT", "[apid] [timeout]", [](CallArgs& a) -> CallResult { return InitGCNT(a.str(0), a.str(1)); });
+    registerCall("SetINIGCNT", "", [](CallArgs&) -> CallResult { return SetINIGCNT(); });
+    registerCall("InitINIgCNT", "", [](CallArgs&) -> CallResult { return InitINIgCNT(); });
+    registerCall("InitINIgCNT_S", "", [](CallArgs&) -> CallResult { return InitINIgCNT_S(); });
+    registerCall("HidePassword", "connStr", [](CallArgs& a) -> CallResult { return HidePassword(a.str(0)); });
+    registerCall("GetDBServerDate", "", [](CallArgs&) -> CallResult {
+        EnsureDBConn();
+        return RecordSet::textOf(GetDBServerDate());
+    });
+    registerCall("CheckDBSizeMB", "[limitMB]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return a.has(0) ? CheckDBSizeMB(a.number(0)) : CheckDBSizeMB();
+    });
+    registerCall("ShowADOErrors", "", [](CallArgs&) -> CallResult {
+        ShowADOErrors(DBConn.get());
+        return {};
+    });
+    registerCall("SetDBPassword", "id (password on the next input line)", [](CallArgs& a) -> CallResult {
+        std::string line;
+        if (!std::getline(std::cin, line)) return false;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        return storeDbPassword(a.str(0, QStringLiteral("GCNT")), QString::fromStdString(line));
+    });
+
+    registerCall("getRst", "sql [value...]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        RecordSet rs;
+        const bool found = getRst(a.str(0), rs, valuesFrom(a, 1));
+        rowRefs(a, rs);
+        return found;
+    });
+    registerCall("getRec", "table condition [value...]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        RecordSet rs;
+        const bool found = getRec(a.str(0), a.str(1), rs, valuesFrom(a, 2));
+        rowRefs(a, rs);
+        return found;
+    });
+    registerCall("getRecByRNo", "table rno", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        RecordSet rs;
+        const bool found = getRecByRNo(a.str(0), a.str(1), rs);
+        rowRefs(a, rs);
+        return found;
+    });
+    registerCall("QryByKey", "table column number", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        RecordSet rs;
+        const bool found = QryByKey(a.str(0), a.str(1), a.str(2), rs);
+        rowRefs(a, rs);
+        return found;
+    });
+    registerCall("QryByKeyText", "table column text", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        RecordSet rs;
+        const bool found = QryByKeyText(a.str(0), a.str(1), a.str(2), &rs);
+        rowRefs(a, rs);
+        return found;
+    });
+    registerCall("GetRecCount", "sql [value...]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return GetRecCount(a.str(0), valuesFrom(a, 1));
+    });
+    registerCall("GetNextRNo", "table", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return GetNextRNo(a.str(0));
+    });
+    registerCall("DelByRNo", "table rno", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return DelByRNo(a.str(0), a.str(1));
+    });
+    registerCall("DelByKey", "table column text", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return DelByKey(a.str(0), a.str(1), a.str(2));
+    });
+    registerCall("DelByPKey", "table column text", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return DelByPKey(a.str(0), a.str(1), a.str(2));
+    });
+    registerCall("DelTable", "table [condition] [value...]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return DelTable(a.str(0), a.str(1), nullptr, valuesFrom(a, 2));
+    });
+    registerCall("FieldDscp", "value", [](CallArgs& a) -> CallResult { return FieldDscp(a.str(0)); });
+
+    registerCall("InitSchema", "", [](CallArgs&) -> CallResult {
+        EnsureDBConn();
+        return InitSchema();
+    });
+    registerCall("LoadSample", "", [](CallArgs&) -> CallResult {
+        EnsureDBConn();
+        return LoadSample();
+    });
+    registerCall("SchemaSQL", "dbType (SQLITE or PG_SQL)", [](CallArgs& a) -> CallResult {
+        return schemaStatements(a.str(0, QStringLiteral("SQLITE")).toUpper()).join(QStringLiteral(";\n")) + QLatin1Char(';');
+    });
+}
+
+} // namespace qdx

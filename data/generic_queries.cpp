@@ -1,0 +1,165 @@
+#include "data/generic_queries.h"
+
+#include "common/log.h"
+#include "common/val.h"
+
+#include <QRegularExpression>
+
+#include <cmath>
+
+namespace qdx {
+namespace {
+
+DbConnection& shared(DbConnection* given = nullptr) {
+    DbConnection* c = given ? given : DBConn.get();
+    if (!c || !c->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    return *c;
+}
+
+void checkName(const QString& name) {
+    if (!isSqlName(name)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table or column name: ") + name);
+}
+
+// A number as the database should compare it; a non-number is refused.
+QVariant numberOf(const QVariant& v) {
+    const QString t = RecordSet::textOf(v).trimmed();
+    if (!IsNumeric(t)) throw QdxError(13, QStringLiteral("Type mismatch: ") + t);
+    const double d = Val(t);
+    if (d == std::floor(d) && std::fabs(d) < 9e15) return QVariant(static_cast<qint64>(d));
+    return QVariant(d);
+}
+
+template <typename Fn>
+auto trapped(const QString& name, Fn fn, decltype(fn()) failure) -> decltype(fn()) {
+    try {
+        return fn();
+    } catch (const QdxError& e) {
+        ShowError(name, e.error());
+        return failure;
+    }
+}
+
+} // namespace
+
+bool isSqlName(const QString& name) {
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(name).hasMatch();
+}
+
+bool getRst(const QString& sql, RecordSet& rs, const QVariantList& values) {
+    return trapped(QStringLiteral("getRst"), [&] {
+        rs = shared().query(sql, values);
+        return !rs.eof();
+    }, false);
+}
+
+bool getRec(const QString& table, const QString& condition, RecordSet& rs, const QVariantList& values) {
+    return trapped(QStringLiteral("getRec"), [&] {
+        checkName(table);
+        rs = shared().query(QStringLiteral("Select * ") + QStringLiteral(" From ") + table + QStringLiteral(" Where ") + condition, values);
+        return !rs.eof();
+    }, false);
+}
+
+bool getRecByRNo(const QString& table, const QVariant& rno, RecordSet& rs) {
+    return trapped(QStringLiteral("getRecByRNo"), [&] {
+        checkName(table);
+        const QVariant n = numberOf(rno);
+        rs = shared().query(QStringLiteral("Select * ") + QStringLiteral(" From ") + table + QStringLiteral(" Where RNo = ?"), {n});
+        return !rs.eof();
+    }, false);
+}
+
+bool QryByKey(const QString& table, const QString& column, const QVariant& value, RecordSet& rs) {
+    return trapped(QStringLiteral("QryByKey"), [&] {
+        checkName(table);
+        checkName(column);
+        const QVariant n = numberOf(value);
+        rs = shared().query(QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"), {n});
+        return !rs.eof();
+    }, false);
+}
+
+bool QryByKeyText(const QString& table, const QString& column, const QString& value, RecordSet* rs) {
+    return trapped(QStringLiteral("QryByKeyText"), [&] {
+        checkName(table);
+        checkName(column);
+        RecordSet own = shared().query(QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"),
+                                       {value.trimmed()});
+        const bool found = !own.eof();
+        if (rs) *rs = std::move(own);
+        return found;
+    }, false);
+}
+
+qint64 GetRecCount(const QString& sql, const QVariantList& values) {
+    return trapped(QStringLiteral("basADODB_GetRecCount"), [&] {
+        RecordSet rs = shared().query(sql, values);
+        qint64 n = 0;
+        while (!rs.eof()) {
+            ++n;
+            rs.moveNext();
+        }
+        return n;
+    }, qint64(0));
+}
+
+qint64 GetNextRNo(const QString& table) {
+    try {
+        checkName(table);
+        RecordSet rs = shared().query(QStringLiteral("Select Max(RNo) + 1 NewRNo From ") + table);
+        if (rs.eof()) return 0;
+        return static_cast<qint64>(rs.number(QStringLiteral("NewRNo")));
+    } catch (const QdxError&) {
+        return 0;   // no error record, as callers expect
+    }
+}
+
+bool DelByRNo(const QString& table, const QVariant& rno) {
+    return trapped(QStringLiteral("DelByRNo"), [&] {
+        checkName(table);
+        const QVariant n = numberOf(rno);
+        if (n.toDouble() < 1) return false;
+        const qint64 recsAffected = shared().execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE RNo = ?"), {n});
+        return recsAffected == 1;
+    }, false);
+}
+
+bool DelByKey(const QString& table, const QString& column, const QString& value) {
+    return trapped(QStringLiteral("DelByKey"), [&] {
+        checkName(table);
+        checkName(column);
+        shared().execute(QStringLiteral("DELETE From ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"), {value.trimmed()});
+        return true;
+    }, false);
+}
+
+bool DelByPKey(const QString& table, const QString& column, const QString& value, DbConnection* conn) {
+    return trapped(QStringLiteral("DelByPKey"), [&] {
+        checkName(table);
+        checkName(column);
+        shared(conn).execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ? "),
+                             {value.trimmed()});
+        return true;
+    }, false);
+}
+
+bool DelTable(const QString& table, const QString& condition, DbConnection* conn, const QVariantList& values) {
+    return trapped(QStringLiteral("DelTable"), [&] {
+        checkName(table);
+        QString sql = QStringLiteral("DELETE From ") + table;
+        if (!condition.isEmpty()) sql += QStringLiteral(" WHERE ") + condition;
+        shared(conn).execute(sql, values);
+        return true;
+    }, false);
+}
+
+QString FieldDscp(const QVariant& value) {
+    if (value.isNull() || !value.isValid()) {
+        ShowError(QStringLiteral("basADODB_FieldDscp"), RunError{94, QStringLiteral("Invalid use of Null")});
+        return {};
+    }
+    return RecordSet::textOf(value);
+}
+
+} // namespace qdx

@@ -1,0 +1,83 @@
+#include "data/recordset.h"
+
+#include "common/run_error.h"
+#include "data/connection.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QSqlRecord>
+
+#include <cmath>
+
+namespace qdx {
+
+RecordSet::RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query)
+    : conn_(std::move(conn)), query_(std::move(query)) {
+    const QSqlRecord rec = query_.record();
+    for (int i = 0; i < rec.count(); ++i) names_.append(rec.fieldName(i));
+    // The first of two equal names wins, as in the classic collection.
+    for (int i = rec.count() - 1; i >= 0; --i) index_[rec.fieldName(i).toLower()] = i;
+    open_ = true;
+    eof_ = !query_.next();
+}
+
+void RecordSet::moveNext() {
+    if (!open_) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (eof_) throw QdxError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    eof_ = !query_.next();
+}
+
+void RecordSet::close() {
+    if (!open_) return;
+    query_.finish();
+    query_ = QSqlQuery();
+    open_ = false;
+    eof_ = true;
+    conn_.reset();
+}
+
+int RecordSet::indexOf(const QString& name) const { return index_.value(name.toLower(), -1); }
+
+int RecordSet::checkedIndex(const QString& name) const {
+    const int i = indexOf(name);
+    if (i < 0) throw QdxError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal: ") + name);
+    return i;
+}
+
+QVariant RecordSet::value(int i) const {
+    if (!open_) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (eof_) throw QdxError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (i < 0 || i >= names_.size())
+        throw QdxError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
+    return query_.value(i);
+}
+
+double RecordSet::number(const QString& name) const {
+    const QVariant v = value(name);
+    if (v.isNull()) return 0;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    return ok ? d : 0;
+}
+
+QString RecordSet::textOf(const QVariant& v) {
+    if (v.isNull() || !v.isValid()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    case QMetaType::QDate: return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QTime: return v.toTime().toString(QStringLiteral("HH:mm:ss"));
+    case QMetaType::Double:
+    case QMetaType::Float: {
+        // Whole amounts read without ".0" (as 12, not 12.0) on every database.
+        const double d = v.toDouble();
+        if (std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15) return QString::number(static_cast<qint64>(d));
+        return QString::number(d, 'g', 15);
+    }
+    default: return v.toString();
+    }
+}
+
+} // namespace qdx

@@ -1,0 +1,18 @@
+// A small sample shop for the README's demo and for tests: parameters and
+// codes, two floors of tables and a take-away area, a menu of six items, two
+// kitchen ports, a customer, four orders with their lines (three open, one
+// settled yesterday) and the settled order's check and invoice.
+#pragma once
+
+namespace qdx {
+
+class DbConnection;
+
+// Fills an empty database (raises QdxError when orders or tables exist
+// already, so a real shop's data is never mixed with the sample).
+void loadSampleShop(DbConnection& conn);
+
+// qdxcall LoadSample, on the shared connection.
+bool LoadSample();
+
+} // namespace qdx
