@@ -212,11 +212,16 @@ void DbConnection::open(const QString& connStr, int connectTimeout, int commandT
     errors_.clear();
     connStr_ = connStr;
     try {
-        target_ = resolveConnString(connStr);
+        openTarget(connectTimeout, commandTimeout);
     } catch (const QdxError& e) {
-        errors_.push_back({e.number(), e.description(), QStringLiteral("connection string"), QString(), QString()});
+        // Failures before the driver spoke go into the collection too.
+        if (errors_.empty()) errors_.push_back({e.number(), e.description(), QStringLiteral("QDXPrintSlip"), QString(), QString()});
         throw;
     }
+}
+
+void DbConnection::openTarget(int connectTimeout, int commandTimeout) {
+    target_ = resolveConnString(connStr_);
     if (!QSqlDatabase::isDriverAvailable(target_.driver))
         throw QdxError(3706, QStringLiteral("database driver not installed: ") + target_.driver);
     QSqlDatabase db = QSqlDatabase::addDatabase(target_.driver, name_);
@@ -252,6 +257,8 @@ void DbConnection::open(const QString& connStr, int connectTimeout, int commandT
     }
     if (target_.kind == DbKind::PostgreSQL) {
         QSqlQuery q(db);
+        // Notices ("... does not exist, skipping") would go to standard error.
+        q.exec(QStringLiteral("SET client_min_messages TO warning"));
         if (!target_.schema.isEmpty() && !q.exec(QStringLiteral("SET search_path TO \"%1\"").arg(target_.schema)))
             fail(q.lastError(), QStringLiteral("search_path"));
         if (commandTimeout > 0 && !q.exec(QStringLiteral("SET statement_timeout TO %1").arg(qint64(commandTimeout) * 1000)))

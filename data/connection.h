@@ -100,6 +100,8 @@ public:
     [[noreturn]] void fail(const class QSqlError& err, const QString& where);
 
 private:
+    void openTarget(int connectTimeout, int commandTimeout);
+
     QString name_;
     QString connStr_;
     ConnTarget target_;

@@ -1,0 +1,132 @@
+// The connectors as a program meets them: qdxcall opens the shared
+// connection from GCNT of DAT/IDPARAM.INI, InitSchema and LoadSample build the
+// sample shop on SQLite and PostgreSQL, the registry road of InitGCNT and the
+// credentials file.
+#include "common/cp950.h"
+#include "data/conn_string.h"
+#include "data/credentials.h"
+#include "platform/settings_store.h"
+#include "support/test_database.h"
+#include "support/test_home.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using qdxtest::RunResult;
+using qdxtest::TestDatabase;
+using qdxtest::TestHome;
+
+namespace {
+
+QString out(const RunResult& r) { return QString::fromUtf8(r.out); }
+QString err(const RunResult& r) { return QString::fromUtf8(r.err); }
+
+class Connectors : public ::testing::TestWithParam<QString> {
+protected:
+    void SetUp() override {
+        db_ = std::make_unique<TestDatabase>(GetParam());
+        if (!db_->available()) GTEST_SKIP() << qPrintable(db_->whyNot());
+    }
+    void setGcnt(const QString& connStr) {
+        home_.write(QStringLiteral("DAT/IDPARAM.INI"), qdxtest::big5(QStringLiteral("[PARAM]\r\nCustName=測試店\r\nGCNT=") + connStr + QStringLiteral("\r\n")));
+    }
+    RunResult call(const QStringList& args, const QByteArray& input = {}) { return qdxtest::runProgram(QStringLiteral("qdxcall"), args, home_.env(), input); }
+    QString errFile() { return qdx::fromCp950(qdxtest::readAll(home_.path(QStringLiteral("prog/QDXPrintSlip.Err")))); }
+
+    TestHome home_;
+    std::unique_ptr<TestDatabase> db_;
+};
+
+TEST_P(Connectors, SchemaAndSampleShopByTheSameCommands) {
+    setGcnt(db_->connString());
+    // One qdxcall session: the connection opens once, on first need.
+    const RunResult r = call({QStringLiteral("-")},
+                             "InitSchema\nLoadSample\nGetRecCount\tSELECT * FROM ORDERI\n"
+                             "getRst\tSELECT COUNT(*) AS n, SUM(CheckAmt) AS amt FROM OCHECK WHERE CheckNo = ?\t0001\n"
+                             "QryByKeyText\tMENUITEM\tItemName\t珍珠奶茶\n"
+                             "GetRecCount\tSELECT * FROM ORDERH WHERE OPDate IS NULL\n"
+                             "LoadSample\n");
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(err(r));
+    const QStringList lines = out(r).split(QLatin1Char('\n'));
+    ASSERT_GE(lines.size(), 10) << qPrintable(out(r));
+    EXPECT_EQ(lines[0], QStringLiteral("True")) << qPrintable(errFile());
+    EXPECT_EQ(lines[1], QStringLiteral("True")) << qPrintable(errFile());
+    EXPECT_EQ(lines[2], QStringLiteral("9"));
+    EXPECT_EQ(lines[3], QStringLiteral("True"));
+    EXPECT_EQ(lines[5], QStringLiteral("row=1\t374"));
+    EXPECT_EQ(lines[6], QStringLiteral("True"));
+    EXPECT_TRUE(out(r).contains(QStringLiteral("\t珍珠奶茶\t3002\t")));
+    EXPECT_TRUE(out(r).contains(QStringLiteral("\n3\n")));   // three orders of the open day
+    EXPECT_TRUE(out(r).endsWith(QStringLiteral("False\n")));   // the sample goes only into an empty database
+    // Again on the filled database: the schema stays, nothing is lost.
+    const RunResult again = call({QStringLiteral("-")}, "InitSchema\nGetRecCount\tSELECT * FROM ORDERI\n");
+    EXPECT_EQ(out(again), QStringLiteral("True\n9\n"));
+}
+
+TEST_P(Connectors, FailedConnectShowsAndLogsNoPassword) {
+    const QString secret = QStringLiteral("Zq7Secret");
+    setGcnt(db_->isPostgres() ? db_->connStringWithoutPassword() + QStringLiteral("PWD=") + secret + QLatin1Char(';')
+                              : QStringLiteral("Provider=SQLite3;Data Source=/no/such/folder/x.db;password=") + secret + QLatin1Char(';'));
+    const RunResult r = call({QStringLiteral("-")}, "InitINIgCNT\nInitINIgCNT_S\nSetINIGCNT\nShowADOErrors\n");
+    EXPECT_EQ(out(r), QStringLiteral("False\nFalse\nFalse\n\n"));
+    EXPECT_TRUE(err(r).contains(QStringLiteral("連線失敗!")));
+    EXPECT_TRUE(err(r).contains(QStringLiteral("請檢查GCNT設定:")));
+    EXPECT_TRUE(err(r).contains(QStringLiteral("ADO Error Count: 1")));
+    const QString log = qdx::fromCp950(qdxtest::readAll(home_.path(QStringLiteral("prog/QDXPrintSlip.log"))));
+    EXPECT_TRUE(log.contains(QStringLiteral("連線失敗!")));
+    for (const QString& text : {err(r), out(r), log, errFile()}) EXPECT_FALSE(text.contains(secret, Qt::CaseInsensitive));
+}
+
+TEST_P(Connectors, PasswordComesFromTheCredentialsFile) {
+    if (!db_->isPostgres()) GTEST_SKIP() << "SQLite has no password";
+    setGcnt(db_->connStringWithoutPassword());
+    // Without a stored password (and no .pgpass entry for this home) the open fails.
+    RunResult r = call({QStringLiteral("-")}, "SetDBPassword\tGCNT\n" + db_->password().toUtf8() + "\nInitINIgCNT_S\nSetDBType\n");
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(err(r));
+    EXPECT_TRUE(out(r).startsWith(QStringLiteral("True\nTrue\n"))) << qPrintable(out(r) + err(r));
+    EXPECT_TRUE(out(r).contains(QStringLiteral("DBType=PG_SQL")));
+    const QString cred = home_.config() + QStringLiteral("/qdxprintslip/credentials.ini");
+    EXPECT_EQ(QFileInfo(cred).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
+              QFileDevice::Permissions());
+}
+
+TEST_P(Connectors, RegistryRoadReadsAnOldScrambledPasswordOnce) {
+    if (!db_->isPostgres()) GTEST_SKIP() << "SQLite has no password";
+    const QString kit = qdx::identityKitApp();
+    qdx::SaveSetting(kit, QStringLiteral("ADOCntStr"), QStringLiteral("POS"), db_->connStringWithoutPassword());
+    qdx::SaveSetting(kit, QStringLiteral("DBPWD"), QStringLiteral("POS"), qdx::scrambleXor(db_->password(), kit));
+    qdx::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("POS"));
+    RunResult r = call({QStringLiteral("-")}, "InitGCNT\nSetDBType\n");
+    EXPECT_TRUE(out(r).startsWith(QStringLiteral("True\n"))) << qPrintable(out(r) + err(r) + errFile());
+    EXPECT_EQ(qdx::GetSetting(kit, QStringLiteral("DBPWD"), QStringLiteral("POS")), QString());
+    EXPECT_EQ(qdx::storedDbPassword(QStringLiteral("POS")).value_or(QString()), db_->password());
+    // Second start: from the credentials file.
+    r = call({QStringLiteral("InitGCNT")});
+    EXPECT_EQ(out(r), QStringLiteral("True\n"));
+
+    // A refused connection ends the process after the box, the password not in it.
+    qdx::storeDbPassword(QStringLiteral("POS"), QStringLiteral("Zq7Wrong"));
+    r = call({QStringLiteral("InitGCNT")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(err(r).contains(QStringLiteral("連線失敗!"))) << qPrintable(err(r));
+    EXPECT_FALSE(err(r).contains(QStringLiteral("Zq7Wrong")));
+    EXPECT_FALSE(errFile().contains(QStringLiteral("Zq7Wrong")));
+    // No connection string at all: the stop box and the end.
+    qdx::DeleteSetting(kit, QStringLiteral("ADOCntStr"));
+    r = call({QStringLiteral("InitGCNT")});
+    EXPECT_EQ(r.exitCode, 1);
+    EXPECT_TRUE(err(r).contains(QStringLiteral("未設定連線字串!")));
+}
+
+TEST(ConnectorsDefault, NoGcntMeansTheSqliteFileInDat) {
+    TestHome home;
+    const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), "InitSchema\nSetDBType\n");
+    EXPECT_TRUE(QString::fromUtf8(r.out).startsWith(QStringLiteral("True\n\nDBType=SQLITE\n"))) << r.out.constData() << r.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(home.dat() + QStringLiteral("/QDX6.db")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, Connectors, ::testing::ValuesIn(qdxtest::backendNames()),
+                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+
+} // namespace
