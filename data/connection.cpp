@@ -48,6 +48,11 @@ bool isIdentifier(const QString& s) {
     return re.match(s).hasMatch();
 }
 
+const QRegularExpression& sqlNameRe() {
+    static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
+    return re;
+}
+
 QString item(const QString& connStr, const QStringList& keys) { return connValue(connStr, keys).value_or(QString()).trimmed(); }
 
 // Error texts of a connection may quote what they were given; the password
@@ -58,6 +63,8 @@ QString scrub(QString text, const QString& password) {
 }
 
 } // namespace
+
+bool isSqlName(const QString& name) { return sqlNameRe().match(name).hasMatch(); }
 
 void setProcessEndHook(void (*hook)(int)) { g_processEnd = hook ? hook : defaultProcessEnd; }
 
@@ -358,6 +365,30 @@ qint64 DbConnection::insertNewRNo(const QString& insertSql, const QVariantList& 
     q.finish();
     if (!ok) throw QdxError(ErrDatabase, QStringLiteral("the insert gave no new row number"));
     return id;
+}
+
+qint64 DbConnection::insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows) {
+    if (!isSqlName(table)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table name: ") + table);
+    for (const QString& c : columns)
+        if (!isSqlName(c)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a column name: ") + c);
+    if (columns.isEmpty() || rows.isEmpty()) return 0;
+    // Well below the bound-value limits of SQLite (32766) and PostgreSQL (65535).
+    const qsizetype perStatement = qBound(qsizetype(1), qsizetype(16000 / columns.size()), qsizetype(500));
+    const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
+    const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    qint64 done = 0;
+    for (qsizetype first = 0; first < rows.size(); first += perStatement) {
+        const qsizetype n = qMin(perStatement, rows.size() - first);
+        QVariantList values;
+        values.reserve(n * columns.size());
+        for (qsizetype r = first; r < first + n; ++r) {
+            if (rows.at(r).size() != columns.size())
+                throw QdxError(ErrInvalidArgument, QStringLiteral("row %1 has %2 values for %3 columns").arg(r + 1).arg(rows.at(r).size()).arg(columns.size()));
+            values += rows.at(r);
+        }
+        done += execute(head + QStringList(n, tuple).join(QLatin1Char(',')), values);
+    }
+    return done;
 }
 
 void DbConnection::beginTrans() {

@@ -87,6 +87,9 @@ public:
     // Runs an INSERT and gives the identity RNo of the new row from the
     // insert itself (RETURNING), so no second query can miss it.
     qint64 insertNewRNo(const QString& insertSql, const QVariantList& values = {});
+    // Many rows into one table, several hundred rows per statement (loads
+    // and restores); every value bound. Gives the rows inserted.
+    qint64 insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
 
     void beginTrans();
     void commitTrans();
@@ -114,6 +117,9 @@ private:
 
 using DbConnPtr = std::shared_ptr<DbConnection>;
 DbConnPtr newConnection();
+
+// True for a plain SQL name (letters, digits, "_", one optional "schema.").
+bool isSqlName(const QString& name);
 
 // Process-wide values of the shared connection.
 extern DbConnPtr DBConn;

@@ -3,7 +3,6 @@
 #include "common/log.h"
 #include "common/val.h"
 
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -40,11 +39,6 @@ auto trapped(const QString& name, Fn fn, decltype(fn()) failure) -> decltype(fn(
 }
 
 } // namespace
-
-bool isSqlName(const QString& name) {
-    static const QRegularExpression re(QStringLiteral("^([A-Za-z_][A-Za-z0-9_]*\\.)?[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(name).hasMatch();
-}
 
 bool getRst(const QString& sql, RecordSet& rs, const QVariantList& values) {
     return trapped(QStringLiteral("getRst"), [&] {

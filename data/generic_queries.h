@@ -40,7 +40,4 @@ bool DelTable(const QString& table, const QString& condition = QString(), DbConn
 // The value as text; a NULL files an error record and gives "".
 QString FieldDscp(const QVariant& value);
 
-// True for a plain SQL name (letters, digits, "_", one optional "schema.").
-bool isSqlName(const QString& name);
-
 } // namespace qdx

@@ -211,6 +211,16 @@ TEST_P(DbLayer, NewIdentitiesAndAffectedRowCounts) {
     EXPECT_FALSE(DBConn->errors().empty());
 }
 
+TEST_P(DbLayer, BulkInsertSpansStatementsAndChecksItsInput) {
+    QList<QVariantList> many;
+    for (int i = 0; i < 1201; ++i) many.append({QStringLiteral("n%1").arg(i), i});
+    EXPECT_EQ(DBConn->insertRows(QStringLiteral("T1"), {QStringLiteral("Name"), QStringLiteral("Qty")}, many), 1201);
+    EXPECT_EQ(GetRecCount(QStringLiteral("SELECT * FROM T1 WHERE Name = ? AND Qty = ?"), {QStringLiteral("n1200"), 1200}), 1);
+    EXPECT_THROW(DBConn->insertRows(QStringLiteral("T1"), {QStringLiteral("Name"), QStringLiteral("Qty")}, {{QStringLiteral("short")}}), QdxError);
+    EXPECT_THROW(DBConn->insertRows(QStringLiteral("T1"), {QStringLiteral("Name) VALUES ('x'); --")}, {{QStringLiteral("x")}}), QdxError);
+    EXPECT_EQ(rows(), 1201);
+}
+
 TEST_P(DbLayer, RecordSetReadsNamesInAnyCaseAndNullAsEmpty) {
     DBConn->execute(QStringLiteral("INSERT INTO T1 (Name, Qty, OPDate, FileDate) VALUES (?, ?, ?, ?)"),
                     {QVariant(QMetaType::fromType<QString>()), 12.5, QDate(2023, 6, 13), QDateTime(QDate(2023, 6, 13), QTime(14, 5, 9))});
