@@ -55,9 +55,12 @@ struct Backend {
     QString connStr;
     QProcessEnvironment toolEnv = QProcessEnvironment::systemEnvironment();
 
+    qdx::DbConnPtr conn = qdx::newConnection();
+
     explicit Backend(bool postgres) : pg(postgres) {
         if (!pg) {
             connStr = QStringLiteral("Provider=SQLite3;Data Source=") + dir.path() + QStringLiteral("/bench.db;");
+            conn->open(connStr, 9, 0);
             return;
         }
         schema = QStringLiteral("qdxb_%1_%2").arg(::getpid()).arg(QRandomGenerator::global()->generate() & 0xffff, 4, 16, QLatin1Char('0'));
@@ -70,8 +73,10 @@ struct Backend {
         connStr += QStringLiteral("Schema=") + schema + QLatin1Char(';');
         toolEnv.insert(QStringLiteral("PGPASSWORD"), env("QDX_TEST_PG_PASSWORD"));   // never on the command line
         toolEnv.insert(QStringLiteral("PGOPTIONS"), QStringLiteral("-c search_path=") + schema);
+        conn->open(connStr, 9, 0);
     }
     ~Backend() {
+        conn->close();
         if (!pg) return;
         try {
             qdx::DbConnPtr c = qdx::newConnection();
@@ -103,14 +108,10 @@ void report(benchmark::State& state, double layerSec, double rawSec) {
 
 void BM_Insert(benchmark::State& state) {
     const bool pg = state.range(0) == 1;
-    if (pg && !pgConfigured()) {
-        state.SkipWithError("QDX_TEST_PG_* not set");
-        return;
-    }
+    if (pg && !pgConfigured()) return state.SkipWithError("QDX_TEST_PG_* not set");
     for (auto _ : state) {
         Backend b(pg);
-        qdx::DbConnPtr c = qdx::newConnection();
-        c->open(b.connStr, 9, 0);
+        qdx::DbConnection* c = b.conn.get();
         c->execute(b.ddl(QStringLiteral("BL")));
         c->execute(b.ddl(QStringLiteral("BR")));
         const QString stamp = QStringLiteral("2026-12-14 10:00:00");
@@ -154,14 +155,10 @@ void BM_Insert(benchmark::State& state) {
 
 void BM_Select(benchmark::State& state) {
     const bool pg = state.range(0) == 1;
-    if (pg && !pgConfigured()) {
-        state.SkipWithError("QDX_TEST_PG_* not set");
-        return;
-    }
+    if (pg && !pgConfigured()) return state.SkipWithError("QDX_TEST_PG_* not set");
     for (auto _ : state) {
         Backend b(pg);
-        qdx::DbConnPtr c = qdx::newConnection();
-        c->open(b.connStr, 9, 0);
+        qdx::DbConnection* c = b.conn.get();
         c->execute(b.ddl(QStringLiteral("BS")));
         QList<QVariantList> rows;
         for (int i = 0; i < kRows; ++i) rows.append({rowName(i), i % 10, i * 1.5, QStringLiteral("2026-12-14 10:00:00")});

@@ -64,6 +64,14 @@ QString scrub(QString text, const QString& password) {
 
 } // namespace
 
+QdxError closedObjectError() { return QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed.")); }
+
+DbConnection& requireConnection(DbConnection* conn) {
+    DbConnection* c = conn ? conn : DBConn.get();
+    if (!c || !c->isOpen()) throw closedObjectError();
+    return *c;
+}
+
 bool isSqlName(const QString& name) { return sqlNameRe().match(name).hasMatch(); }
 
 void setProcessEndHook(void (*hook)(int)) { g_processEnd = hook ? hook : defaultProcessEnd; }
@@ -303,7 +311,7 @@ void bindAll(QSqlQuery& q, const QVariantList& values) {
 } // namespace
 
 qint64 DbConnection::execute(const QString& sql, const QVariantList& values) {
-    if (!isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!isOpen()) throw closedObjectError();
     QSqlDatabase db = database();
     if (values.isEmpty()) {
         QSqlQuery q(db);
@@ -331,7 +339,7 @@ qint64 DbConnection::execute(const QString& sql, const QVariantList& values) {
 }
 
 RecordSet DbConnection::query(const QString& sql, const QVariantList& values) {
-    if (!isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!isOpen()) throw closedObjectError();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (values.isEmpty()) {
@@ -352,7 +360,7 @@ qint64 DbConnection::insertNewRNo(const QString& insertSql, const QVariantList& 
         sql += QStringLiteral("; SELECT CAST(SCOPE_IDENTITY() AS BIGINT) AS NewRNo");
     else
         sql += QStringLiteral(" RETURNING RNo");
-    if (!isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!isOpen()) throw closedObjectError();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (!q.prepare(sql)) fail(q.lastError(), sql);
@@ -401,6 +409,20 @@ void DbConnection::rollbackTrans() {
     if (!database().rollback()) fail(database().lastError(), QStringLiteral("RollbackTrans"));
 }
 
+void DbConnection::inTransaction(const std::function<void()>& work) {
+    beginTrans();
+    try {
+        work();
+        commitTrans();
+    } catch (...) {
+        try {
+            rollbackTrans();
+        } catch (const QdxError&) {
+        }
+        throw;
+    }
+}
+
 // --- connectors -------------------------------------------------------------
 
 namespace {
@@ -437,7 +459,7 @@ QString withPassword(const QString& connStr, const QString& password, bool jet) 
 QString iniGcnt() { return readIniValue(gcntIniPath(), QStringLiteral("PARAM"), QStringLiteral("GCNT")).value_or(QString()); }
 
 // The INI road: GCNT, the password when asked for, the open and the dialect.
-bool openFromIni(bool askAlways, QString* failText) {
+bool openFromIni(bool askAlways) {
     ConnStr = iniGcnt();
     if (ConnStr.trimmed().isEmpty()) ConnStr = defaultConnString();
     // SQLite has no password; PostgreSQL may have one stored.
@@ -457,7 +479,6 @@ bool openFromIni(bool askAlways, QString* failText) {
     RunError err;
     if (!openNew(ConnStr, DBConn, 9, 0, &err)) {
         setCurrentError(err);
-        if (failText) *failText = err.description;
         return false;
     }
     SetDBType(DBConn.get(), ConnStr);
@@ -541,35 +562,30 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
     return result;
 }
 
-bool SetINIGCNT() {
+namespace {
+
+// The INI connectors differ in asking for a password and in how a failed
+// open is reported.
+bool iniConnector(bool askAlways, const QString& procedure, void (*reportFailure)(const QString& text)) {
     try {
-        return openFromIni(true, nullptr);
+        if (openFromIni(askAlways)) return true;
+        if (reportFailure)
+            reportFailure(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf + QStringLiteral("請檢查GCNT設定:") + gcntIniPath());
+        return false;
     } catch (const QdxError& e) {
-        LogError(QStringLiteral("basADODB_SetINIGCNT"), e.error());
+        LogError(procedure, e.error());
         return false;
     }
 }
 
+} // namespace
+
+bool SetINIGCNT() { return iniConnector(true, QStringLiteral("basADODB_SetINIGCNT"), nullptr); }
 bool InitINIgCNT() {
-    try {
-        if (openFromIni(false, nullptr)) return true;
-        MsgBox(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf + QStringLiteral("請檢查GCNT設定:") + gcntIniPath());
-        return false;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("basADODB_InitINIgCNT"), e.error());
-        return false;
-    }
+    return iniConnector(false, QStringLiteral("basADODB_InitINIgCNT"), [](const QString& t) { MsgBox(t); });
 }
-
 bool InitINIgCNT_S() {
-    try {
-        if (openFromIni(false, nullptr)) return true;
-        WriteLog(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf + QStringLiteral("請檢查GCNT設定:") + gcntIniPath());
-        return false;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("basADODB_InitINIgCNT_S"), e.error());
-        return false;
-    }
+    return iniConnector(false, QStringLiteral("basADODB_InitINIgCNT_S"), [](const QString& t) { WriteLog(t); });
 }
 
 QString gcntIniPath() { return datFolder() + QStringLiteral("/IDPARAM.INI"); }
@@ -593,10 +609,10 @@ DbKind resolveKindNoThrow(const QString& connStr) {
 
 QVariant GetDBServerDate() {
     try {
-        if (!DBConn || !DBConn->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+        DbConnection& db = requireConnection();
         QString sql;
-        const QString key = DBConn->provider().left(7).toUpper();
-        switch (DBConn->kind()) {
+        const QString key = db.provider().left(7).toUpper();
+        switch (db.kind()) {
         case DbKind::SQLite: sql = QStringLiteral("Select strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime') as SysDate"); break;
         case DbKind::PostgreSQL: sql = QStringLiteral("Select localtimestamp(0) as SysDate"); break;
         case DbKind::Odbc:
@@ -606,7 +622,7 @@ QVariant GetDBServerDate() {
         case DbKind::None: break;
         }
         if (sql.isEmpty()) return QVariant();
-        RecordSet rs = DBConn->query(sql);
+        RecordSet rs = db.query(sql);
         if (rs.eof()) return QVariant();
         const QVariant v = rs.value(0);
         if (v.typeId() == QMetaType::QString) {
@@ -622,16 +638,16 @@ QVariant GetDBServerDate() {
 
 bool CheckDBSizeMB(double limitMB) {
     try {
-        if (!DBConn || !DBConn->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+        DbConnection& db = requireConnection();
         QString sql;
-        switch (DBConn->kind()) {
+        switch (db.kind()) {
         case DbKind::SQLite:
             sql = QStringLiteral("select (page_count * page_size) / 1048576.0 as dbsize from pragma_page_count(), pragma_page_size()");
             break;
         case DbKind::PostgreSQL: sql = QStringLiteral("select pg_database_size(current_database()) / 1048576.0 as dbsize"); break;
         default: sql = QStringLiteral(" select (size * 8 / 1024 ) as dbsize from sysfiles where groupid = 1"); break;
         }
-        RecordSet rs = DBConn->query(sql);
+        RecordSet rs = db.query(sql);
         const double size = rs.eof() ? 0 : rs.number(QStringLiteral("dbsize"));
         return size < limitMB;
     } catch (const QdxError& e) {

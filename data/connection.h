@@ -15,6 +15,7 @@
 // credentials file (data/credentials.h) or libpq's own ~/.pgpass.
 #pragma once
 
+#include "common/run_error.h"
 #include "data/recordset.h"
 
 #include <QSqlDatabase>
@@ -22,6 +23,7 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -94,6 +96,9 @@ public:
     void beginTrans();
     void commitTrans();
     void rollbackTrans();
+    // Runs `work` in one transaction: committed when it returns, rolled
+    // back (and the error raised on) when it raises.
+    void inTransaction(const std::function<void()>& work);
 
     // A value as the driver should receive it: dates and times as the same
     // texts on every database ("YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss").
@@ -126,6 +131,12 @@ extern DbConnPtr DBConn;
 extern QString ConnStr;      // as read, with the password added (never logged)
 extern QString DBPassword;
 extern QString CurAPID;
+
+// The open connection `conn`, else DBConn; raises QdxError 3704 (the
+// classic "object is closed") when there is none.
+DbConnection& requireConnection(DbConnection* conn = nullptr);
+// The QdxError of a closed connection or record set.
+QdxError closedObjectError();
 
 // Connectors. Each returns true when the connection is open.
 bool ConnectADO(const QString& connStr, DbConnPtr& conn, std::optional<int> commandTimeout = std::nullopt);

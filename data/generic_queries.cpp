@@ -9,11 +9,7 @@
 namespace qdx {
 namespace {
 
-DbConnection& shared(DbConnection* given = nullptr) {
-    DbConnection* c = given ? given : DBConn.get();
-    if (!c || !c->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
-    return *c;
-}
+DbConnection& shared(DbConnection* given = nullptr) { return requireConnection(given); }
 
 void checkName(const QString& name) {
     if (!isSqlName(name)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table or column name: ") + name);

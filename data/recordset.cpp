@@ -22,7 +22,7 @@ RecordSet::RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query)
 }
 
 void RecordSet::moveNext() {
-    if (!open_) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!open_) throw closedObjectError();
     if (eof_) throw QdxError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     eof_ = !query_.next();
 }
@@ -45,7 +45,7 @@ int RecordSet::checkedIndex(const QString& name) const {
 }
 
 QVariant RecordSet::value(int i) const {
-    if (!open_) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (!open_) throw closedObjectError();
     if (eof_) throw QdxError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
     if (i < 0 || i >= names_.size())
         throw QdxError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));

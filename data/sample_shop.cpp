@@ -68,8 +68,7 @@ void loadSampleShop(DbConnection& conn) {
     const QDateTime now = Now();
     const QDate today = now.date();
     const QDateTime yesterdayNoon(today.addDays(-1), QTime(12, 30, 0));
-    conn.beginTrans();
-    try {
+    conn.inTransaction([&] {
         const QString p = QStringLiteral("ParamID,ParamName,ParamValue,Remark");
         insertRow(conn, QStringLiteral("xxPARAM"), p, {QStringLiteral("OPDATE"), QStringLiteral("營業日期"), today.toString(QStringLiteral("yyyy/MM/dd")), QStringLiteral("SAMPLE")});
         insertRow(conn, QStringLiteral("xxPARAM"), p, {QStringLiteral("StoreID"), QStringLiteral("門市代號"), QStringLiteral("S001"), QStringLiteral("SAMPLE")});
@@ -143,17 +142,12 @@ void loadSampleShop(DbConnection& conn) {
                   {QStringLiteral("S001"), today.addDays(-1), QStringLiteral("0001"), today.addDays(-1).toString(QStringLiteral("yyyyMM")),
                    yesterdayNoon.addSecs(40 * 60), QStringLiteral("07"), QStringLiteral("AB12345678"), QString(), 34, 374, QString(),
                    QStringLiteral("U01"), QStringLiteral("WS01"), QString(), QString()});
-        conn.commitTrans();
-    } catch (...) {
-        try { conn.rollbackTrans(); } catch (const QdxError&) {}
-        throw;
-    }
+    });
 }
 
 bool LoadSample() {
     try {
-        if (!DBConn || !DBConn->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
-        loadSampleShop(*DBConn);
+        loadSampleShop(requireConnection());
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("LoadSample"), e.error());

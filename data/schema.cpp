@@ -243,20 +243,14 @@ void createSchema(DbConnection& conn) {
     if (conn.dbType() != QLatin1String("SQLITE") && conn.dbType() != QLatin1String("PG_SQL"))
         throw QdxError(ErrInvalidArgument, QStringLiteral("the schema is made for SQLite and PostgreSQL only, not for ") + conn.dbType());
     const QStringList statements = schemaStatements(conn.dbType());
-    conn.beginTrans();
-    try {
+    conn.inTransaction([&] {
         for (const QString& s : statements) conn.execute(s);
-        conn.commitTrans();
-    } catch (...) {
-        try { conn.rollbackTrans(); } catch (const QdxError&) {}
-        throw;
-    }
+    });
 }
 
 bool InitSchema() {
     try {
-        if (!DBConn || !DBConn->isOpen()) throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
-        createSchema(*DBConn);
+        createSchema(requireConnection());
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("InitSchema"), e.error());
