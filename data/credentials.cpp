@@ -1,14 +1,12 @@
 #include "data/credentials.h"
 
-#include "common/ini_file.h"
+#include "common/bytes.h"
 #include "common/log.h"
-#include "data/connection.h"
 #include "platform/settings_store.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 
 #include <sys/stat.h>
@@ -60,25 +58,13 @@ bool storeDbPassword(const QString& id, const QString& password) {
     return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QString identityKitApp() {
-    const QString v = readIniValue(gcntIniPath(), QStringLiteral("PARAM"), QStringLiteral("IDKitApp")).value_or(QString());
-    return v.trimmed().isEmpty() ? QStringLiteral("QDXKIT") : v.trimmed();
-}
-
-QString scrambleXor(const QString& text, const QString& key) {
-    if (key.isEmpty()) return text;
-    QString out;
-    out.reserve(text.size());
-    for (qsizetype i = 0; i < text.size(); ++i)
-        out += QChar(static_cast<char16_t>(text.at(i).unicode() ^ key.at(i % key.size()).unicode()));
-    return out;
-}
+QString identityKitApp() { return ScramblerKey(); }
 
 std::optional<QString> takeScrambledDbPassword(const QString& apid) {
     const QString app = identityKitApp();
     const QString scrambled = GetSetting(app, kSection, apid);
     if (scrambled.isEmpty()) return std::nullopt;
-    const QString plain = scrambleXor(scrambled, app);
+    const QString plain = Encrypt(scrambled, app);
     if (storeDbPassword(apid, plain)) DeleteSetting(app, kSection, apid);
     return plain;
 }

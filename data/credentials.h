@@ -14,15 +14,12 @@ QString credentialsFilePath();
 std::optional<QString> storedDbPassword(const QString& id);
 bool storeDbPassword(const QString& id, const QString& password);
 
-// The identity kit's settings application (and the key of its old password
-// scrambler): IDPARAM.INI [PARAM] IDKitApp, default "QDXKIT".
+// The identity kit's settings application, which is also the key of its
+// old password scrambler (ScramblerKey of common/bytes.h).
 QString identityKitApp();
 
 // An old scrambled password under the kit's "DBPWD" section: read once,
 // moved into the credentials file and removed from the settings store.
 std::optional<QString> takeScrambledDbPassword(const QString& apid);
-
-// The classic XOR scrambler (its own inverse for single-byte texts).
-QString scrambleXor(const QString& text, const QString& key);
 
 } // namespace qdx

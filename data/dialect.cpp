@@ -6,11 +6,6 @@
 
 namespace qdx {
 
-QString DBType;
-QString SQLNow;
-QString DateQuote = QStringLiteral("'");
-QString SQLNewRNo;
-
 QString dialectKey(const QString& provider, const QString& text) {
     // Position 1 does not count: the word must follow something.
     if (inStrNoCase(text, QStringLiteral("PostgreSQL")) > 1) return QStringLiteral("POSTGRE");

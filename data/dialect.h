@@ -1,23 +1,15 @@
-// The few dialect values with which the rest of the system writes its SQL,
-// derived from the shared connection by SetDBType. Process-wide; only
-// SetDBType (and InitGlobal for DateQuote) writes them.
+// How the dialect values of common/dialect.h (DBType, SQLNow, DateQuote,
+// SQLNewRNo) follow from a connection: SetDBType is their only writer besides
+// InitGlobal's DateQuote.
 #pragma once
+
+#include "common/dialect.h"
 
 #include <QString>
 
 namespace qdx {
 
 class DbConnection;
-
-// "SQLITE", "MS_SQL", "ORACLE", "PG_SQL", "ACCESS" or "SQL_DB"; empty before
-// any connection.
-extern QString DBType;
-// SQL expression of the current time, pasted for FileDate and UpdDate.
-extern QString SQLNow;
-// Delimiter of SQL date literals: "'" before any connection.
-extern QString DateQuote;
-// Query that returns the identity NewRNo of the last insert.
-extern QString SQLNewRNo;
 
 struct DialectValues {
     QString sqlNow, dateQuote, sqlNewRNo, dbType;

@@ -2,6 +2,7 @@
 // connection from GCNT of DAT/IDPARAM.INI, InitSchema and LoadSample build the
 // sample shop on SQLite and PostgreSQL, the registry road of InitGCNT and the
 // credentials file.
+#include "common/bytes.h"
 #include "common/cp950.h"
 #include "data/conn_string.h"
 #include "data/credentials.h"
@@ -95,7 +96,7 @@ TEST_P(Connectors, RegistryRoadReadsAnOldScrambledPasswordOnce) {
     if (!db_->isPostgres()) GTEST_SKIP() << "SQLite has no password";
     const QString kit = qdx::identityKitApp();
     qdx::SaveSetting(kit, QStringLiteral("ADOCntStr"), QStringLiteral("POS"), db_->connStringWithoutPassword());
-    qdx::SaveSetting(kit, QStringLiteral("DBPWD"), QStringLiteral("POS"), qdx::scrambleXor(db_->password(), kit));
+    qdx::SaveSetting(kit, QStringLiteral("DBPWD"), QStringLiteral("POS"), qdx::Encrypt(db_->password(), kit));
     qdx::SaveSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID"), QStringLiteral("POS"));
     RunResult r = call({QStringLiteral("-")}, "InitGCNT\nSetDBType\n");
     EXPECT_TRUE(out(r).startsWith(QStringLiteral("True\n"))) << qPrintable(out(r) + err(r) + errFile());

@@ -1,5 +1,6 @@
 // The connection layer, dialect values, record sets and generic routines,
 // run once on SQLite and once on PostgreSQL from the same cases.
+#include "common/bytes.h"
 #include "common/cp950.h"
 #include "common/log.h"
 #include "data/conn_string.h"
@@ -142,7 +143,7 @@ TEST(Credentials, PrivateFileOnlyAndOldScrambledValueMovesOnce) {
     QFile::setPermissions(credentialsFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 
     const QString kit = identityKitApp();
-    SaveSetting(kit, QStringLiteral("DBPWD"), QStringLiteral("POS"), scrambleXor(QStringLiteral("oldpw"), kit));
+    SaveSetting(kit, QStringLiteral("DBPWD"), QStringLiteral("POS"), Encrypt(QStringLiteral("oldpw"), kit));
     EXPECT_EQ(takeScrambledDbPassword(QStringLiteral("POS")).value_or(QString()), QStringLiteral("oldpw"));
     EXPECT_EQ(GetSetting(kit, QStringLiteral("DBPWD"), QStringLiteral("POS")), QString());   // gone from the settings store
     EXPECT_EQ(storedDbPassword(QStringLiteral("POS")).value_or(QString()), QStringLiteral("oldpw"));
