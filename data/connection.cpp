@@ -102,7 +102,7 @@ ConnTarget resolveConnString(const QString& connStr) {
         t.driver = QStringLiteral("QPSQL");
         t.host = item(connStr, {QStringLiteral("Server"), QStringLiteral("Host"), QStringLiteral("Data Source"), QStringLiteral("Servername")});
         t.port = static_cast<int>(Val(item(connStr, {QStringLiteral("Port")})));
-        t.database = item(connStr, {QStringLiteral("Database"), QStringLiteral("Initial Catalog"), QStringLiteral("Dbname")});
+        t.database = item(connStr, {QStringLiteral("Database"), QStringLiteral("Initial Catalog"), QStringLiteral("Dbname"), QStringLiteral("Location")});
         t.user = item(connStr, {QStringLiteral("Uid"), QStringLiteral("User ID"), QStringLiteral("User"), QStringLiteral("Username")});
         const QString ssl = item(connStr, {QStringLiteral("SSLMode"), QStringLiteral("SSL Mode")});
         if (!ssl.isEmpty()) {
@@ -439,19 +439,13 @@ bool openNew(const QString& connStr, DbConnPtr& conn, int connectTimeout, int co
     }
 }
 
-// The password for a string that lacks one: the credentials file first, then
-// (for the registry road) an old scrambled value, then the operator.
-std::optional<QString> passwordFromStore(const QString& id) {
-    if (auto p = storedDbPassword(id)) return p;
-    return std::nullopt;
-}
-
 QString withPassword(const QString& connStr, const QString& password, bool jet) {
     QString s = connStr;
     if (!s.isEmpty() && !s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
-    // Braces keep a password with ";" or "=" one item.
+    // Braces keep a password with ";" (or a leading quote) one item.
     const bool plain = !password.contains(QLatin1Char(';')) && !password.contains(QLatin1Char('}')) &&
-                       !password.contains(QLatin1Char('{')) && !password.startsWith(QLatin1Char('"'));
+                       !password.contains(QLatin1Char('{')) && !password.startsWith(QLatin1Char('"')) &&
+                       !password.startsWith(QLatin1Char('\''));
     const QString value = plain ? password : QLatin1Char('{') + password + QLatin1Char('}');
     return s + (jet ? QStringLiteral("Jet OLEDB:Database Password=") : QStringLiteral("Password=")) + value + QLatin1Char(';');
 }
@@ -467,7 +461,8 @@ bool openFromIni(bool askAlways) {
     const bool needs = !hasPasswordItem(ConnStr) && kind != DbKind::SQLite &&
                        (askAlways || inStrNoCase(ConnStr, QStringLiteral("SQLOLE")) > 1 || kind == DbKind::PostgreSQL);
     if (needs) {
-        std::optional<QString> pwd = passwordFromStore(QStringLiteral("GCNT"));
+        // The credentials file first, then the operator.
+        std::optional<QString> pwd = storedDbPassword(QStringLiteral("GCNT"));
         // PostgreSQL without a stored password goes to libpq's own ~/.pgpass.
         if (!pwd && kind != DbKind::PostgreSQL)
             pwd = InputBox(HidePassword(ConnStr), QStringLiteral("資料庫連線密碼"), QString(), true);
@@ -528,13 +523,12 @@ bool ConnectSQL(const QString& server, const QString& catalog, const QString& us
 }
 
 bool InitGCNT(const QString& apid, const QString& timeout) {
-    bool result = false;
     try {
         // No development mode here: the registry road always.
         CurAPID = apid.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")) : apid;
         const QString kit = identityKitApp();
         ConnStr = GetSetting(kit, QStringLiteral("ADOCntStr"), CurAPID);
-        std::optional<QString> pwd = passwordFromStore(CurAPID);
+        std::optional<QString> pwd = storedDbPassword(CurAPID);
         if (!pwd) pwd = takeScrambledDbPassword(CurAPID);
         DBPassword = pwd.value_or(QString());
         if (ConnStr.isEmpty()) {
@@ -559,7 +553,7 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("basADODB_InitGCNT"), e.error());
     }
-    return result;
+    return false;
 }
 
 namespace {

@@ -104,11 +104,10 @@ public:
     // texts on every database ("YYYY-MM-DD", "YYYY-MM-DD hh:mm:ss").
     static QVariant bindable(const QVariant& v);
 
-    // Private: raises the driver error as QdxError after filling the collection.
-    [[noreturn]] void fail(const class QSqlError& err, const QString& where);
-
 private:
     void openTarget(int connectTimeout, int commandTimeout);
+    // Raises the driver error as QdxError after filling the collection.
+    [[noreturn]] void fail(const class QSqlError& err, const QString& where);
 
     QString name_;
     QString connStr_;

@@ -127,6 +127,17 @@ TEST(ConnectorsDefault, NoGcntMeansTheSqliteFileInDat) {
     EXPECT_TRUE(QFileInfo::exists(home.dat() + QStringLiteral("/QDX6.db")));
 }
 
+TEST(ConnectorsDefault, SqlServerStringWithoutPasswordAsksForIt) {
+    TestHome home;
+    home.write(QStringLiteral("DAT/IDPARAM.INI"),
+               "[PARAM]\r\nGCNT=Provider=SQLOLEDB;Data Source=127.0.0.1,1;Initial Catalog=pos;User ID=sa;\r\n");
+    const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), "InitINIgCNT_S\nSetINIGCNT\n");
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("False\nFalse\n"));
+    // Headless, the prompt is shown on standard error and answered by no one.
+    EXPECT_EQ(QString::fromUtf8(r.err).count(QStringLiteral("資料庫連線密碼: Provider=SQLOLEDB;Data Source=127.0.0.1,1;")), 2)
+        << r.err.constData();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Connectors, ::testing::ValuesIn(qdxtest::backendNames()),
                          [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 
