@@ -225,11 +225,13 @@ int waitProgram(pid_t pid, qint64 timeoutMs, int* exitCode) {
         }
         qint64 slice = 100;
         if (timeoutMs >= 0) {
-            const qint64 left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0) {
+            const auto now = Clock::now();
+            if (now >= deadline) {
                 result = kWaitTimedOut;
                 break;
             }
+            // Rounded up, so the wait never ends before the limit.
+            const qint64 left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now).count();
             slice = std::min(slice, left);
         }
         if (pidfd >= 0) {
