@@ -1,5 +1,7 @@
 #include "support/test_database.h"
 
+#include <gtest/gtest.h>
+
 #include "common/run_error.h"
 #include "data/connection.h"
 
@@ -54,6 +56,8 @@ TestDatabase::TestDatabase(const QString& backend) : postgres_(backend == QLatin
     }
     schema_ = QStringLiteral("qdxt_%1_%2").arg(::getpid()).arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
     available_ = adminExec(QStringLiteral("CREATE SCHEMA ") + schema_, &whyNot_);
+    // A configured server that does not answer is a failure, never a skip.
+    if (!available_) ADD_FAILURE() << "PostgreSQL configured but not usable: " << qPrintable(whyNot_);
 }
 
 TestDatabase::~TestDatabase() {
