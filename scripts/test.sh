@@ -3,7 +3,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
-eval "$("$top/scripts/services.sh")"
+pgenv="$("$top/scripts/services.sh")"
+eval "$pgenv"
 "$top/scripts/build.sh"
 cd "${BUILD_DIR:-$top/build}"
 ctest --output-on-failure -j "$(nproc)" "$@"
