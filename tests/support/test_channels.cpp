@@ -1,5 +1,10 @@
 #include "support/test_channels.h"
 
+#include "common/cp950.h"
+#include "common/log.h"
+
+#include <QFile>
+
 namespace qdxtest {
 
 using qdx::QdxError;
@@ -77,6 +82,28 @@ std::unique_ptr<qdx::Channel> ScopedChannels::make(const QString& name, const QS
     if (failAt_ < 0) return std::make_unique<CaptureChannel>(record);
     return std::make_unique<FaultyChannel>(failAt_, persistent_, record);
 }
+
+ScopedLogFiles::ScopedLogFiles(const QString& folder) : folder_(folder) {
+    qdx::LogFilePath = folder + QStringLiteral("/test.log");
+    qdx::ErrFilePath = folder + QStringLiteral("/test.err");
+}
+
+ScopedLogFiles::~ScopedLogFiles() {
+    qdx::LogFilePath.clear();
+    qdx::ErrFilePath.clear();
+}
+
+namespace {
+
+QString decodedFile(const QString& path) {
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? qdx::fromCp950(f.readAll()) : QString();
+}
+
+} // namespace
+
+QString ScopedLogFiles::errText() const { return decodedFile(folder_ + QStringLiteral("/test.err")); }
+QString ScopedLogFiles::logText() const { return decodedFile(folder_ + QStringLiteral("/test.log")); }
 
 namespace {
 

@@ -77,6 +77,18 @@ private:
     qdx::JobChannelFactory oldJobs_;
 };
 
+// Points the log and error files at files of their own for one test.
+class ScopedLogFiles {
+public:
+    explicit ScopedLogFiles(const QString& folder);
+    ~ScopedLogFiles();
+    QString errText() const;   // the error file, decoded
+    QString logText() const;
+
+private:
+    QString folder_;
+};
+
 // Keeps each message box ("caption: text") and answers OK; the headless
 // host comes back when it goes.
 class RecordingUi {
