@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "common/port_routines.h"
 #include "common/ui.h"
+#include "devices/byte_fields.h"
 #include "devices/channel_factory.h"
 #include "devices/port_files.h"
 #include "platform/settings_store.h"
@@ -14,18 +15,9 @@ namespace {
 const QByteArray kEsc("\x1B", 1);
 const QByteArray kCr("\r", 1);
 
-// Text in a field of `width` CP950 bytes: padded with blanks, or cut to the
-// width (a double-byte character the cut would halve becomes a blank, so no
-// half character reaches the display).
 QByteArray field(const QString& text, qsizetype width, bool alignRight = false) {
-    const QByteArray raw = toCp950(text).raw();
-    if (raw.size() >= width) return cutCp950(raw, width);
-    const QByteArray pad(width - raw.size(), ' ');
-    return alignRight ? pad + raw : raw + pad;
+    return alignRight ? fieldRight(text, width) : fieldLeft(text, width);
 }
-
-// The first `count` characters, no padding.
-QByteArray firstChars(const QString& text, qsizetype count) { return toCp950(text.left(count)).raw(); }
 
 QByteArray ansi(const QString& text) { return toCp950(text).raw(); }
 
