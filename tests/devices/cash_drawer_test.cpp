@@ -3,10 +3,10 @@
 #include "common/cp950.h"
 #include "devices/usb_drawer.h"
 #include "support/capture_printer.h"
+#include "support/cups_jobs.h"
 #include "support/test_channels.h"
 #include "support/test_home.h"
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 using namespace qdx;
@@ -195,13 +195,7 @@ TEST(CashDrawer, PrinterPulseThroughCups) {
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(hexPairs(printer.jobs().at(0)), QStringLiteral("1B 70 30 32 FA"));
 
-    // The job carries the name BEEP.
-    cups_job_t* jobs = nullptr;
-    const QByteArray name = queue.name().toUtf8();
-    const int n = cupsGetJobs(&jobs, name.constData(), 0, CUPS_WHICHJOBS_ALL);
-    ASSERT_GE(n, 1);
-    EXPECT_STREQ(jobs[0].title, "BEEP");
-    cupsFreeJobs(n, jobs);
+    EXPECT_EQ(newestJobTitle(queue.name()), QStringLiteral("BEEP"));
 
     EXPECT_FALSE(OPENCASHDRAWER_WINDRV(QStringLiteral("qdx-no-such-printer")));
     EXPECT_EQ(boxes.boxes(), QStringList{QStringLiteral("QDXPrintSlip: Open Printer Error:qdx-no-such-printer")});

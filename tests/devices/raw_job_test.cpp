@@ -2,10 +2,10 @@
 
 #include "common/cp950.h"
 #include "support/capture_printer.h"
+#include "support/cups_jobs.h"
 #include "support/test_channels.h"
 #include "support/test_home.h"
 
-#include <cups/cups.h>
 #include <gtest/gtest.h>
 
 using namespace qdx;
@@ -31,12 +31,7 @@ TEST(RawJob, JobArrivesByteForByteThroughCups) {
 
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(hexPairs(printer.jobs().at(0)), hexPairs(QByteArray("A\r\n") + big5(QStringLiteral("中文")) + five));
-    cups_job_t* jobs = nullptr;
-    const QByteArray name = queue.name().toUtf8();
-    const int n = cupsGetJobs(&jobs, name.constData(), 0, CUPS_WHICHJOBS_ALL);
-    ASSERT_GE(n, 1);
-    EXPECT_STREQ(jobs[0].title, "Esc Print Job");
-    cupsFreeJobs(n, jobs);
+    EXPECT_EQ(newestJobTitle(queue.name()), QStringLiteral("Esc Print Job"));
     EXPECT_TRUE(logs.errText().isEmpty()) << logs.errText().toStdString();
 }
 
