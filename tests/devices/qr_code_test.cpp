@@ -1,7 +1,7 @@
 #include "devices/qr_code.h"
 
 #include "common/cp950.h"
-#include "common/log.h"
+#include "support/test_channels.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
@@ -58,11 +58,9 @@ TEST(QrCode, ArgumentsOutOfRangeAreRefusedNeverTruncated) {
     EXPECT_THROW(QRCodeCmd(50, 6, 49, QString(32765, u'a')), QdxError);
 
     qdxtest::TestHome home;
-    ErrFilePath = home.path(QStringLiteral("err.txt"));
+    qdxtest::ScopedLogFiles logs(home.root());
     EXPECT_TRUE(GEN_QRCode_UTF8(50, 6, 256, QStringLiteral("AB")).isEmpty());
-    const QString record = fromCp950(qdxtest::readAll(ErrFilePath));
-    EXPECT_TRUE(record.contains(QStringLiteral("frmTM88II_GEN_QRCode_UTF8"))) << record.toStdString();
-    ErrFilePath.clear();
+    EXPECT_TRUE(logs.errText().contains(QStringLiteral("(frmTM88II_GEN_QRCode_UTF8)"))) << logs.errText().toStdString();
 }
 
 TEST(QrCode, UrlEncode) {
