@@ -5,7 +5,7 @@
 // counting instructions per receipt:
 //   bench/escpos_receipt_callgrind.sh build/bench/escpos_receipt_bench
 #include "common/cp950.h"
-#include "devices/byte_fields.h"
+#include "common/fixed_width.h"
 #include "devices/escpos_commands.h"
 #include "devices/qr_code.h"
 #include "platform/port_channel.h"
@@ -48,12 +48,11 @@ __attribute__((noinline)) QByteArray buildReceipt(const QList<Item>& lines, cons
     for (const Item& it : lines) {
         const int amount = it.qty * it.price;
         total += amount;
-        out += qdx::fieldLeft(it.name, 24);
-        out += qdx::fieldRight(QString::number(it.qty), 5);
-        out += qdx::fieldRight(QString::number(amount), 10);
-        out += "\r\n";
+        out += qdx::toCp950(qdx::AlignLeft(it.name, 24) + qdx::AlignRight(QString::number(it.qty), 5) +
+                            qdx::AlignRight(QString::number(amount), 10) + QStringLiteral("\r\n")).raw();
     }
-    out += qdx::fieldLeft(QStringLiteral("合計"), 29) + qdx::fieldRight(QString::number(total), 10) + "\r\n";
+    out += qdx::toCp950(qdx::AlignLeft(QStringLiteral("合計"), 29) + qdx::AlignRight(QString::number(total), 10) +
+                        QStringLiteral("\r\n")).raw();
     out += QByteArray("\x1B\x61\x01", 3);
     out += qdx::QRCodeCmd(50, 6, 49, qdx::URLEncode(url));
     out += QByteArray("\x1B\x64\x04", 3) + qdx::CutCmd(1, 0);

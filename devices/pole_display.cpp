@@ -1,10 +1,10 @@
 #include "devices/pole_display.h"
 
 #include "common/cp950.h"
+#include "common/fixed_width.h"
 #include "common/log.h"
 #include "common/port_routines.h"
 #include "common/ui.h"
-#include "devices/byte_fields.h"
 #include "devices/channel_factory.h"
 #include "devices/port_files.h"
 #include "platform/settings_store.h"
@@ -15,9 +15,14 @@ namespace {
 const QByteArray kEsc("\x1B", 1);
 const QByteArray kCr("\r", 1);
 
-QByteArray field(const QString& text, qsizetype width, bool alignRight = false) {
-    return alignRight ? fieldRight(text, width) : fieldLeft(text, width);
+// A field of `width` CP950 bytes; a Big5 character the cut would halve
+// becomes a blank.
+QByteArray field(const QString& text, int width, bool alignRight = false) {
+    return toCp950(alignRight ? AlignRight(text, width) : AlignLeft(text, width)).raw();
 }
+
+// The first `count` characters (not bytes), no padding.
+QByteArray firstChars(const QString& text, qsizetype count) { return toCp950(text.left(count)).raw(); }
 
 QByteArray ansi(const QString& text) { return toCp950(text).raw(); }
 
@@ -96,7 +101,7 @@ QList<DisplayStep> poleDisplaySteps(const QString& model, DisplayRoutine routine
         }
     } else if (model == QLatin1String("PD7120")) {
         s.bytes("\x15\x12\x0E", 3).wait(disp ? 10 : 100);
-        const qsizetype width = disp ? 18 : 20;
+        const int width = disp ? 18 : 20;
         s.bytes(field(line1, width)).bytes(field(line2, width));
     } else if (model == QLatin1String("PD7220")) {
         s.bytes("\x15", 1).wait(disp ? 10 : 100);

@@ -1,5 +1,6 @@
 #include "devices/qr_code.h"
 
+#include "common/bytes.h"
 #include "common/cp950.h"
 #include "common/log.h"
 #include "devices/escpos_commands.h"
@@ -42,7 +43,7 @@ QByteArray QRCodeCmd(int model, int size, int level, const QString& text) {
 }
 
 QByteArray QRCodeUTF8Cmd(int model, int size, int level, const QString& text) {
-    return qrSequence(model, size, level, text.toUtf8());
+    return qrSequence(model, size, level, EncodeToBytes(text));
 }
 
 QByteArray GEN_QRCode_UTF8(int qrModel, int qrSize, int qrErrorLevel, const QString& printData) {
