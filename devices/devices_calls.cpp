@@ -4,13 +4,18 @@
 #include "common/calls.h"
 #include "devices/cash_drawer.h"
 #include "devices/escpos_commands.h"
+#include "devices/passthrough.h"
 #include "devices/pole_display.h"
 #include "devices/port_files.h"
 #include "devices/qr_code.h"
 #include "devices/raw_job.h"
+#include "platform/passthrough_channel.h"
+#include "platform/print_view.h"
 
 #include <cstdio>
 #include <limits>
+#include <map>
+#include <memory>
 
 namespace qdx {
 namespace {
@@ -45,6 +50,23 @@ CallFn builder(std::function<QByteArray(CallArgs&)> fn) {
             return {};
         }
     };
+}
+
+// Documents that qdxcall keeps running between calls, by device context, so
+// a script can send passthrough blocks: PassthroughBegin, Esc..., PassthroughEnd.
+std::map<qint64, std::unique_ptr<PrintView>>& heldViews() {
+    static std::map<qint64, std::unique_ptr<PrintView>> views;
+    return views;
+}
+
+qint64& lastHeldView() {
+    static qint64 dc = 0;
+    return dc;
+}
+
+// A device context argument; "-" names the document begun last.
+qint64 dcArg(const CallArgs& a, qsizetype i) {
+    return a.str(i) == QLatin1String("-") ? lastHeldView() : a.integer(i);
 }
 
 void reg(const char* name, const char* usage, std::function<QByteArray(CallArgs&)> fn) {
@@ -125,6 +147,42 @@ QDX_REGISTER_CALLS {
         return EscP_Bytes(handleArg(a, 0), a.bytes(1));
     });
     registerCall("EscP_Close", "handle", [](CallArgs& a) -> CallResult { return EscP_Close(handleArg(a, 0)); });
+
+    registerCall("PassthroughBegin", "printer", [](CallArgs& a) -> CallResult {
+        auto view = std::make_unique<PrintView>();
+        view->setDeviceName(a.str(0));
+        view->setPreview(false);
+        view->BeginDocument();
+        const qint64 dc = view->DeviceContext();
+        heldViews()[dc] = std::move(view);
+        lastHeldView() = dc;
+        return dc;
+    });
+    registerCall("PassthroughEnd", "deviceContext", [](CallArgs& a) -> CallResult {
+        const auto it = heldViews().find(dcArg(a, 0));
+        if (it == heldViews().end()) return false;
+        std::unique_ptr<PrintView> view = std::move(it->second);
+        heldViews().erase(it);
+        const bool ok = view->EndDocument();
+        if (!ok) std::fprintf(stderr, "error %d: %s\n", view->Error(), view->ErrorText().toUtf8().constData());
+        return ok;
+    });
+    registerCall("EscText", "deviceContext text", [](CallArgs& a) -> CallResult { EscText(dcArg(a, 0), a.str(1)); return {}; });
+    registerCall("EscTextLF", "deviceContext text", [](CallArgs& a) -> CallResult { EscTextLF(dcArg(a, 0), a.str(1)); return {}; });
+    registerCall("EscByte", "deviceContext hex", [](CallArgs& a) -> CallResult { EscByte(dcArg(a, 0), a.bytes(1)); return {}; });
+    registerCall("EscByte2", "deviceContext hex", [](CallArgs& a) -> CallResult { EscByte2(dcArg(a, 0), a.bytes(1)); return {}; });
+    registerCall("Esc_QRCode", "deviceContext qrText lines", [](CallArgs& a) -> CallResult {
+        Esc_QRCode(dcArg(a, 0), a.str(1), a.str(2));
+        return {};
+    });
+    registerCall("PassthroughBlock", "hex", [](CallArgs& a) -> CallResult {
+        try {
+            return bytesResult(passthroughBlock(a.bytes(0)));
+        } catch (const QdxError& e) {
+            std::fprintf(stderr, "error %d: %s\n", e.number(), e.description().toUtf8().constData());
+            return {};
+        }
+    });
 
     registerCall("OpenCashDrawer", "kind target", [](CallArgs& a) -> CallResult { return OpenCashDrawer(a.str(0), a.str(1)); });
     registerCall("OPENCASHDRAWER_WINDRV", "printer", [](CallArgs& a) -> CallResult { return OPENCASHDRAWER_WINDRV(a.str(0)); });

@@ -53,3 +53,25 @@ TEST(DevicesCalls, RawJobAndPoleDisplayAcrossCalls) {
     EXPECT_EQ(printer.jobs().at(0), QByteArray("A\x1B@"));
     EXPECT_EQ(readAll(pole), QByteArray("\x1B@        85"));
 }
+
+TEST(DevicesCalls, PassthroughDocumentAcrossCalls) {
+    TestHome home;
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-callpass-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    const QByteArray script = "PassthroughBegin\t" + queue.name().toUtf8() + "\n"
+                              "EscByte\t-\t1B 40\n"
+                              "EscTextLF\t-\tAB\n"
+                              "Esc_QRCode\t-\t\tx\\y\n"
+                              "PassthroughEnd\t-\n"
+                              "PassthroughBlock\t41 42 43\n";
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), script);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    const QList<QByteArray> out = r.out.split('\n');
+    ASSERT_GE(out.size(), 6);
+    EXPECT_GT(out.at(0).toLongLong(), 0);
+    EXPECT_EQ(out.at(4), "True");
+    EXPECT_EQ(out.at(5), "03 00 41 42 43");
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_EQ(printer.jobs().at(0), QByteArray("\x1B@AB\n\x1B\x61\x01x\r\ny\r\n\x1B\x64\x02\x1B@"));
+}
