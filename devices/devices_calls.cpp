@@ -54,9 +54,11 @@ CallFn builder(std::function<QByteArray(CallArgs&)> fn) {
 
 // Documents that qdxcall keeps running between calls, by device context, so
 // a script can send passthrough blocks: PassthroughBegin, Esc..., PassthroughEnd.
+// Never destroyed: a document a script left running is simply dropped at
+// exit, after the application object is gone.
 std::map<qint64, std::unique_ptr<PrintView>>& heldViews() {
-    static std::map<qint64, std::unique_ptr<PrintView>> views;
-    return views;
+    static auto* views = new std::map<qint64, std::unique_ptr<PrintView>>;
+    return *views;
 }
 
 qint64& lastHeldView() {

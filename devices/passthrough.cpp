@@ -8,8 +8,9 @@
 namespace qdx {
 namespace {
 
-// One block, or QdxError.
+// Exactly one block, or QdxError.
 void sendBlock(qint64 deviceContext, QByteArrayView payload) {
+    checkPassthroughPayload(payload.size());
     PassthroughChannel ch(deviceContext);
     if (!ch.open() || !ch.write(payload)) throw QdxError(ch.lastError().number, ch.lastError().description);
 }

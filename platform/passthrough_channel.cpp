@@ -4,10 +4,14 @@
 
 namespace qdx {
 
-QByteArray passthroughBlock(QByteArrayView payload) {
-    if (payload.size() > kMaxPassthroughPayload)
+void checkPassthroughPayload(qsizetype size) {
+    if (size > kMaxPassthroughPayload)
         throw QdxError(ErrOverflow, QStringLiteral("Overflow (a passthrough block of %1 bytes; at most %2)")
-                                        .arg(payload.size()).arg(kMaxPassthroughPayload));
+                                        .arg(size).arg(kMaxPassthroughPayload));
+}
+
+QByteArray passthroughBlock(QByteArrayView payload) {
+    checkPassthroughPayload(payload.size());
     QByteArray block;
     block.reserve(payload.size() + 2);
     block.append(static_cast<char>(payload.size() & 0xFF));
@@ -45,10 +49,13 @@ bool PassthroughChannel::write(QByteArrayView bytes) {
     if (!isOpen())
         return fail(QdxError(ErrInvalidArgument, QStringLiteral("Invalid procedure call or argument (no running print job for device context %1)")
                                                      .arg(deviceContext_)));
-    if (bytes.size() > kMaxPassthroughPayload)
-        return fail(QdxError(ErrOverflow, QStringLiteral("Overflow (a passthrough block of %1 bytes; at most %2)")
-                                              .arg(bytes.size()).arg(kMaxPassthroughPayload)));
-    view()->addRawBlock(bytes.toByteArray());
+    PrintView* v = view();
+    if (bytes.isEmpty()) {
+        v->addRawBlock(QByteArray());
+        return true;
+    }
+    for (qsizetype at = 0; at < bytes.size(); at += kMaxPassthroughPayload)
+        v->addRawBlock(bytes.sliced(at, std::min(kMaxPassthroughPayload, bytes.size() - at)).toByteArray());
     return true;
 }
 

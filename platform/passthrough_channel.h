@@ -13,6 +13,9 @@ class PrintView;
 // Largest payload of one block: its count is a signed 16-bit number.
 constexpr qsizetype kMaxPassthroughPayload = 32767;
 
+// Throws QdxError (Overflow) when a payload is too long for one block.
+void checkPassthroughPayload(qsizetype size);
+
 // The block as the printer driver's passthrough escape takes it: count low
 // byte, count high byte, payload. Throws QdxError (Overflow) past the
 // largest payload.
@@ -27,7 +30,8 @@ public:
 
     // True when the control has a running document.
     bool open() override;
-    // One block per write; a write longer than a block is refused whole.
+    // One block per write; a write longer than a block goes in several
+    // blocks, in order.
     bool write(QByteArrayView bytes) override;
     bool finish() override;
     void close() override { open_ = false; }

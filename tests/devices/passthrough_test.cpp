@@ -176,3 +176,24 @@ TEST(Passthrough, DocumentReachesThePrinterAsItsPayloads) {
                                         QByteArray(200, 'z'));
     EXPECT_TRUE(logs.errText().isEmpty()) << logs.errText().toStdString();
 }
+
+TEST(Passthrough, ChannelSplitsLongWritesIntoBlocks) {
+    HeldDocument doc;
+    PassthroughChannel ch(doc.view);
+    ASSERT_TRUE(ch.open());
+    const QByteArray big(70000, 'g');
+    ASSERT_TRUE(ch.write(big));
+    ASSERT_TRUE(ch.write(QByteArray("end")));
+    QList<qsizetype> sizes;
+    for (const PrintItem& it : doc.view.document().pages.at(0).items) sizes << it.raw.size();
+    EXPECT_EQ(sizes, (QList<qsizetype>{32767, 32767, 70000 - 2 * 32767, 3}));
+    EXPECT_EQ(doc.view.document().rawBytes(), big + "end");
+    EXPECT_TRUE(ch.finish());
+
+    // An ended document takes nothing more.
+    PassthroughChannel again(doc.view);
+    doc.view.EndDocument();
+    EXPECT_FALSE(again.open());
+    EXPECT_FALSE(again.write(QByteArray("x")));
+    EXPECT_NE(again.lastError().number, 0);
+}
