@@ -119,4 +119,12 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
     return f.commit();
 }
 
+QString INIValue(const QString& path, const QString& section, const QString& key) {
+    return readIniValue(path, section, key).value_or(QString());
+}
+
+void SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value) {
+    writeIniValue(path, section, key, value);
+}
+
 } // namespace qdx

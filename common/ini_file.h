@@ -21,4 +21,9 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
 // All keys of a section in file order (empty when missing).
 QStringList iniSectionKeys(const QString& path, const QString& section);
 
+// The suite's INI routines: a missing file, section or key reads as the empty
+// text, and neither reports a failure to its caller.
+QString INIValue(const QString& path, const QString& section, const QString& key);
+void SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value);
+
 } // namespace qdx

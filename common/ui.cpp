@@ -55,6 +55,8 @@ bool fits(int buttons, int answer) {
 
 } // namespace
 
+std::unique_ptr<UiHost> makeHeadlessUiHost() { return std::make_unique<HeadlessUi>(); }
+
 QString ProgramTitle() { return QStringLiteral("QDXPrintSlip"); }
 
 bool isHeadless() {
@@ -64,7 +66,7 @@ bool isHeadless() {
 
 UiHost& ui() {
     auto& h = hostSlot();
-    if (!h) h = std::make_unique<HeadlessUi>();
+    if (!h) h = isHeadless() ? makeHeadlessUiHost() : makeQtUiHost();
     return *h;
 }
 

@@ -47,6 +47,10 @@ bool isHeadless();
 // The host in use; a headless host unless a window host was installed.
 UiHost& ui();
 void setUiHost(std::unique_ptr<UiHost> host);
+// The host of message boxes without a display, and the Qt one (QMessageBox,
+// defined with the Qt dialogs); ui() starts with the one that fits.
+std::unique_ptr<UiHost> makeHeadlessUiHost();
+std::unique_ptr<UiHost> makeQtUiHost();
 
 // The answer a headless box gives: the next scripted answer of QDX_ANSWER
 // that fits the box's buttons, else OK for an OK-only box and the cautious

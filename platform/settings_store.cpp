@@ -3,6 +3,9 @@
 #include <QDir>
 #include <QFile>
 #include <QSettings>
+#include <QTemporaryFile>
+
+#include <cstdio>
 
 #include <sys/stat.h>
 
@@ -88,6 +91,65 @@ QStringList GetSettingSections(const QString& application) {
     QStringList sections;
     for (const QString& g : s.childGroups()) sections.append(unesc(g));
     return sections;
+}
+
+bool isValidApplicationName(const QString& application) {
+    if (application.isEmpty() || application == QLatin1String(".") || application == QLatin1String(".."))
+        return false;
+    for (QChar c : application)
+        if (c == u'/' || c == u'\\' || c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
+QStringList settingApplications() {
+    QStringList apps;
+    const QDir dir(settingsFolder());
+    for (const QString& f : dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name)) {
+        const QString app = f.chopped(4);
+        if (isValidApplicationName(app)) apps.append(app);
+    }
+    return apps;
+}
+
+QList<SettingEntry> settingEntries(const QString& application) {
+    QList<SettingEntry> out;
+    if (!isValidApplicationName(application)) return out;
+    const QString path = settingsFilePath(application);
+    if (!QFile::exists(path)) return out;
+    QSettings s(path, QSettings::IniFormat);
+    for (const QString& g : s.childGroups()) {
+        s.beginGroup(g);
+        for (const QString& k : s.childKeys())
+            out.append({application, unesc(g), unesc(k), s.value(k).toString()});
+        s.endGroup();
+    }
+    return out;
+}
+
+bool replaceSettings(const QString& application, const QList<SettingEntry>& entries) {
+    if (!isValidApplicationName(application)) return false;
+    if (!QDir().mkpath(settingsFolder())) return false;
+    ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
+    const QString path = settingsFilePath(application);
+    QString tmpPath;
+    {
+        QTemporaryFile tmp(settingsFolder() + QStringLiteral("/.") + application + QStringLiteral(".ini.XXXXXX"));
+        tmp.setAutoRemove(false);
+        if (!tmp.open()) return false;
+        tmpPath = tmp.fileName();
+    }
+    restrictMode(tmpPath);
+    bool ok;
+    {
+        QSettings s(tmpPath, QSettings::IniFormat);
+        for (const SettingEntry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
+        s.sync();
+        ok = s.status() == QSettings::NoError;
+    }
+    restrictMode(tmpPath);
+    if (ok) ok = ::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) == 0;
+    if (!ok) QFile::remove(tmpPath);
+    return ok;
 }
 
 } // namespace qdx

@@ -21,4 +21,22 @@ void DeleteSetting(const QString& application, const QString& section, const QSt
 QStringList GetSettingKeys(const QString& application, const QString& section);
 QStringList GetSettingSections(const QString& application);
 
+// Whole-store access for back-up and restore.
+struct SettingEntry {
+    QString application, section, key, value;
+    bool operator==(const SettingEntry&) const = default;
+};
+
+// An application name that names one file in the settings folder: not empty,
+// no path separators, no "." or "..", no control characters.
+bool isValidApplicationName(const QString& application);
+// Applications that have a settings file, sorted.
+QStringList settingApplications();
+// Every setting of an application, sections and keys in stored order.
+QList<SettingEntry> settingEntries(const QString& application);
+// Replaces the application's settings file with exactly these entries (their
+// application fields are ignored) in one step: the new file is written beside
+// it, made private and renamed over the old one. False when it cannot be.
+bool replaceSettings(const QString& application, const QList<SettingEntry>& entries);
+
 } // namespace qdx

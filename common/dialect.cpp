@@ -1,0 +1,7 @@
+#include "common/dialect.h"
+
+namespace qdx {
+
+QString DateQuote;
+
+} // namespace qdx

@@ -1,0 +1,82 @@
+#include "common/globals.h"
+
+#include "common/dialect.h"
+#include "common/files.h"
+#include "common/ini_file.h"
+#include "common/log.h"
+#include "platform/program_paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSysInfo>
+
+#include <pwd.h>
+#include <unistd.h>
+
+namespace qdx {
+
+QString IniFilePath;
+QString ShopName;
+QString CorpName;
+QString Calendar;
+QString DateSep;
+QString AmtFmt;
+QString LogoFilePath;
+QString CheckLogoPath;
+QString CurUserID;
+QString ComputerName;
+QString CaptionFile;
+
+QString loginUserName() {
+    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
+        return QString::fromLocal8Bit(pw->pw_name);
+    return qEnvironmentVariable("USER");
+}
+
+bool InitGlobal(const QString& iniName, const QString& folder) {
+    try {
+        const QString prog = programFolder();
+        QDir::setCurrent(prog);
+
+        const QString ini = iniName.trimmed().isEmpty() ? QStringLiteral("IDPARAM.INI") : iniName.trimmed();
+        const QString logName = QFileInfo(programFileName()).completeBaseName();
+        const bool inFolder = !folder.trimmed().isEmpty();
+        const QString iniDir = inFolder ? folder : datFolder();
+        const QString logDir = inFolder ? folder : logFolder();
+        IniFilePath = iniDir + QLatin1Char('/') + ini;
+        LogFilePath = logDir + QLatin1Char('/') + logName + QStringLiteral(".LOG");
+        ErrFilePath = logDir + QLatin1Char('/') + logName + QStringLiteral(".ERR");
+        // A missing LOG folder would swallow every log line and error record.
+        if (!QFileInfo::exists(logDir)) QDir().mkpath(logDir);
+
+        TrimLogFile(QStringLiteral("1000"));
+        TrimErrFile(QStringLiteral("1000"));
+
+        auto key = [](const char* name, const QString& def = QString()) {
+            const QString v = INIValue(IniFilePath, QStringLiteral("PARAM"), QString::fromLatin1(name));
+            return v.isEmpty() ? def : v;
+        };
+        ShopName = key("CustName");
+        CorpName = key("CorpName");
+        Calendar = key("Calendar", QStringLiteral("YYYY/MM/DD"));
+        DateSep = key("DateSep", QStringLiteral("/"));
+        LogoFilePath = key("LogoFile");
+        const QString checkLogo = key("PrintCheckLogo");
+        CheckLogoPath = checkLogo.isEmpty() ? QString() : datFolder() + QLatin1Char('/') + checkLogo;
+        CurUserID = key("DefUserID");
+        if (CurUserID.isEmpty()) CurUserID = loginUserName().left(20);
+        ComputerName = QSysInfo::machineHostName();
+        AmtFmt = key("AmtFmt", QStringLiteral("#,##0"));
+        CaptionFile = key("CaptionFile");
+
+        DateQuote = QStringLiteral("'");
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("InitGlobal"), e.error());
+    } catch (const std::exception& e) {
+        ShowError(QStringLiteral("InitGlobal"), RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
+    }
+    return false;
+}
+
+} // namespace qdx

@@ -1,0 +1,31 @@
+// Process-wide settings of the suite's programs, loaded once by InitGlobal
+// from the INI file (section PARAM) and the system. Until it runs they are
+// empty, and the features that test them stay off.
+#pragma once
+
+#include <QString>
+
+namespace qdx {
+
+extern QString IniFilePath;    // DAT/IDPARAM.INI beside the program folder
+extern QString ShopName;       // key CustName
+extern QString CorpName;
+extern QString Calendar;       // date format code, "YYYY/MM/DD" or "CC/MM/DD"
+extern QString DateSep;
+extern QString AmtFmt;         // money format, "#,##0"
+extern QString LogoFilePath;   // key LogoFile, as written
+extern QString CheckLogoPath;  // key PrintCheckLogo, in DAT
+extern QString CurUserID;      // key DefUserID, else the login name (20 characters)
+extern QString ComputerName;
+extern QString CaptionFile;    // file of form and control captions
+
+// Points the log and error files at LOG beside the program folder, trims them
+// past 1,024,000 bytes and loads the settings above; with a folder, the INI,
+// log and error files are directly in it. `iniName` defaults to IDPARAM.INI.
+// A failure is shown ("InitGlobal") and leaves later settings empty; False.
+bool InitGlobal(const QString& iniName = QString(), const QString& folder = QString());
+
+// The login name of the user running the program.
+QString loginUserName();
+
+} // namespace qdx

@@ -1,0 +1,208 @@
+#include "common/registry_backup.h"
+
+#include "common/cp950.h"
+#include "common/globals.h"
+#include "common/ini_file.h"
+#include "common/log.h"
+#include "common/ui.h"
+#include "platform/cups_destinations.h"
+#include "platform/program_paths.h"
+#include "platform/settings_store.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+
+namespace qdx {
+namespace {
+
+const QStringList kReplacedApplications = {QStringLiteral("QDX6"), QStringLiteral("QDX62"),
+                                           QStringLiteral("QDXSendKMD")};
+
+// Every stored setting outside the identity kit, application by application.
+QList<SettingEntry> listedEntries() {
+    QList<SettingEntry> out;
+    for (const QString& app : settingApplications())
+        if (!isIdentityKitApplication(app)) out += settingEntries(app);
+    return out;
+}
+
+bool onOneLine(const QString& s) { return !s.contains(u'\r') && !s.contains(u'\n'); }
+
+QStringList fileLines(const QByteArray& bytes) {
+    QStringList lines = fromCp950(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+// The four fields of a line: split at the first three commas only.
+std::optional<SettingEntry> splitLine(const QString& line) {
+    qsizetype at[3];
+    qsizetype from = 0;
+    for (qsizetype& a : at) {
+        a = line.indexOf(u',', from);
+        if (a < 0) return std::nullopt;
+        from = a + 1;
+    }
+    return SettingEntry{line.left(at[0]), line.mid(at[0] + 1, at[1] - at[0] - 1),
+                        line.mid(at[1] + 1, at[2] - at[1] - 1), line.mid(at[2] + 1)};
+}
+
+} // namespace
+
+QString identityKitApplication() {
+    const QString ini = IniFilePath.isEmpty() ? datFolder() + QStringLiteral("/IDPARAM.INI") : IniFilePath;
+    const QString v = INIValue(ini, QStringLiteral("PARAM"), QStringLiteral("IDKitApp")).trimmed();
+    return v.isEmpty() ? QStringLiteral("QDXKIT") : v;
+}
+
+bool isIdentityKitApplication(const QString& application) {
+    const QString kit = identityKitApplication().left(6);
+    return application.left(6).compare(kit, Qt::CaseInsensitive) == 0;
+}
+
+bool EnumSubKey(const QString& path, QString& text) {
+    const QStringList parts = QString(path).replace(u'/', u'\\').split(u'\\', Qt::SkipEmptyParts);
+    if (parts.size() > 2) return false;
+    QList<SettingEntry> entries;
+    if (parts.isEmpty()) {
+        entries = listedEntries();
+    } else {
+        if (!isValidApplicationName(parts[0]) || isIdentityKitApplication(parts[0])) return false;
+        for (const SettingEntry& e : settingEntries(parts[0]))
+            if (parts.size() == 1 || e.section == parts[1]) entries.append(e);
+        if (entries.isEmpty()) return false;
+    }
+    for (const SettingEntry& e : entries)
+        text += u'\t' + e.application + u'|' + e.section + u'|' + e.key + u'|' + e.value;
+    return true;
+}
+
+bool GetCurrentKey(Grid& grid) {
+    const QList<SettingEntry> entries = listedEntries();
+    if (entries.isEmpty()) return false;
+    if (grid.ColumnCount() < 4) grid.SetColumnCount(4);
+    grid.SetRowCount(grid.FixedRowCount());
+    for (const SettingEntry& e : entries) {
+        const int r = grid.AddRow(QString());
+        grid.SetCellText(r, 0, e.application);
+        grid.SetCellText(r, 1, e.section);
+        grid.SetCellText(r, 2, e.key);
+        grid.SetCellText(r, 3, e.value);
+    }
+    return true;
+}
+
+bool GetCurrentKeyToFile(const QString& path) {
+    const QList<SettingEntry> entries = listedEntries();
+    if (entries.isEmpty()) return false;
+    QString text;
+    for (const SettingEntry& e : entries) {
+        // A name with a comma would shift the fields of its line on restore,
+        // and a line break would split it.
+        if (e.section.contains(u',') || e.key.contains(u',') || e.application.contains(u',') ||
+            !onOneLine(e.section) || !onOneLine(e.key) || !onOneLine(e.value)) {
+            LogError(QStringLiteral("bmRegistry_GetCurrentKeyToFile"),
+                     RunError{ErrInvalidArgument, QStringLiteral("setting cannot be saved on one line: ") +
+                                                      e.application + u'\\' + e.section + u'\\' + e.key});
+            return false;
+        }
+        text += e.application + u',' + e.section + u',' + e.key + u',' + e.value + QStringLiteral("\r\n");
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(toCp950(text).raw()) < 0 || !f.commit()) {
+        LogError(QStringLiteral("bmRegistry_GetCurrentKeyToFile"),
+                 RunError{ErrPathFileAccess, QStringLiteral("cannot write ") + path});
+        return false;
+    }
+    return true;
+}
+
+bool LoadRegistry(const QString& path) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        MsgText = QStringLiteral("File Not Found:") + path;
+        MsgBox(MsgText);
+        return false;
+    }
+    const QStringList lines = fileLines(f.readAll());
+
+    // Every line is checked before anything changes.
+    QList<SettingEntry> restored;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const auto e = splitLine(lines[i]);
+        QString why;
+        if (!e) why = QStringLiteral("fewer than four fields");
+        else if (!isValidApplicationName(e->application)) why = QStringLiteral("bad application name");
+        else if (isIdentityKitApplication(e->application)) why = QStringLiteral("identity settings are not restored");
+        else if (e->section.isEmpty() || e->key.isEmpty()) why = QStringLiteral("empty section or key");
+        if (!why.isEmpty()) {
+            ShowError(QStringLiteral("bmRegistry_LoadRegistry"),
+                      RunError{ErrInvalidArgument, path + QStringLiteral(" line ") + QString::number(i + 1) +
+                                                       QStringLiteral(": ") + why + QStringLiteral("; nothing restored")});
+            return false;
+        }
+        restored.append(*e);
+    }
+
+    QStringList apps = kReplacedApplications;
+    for (const SettingEntry& e : restored)
+        if (!apps.contains(e.application)) apps.append(e.application);
+    for (const QString& app : apps) {
+        QList<SettingEntry> entries = kReplacedApplications.contains(app) ? QList<SettingEntry>{} : settingEntries(app);
+        for (const SettingEntry& e : restored) {
+            if (e.application != app) continue;
+            auto same = std::find_if(entries.begin(), entries.end(), [&](const SettingEntry& x) {
+                return x.section == e.section && x.key == e.key;
+            });
+            if (same != entries.end()) same->value = e.value;
+            else entries.append(e);
+        }
+        if (entries.isEmpty() && !QFile::exists(settingsFilePath(app))) continue;
+        if (!replaceSettings(app, entries)) {
+            ShowError(QStringLiteral("bmRegistry_LoadRegistry"),
+                      RunError{ErrPathFileAccess, QStringLiteral("cannot replace ") + settingsFilePath(app)});
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadRegistryToFG(Grid& grid, const QString& path) {
+    QFile f(path);
+    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+        ShowError(QStringLiteral("frmReg_LoadRegistryToFG"), RunError{ErrFileNotFound, describeError(ErrFileNotFound) + QStringLiteral(": ") + path});
+        return false;
+    }
+    if (grid.ColumnCount() < 4) grid.SetColumnCount(4);
+    for (const QString& line : fileLines(f.readAll())) {
+        const int r = grid.AddRow(QString());
+        const auto e = splitLine(line);
+        if (!e) {
+            const QStringList cells = line.split(u',');
+            for (int c = 0; c < cells.size() && c < 4; ++c) grid.SetCellText(r, c, cells[c]);
+            continue;
+        }
+        grid.SetCellText(r, 0, e->application);
+        grid.SetCellText(r, 1, e->section);
+        grid.SetCellText(r, 2, e->key);
+        grid.SetCellText(r, 3, e->value);
+    }
+    return true;
+}
+
+bool GetPrinterPortKey(const QString& printer, QString& port) {
+    const auto uri = cupsDeviceUri(printer);
+    if (!uri) return false;
+    const qsizetype nul = uri->indexOf(QChar(0));
+    port = nul > 0 ? uri->left(nul) : uri->trimmed();
+    return true;
+}
+
+bool CheckIEmode() { return true; }
+
+} // namespace qdx
