@@ -1,0 +1,78 @@
+// INI files: what a key reads as, and what a write leaves in the file.
+#include "common/cp950.h"
+#include "common/ini_file.h"
+#include "support/test_home.h"
+
+#include <gtest/gtest.h>
+
+using namespace qdx;
+using qdxtest::TestHome;
+
+namespace {
+
+struct ReadCase {
+    const char* name;
+    const char* section;
+    const char* key;
+    const char* expected;
+};
+
+TEST(IniValue, ReadsKeysBySectionWithTrimmingQuotesAndComments) {
+    TestHome home;
+    const QString path = home.write(QStringLiteral("DAT/IDPARAM.INI"), qdxtest::big5(QStringLiteral(
+        "; comment line\r\n"
+        "[PARAM]\r\n"
+        "CustName = 好吃餐廳 \r\n"
+        "Quoted=\"  padded  \"\r\n"
+        "Single='x'\r\n"
+        ";CorpName=commented out\r\n"
+        "Empty=\r\n"
+        "Eq=a=b\r\n"
+        "[ param2 ]\n"
+        "custname=other\r\n"
+        "[OTHER]\r\n"
+        "Only=1\r\n")));
+    const ReadCase cases[] = {
+        {"value trimmed, Big5 decoded", "PARAM", "CustName", "好吃餐廳"},
+        {"key case ignored", "PARAM", "CUSTNAME", "好吃餐廳"},
+        {"section case ignored", "param", "CustName", "好吃餐廳"},
+        {"double quotes dropped, inside kept", "PARAM", "Quoted", "  padded  "},
+        {"single quotes dropped", "PARAM", "Single", "x"},
+        {"comment line is no key", "PARAM", "CorpName", ""},
+        {"empty value", "PARAM", "Empty", ""},
+        {"value keeps later equals signs", "PARAM", "Eq", "a=b"},
+        {"blanks around a section name", "PARAM2", "CustName", "other"},
+        {"key of another section", "PARAM", "Only", ""},
+        {"missing section", "NOPE", "CustName", ""},
+    };
+    for (const ReadCase& c : cases)
+        EXPECT_EQ(INIValue(path, QString::fromUtf8(c.section), QString::fromUtf8(c.key)), QString::fromUtf8(c.expected))
+            << c.name;
+    EXPECT_EQ(INIValue(home.path(QStringLiteral("DAT/none.ini")), QStringLiteral("PARAM"), QStringLiteral("A")), QString())
+        << "missing file";
+}
+
+TEST(IniValue, LongValueIsReadWhole) {
+    // A connection string longer than 255 characters must not be cut.
+    TestHome home;
+    const QString gcnt = QStringLiteral("Provider=MSDASQL;Server=10.0.0.1;") + QString(300, u'x') + QStringLiteral(";end");
+    const QString path = home.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + gcnt + "\r\n").toLatin1());
+    EXPECT_EQ(INIValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT")), gcnt);
+}
+
+TEST(SetIniValue, CreatesFileSectionAndKeyAndKeepsOtherLines) {
+    TestHome home;
+    const QString path = home.path(QStringLiteral("DAT/new.ini"));
+    SetINIValue(path, QStringLiteral("PARAM"), QStringLiteral("CustName"), QStringLiteral("小館"));
+    EXPECT_EQ(INIValue(path, QStringLiteral("PARAM"), QStringLiteral("CustName")), QStringLiteral("小館"));
+    EXPECT_EQ(qdxtest::readAll(path), qdxtest::big5(QStringLiteral("[PARAM]\r\nCustName=小館\r\n")));
+
+    home.write(QStringLiteral("DAT/old.ini"), "; keep me\r\n[PARAM]\r\nA=1\r\n\r\n[X]\r\nB=2\r\n");
+    const QString old = home.path(QStringLiteral("DAT/old.ini"));
+    SetINIValue(old, QStringLiteral("param"), QStringLiteral("C"), QStringLiteral("3"));
+    SetINIValue(old, QStringLiteral("X"), QStringLiteral("b"), QStringLiteral("two"));
+    SetINIValue(old, QStringLiteral("Y"), QStringLiteral("D"), QStringLiteral("4"));
+    EXPECT_EQ(qdxtest::readAll(old), QByteArray("; keep me\r\n[PARAM]\r\nA=1\r\nC=3\r\n\r\n[X]\r\nb=two\r\n[Y]\r\nD=4\r\n"));
+}
+
+} // namespace

@@ -1,0 +1,192 @@
+// Registry-style values over the settings store, and the back-up and restore
+// of the per-user settings.
+#include "common/grid.h"
+#include "common/log.h"
+#include "common/registry_backup.h"
+#include "platform/registry_values.h"
+#include "platform/settings_store.h"
+#include "support/capture_printer.h"
+#include "support/test_home.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+using namespace qdx;
+using qdxtest::TestHome;
+
+namespace {
+
+const QString kSub = QStringLiteral("Software\\VB and VBA Program Settings\\QDX6\\KP");
+
+TEST(RegistryValues, SetRegValueWritesByTypeOnlyIntoAnExistingKey) {
+    TestHome home;
+    EXPECT_FALSE(SetRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("OPrinter"), QStringLiteral("P1")))
+        << "the sub-key must exist";
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("KPrinter"), QStringLiteral("K1"));
+
+    EXPECT_TRUE(SetRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("OPrinter"), QStringLiteral("廚房印表機")));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("OPrinter")), QStringLiteral("廚房印表機"));
+    EXPECT_TRUE(SetRegValue(RegRoot::CurrentUser, QStringLiteral("QDX6\\KP"), QStringLiteral("Copies"), QVariant(short(3))));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Copies")), QStringLiteral("3"));
+    EXPECT_TRUE(SetRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("Count"), QVariant(70000)));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Count")), QStringLiteral("70000"));
+
+    try {
+        SetRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("Bad"), QVariant(1.5));
+        ADD_FAILURE() << "a floating value must be refused";
+    } catch (const QdxError& e) {
+        EXPECT_EQ(e.number(), 1001);
+        EXPECT_EQ(e.description(), QStringLiteral("Unsupported value type"));
+    }
+    EXPECT_FALSE(SetRegValue(RegRoot::LocalMachine, kSub, QStringLiteral("X"), QStringLiteral("1")));
+    EXPECT_FALSE(SetRegValue(RegRoot::CurrentUser, QStringLiteral("..\\KP"), QStringLiteral("X"), QStringLiteral("1")))
+        << "an application name cannot leave the settings folder";
+
+    EXPECT_TRUE(DeleteRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("Count")));
+    EXPECT_FALSE(DeleteRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("Count"))) << "already gone";
+    EXPECT_FALSE(GetSettingKeys(QStringLiteral("QDX6"), QStringLiteral("KP")).contains(QStringLiteral("Count")));
+}
+
+TEST(RegistryValues, TypedReadAndWrite) {
+    TestHome home;
+    const RegKey key{QStringLiteral("QDX6"), QStringLiteral("TM")};
+    QString v;
+    EXPECT_EQ(ReadRegValue(key, QStringLiteral("TMXLT"), v), RegFileNotFound);
+    EXPECT_EQ(WriteRegTyped(key, QStringLiteral("TMXLT"), RegNumber, QStringLiteral("150")), RegOk);
+    EXPECT_EQ(ReadRegValue(key, QStringLiteral("TMXLT"), v), RegOk);
+    EXPECT_EQ(v, QStringLiteral("150"));
+    EXPECT_EQ(WriteRegTyped(key, QStringLiteral("Name"), RegText, QStringLiteral("櫃台")), RegOk);
+    EXPECT_EQ(ReadRegValue(key, QStringLiteral("Name"), v), RegOk);
+    EXPECT_EQ(v, QStringLiteral("櫃台"));
+    EXPECT_EQ(WriteRegTyped(key, QStringLiteral("X"), 3, QStringLiteral("1")), RegInvalidParameter);
+    EXPECT_EQ(WriteRegTyped(key, QStringLiteral("X"), RegNumber, QStringLiteral("abc")), RegInvalidParameter);
+}
+
+class RegistryBackup : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ErrFilePath = home.path(QStringLiteral("test.Err"));
+        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("OPrinter"), QStringLiteral("櫃台印表機"));
+        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Note"), QStringLiteral("a,b, c"));
+        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("TM"), QStringLiteral("TMXLT"), QStringLiteral("150"));
+        SaveSetting(QStringLiteral("QLTorn"), QStringLiteral("PARAM"), QStringLiteral("Printer"), QStringLiteral("LP1"));
+        SaveSetting(QStringLiteral("QDXKIT"), QStringLiteral("ADOCntStr"), QStringLiteral("POS"),
+                    QStringLiteral("Server=db;Password=secret"));
+    }
+    void TearDown() override { ErrFilePath.clear(); }
+
+    static QString all() {
+        QString t;
+        for (const QString& app : settingApplications())
+            for (const SettingEntry& e : settingEntries(app))
+                t += e.application + u'/' + e.section + u'/' + e.key + u'=' + e.value + u'\n';
+        return t;
+    }
+
+    TestHome home;
+};
+
+TEST_F(RegistryBackup, RoundTripKeepsValuesWithCommasAndLeavesIdentityKitOut) {
+    const QString file = home.path(QStringLiteral("reg.txt"));
+    ASSERT_TRUE(GetCurrentKeyToFile(file));
+    const QByteArray bytes = qdxtest::readAll(file);
+    EXPECT_TRUE(bytes.contains(qdxtest::big5(QStringLiteral("QDX6,KP,OPrinter,櫃台印表機\r\n"))));
+    EXPECT_TRUE(bytes.contains("QDX6,KP,Note,a,b, c\r\n"));
+    EXPECT_FALSE(bytes.contains("QDXKIT")) << "identity settings are never saved";
+    EXPECT_FALSE(bytes.contains("secret"));
+
+    const QString before = all();
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Note"), QStringLiteral("changed"));
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("New"), QStringLiteral("Extra"), QStringLiteral("gone after restore"));
+    ASSERT_TRUE(LoadRegistry(file));
+    EXPECT_EQ(all(), before);
+    EXPECT_EQ(GetSetting(QStringLiteral("QDXKIT"), QStringLiteral("ADOCntStr"), QStringLiteral("POS")),
+              QStringLiteral("Server=db;Password=secret"));
+    const QFileInfo info(settingsFilePath(QStringLiteral("QDX6")));
+    EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0)
+        << "restored store files stay private";
+
+    Grid g;
+    g.SetColumnCount(4);
+    g.SetRowCount(1);
+    g.SetFixedRowCount(1);
+    ASSERT_TRUE(GetCurrentKey(g));
+    EXPECT_EQ(g.RowCount(), 1 + 4);
+    EXPECT_EQ(g.FindRow(QStringLiteral("QDXKIT"), 1, 0), -1);
+    const int note = g.FindRow(QStringLiteral("Note"), 1, 2);
+    ASSERT_GT(note, 0);
+    EXPECT_EQ(g.CellText(note, 3), QStringLiteral("a,b, c"));
+
+    Grid shown;
+    ASSERT_TRUE(LoadRegistryToFG(shown, file));
+    EXPECT_EQ(shown.RowCount(), 4);
+    EXPECT_EQ(shown.CellText(shown.FindRow(QStringLiteral("Note"), 0, 2), 3), QStringLiteral("a,b, c"));
+
+    QString text;
+    ASSERT_TRUE(EnumSubKey(QStringLiteral("QDX6\\TM"), text));
+    EXPECT_EQ(text, QStringLiteral("\tQDX6|TM|TMXLT|150"));
+    EXPECT_FALSE(EnumSubKey(QStringLiteral("QDXKIT"), text));
+}
+
+TEST_F(RegistryBackup, RestoreReplacesTheSuiteApplicationsAndAddsOthers) {
+    const QString file = home.write(QStringLiteral("reg.txt"),
+                                    qdxtest::big5(QStringLiteral("QDX62,WS,POS,WS02\r\nQLTorn,PARAM,Port,COM2\r\n")));
+    ASSERT_TRUE(LoadRegistry(file));
+    EXPECT_TRUE(settingEntries(QStringLiteral("QDX6")).isEmpty()) << "QDX6 is replaced by the file's (none)";
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX62"), QStringLiteral("WS"), QStringLiteral("POS")), QStringLiteral("WS02"));
+    EXPECT_EQ(GetSetting(QStringLiteral("QLTorn"), QStringLiteral("PARAM"), QStringLiteral("Printer")), QStringLiteral("LP1"))
+        << "other applications keep settings the file does not name";
+    EXPECT_EQ(GetSetting(QStringLiteral("QLTorn"), QStringLiteral("PARAM"), QStringLiteral("Port")), QStringLiteral("COM2"));
+}
+
+TEST_F(RegistryBackup, BadFilesChangeNothing) {
+    struct Case { const char* name; QString content; };
+    const Case cases[] = {
+        {"line with three fields in the middle", QStringLiteral("QDX6,KP,OPrinter,P2\r\nQDX6,KP,Short\r\nQDX6,TM,TMXLT,0\r\n")},
+        {"identity kit line", QStringLiteral("QDX6,KP,OPrinter,P2\r\nQDXKIT,ADOCntStr,POS,Server=evil\r\n")},
+        {"identity kit in other case", QStringLiteral("qdxkit,DBPWD,POS,x\r\n")},
+        {"application naming another folder", QStringLiteral("../../x,KP,OPrinter,P2\r\n")},
+        {"empty key", QStringLiteral("QDX6,KP,,P2\r\n")},
+    };
+    const QString before = all();
+    for (const Case& c : cases) {
+        const QString file = home.write(QStringLiteral("bad.txt"), qdxtest::big5(c.content));
+        EXPECT_FALSE(LoadRegistry(file)) << c.name;
+        EXPECT_EQ(all(), before) << c.name;
+    }
+    EXPECT_TRUE(qdxtest::readAll(ErrFilePath).contains("bmRegistry_LoadRegistry"));
+    EXPECT_FALSE(LoadRegistry(home.path(QStringLiteral("missing.txt"))));
+    EXPECT_EQ(MsgText, QStringLiteral("File Not Found:") + home.path(QStringLiteral("missing.txt")));
+    EXPECT_EQ(all(), before);
+}
+
+TEST_F(RegistryBackup, ValueWithLineBreakIsNotWrittenHalf) {
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Multi"), QStringLiteral("a\nb"));
+    const QString file = home.path(QStringLiteral("reg.txt"));
+    EXPECT_FALSE(GetCurrentKeyToFile(file));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(qdxtest::readAll(ErrFilePath).contains("bmRegistry_GetCurrentKeyToFile"));
+}
+
+TEST(RegistryBackupEmpty, NothingToSaveWritesNoFile) {
+    TestHome home;
+    const QString file = home.path(QStringLiteral("reg.txt"));
+    EXPECT_FALSE(GetCurrentKeyToFile(file));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_TRUE(CheckIEmode());
+}
+
+TEST(PrinterPort, DeviceOfACupsQueue) {
+    qdxtest::CupsQueue queue(QStringLiteral("qdxport-"), QStringLiteral("socket://127.0.0.1:9"));
+    ASSERT_TRUE(queue.ok());
+    const QString name = queue.name();
+    QString port;
+    ASSERT_TRUE(GetPrinterPortKey(name, port));
+    EXPECT_EQ(port, QStringLiteral("socket://127.0.0.1:9"));
+    EXPECT_FALSE(GetPrinterPortKey(name.toUpper(), port)) << "names compare exactly";
+}
+
+} // namespace
