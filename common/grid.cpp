@@ -5,6 +5,7 @@
 #include "common/val.h"
 
 #include <QFont>
+#include <QGuiApplication>
 #include <QSaveFile>
 
 #include <algorithm>
@@ -278,7 +279,8 @@ QVariant Grid::data(const QModelIndex& idx, int role) const {
         if (idx.row() < fixedRows_ || idx.column() < fixedCols_) return QColor(0xE0, 0xE0, 0xE0);
         return {};
     case Qt::FontRole:
-        if (idx.row() < fixedRows_) {
+        // A font needs the GUI application; without one the view is not shown.
+        if (idx.row() < fixedRows_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
             QFont f;
             f.setBold(true);
             return f;
