@@ -54,7 +54,7 @@ QDX_REGISTER_CALLS {
     });
 
     registerCall("GetSetting", "application section key [default]", [](CallArgs& a) -> CallResult {
-        if (refused(a.str(0))) return QString();
+        if (refused(a.str(0)) || !isValidApplicationName(a.str(0))) return a.str(3);
         return GetSetting(a.str(0), a.str(1), a.str(2), a.str(3));
     });
     registerCall("SaveSetting", "application section key value", [](CallArgs& a) -> CallResult {
