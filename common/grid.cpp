@@ -205,6 +205,11 @@ void Grid::SetRangeTextColor(int row1, int col1, int row2, int col2, const QColo
     emit dataChanged(index(0, 0), index(RowCount() - 1, cols_ - 1));
 }
 
+void Grid::RangeProperty(int property, int row1, int col1, int row2, int col2, qint64 rgb) {
+    if (property != 7) return;
+    SetRangeTextColor(row1, col1, row2, col2, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+}
+
 QColor Grid::CellTextColor(int row, int column) const {
     return validCell(row, column) ? rows_[row].colors[column] : QColor();
 }

@@ -48,6 +48,8 @@ public:
 
     QString CellText(int row, int column) const;
     void SetCellText(int row, int column, const QString& text);
+    QString Item(int row, int column) const { return CellText(row, column); }
+    void SetItem(int row, int column, const QString& text) { SetCellText(row, column, text); }
 
     int CurrentRow() const { return current_; }
     void SetCurrentRow(int row);
@@ -84,6 +86,9 @@ public:
 
     // Text colour of a range (the only range property the suite sets).
     void SetRangeTextColor(int row1, int col1, int row2, int col2, const QColor& color);
+    // Range property 7 (text colour) with a colour number as the suite writes
+    // it (red + 256 * green + 65536 * blue); other properties are ignored.
+    void RangeProperty(int property, int row1, int col1, int row2, int col2, qint64 rgb);
     QColor CellTextColor(int row, int column) const;
     // Sum of the numeric values (VB Val) of a range's cells.
     double Aggregate(int row1, int col1, int row2, int col2) const;
@@ -96,6 +101,10 @@ public:
     // quotes doubled. False (with the error number in `error`) on failure.
     bool SaveToFile(const QString& path, int flags = 3, int* error = nullptr) const;
     QString toCsvText() const;
+
+    // Set at the start of a load (0 and ""); kept for the loaders.
+    int LoadStartSetting = 0;
+    QString ColumnSettingText;
 
     // Empties the grid: no rows, no columns, no fixed rows or columns.
     void Clear();

@@ -119,6 +119,8 @@ TEST(Grid, ColumnSettingsAggregateAndFit) {
     g.SetRangeTextColor(0, 0, 1, 0, QColor(255, 0, 0));
     EXPECT_EQ(g.CellTextColor(1, 0), QColor(255, 0, 0));
     EXPECT_FALSE(g.CellTextColor(2, 0).isValid());
+    g.RangeProperty(7, 2, 1, 2, 2, 255 + 128 * 65536);   // red 255, blue 128 as the suite writes colours
+    EXPECT_EQ(g.CellTextColor(2, 2), QColor(255, 0, 128));
 }
 
 TEST(Grid, SaveToFileWritesCommaSeparatedBig5) {
