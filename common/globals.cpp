@@ -18,9 +18,6 @@ namespace qdx {
 QString IniFilePath;
 QString ShopName;
 QString CorpName;
-QString Calendar;
-QString DateSep;
-QString AmtFmt;
 QString LogoFilePath;
 QString CheckLogoPath;
 QString CurUserID;
@@ -58,15 +55,15 @@ bool InitGlobal(const QString& iniName, const QString& folder) {
         };
         ShopName = key("CustName");
         CorpName = key("CorpName");
-        Calendar = key("Calendar", QStringLiteral("YYYY/MM/DD"));
-        DateSep = key("DateSep", QStringLiteral("/"));
+        Calendar = key("Calendar", QString::fromLatin1(kDefaultCalendar));
+        DateSep = key("DateSep", QString::fromLatin1(kDefaultDateSep));
         LogoFilePath = key("LogoFile");
         const QString checkLogo = key("PrintCheckLogo");
         CheckLogoPath = checkLogo.isEmpty() ? QString() : datFolder() + QLatin1Char('/') + checkLogo;
         CurUserID = key("DefUserID");
         if (CurUserID.isEmpty()) CurUserID = loginUserName().left(20);
         ComputerName = QSysInfo::machineHostName();
-        AmtFmt = key("AmtFmt", QStringLiteral("#,##0"));
+        AmtFmt = key("AmtFmt", QString::fromLatin1(kDefaultAmtFmt));
         CaptionFile = key("CaptionFile");
 
         DateQuote = QStringLiteral("'");

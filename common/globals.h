@@ -1,7 +1,11 @@
 // Process-wide settings of the suite's programs, loaded once by InitGlobal
-// from the INI file (section PARAM) and the system. Until it runs they are
-// empty, and the features that test them stay off.
+// from the INI file (section PARAM) and the system; Calendar, DateSep and
+// AmtFmt (format_settings.h) and DateQuote (dialect.h) are set here too.
+// Until it runs they are empty, and the features that test them stay off.
 #pragma once
+
+#include "common/dialect.h"
+#include "common/format_settings.h"
 
 #include <QString>
 
@@ -10,9 +14,6 @@ namespace qdx {
 extern QString IniFilePath;    // DAT/IDPARAM.INI beside the program folder
 extern QString ShopName;       // key CustName
 extern QString CorpName;
-extern QString Calendar;       // date format code, "YYYY/MM/DD" or "CC/MM/DD"
-extern QString DateSep;
-extern QString AmtFmt;         // money format, "#,##0"
 extern QString LogoFilePath;   // key LogoFile, as written
 extern QString CheckLogoPath;  // key PrintCheckLogo, in DAT
 extern QString CurUserID;      // key DefUserID, else the login name (20 characters)

@@ -1,7 +1,0 @@
-#include "common/dialect.h"
-
-namespace qdx {
-
-QString DateQuote;
-
-} // namespace qdx
