@@ -44,7 +44,8 @@ public:
 // True when no window can be shown.
 bool isHeadless();
 
-// The host in use; a headless host unless a window host was installed.
+// The host in use: the Qt host when a display exists, else the headless one,
+// unless another host was installed.
 UiHost& ui();
 void setUiHost(std::unique_ptr<UiHost> host);
 // The host of message boxes without a display, and the Qt one (QMessageBox,
