@@ -4,14 +4,11 @@
 #include "common/files.h"
 #include "common/ini_file.h"
 #include "common/log.h"
+#include "common/processes.h"
 #include "platform/program_paths.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSysInfo>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace qdx {
 
@@ -23,12 +20,6 @@ QString CheckLogoPath;
 QString CurUserID;
 QString ComputerName;
 QString CaptionFile;
-
-QString loginUserName() {
-    if (const passwd* pw = ::getpwuid(::geteuid()); pw && pw->pw_name && *pw->pw_name)
-        return QString::fromLocal8Bit(pw->pw_name);
-    return qEnvironmentVariable("USER");
-}
 
 bool InitGlobal(const QString& iniName, const QString& folder) {
     try {
@@ -61,8 +52,8 @@ bool InitGlobal(const QString& iniName, const QString& folder) {
         const QString checkLogo = key("PrintCheckLogo");
         CheckLogoPath = checkLogo.isEmpty() ? QString() : datFolder() + QLatin1Char('/') + checkLogo;
         CurUserID = key("DefUserID");
-        if (CurUserID.isEmpty()) CurUserID = loginUserName().left(20);
-        ComputerName = QSysInfo::machineHostName();
+        if (CurUserID.isEmpty()) CurUserID = ReadUserName().left(20);
+        ComputerName = ReadComputerName();
         AmtFmt = key("AmtFmt", QString::fromLatin1(kDefaultAmtFmt));
         CaptionFile = key("CaptionFile");
 

@@ -26,7 +26,4 @@ extern QString CaptionFile;    // file of form and control captions
 // A failure is shown ("InitGlobal") and leaves later settings empty; False.
 bool InitGlobal(const QString& iniName = QString(), const QString& folder = QString());
 
-// The login name of the user running the program.
-QString loginUserName();
-
 } // namespace qdx

@@ -3,6 +3,7 @@
 #include "common/dialect.h"
 #include "common/globals.h"
 #include "common/log.h"
+#include "common/processes.h"
 #include "platform/program_paths.h"
 #include "support/test_home.h"
 
@@ -31,7 +32,7 @@ TEST(InitGlobal, WithoutIniFileTakesDefaultsAndPathsBesideTheProgram) {
     EXPECT_EQ(Calendar, QStringLiteral("YYYY/MM/DD"));
     EXPECT_EQ(DateSep, QStringLiteral("/"));
     EXPECT_EQ(AmtFmt, QStringLiteral("#,##0"));
-    EXPECT_EQ(CurUserID, loginUserName().left(20));
+    EXPECT_EQ(CurUserID, ReadUserName().left(20));
     EXPECT_FALSE(CurUserID.isEmpty());
     EXPECT_FALSE(ComputerName.isEmpty());
     for (const QString* empty : {&ShopName, &CorpName, &LogoFilePath, &CheckLogoPath, &CaptionFile})
