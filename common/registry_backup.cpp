@@ -1,18 +1,16 @@
 #include "common/registry_backup.h"
 
 #include "common/cp950.h"
-#include "common/globals.h"
-#include "common/ini_file.h"
 #include "common/log.h"
 #include "common/ui.h"
+#include "data/credentials.h"   // the identity kit's name and the credentials file
 #include "platform/cups_destinations.h"
-#include "platform/program_paths.h"
 #include "platform/settings_store.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QRegularExpression>
+#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -20,14 +18,23 @@
 namespace qdx {
 namespace {
 
+// Where the identity kit's name is kept (ScramblerKey, common/bytes.h).
+const QString kKitNameApp = QStringLiteral("QDX6");
+const QString kKitNameSection = QStringLiteral("SYS");
+const QString kKitNameKey = QStringLiteral("ScramblerKey");
+
 const QStringList kReplacedApplications = {QStringLiteral("QDX6"), QStringLiteral("QDX62"),
                                            QStringLiteral("QDXSendKMD")};
 
 // Every stored setting outside the identity kit, application by application.
+bool isIdentityEntry(const SettingEntry& e) { return isIdentitySetting(e.application, e.section, e.key); }
+
 QList<SettingEntry> listedEntries() {
     QList<SettingEntry> out;
     for (const QString& app : settingApplications())
-        if (!isIdentityKitApplication(app)) out += settingEntries(app);
+        if (!isIdentityKitApplication(app))
+            for (const SettingEntry& e : settingEntries(app))
+                if (!isIdentityEntry(e)) out.append(e);
     return out;
 }
 
@@ -54,15 +61,16 @@ std::optional<SettingEntry> splitLine(const QString& line) {
 
 } // namespace
 
-QString identityKitApplication() {
-    const QString ini = IniFilePath.isEmpty() ? datFolder() + QStringLiteral("/IDPARAM.INI") : IniFilePath;
-    const QString v = INIValue(ini, QStringLiteral("PARAM"), QStringLiteral("IDKitApp")).trimmed();
-    return v.isEmpty() ? QStringLiteral("QDXKIT") : v;
+bool isIdentityKitApplication(const QString& application) {
+    const QString kit = identityKitApp().left(6);
+    if (!kit.isEmpty() && application.left(6).compare(kit, Qt::CaseInsensitive) == 0) return true;
+    return QFileInfo(settingsFilePath(application)).absoluteFilePath() ==
+           QFileInfo(credentialsFilePath()).absoluteFilePath();
 }
 
-bool isIdentityKitApplication(const QString& application) {
-    const QString kit = identityKitApplication().left(6);
-    return application.left(6).compare(kit, Qt::CaseInsensitive) == 0;
+bool isIdentitySetting(const QString& application, const QString& section, const QString& key) {
+    return isIdentityKitApplication(application) || (application == kKitNameApp && section == kKitNameSection &&
+                                                      key == kKitNameKey);
 }
 
 bool EnumSubKey(const QString& path, QString& text) {
@@ -74,7 +82,7 @@ bool EnumSubKey(const QString& path, QString& text) {
     } else {
         if (!isValidApplicationName(parts[0]) || isIdentityKitApplication(parts[0])) return false;
         for (const SettingEntry& e : settingEntries(parts[0]))
-            if (parts.size() == 1 || e.section == parts[1]) entries.append(e);
+            if ((parts.size() == 1 || e.section == parts[1]) && !isIdentityEntry(e)) entries.append(e);
         if (entries.isEmpty()) return false;
     }
     for (const SettingEntry& e : entries)
@@ -138,7 +146,7 @@ bool LoadRegistry(const QString& path) {
         QString why;
         if (!e) why = QStringLiteral("fewer than four fields");
         else if (!isValidApplicationName(e->application)) why = QStringLiteral("bad application name");
-        else if (isIdentityKitApplication(e->application)) why = QStringLiteral("identity settings are not restored");
+        else if (isIdentityEntry(*e)) why = QStringLiteral("identity settings are not restored");
         else if (e->section.isEmpty() || e->key.isEmpty()) why = QStringLiteral("empty section or key");
         if (!why.isEmpty()) {
             ShowError(QStringLiteral("bmRegistry_LoadRegistry"),
@@ -153,7 +161,11 @@ bool LoadRegistry(const QString& path) {
     for (const SettingEntry& e : restored)
         if (!apps.contains(e.application)) apps.append(e.application);
     for (const QString& app : apps) {
-        QList<SettingEntry> entries = kReplacedApplications.contains(app) ? QList<SettingEntry>{} : settingEntries(app);
+        QList<SettingEntry> entries;
+        if (!kReplacedApplications.contains(app)) entries = settingEntries(app);
+        else
+            for (const SettingEntry& e : settingEntries(app))
+                if (isIdentityEntry(e)) entries.append(e);   // the kit's name stays where it is
         for (const SettingEntry& e : restored) {
             if (e.application != app) continue;
             auto same = std::find_if(entries.begin(), entries.end(), [&](const SettingEntry& x) {

@@ -1,7 +1,8 @@
 // Back-up and restore of the per-user application settings: a text file of
 // one "application,section,key,value" line per setting (CP950, CR LF). The
-// identity kit's application, which holds the stored connection strings and
-// database passwords, is never listed, saved or restored.
+// identity kit's application, which holds the stored connection strings, the
+// database credentials file and the setting that names the kit are never
+// listed, saved or restored.
 #pragma once
 
 #include "common/grid.h"
@@ -10,12 +11,14 @@
 
 namespace qdx {
 
-// The identity kit's application name: key IDKitApp of section PARAM in the
-// INI file (IniFilePath, else DAT/IDPARAM.INI), default "QDXKIT".
-QString identityKitApplication();
-// True when the application is the identity kit's (its first six characters,
-// any letter case).
+// True when the application is the identity kit's (identityKitApp(), its
+// first six characters, any letter case) or the database credentials file,
+// which shares the settings folder: neither is listed, saved or restored.
 bool isIdentityKitApplication(const QString& application);
+// True for every setting that a back-up must not carry: those of the
+// applications above, and the setting that names the identity kit
+// ("QDX6"/"SYS"/"ScramblerKey"), so that a restore cannot move the kit.
+bool isIdentitySetting(const QString& application, const QString& section, const QString& key);
 
 // Appends "\t" + "APP|SECTION|KEY|value" for every setting below `path` ("",
 // "APP" or "APP\SECTION"); False when the path names nothing.
@@ -28,9 +31,10 @@ bool GetCurrentKey(Grid& grid);
 bool GetCurrentKeyToFile(const QString& path);
 
 // Restores a back-up file: the settings of "QDX6", "QDX62" and "QDXSendKMD"
-// are replaced by the file's, and every other application named in it gets
-// its lines. The whole file is checked first: a line with fewer than four
-// fields, a bad application name or one of the identity kit changes nothing.
+// are replaced by the file's (the setting naming the identity kit keeps its
+// value), and every other application named in it gets its lines. The whole
+// file is checked first: a line with fewer than four fields, a bad
+// application name or an identity setting changes nothing.
 // Each line splits at its first three commas, so a value keeps its commas.
 bool LoadRegistry(const QString& path);
 // Shows a back-up file in the grid, one row of four columns per line.

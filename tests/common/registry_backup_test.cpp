@@ -73,7 +73,7 @@ protected:
         SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Note"), QStringLiteral("a,b, c"));
         SaveSetting(QStringLiteral("QDX6"), QStringLiteral("TM"), QStringLiteral("TMXLT"), QStringLiteral("150"));
         SaveSetting(QStringLiteral("QLTorn"), QStringLiteral("PARAM"), QStringLiteral("Printer"), QStringLiteral("LP1"));
-        SaveSetting(QStringLiteral("QDXKIT"), QStringLiteral("ADOCntStr"), QStringLiteral("POS"),
+        SaveSetting(QStringLiteral("QDXIDK"), QStringLiteral("ADOCntStr"), QStringLiteral("POS"),
                     QStringLiteral("Server=db;Password=secret"));
     }
     void TearDown() override { ErrFilePath.clear(); }
@@ -95,7 +95,7 @@ TEST_F(RegistryBackup, RoundTripKeepsValuesWithCommasAndLeavesIdentityKitOut) {
     const QByteArray bytes = qdxtest::readAll(file);
     EXPECT_TRUE(bytes.contains(qdxtest::big5(QStringLiteral("QDX6,KP,OPrinter,櫃台印表機\r\n"))));
     EXPECT_TRUE(bytes.contains("QDX6,KP,Note,a,b, c\r\n"));
-    EXPECT_FALSE(bytes.contains("QDXKIT")) << "identity settings are never saved";
+    EXPECT_FALSE(bytes.contains("QDXIDK")) << "identity settings are never saved";
     EXPECT_FALSE(bytes.contains("secret"));
 
     const QString before = all();
@@ -103,7 +103,7 @@ TEST_F(RegistryBackup, RoundTripKeepsValuesWithCommasAndLeavesIdentityKitOut) {
     SaveSetting(QStringLiteral("QDX6"), QStringLiteral("New"), QStringLiteral("Extra"), QStringLiteral("gone after restore"));
     ASSERT_TRUE(LoadRegistry(file));
     EXPECT_EQ(all(), before);
-    EXPECT_EQ(GetSetting(QStringLiteral("QDXKIT"), QStringLiteral("ADOCntStr"), QStringLiteral("POS")),
+    EXPECT_EQ(GetSetting(QStringLiteral("QDXIDK"), QStringLiteral("ADOCntStr"), QStringLiteral("POS")),
               QStringLiteral("Server=db;Password=secret"));
     const QFileInfo info(settingsFilePath(QStringLiteral("QDX6")));
     EXPECT_EQ(info.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0)
@@ -115,7 +115,7 @@ TEST_F(RegistryBackup, RoundTripKeepsValuesWithCommasAndLeavesIdentityKitOut) {
     g.SetFixedRowCount(1);
     ASSERT_TRUE(GetCurrentKey(g));
     EXPECT_EQ(g.RowCount(), 1 + 4);
-    EXPECT_EQ(g.FindRow(QStringLiteral("QDXKIT"), 1, 0), -1);
+    EXPECT_EQ(g.FindRow(QStringLiteral("QDXIDK"), 1, 0), -1);
     const int note = g.FindRow(QStringLiteral("Note"), 1, 2);
     ASSERT_GT(note, 0);
     EXPECT_EQ(g.CellText(note, 3), QStringLiteral("a,b, c"));
@@ -128,7 +128,7 @@ TEST_F(RegistryBackup, RoundTripKeepsValuesWithCommasAndLeavesIdentityKitOut) {
     QString text;
     ASSERT_TRUE(EnumSubKey(QStringLiteral("QDX6\\TM"), text));
     EXPECT_EQ(text, QStringLiteral("\tQDX6|TM|TMXLT|150"));
-    EXPECT_FALSE(EnumSubKey(QStringLiteral("QDXKIT"), text));
+    EXPECT_FALSE(EnumSubKey(QStringLiteral("QDXIDK"), text));
 }
 
 TEST_F(RegistryBackup, RestoreReplacesTheSuiteApplicationsAndAddsOthers) {
@@ -146,10 +146,12 @@ TEST_F(RegistryBackup, BadFilesChangeNothing) {
     struct Case { const char* name; QString content; };
     const Case cases[] = {
         {"line with three fields in the middle", QStringLiteral("QDX6,KP,OPrinter,P2\r\nQDX6,KP,Short\r\nQDX6,TM,TMXLT,0\r\n")},
-        {"identity kit line", QStringLiteral("QDX6,KP,OPrinter,P2\r\nQDXKIT,ADOCntStr,POS,Server=evil\r\n")},
-        {"identity kit in other case", QStringLiteral("qdxkit,DBPWD,POS,x\r\n")},
+        {"identity kit line", QStringLiteral("QDX6,KP,OPrinter,P2\r\nQDXIDK,ADOCntStr,POS,Server=evil\r\n")},
+        {"identity kit in other case", QStringLiteral("qdxidk,DBPWD,POS,x\r\n")},
         {"application naming another folder", QStringLiteral("../../x,KP,OPrinter,P2\r\n")},
         {"empty key", QStringLiteral("QDX6,KP,,P2\r\n")},
+        {"database credentials file", QStringLiteral("credentials,DBPWD,POS,evil\r\n")},
+        {"the setting that names the identity kit", QStringLiteral("QDX6,SYS,ScramblerKey,EVIL01\r\nEVIL01,ADOCntStr,POS,x\r\n")},
     };
     const QString before = all();
     for (const Case& c : cases) {
@@ -161,6 +163,31 @@ TEST_F(RegistryBackup, BadFilesChangeNothing) {
     EXPECT_FALSE(LoadRegistry(home.path(QStringLiteral("missing.txt"))));
     EXPECT_EQ(MsgText, QStringLiteral("File Not Found:") + home.path(QStringLiteral("missing.txt")));
     EXPECT_EQ(all(), before);
+}
+
+TEST_F(RegistryBackup, KitNameAndCredentialsStayOutOfTheBackup) {
+    // A custom kit name moves the kit; the name itself is never backed up,
+    // and a restore that wipes QDX6 keeps it.
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("ScramblerKey"), QStringLiteral("MYKIT1"));
+    SaveSetting(QStringLiteral("MYKIT1"), QStringLiteral("DBPWD"), QStringLiteral("POS"), QStringLiteral("scrambled"));
+    SaveSetting(QStringLiteral("credentials"), QStringLiteral("DBPWD"), QStringLiteral("POS"), QStringLiteral("plain"));
+    const QString file = home.path(QStringLiteral("reg.txt"));
+    ASSERT_TRUE(GetCurrentKeyToFile(file));
+    const QByteArray bytes = qdxtest::readAll(file);
+    EXPECT_FALSE(bytes.contains("ScramblerKey"));
+    EXPECT_FALSE(bytes.contains("MYKIT1"));
+    EXPECT_FALSE(bytes.contains("credentials"));
+    EXPECT_FALSE(bytes.contains("plain"));
+    EXPECT_TRUE(bytes.contains("QDXIDK,ADOCntStr,POS")) << "no longer the kit's application";
+
+    const QString restore = home.write(QStringLiteral("restore.txt"), "QDX6,KP,OPrinter,P9\r\n");
+    ASSERT_TRUE(LoadRegistry(restore));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("ScramblerKey")), QStringLiteral("MYKIT1"));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("OPrinter")), QStringLiteral("P9"));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("TM"), QStringLiteral("TMXLT")), QString());
+    QString text;
+    ASSERT_TRUE(EnumSubKey(QStringLiteral("QDX6"), text));
+    EXPECT_FALSE(text.contains(QStringLiteral("ScramblerKey")));
 }
 
 TEST_F(RegistryBackup, ValueWithLineBreakIsNotWrittenHalf) {

@@ -27,8 +27,8 @@ TEST(SettingsCalls, BackupAndRestoreFromAScript) {
     const QString file = home.path(QStringLiteral("reg.txt"));
     const QByteArray script =
         "SaveSetting\tQDX6\tKP\tOPrinter\t櫃台,一樓\n"
-        "SaveSetting\tQDXKIT\tDBPWD\tPOS\tx\n"
-        "GetSetting\tQDXKIT\tDBPWD\tPOS\n"
+        "SaveSetting\tQDXIDK\tDBPWD\tPOS\tx\n"
+        "GetSetting\tQDXIDK\tDBPWD\tPOS\n"
         "GetCurrentKeyToFile\t" + file.toUtf8() + "\n"
         "SaveSetting\tQDX6\tKP\tOPrinter\tother\n"
         "LoadRegistry\t" + file.toUtf8() + "\n"
