@@ -1,0 +1,35 @@
+// The rows that the code picker and the confirmation list show come from the
+// shared connection: the statement runs with its values bound, opened on first
+// need as every other routine of the database layer.
+#include "common/row_set.h"
+#include "data/connection.h"
+#include "data/recordset.h"
+
+namespace qdx {
+namespace {
+
+bool fetchFromSharedConnection(const QString& statement, const QVariantList& values, RowSet& out, QString& error) {
+    try {
+        if (!EnsureDBConn()) {
+            error = QStringLiteral("no database connection");
+            return false;
+        }
+        RecordSet rs = requireConnection().query(statement, values);
+        for (int i = 0; i < rs.fieldCount(); ++i) out.fields.append(rs.fieldName(i));
+        for (; !rs.eof(); rs.moveNext()) {
+            QVariantList row;
+            row.reserve(rs.fieldCount());
+            for (int i = 0; i < rs.fieldCount(); ++i) row.append(rs.value(i));
+            out.rows.append(row);
+        }
+        return true;
+    } catch (const QdxError& e) {
+        error = e.description();
+        return false;
+    }
+}
+
+const bool installed = (setRowFetcher(fetchFromSharedConnection), true);
+
+} // namespace
+} // namespace qdx
