@@ -37,9 +37,10 @@ std::vector<SchemaTable> buildTables() {
         t.push_back({name, cols(spec), std::move(idx), std::move(uniq)});
     };
     // Settings, codes, numbering, application log.
-    add(QStringLiteral("xxPARAM"), QStringLiteral("ParamID:T60, ParamName:T100, ParamValue:T255, Remark:T255"), {QStringLiteral("ParamID")});
+    add(QStringLiteral("xxPARAM"), QStringLiteral("ParamID:T60, ParamName:T100, ParamValue:T255, Remark:T255"), {}, {QStringLiteral("ParamID")});
     add(QStringLiteral("xxCODETYPE"), QStringLiteral("CodeType:T30, CodeDscp:T100, SysFlag:T10, CodeLen:I"), {QStringLiteral("CodeType")});
-    add(QStringLiteral("xxCODE"), QStringLiteral("CodeType:T30, Code:T30, Dscp:T255, Remark:T255, ProgCode:T30"), {QStringLiteral("CodeType,Code")});
+    add(QStringLiteral("xxCODE"), QStringLiteral("CodeType:T30, Code:T30, Dscp:T255, Remark:T255, ProgCode:T30"), {},
+        {QStringLiteral("CodeType,Code")});
     t.push_back({QStringLiteral("xxNO"),
                  {{QStringLiteral("NoType"), QStringLiteral("T"), 30, QStringLiteral("NOT NULL DEFAULT ''")},
                   {QStringLiteral("NoCode"), QStringLiteral("T"), 30, QStringLiteral("NOT NULL")},
