@@ -1,0 +1,147 @@
+#include "data/numbering.h"
+
+#include "common/clock.h"
+#include "common/log.h"
+#include "common/run_error.h"
+#include "common/val.h"
+#include "data/ap_log.h"
+#include "data/connection.h"
+#include "data/dialect.h"
+#include "data/params_p.h"
+
+
+namespace qdx {
+
+QString noText(const QString& noBy, qint64 number) {
+    if (number <= 999) return noBy + QLatin1Char('-') + QStringLiteral("%1").arg(number, 3, 10, QLatin1Char('0'));
+    return noBy + QStringLiteral("%1").arg(number, 4, 10, QLatin1Char('0'));
+}
+
+namespace {
+
+// One number of the series from xxNO. One statement inserts a new series
+// with NoNext 2 (number 1) or steps the existing row, and gives NoNext back;
+// the unique key on (NoType, NoCode, NoBy) is what it meets. On SQLite the
+// statement runs inside one write transaction taken at once (IMMEDIATE), so
+// a second station waits on the busy timeout instead of failing half-way.
+// xxNO is stamped with this computer's time.
+qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noCode, const QString& noBy) {
+    static const QString upsert = QStringLiteral(
+        "INSERT INTO xxNO (NoType, NoCode, NoBy, NoNext, FileDate, UpdDate) VALUES (?, ?, ?, 2, ?, ?) "
+        "ON CONFLICT (NoType, NoCode, NoBy) DO UPDATE SET NoNext = xxNO.NoNext + 1, UpdDate = excluded.UpdDate "
+        "RETURNING NoNext");
+    const QDateTime now = Now();
+    const QVariantList values{sqlTextValue(noType), sqlTextValue(noCode), sqlTextValue(noBy), now, now};
+    const bool sqlite = db.kind() == DbKind::SQLite;
+    if (sqlite) db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    try {
+        RecordSet rs = db.query(upsert, values);
+        if (rs.eof()) throw QdxError(ErrDatabase, QStringLiteral("xxNO gave no number"));
+        const qint64 number = static_cast<qint64>(rs.number(QStringLiteral("NoNext"))) - 1;
+        rs.close();
+        if (sqlite) db.execute(QStringLiteral("COMMIT"));
+        return number;
+    } catch (const QdxError&) {
+        if (sqlite) {
+            try {
+                db.execute(QStringLiteral("ROLLBACK"));
+            } catch (const QdxError&) {
+            }
+        }
+        throw;
+    }
+}
+
+void writeNumberingFailure(const QString& actionId, const QString& noCode, const QString& noBy) {
+    MsgText = QStringLiteral("編號程序錯誤-") + QStringLiteral("NoCode:") + noCode + QStringLiteral("/NoBy:") + noBy;
+    WriteAPLog(programId(), actionId, MsgText);
+}
+
+} // namespace
+
+bool getNoMDB(const QString& noCode, const QString& noBy, qint64& number, QString* text) {
+    try {
+        const qint64 n = drawFromTable(sharedDb(), QString(), noCode, noBy);
+        number = n;
+        if (text) *text = noText(sqlTextValue(noBy), n);
+        return true;
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("getNoMDB"), e.error());
+        return false;
+    }
+}
+
+bool getNextNo(const QString& noType, const QString& noCode, const QString& noBy, qint64& number, QString* text) {
+    try {
+        const qint64 n = drawFromTable(sharedDb(), noType, noCode, noBy);
+        number = n;
+        if (text) *text = noText(sqlTextValue(noBy), n);
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("getNextNo"), e.error());
+        return false;
+    }
+}
+
+bool getNoNext(const QString& noCode, const QString& noBy, QString& text, qint64* number) {
+    try {
+        // The procedure's two outputs are named, so their order in its
+        // declaration does not matter.
+        RecordSet rs = sharedDb().query(
+            QStringLiteral("SET NOCOUNT ON; DECLARE @pNoStr nvarchar(60), @pNoNext int; "
+                           "EXEC getNoNext ?, ?, @pNoStr = @pNoStr OUTPUT, @pNoNext = @pNoNext OUTPUT; "
+                           "SELECT @pNoStr AS pNoStr, @pNoNext AS pNoNext"),
+            {sqlTextValue(noCode), sqlTextValue(noBy)});
+        if (rs.eof()) throw QdxError(ErrDatabase, QStringLiteral("getNoNext gave no result"));
+        text = rs.text(QStringLiteral("pNoStr"));
+        if (number) *number = static_cast<qint64>(rs.number(QStringLiteral("pNoNext")));
+        return true;
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("getNoNext"), e.error());
+        return false;
+    }
+}
+
+bool getXXNo(const QString& noCode, const QString& noBy, qint64& number, QString& text) {
+    try {
+        if (DBType == QLatin1String("SQLITE") || (SQLNow == QLatin1String("now()") && DateQuote != QLatin1String("'"))) {
+            // The numbering table (SQLite has no server procedures; Access
+            // took the same road).
+            qint64 n = 0;
+            QString t;
+            if (!getNoMDB(noCode, noBy, n, &t)) {
+                writeNumberingFailure(QStringLiteral("getNoMDB"), noCode, noBy);
+                return false;
+            }
+            number = n;
+            text = t;
+            return true;
+        }
+        if (SQLNow != QLatin1String("now()")) {
+            qint64 n = 0;
+            QString t;
+            if (!getNoNext(noCode, noBy, t, &n)) {
+                MsgText = QStringLiteral("SQL編號程序錯誤-") + QStringLiteral("NoCode:") + noCode + QStringLiteral("/NoBy:") + noBy;
+                WriteLog(QStringLiteral("GetNextXXNo:") + MsgText);
+                return false;
+            }
+            number = n;
+            text = t;
+            return true;
+        }
+        RecordSet rs = sharedDb().query(QStringLiteral("Select * From getnonext( ?, ? )"), {sqlTextValue(noCode), sqlTextValue(noBy)});
+        if (rs.eof()) {
+            rs.close();
+            writeNumberingFailure(QStringLiteral("getNo_PGSQL"), noCode, noBy);
+            return false;
+        }
+        number = static_cast<qint64>(Val(rs.text(QStringLiteral("pnonext"))));
+        text = rs.text(QStringLiteral("pnonextstr"));
+        return true;
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("basADODB_getXXNo"), e.error());
+        return false;
+    }
+}
+
+} // namespace qdx

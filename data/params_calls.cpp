@@ -1,0 +1,164 @@
+// qdxcall registrations of the parameters, codes, local messages, numbering,
+// row locks, users and rights, application log and the settings loader.
+// Each opens the shared connection from GCNT the first time it is needed.
+#include "common/calls.h"
+#include "common/date_value.h"
+#include "data/ap_log.h"
+#include "data/connection.h"
+#include "data/local_msg.h"
+#include "data/numbering.h"
+#include "data/params.h"
+#include "data/qdx6_settings.h"
+#include "data/row_locks.h"
+#include "data/users_rights.h"
+
+namespace qdx {
+namespace {
+
+std::optional<QString> optArg(const CallArgs& a, qsizetype i) {
+    return a.has(i) ? std::optional<QString>(a.str(i)) : std::nullopt;
+}
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    registerCall("getParamValue", "id [value]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString v = a.str(1);
+        const bool found = getParamValue(a.str(0), v);
+        a.setRef(QStringLiteral("value"), v);
+        return found;
+    });
+    registerCall("ParamValue", "id", [](CallArgs& a) -> CallResult { EnsureDBConn(); return ParamValue(a.str(0)); });
+    registerCall("SetParamValue", "id value", [](CallArgs& a) -> CallResult { EnsureDBConn(); return SetParamValue(a.str(0), a.str(1)); });
+    registerCall("SetXXParam", "id value remark", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return SetXXParam(a.str(0), a.str(1), a.str(2));
+    });
+    registerCall("getCodeDscp", "codeType code [dscp] [remark]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString d = a.str(2), r = a.str(3);
+        const bool found = getCodeDscp(a.str(0), a.str(1), d, &r);
+        a.setRef(QStringLiteral("dscp"), d);
+        a.setRef(QStringLiteral("remark"), r);
+        return found;
+    });
+    registerCall("getCodeRemark", "codeType code", [](CallArgs& a) -> CallResult { EnsureDBConn(); return getCodeRemark(a.str(0), a.str(1)); });
+    registerCall("SetXXCode", "codeType code dscp remark|ADD|XXX", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return SetXXCode(a.str(0), a.str(1), a.str(2), a.str(3));
+    });
+
+    registerCall("InitMsgDB", "", [](CallArgs&) -> CallResult { return InitMsgDB(); });
+    registerCall("LocalMsg", "msgId [t1] [t2] [t3]", [](CallArgs& a) -> CallResult {
+        return LocalMsg(a.str(0), optArg(a, 1), optArg(a, 2), optArg(a, 3));
+    });
+    registerCall("IDMSG", "msgId [t1] [t2] [t3]", [](CallArgs& a) -> CallResult {
+        return IDMSG(a.str(0), optArg(a, 1), optArg(a, 2), optArg(a, 3));
+    });
+
+    registerCall("getXXNo", "noCode noBy", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        qint64 n = 0;
+        QString t;
+        const bool ok = getXXNo(a.str(0), a.str(1), n, t);
+        a.setRef(QStringLiteral("number"), QString::number(n));
+        a.setRef(QStringLiteral("text"), t);
+        return ok;
+    });
+    registerCall("getNoMDB", "noCode noBy", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        qint64 n = 0;
+        QString t;
+        const bool ok = getNoMDB(a.str(0), a.str(1), n, &t);
+        a.setRef(QStringLiteral("number"), QString::number(n));
+        a.setRef(QStringLiteral("text"), t);
+        return ok;
+    });
+    registerCall("getNextNo", "noType noCode noBy", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        qint64 n = 0;
+        QString t;
+        const bool ok = getNextNo(a.str(0), a.str(1), a.str(2), n, &t);
+        a.setRef(QStringLiteral("number"), QString::number(n));
+        a.setRef(QStringLiteral("text"), t);
+        return ok;
+    });
+    registerCall("getNoNext", "noCode noBy", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        qint64 n = 0;
+        QString t;
+        const bool ok = getNoNext(a.str(0), a.str(1), t, &n);
+        a.setRef(QStringLiteral("number"), QString::number(n));
+        a.setRef(QStringLiteral("text"), t);
+        return ok;
+    });
+
+    registerCall("TXChkLock", "table rno", [](CallArgs& a) -> CallResult { EnsureDBConn(); return TXChkLock(a.str(0), a.str(1)); });
+    registerCall("TXUnLock", "table rno", [](CallArgs& a) -> CallResult { EnsureDBConn(); return TXUnLock(a.str(0), a.str(1)); });
+    registerCall("TXChkLockByKey", "table Column=Value", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return TXChkLockByKey(a.str(0), a.str(1));
+    });
+    registerCall("TXUnLockByKEY", "table Column=Value", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return TXUnLockByKEY(a.str(0), a.str(1));
+    });
+
+    registerCall("SetRight", "progId", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString message;
+        const bool ok = SetRight(a.str(0), message);
+        a.setRef(QStringLiteral("message"), message);
+        a.setRef(QStringLiteral("CurGrpID"), CurGrpID);
+        a.setRef(QStringLiteral("flags"), CurAFlag + CurDFlag + CurUFlag + CurPFlag);
+        return ok;
+    });
+    registerCall("ChkRight", "grpId progId", [](CallArgs& a) -> CallResult { EnsureDBConn(); return ChkRight(a.str(0), a.str(1)); });
+    registerCall("ChkRightADUQP", "grpId progId letter", [](CallArgs& a) -> CallResult {
+        return ChkRightADUQP(a.str(0), a.str(1), a.str(2));
+    });
+    registerCall("UpdUserPwd", "newPassword userId", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return UpdUserPwd(a.str(0), a.str(1));
+    });
+    registerCall("VerifyUserPwd", "userId password", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return VerifyUserPwd(a.str(0), a.str(1));
+    });
+    registerCall("WriteAPLog", "progId actionId logMsg [remark]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        WriteAPLog(a.str(0), a.str(1), a.str(2), optArg(a, 3));
+        return {};
+    });
+    registerCall("WriteIDMenuLog", "progId action remark", [](CallArgs& a) -> CallResult {
+        if (EnsureDBConn()) WriteIDMenuLog(a.str(0), a.str(1), a.str(2), *DBConn);
+        return {};
+    });
+
+    // Prints every setting as name=value; the passwords among them as "***".
+    registerCall("InitQDX6", "", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        InitQDX6();
+        for (const Qdx6SettingValue& s : qdx6SettingList()) a.setRef(s.name, s.value);
+        return {};
+    });
+    registerCall("AutoUpdOPDate", "newDate newText", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString message;
+        const std::optional<QDateTime> d = dateValueOf(QVariant(a.str(0)));
+        const bool ok = AutoUpdOPDate(d ? d->date() : QDate(), a.str(1), message);
+        a.setRef(QStringLiteral("message"), message);
+        return ok;
+    });
+    registerCall("DBTableExists", "table", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return DBTableExists(DBConn.get(), a.str(0));
+    });
+    registerCall("ChkTimeFmt", "time length", [](CallArgs& a) -> CallResult {
+        return ChkTimeFmt(a.str(0), static_cast<int>(a.integer(1)));
+    });
+    registerCall("FieldCheck", "a b", [](CallArgs& a) -> CallResult { return FieldCheck(a.str(0), a.str(1)); });
+}
+
+} // namespace qdx

@@ -1,0 +1,143 @@
+#include "data/row_locks.h"
+
+#include "common/globals.h"
+#include "common/log.h"
+#include "common/run_error.h"
+#include "common/ui.h"
+#include "common/val.h"
+#include "data/connection.h"
+#include "data/dialect.h"
+#include "data/generic_queries.h"
+#include "data/local_msg.h"
+#include "data/params_p.h"
+
+namespace qdx {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A table name is pasted into the statement, so it must be a plain name.
+void checkTable(const QString& table) {
+    if (!isSqlName(table)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table name: ") + table);
+}
+
+// The row number as a number; anything else is refused before any SQL.
+qint64 rowNumber(const QVariant& rno) {
+    const QString t = rno.toString();
+    if (!IsNumeric(t)) throw QdxError(13, QStringLiteral("Type mismatch: row number ") + t);
+    return static_cast<qint64>(Val(t));
+}
+
+struct RowKey {
+    QString column;
+    QString value;
+};
+
+// "Column=Value": the column checked as a name, the value kept for binding.
+RowKey parseKey(const QString& key) {
+    const qsizetype eq = key.indexOf(QLatin1Char('='));
+    RowKey k;
+    if (eq > 0) {
+        k.column = key.left(eq).trimmed();
+        k.value = sqlTextValue(key.mid(eq + 1));
+    }
+    if (!isSqlName(k.column)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a row key (Column=Value): ") + key);
+    return k;
+}
+
+void release(const QString& table, const QString& where, const QVariantList& values) {
+    sharedDb().execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = '', EditTime = ") + SQLNow + where, values);
+}
+
+} // namespace
+
+bool TXChkLock(const QString& table, const QVariant& rno) {
+    try {
+        checkTable(table);
+        const qint64 row = rowNumber(rno);
+        DbConnection& db = sharedDb();
+        RecordSet rs = db.query(QStringLiteral("SELECT EditInfo, EditTime FROM ") + table + QStringLiteral(" WHERE RNo = ?"), {row});
+        if (rs.eof()) {
+            MsgText = IDMSG(QStringLiteral("ErrorRNo"));
+            MsgBox(MsgText);
+            return false;
+        }
+        const QString holder = rs.text(QStringLiteral("EditInfo"));
+        const QString since = rs.text(QStringLiteral("EditTime"));
+        rs.close();
+        if (!holder.isEmpty()) {
+            MsgText = QStringLiteral("<TXChkLOCK>") + kCrLf + QStringLiteral("本筆記錄已被工作站(") + holder + QStringLiteral(")鎖定編輯") +
+                      kCrLf + QStringLiteral("    鎖定時間:") + since + kCrLf + QStringLiteral("    是否要繼續執行作業?");
+            if (MsgBox(MsgText, vbYesNo + vbExclamation, QStringLiteral("資料使用中")) == vbNo) return false;
+        }
+        db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow +
+                       QStringLiteral(" WHERE RNo = ?"),
+                   {sqlTextValue(ComputerName), row});
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("TXChkLock"), e.error());
+        return false;
+    }
+}
+
+bool TXUnLock(const QString& table, const QVariant& rno) {
+    try {
+        checkTable(table);
+        release(table, QStringLiteral(" WHERE RNo = ?"), {rowNumber(rno)});
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("TXUnLock"), e.error());
+        return false;
+    }
+}
+
+bool TXChkLockByKey(const QString& table, const QString& key) {
+    try {
+        checkTable(table);
+        const RowKey k = parseKey(key);
+        const QString where = QStringLiteral(" WHERE ") + k.column + QStringLiteral(" = ?");
+        DbConnection& db = sharedDb();
+        RecordSet rs = db.query(QStringLiteral("SELECT EditInfo, EditTime FROM ") + table + where, {k.value});
+        bool found = !rs.eof();
+        QString holder, since;
+        if (found) {
+            holder = rs.text(QStringLiteral("EditInfo"));
+            since = rs.text(QStringLiteral("EditTime"));
+            rs.moveNext();
+            // A key that names several rows identifies none of them.
+            found = rs.eof();
+        }
+        rs.close();
+        if (!found) {
+            MsgText = QStringLiteral("ErrorKey");
+            MsgBox(MsgText);
+            return false;
+        }
+        if (!holder.isEmpty()) {
+            MsgText = QStringLiteral("<TXChkLOCKByKey>") + kCrLf + QStringLiteral("USERID") + holder + kCrLf + QStringLiteral("EDITTIME") +
+                      since + kCrLf + QStringLiteral("ConfirmEXEC?");
+            if (MsgBox(MsgText, vbYesNo + vbQuestion) == vbNo) return false;
+        }
+        db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow + where,
+                   {sqlTextValue(CurUserID), k.value});
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("TXChkLockByKey"), e.error());
+        return false;
+    }
+}
+
+bool TXUnLockByKEY(const QString& table, const QString& key) {
+    try {
+        checkTable(table);
+        const RowKey k = parseKey(key);
+        release(table, QStringLiteral(" WHERE ") + k.column + QStringLiteral(" = ?"), {k.value});
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("TXUnLockByKEY"), e.error());
+        return false;
+    }
+}
+
+} // namespace qdx

@@ -1,0 +1,249 @@
+#include "data/users_rights.h"
+
+#include "common/bytes.h"
+#include "common/clock.h"
+#include "common/files.h"
+#include "common/globals.h"
+#include "common/log.h"
+#include "common/processes.h"
+#include "common/run_error.h"
+#include "common/ui.h"
+#include "data/conn_string.h"
+#include "data/connection.h"
+#include "data/credentials.h"
+#include "data/dialect.h"
+#include "data/local_msg.h"
+#include "data/params_p.h"
+#include "platform/settings_store.h"
+
+#include <QAction>
+#include <QDateTime>
+#include <QWidget>
+
+#include <sodium.h>
+
+namespace qdx {
+
+QString CurGrpID;
+QString MenuDBConnStr;
+QString CurUserPwd;
+QString CurAFlag, CurDFlag, CurUFlag, CurPFlag;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+struct HandOver {
+    QString user, group, menuDb;
+};
+
+// The identity the menu handed over, taken once: the child's private
+// environment first, else the older per-user settings, which are blanked.
+HandOver takeHandOver() {
+    if (const std::optional<IdentityHandOver> id = takeIdentityHandOver())
+        return {id->userId, id->groupId, id->menuConnection};
+    const QString app = QStringLiteral("SYS"), sec = QStringLiteral("ID");
+    HandOver h{GetSetting(app, sec, QStringLiteral("UserID")), GetSetting(app, sec, QStringLiteral("GrpID")),
+               GetSetting(app, sec, QStringLiteral("IDMENUCNTSTR"))};
+    for (const char* key : {"IDMENUCNTSTR", "GrpID", "UserID"}) SaveSetting(app, sec, QLatin1String(key), QString());
+    return h;
+}
+
+// The menu database string with this program's own password for it (the
+// hand-over never carries one): the credentials file's entry "IDMENU", when
+// there is one; PostgreSQL also reads libpq's ~/.pgpass.
+QString menuConnString(const QString& handed) {
+    if (hasPasswordItem(handed)) return handed;
+    const std::optional<QString> pwd = storedDbPassword(QStringLiteral("IDMENU"));
+    if (!pwd) return handed;
+    QString s = handed;
+    if (!s.isEmpty() && !s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
+    return s + QStringLiteral("Password={") + *pwd + QStringLiteral("};");
+}
+
+// The ID_Right row of group, this application and program.
+RecordSet rightRow(DbConnection& db, const QString& grpId, const QString& progId) {
+    return db.query(QStringLiteral("Select * from ID_Right Where GrpID = ? And APID = ? And ProgID = ?"),
+                    {sqlTextValue(grpId), sqlTextValue(CurAPID), sqlTextValue(progId)});
+}
+
+bool sodiumReady() {
+    static const bool ready = sodium_init() >= 0;
+    return ready;
+}
+
+} // namespace
+
+bool isUserFrozen(const QString& freezeDate) {
+    const QString t = freezeDate.trimmed();
+    if (t.isEmpty()) return false;
+    QDateTime at = QDateTime::fromString(t, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!at.isValid()) at = QDateTime(QDate::fromString(t.left(10), QStringLiteral("yyyy-MM-dd")), QTime(0, 0));
+    // A date that cannot be read freezes: the row says the user is stopped.
+    if (!at.isValid()) return true;
+    return at <= Now();
+}
+
+bool SetRight(const QString& progId, QString& message, QWidget* window) {
+    message.clear();
+    try {
+        const HandOver h = takeHandOver();
+        MenuDBConnStr = h.menuDb;
+        DbConnPtr menu;
+        if (!ConnectADO(menuConnString(MenuDBConnStr), menu)) {
+            MsgBox(IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + kCrLf + HidePassword(MenuDBConnStr), vbCritical);
+            return false;
+        }
+        const QString user = sqlTextValue(h.user), group = sqlTextValue(h.group);
+        if (user.isEmpty()) {
+            message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+            return false;
+        }
+        RecordSet rs = menu->query(QStringLiteral("Select * from ID_User Where UserID = ?"), {user});
+        if (rs.eof()) {
+            message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+            return false;
+        }
+        if (isUserFrozen(rs.text(QStringLiteral("FreezeDate")))) {
+            message = LocalMsg(QStringLiteral("ErrorUserFrozen"));
+            return false;
+        }
+        // A hand-over that names a group the user is not in is forged.
+        if (group.isEmpty() || sqlTextValue(rs.text(QStringLiteral("GrpID"))) != group) {
+            message = LocalMsg(QStringLiteral("ErrorUserGroup"));
+            return false;
+        }
+        const QString storedPwd = rs.text(QStringLiteral("UserPwd"));
+        rs.close();
+
+        RecordSet r = rightRow(*menu, group, progId.toUpper());
+        if (r.eof()) {
+            message = LocalMsg(QStringLiteral("ErrorNoRightRec"));
+            return false;
+        }
+        if (r.text(QStringLiteral("RFlag")).trimmed().toUpper() != QLatin1String("Y")) {
+            message = LocalMsg(QStringLiteral("ErrorNoRunRight"));
+            return false;
+        }
+        auto flag = [&r](const char* column) { return r.text(QLatin1String(column)).trimmed().toUpper(); };
+        const QString a = flag("AFlag"), d = flag("DFlag"), u = flag("UFlag"), q = flag("QFlag"), p = flag("PFlag");
+        CurUserID = user;
+        CurGrpID = group;
+        CurUserPwd = storedPwd;
+        CurAFlag = a;
+        CurDFlag = d;
+        CurUFlag = u;
+        CurPFlag = p;
+        if (window) {
+            const auto hideUnless = [window](const char* button, const QString& f) {
+                if (f == QLatin1String("Y")) return;
+                if (QWidget* w = window->findChild<QWidget*>(QLatin1String(button))) w->setVisible(false);
+            };
+            hideUnless("cmdAddnew", a);
+            hideUnless("cmdQuery", q);
+            hideUnless("cmdBrowse", q);
+            hideUnless("cmdUpdate", u);
+            hideUnless("cmdDelete", d);
+            hideUnless("cmdPrint", p);
+        }
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("SetRight"), e.error());
+        return false;
+    }
+}
+
+bool ChkRight(const QString& grpId, const QString& progId) {
+    try {
+        RecordSet rs = rightRow(sharedDb(), grpId, progId);
+        return !rs.eof() && rs.text(QStringLiteral("RFlag")).trimmed().toUpper() == QLatin1String("Y");
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("ChkRight"), e.error());
+        return false;
+    }
+}
+
+QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString& letter) {
+    try {
+        DbConnPtr menu;
+        if (!ConnectADO(menuConnString(MenuDBConnStr), menu)) return {};
+        RecordSet rs = rightRow(*menu, grpId, progId);
+        if (rs.eof()) return {};
+        const QString l = letter.toUpper();
+        if (l != QLatin1String("A") && l != QLatin1String("D") && l != QLatin1String("U") && l != QLatin1String("Q") &&
+            l != QLatin1String("P"))
+            return {};
+        return rs.text(l + QStringLiteral("Flag")).trimmed().toUpper();
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("ChkRightADUQP"), e.error());
+        return {};
+    }
+}
+
+void EnableMenu(QWidget* window) {
+    if (!window) return;
+    for (QAction* action : window->findChildren<QAction*>()) {
+        const QString name = action->objectName();
+        // Qt's own unnamed actions (a sub-menu's entry) are not program entries.
+        if (name.isEmpty() || name.startsWith(QLatin1String("menu"))) continue;
+        QString prog = action->data().toString();
+        if (prog.contains(QLatin1Char('\\')) || prog.contains(QLatin1Char('/'))) prog = GetFileName(prog);
+        prog = GetFileNameNoExt(prog);
+        if (!ChkRight(CurGrpID, prog)) action->setEnabled(false);
+    }
+}
+
+QString hashUserPwd(const QString& password) {
+    if (!sodiumReady()) return {};
+    const QByteArray pwd = password.toUtf8();
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str(out, pwd.constData(), static_cast<unsigned long long>(pwd.size()), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+                          crypto_pwhash_MEMLIMIT_INTERACTIVE) != 0)
+        return {};
+    return QString::fromLatin1(out);
+}
+
+bool isPasswordHash(const QString& stored) { return stored.startsWith(QLatin1String("$argon2")); }
+
+bool UpdUserPwd(const QString& newPassword, const QString& userId) {
+    static const QString sql = QStringLiteral("UPDATE ID_User SET UserPwd = ? , PwdUpdDate = %1 WHERE UserID = ?");
+    try {
+        const QString hash = hashUserPwd(newPassword);
+        if (hash.isEmpty()) throw QdxError(7, QStringLiteral("Out of memory (password hash)"));
+        sharedDb().execute(sql.arg(SQLNow), {hash, sqlTextValue(userId)});
+        return true;
+    } catch (const QdxError& e) {
+        // The statement holds a placeholder, never the password.
+        ShowError(QStringLiteral("UpdUserPwd") + kCrLf + QStringLiteral("SQL: ") + sql.arg(SQLNow), e.error());
+        return false;
+    }
+}
+
+bool VerifyUserPwd(const QString& userId, const QString& password) {
+    try {
+        DbConnection& db = sharedDb();
+        RecordSet rs = db.query(QStringLiteral("Select UserPwd from ID_User Where UserID = ?"), {sqlTextValue(userId)});
+        if (rs.eof()) return false;
+        const QString stored = rs.text(QStringLiteral("UserPwd"));
+        rs.close();
+        if (isPasswordHash(stored)) {
+            if (!sodiumReady()) return false;
+            const QByteArray h = stored.toLatin1(), pwd = password.toUtf8();
+            return crypto_pwhash_str_verify(h.constData(), pwd.constData(), static_cast<unsigned long long>(pwd.size())) == 0;
+        }
+        // An old scrambled value: compared once, then replaced by the hash,
+        // only if nobody changed it in between.
+        const QString scrambled = EncodePwd(password);
+        if (scrambled.isEmpty() && !password.isEmpty()) return false;
+        if (QString::compare(stored.trimmed(), scrambled, Qt::CaseInsensitive) != 0) return false;
+        const QString hash = hashUserPwd(password);
+        if (hash.isEmpty()) return false;
+        db.execute(QStringLiteral("UPDATE ID_User SET UserPwd = ? WHERE UserID = ? AND UserPwd = ?"), {hash, sqlTextValue(userId), stored});
+        return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("VerifyUserPwd"), e.error());
+        return false;
+    }
+}
+
+} // namespace qdx
