@@ -89,14 +89,16 @@ bool SetRight(const QString& progId, QString& message, QWidget* window) {
     try {
         const HandOver h = takeHandOver();
         MenuDBConnStr = h.menuDb;
-        DbConnPtr menu;
-        if (!ConnectADO(menuConnString(MenuDBConnStr), menu)) {
-            MsgBox(IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + kCrLf + HidePassword(MenuDBConnStr), vbCritical);
-            return false;
-        }
+        // No user handed over (a second call, or a start without the menu):
+        // there is no user row to find.
         const QString user = sqlTextValue(h.user), group = sqlTextValue(h.group);
         if (user.isEmpty()) {
             message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
+            return false;
+        }
+        DbConnPtr menu;
+        if (!ConnectADO(menuConnString(MenuDBConnStr), menu)) {
+            MsgBox(IDMSG(QStringLiteral("Connect_IDMENU_Fail")) + kCrLf + HidePassword(MenuDBConnStr), vbCritical);
             return false;
         }
         RecordSet rs = menu->query(QStringLiteral("Select * from ID_User Where UserID = ?"), {user});
