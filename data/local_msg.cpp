@@ -1,6 +1,7 @@
 #include "data/local_msg.h"
 
 #include "common/files.h"
+#include "common/globals.h"
 #include "common/ini_file.h"
 #include "common/log.h"
 #include "common/run_error.h"
@@ -42,8 +43,9 @@ QString lookUp(const QString& procedure, const QString& msgId, const std::option
 } // namespace
 
 QString msgDbPath() {
-    QString name = readIniValue(datFolder() + QStringLiteral("/IDPARAM.INI"), QStringLiteral("PARAM"), QStringLiteral("IDMSG"))
-                       .value_or(QString());
+    // The INI of the common initialisation, else DAT/IDPARAM.INI.
+    const QString ini = IniFilePath.isEmpty() ? gcntIniPath() : IniFilePath;
+    QString name = readIniValue(ini, QStringLiteral("PARAM"), QStringLiteral("IDMSG")).value_or(QString());
     if (name.isEmpty()) name = QStringLiteral("IDMSG.MDB");
     return programFolder() + QLatin1Char('/') + name;
 }

@@ -7,6 +7,7 @@
 #include "common/log.h"
 #include "common/port_routines.h"
 #include "common/run_error.h"
+#include "common/sure_form.h"
 #include "common/ui.h"
 #include "common/val.h"
 #include "data/connection.h"
@@ -66,9 +67,9 @@ QString reg(const char* app, const char* section, const char* key) {
     return GetSetting(QLatin1String(app), QLatin1String(section), QLatin1String(key));
 }
 
-// The confirmation boxes of the loader: a message with OK and Cancel; the
-// loading goes on whatever the answer.
-void confirm(const QString& text, const QString& title = QString()) { MsgBox(text, vbOKCancel + vbExclamation, title); }
+// The loader's notices go through the confirmation window (OK and Cancel);
+// the loading goes on whatever the answer.
+void confirm(const QString& text, const QString& title = QString()) { frmSure().SHOWMSG(text, title); }
 
 // Column upgrades run with every error ignored: a column that is already
 // right makes its statement fail harmlessly.
