@@ -32,17 +32,25 @@ qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noC
         "RETURNING NoNext");
     const QDateTime now = Now();
     const QVariantList values{sqlTextValue(noType), sqlTextValue(noCode), sqlTextValue(noBy), now, now};
-    const bool sqlite = db.kind() == DbKind::SQLite;
-    if (sqlite) db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    // Inside a transaction of the caller's the statement simply joins it.
+    bool own = false;
+    if (db.kind() == DbKind::SQLite) {
+        try {
+            db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            own = true;
+        } catch (const QdxError& e) {
+            if (!e.description().contains(QLatin1String("within a transaction"))) throw;
+        }
+    }
     try {
         RecordSet rs = db.query(upsert, values);
         if (rs.eof()) throw QdxError(ErrDatabase, QStringLiteral("xxNO gave no number"));
         const qint64 number = static_cast<qint64>(rs.number(QStringLiteral("NoNext"))) - 1;
         rs.close();
-        if (sqlite) db.execute(QStringLiteral("COMMIT"));
+        if (own) db.execute(QStringLiteral("COMMIT"));
         return number;
     } catch (const QdxError&) {
-        if (sqlite) {
+        if (own) {
             try {
                 db.execute(QStringLiteral("ROLLBACK"));
             } catch (const QdxError&) {

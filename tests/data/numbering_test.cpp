@@ -51,6 +51,12 @@ TEST_P(Numbering, FirstSecondNewDayAndFrom1000) {
     EXPECT_EQ(draw(QStringLiteral("O"), QStringLiteral("20260105")), P(999, QStringLiteral("20260105-999")));
     EXPECT_EQ(draw(QStringLiteral("O"), QStringLiteral("20260105")), P(1000, QStringLiteral("202601051000")));
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM xxNO")), 3);
+
+    // Inside a transaction of the caller's the draw joins it.
+    DBConn->beginTrans();
+    EXPECT_EQ(draw(QStringLiteral("O"), QStringLiteral("20260105")), P(1001, QStringLiteral("202601051001")));
+    DBConn->rollbackTrans();
+    EXPECT_EQ(draw(QStringLiteral("O"), QStringLiteral("20260105")), P(1001, QStringLiteral("202601051001")));
 }
 
 TEST_P(Numbering, TableRoadByCodeAndByType) {
