@@ -1,13 +1,17 @@
 #include "data/ap_log.h"
 
+#include "common/files.h"
 #include "common/globals.h"
 #include "common/log.h"
 #include "common/run_error.h"
+#include "common/strings.h"
 #include "data/dialect.h"
-#include "data/params_p.h"
+#include "platform/program_paths.h"
 #include "platform/settings_store.h"
 
 namespace qdx {
+
+QString programId() { return GetFileNameNoExt(programFileName()); }
 
 void WriteAPLog(const QString& progId, const QString& actionId, const QString& logMsg, const std::optional<QString>& remark) {
     try {
@@ -16,10 +20,10 @@ void WriteAPLog(const QString& progId, const QString& actionId, const QString& l
         sql += QStringLiteral("FileDate ) VALUES ( ?, ?, ?, ?, ?, ");
         if (remark) sql += QStringLiteral("?, ");
         sql += SQLNow + QStringLiteral(") ");
-        QVariantList values{sqlTextValue(CurUserID), sqlTextValue(ComputerName), sqlTextValue(progId), sqlTextValue(actionId),
-                            sqlTextValue(logMsg)};
-        if (remark) values.append(sqlTextValue(*remark));
-        sharedDb().execute(sql, values);
+        QVariantList values{trimSpaces(CurUserID), trimSpaces(ComputerName), trimSpaces(progId), trimSpaces(actionId),
+                            trimSpaces(logMsg)};
+        if (remark) values.append(trimSpaces(*remark));
+        requireConnection().execute(sql, values);
     } catch (const QdxError& e) {
         LogError(QStringLiteral("WriteAPLog"), e.error());
     }
@@ -31,7 +35,7 @@ void WriteIDMenuLog(const QString& progId, const QString& action, const QString&
         if (station.isEmpty()) station = ComputerName;
         conn.execute(QStringLiteral("INSERT INTO xxAPLOG ( UserID, LoginWS, ProgID, Action, Remark, FileDate ) VALUES ( ?, ?, ?, ?, ?, ") +
                          SQLNow + QStringLiteral(") "),
-                     {sqlTextValue(CurUserID), sqlTextValue(station), sqlTextValue(progId), sqlTextValue(action), sqlTextValue(remark)});
+                     {trimSpaces(CurUserID), trimSpaces(station), trimSpaces(progId), trimSpaces(action), trimSpaces(remark)});
     } catch (const QdxError& e) {
         LogError(QStringLiteral("WriteIDMenuLog"), e.error());
     }

@@ -10,6 +10,10 @@
 
 namespace qdx {
 
+// The running program's file name without extension: the program id of
+// application-log rows.
+QString programId();
+
 // One row on the shared connection: UserID = CurUserID, LoginWS =
 // ComputerName, ProgID, ActionID, LogMsg, Remark (only when given) and
 // FileDate = the database's time.

@@ -3,12 +3,11 @@
 #include "common/clock.h"
 #include "common/log.h"
 #include "common/run_error.h"
+#include "common/strings.h"
 #include "common/val.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/dialect.h"
-#include "data/params_p.h"
-
 
 namespace qdx {
 
@@ -31,7 +30,7 @@ qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noC
         "ON CONFLICT (NoType, NoCode, NoBy) DO UPDATE SET NoNext = xxNO.NoNext + 1, UpdDate = excluded.UpdDate "
         "RETURNING NoNext");
     const QDateTime now = Now();
-    const QVariantList values{sqlTextValue(noType), sqlTextValue(noCode), sqlTextValue(noBy), now, now};
+    const QVariantList values{trimSpaces(noType), trimSpaces(noCode), trimSpaces(noBy), now, now};
     // Inside a transaction of the caller's the statement simply joins it.
     bool own = false;
     if (db.kind() == DbKind::SQLite) {
@@ -69,9 +68,9 @@ void writeNumberingFailure(const QString& actionId, const QString& noCode, const
 
 bool getNoMDB(const QString& noCode, const QString& noBy, qint64& number, QString* text) {
     try {
-        const qint64 n = drawFromTable(sharedDb(), QString(), noCode, noBy);
+        const qint64 n = drawFromTable(requireConnection(), QString(), noCode, noBy);
         number = n;
-        if (text) *text = noText(sqlTextValue(noBy), n);
+        if (text) *text = noText(trimSpaces(noBy), n);
         return true;
     } catch (const QdxError& e) {
         LogError(QStringLiteral("getNoMDB"), e.error());
@@ -81,9 +80,9 @@ bool getNoMDB(const QString& noCode, const QString& noBy, qint64& number, QStrin
 
 bool getNextNo(const QString& noType, const QString& noCode, const QString& noBy, qint64& number, QString* text) {
     try {
-        const qint64 n = drawFromTable(sharedDb(), noType, noCode, noBy);
+        const qint64 n = drawFromTable(requireConnection(), noType, noCode, noBy);
         number = n;
-        if (text) *text = noText(sqlTextValue(noBy), n);
+        if (text) *text = noText(trimSpaces(noBy), n);
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("getNextNo"), e.error());
@@ -95,11 +94,11 @@ bool getNoNext(const QString& noCode, const QString& noBy, QString& text, qint64
     try {
         // The procedure's two outputs are named, so their order in its
         // declaration does not matter.
-        RecordSet rs = sharedDb().query(
+        RecordSet rs = requireConnection().query(
             QStringLiteral("SET NOCOUNT ON; DECLARE @pNoStr nvarchar(60), @pNoNext int; "
                            "EXEC getNoNext ?, ?, @pNoStr = @pNoStr OUTPUT, @pNoNext = @pNoNext OUTPUT; "
                            "SELECT @pNoStr AS pNoStr, @pNoNext AS pNoNext"),
-            {sqlTextValue(noCode), sqlTextValue(noBy)});
+            {trimSpaces(noCode), trimSpaces(noBy)});
         if (rs.eof()) throw QdxError(ErrDatabase, QStringLiteral("getNoNext gave no result"));
         text = rs.text(QStringLiteral("pNoStr"));
         if (number) *number = static_cast<qint64>(rs.number(QStringLiteral("pNoNext")));
@@ -137,7 +136,7 @@ bool getXXNo(const QString& noCode, const QString& noBy, qint64& number, QString
             text = t;
             return true;
         }
-        RecordSet rs = sharedDb().query(QStringLiteral("Select * From getnonext( ?, ? )"), {sqlTextValue(noCode), sqlTextValue(noBy)});
+        RecordSet rs = requireConnection().query(QStringLiteral("Select * From getnonext( ?, ? )"), {trimSpaces(noCode), trimSpaces(noBy)});
         if (rs.eof()) {
             rs.close();
             writeNumberingFailure(QStringLiteral("getNo_PGSQL"), noCode, noBy);

@@ -1,30 +1,12 @@
 #include "data/params.h"
 
-#include "common/files.h"
 #include "common/log.h"
 #include "common/run_error.h"
+#include "common/strings.h"
 #include "data/connection.h"
 #include "data/dialect.h"
-#include "data/params_p.h"
-#include "platform/program_paths.h"
-
 
 namespace qdx {
-
-DbConnection& sharedDb() {
-    if (!DBConn || !DBConn->isOpen())
-        throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
-    return *DBConn;
-}
-
-QString sqlTextValue(const QString& text) {
-    qsizetype b = 0, e = text.size();
-    while (b < e && text.at(b) == u' ') ++b;
-    while (e > b && text.at(e - 1) == u' ') --e;
-    return text.mid(b, e - b);
-}
-
-QString programId() { return GetFileNameNoExt(programFileName()); }
 
 namespace {
 
@@ -35,9 +17,9 @@ bool isPg() { return DBType == QLatin1String("PG_SQL"); }
 bool getParamValue(const QString& id, QString& value) {
     try {
         const bool pg = isPg();
-        RecordSet rs = sharedDb().query(pg ? QStringLiteral("Select * from xxPARAM WHERE upper(ParamID) = ?")
+        RecordSet rs = requireConnection().query(pg ? QStringLiteral("Select * from xxPARAM WHERE upper(ParamID) = ?")
                                            : QStringLiteral("Select * from xxPARAM WHERE ParamID = ?"),
-                                        {pg ? sqlTextValue(id).toUpper() : sqlTextValue(id)});
+                                        {pg ? trimSpaces(id).toUpper() : trimSpaces(id)});
         if (rs.eof()) return false;
         value = rs.text(QStringLiteral("ParamValue"));
         return !value.isEmpty();
@@ -49,7 +31,7 @@ bool getParamValue(const QString& id, QString& value) {
 
 QString ParamValue(const QString& id) {
     try {
-        RecordSet rs = sharedDb().query(QStringLiteral("Select * from xxPARAM WHERE ParamID = ?"), {sqlTextValue(id)});
+        RecordSet rs = requireConnection().query(QStringLiteral("Select * from xxPARAM WHERE ParamID = ?"), {trimSpaces(id)});
         return rs.eof() ? QString() : rs.text(QStringLiteral("ParamValue"));
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("ParamValue"), e.error());
@@ -59,8 +41,8 @@ QString ParamValue(const QString& id) {
 
 bool SetParamValue(const QString& id, const QString& value) {
     try {
-        DbConnection& db = sharedDb();
-        const QString k = sqlTextValue(id), v = sqlTextValue(value);
+        DbConnection& db = requireConnection();
+        const QString k = trimSpaces(id), v = trimSpaces(value);
         if (db.execute(QStringLiteral("Update xxPARAM Set ParamValue = ? , UpdDate = ") + SQLNow + QStringLiteral(" WHERE ParamID = ?"),
                        {v, k}) > 0)
             return true;
@@ -75,8 +57,8 @@ bool SetParamValue(const QString& id, const QString& value) {
 
 bool SetXXParam(const QString& id, const QString& value, const QString& remark) {
     try {
-        DbConnection& db = sharedDb();
-        const QString k = sqlTextValue(id), v = sqlTextValue(value), r = sqlTextValue(remark);
+        DbConnection& db = requireConnection();
+        const QString k = trimSpaces(id), v = trimSpaces(value), r = trimSpaces(remark);
         if (db.execute(QStringLiteral("Update xxPARAM Set ParamValue = ? , Remark = ? , UpdDate = ") + SQLNow +
                            QStringLiteral(" WHERE ParamID = ?"),
                        {v, r, k}) > 0)
@@ -93,9 +75,9 @@ bool SetXXParam(const QString& id, const QString& value, const QString& remark) 
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QString* remark) {
     try {
         const bool pg = isPg();
-        RecordSet rs = sharedDb().query(pg ? QStringLiteral("Select * from xxCODE WHERE upper(CodeType) = ? AND Code = ?")
+        RecordSet rs = requireConnection().query(pg ? QStringLiteral("Select * from xxCODE WHERE upper(CodeType) = ? AND Code = ?")
                                            : QStringLiteral("Select * from xxCODE WHERE CodeType = ? AND Code = ?"),
-                                        {pg ? sqlTextValue(codeType).toUpper() : sqlTextValue(codeType), sqlTextValue(code)});
+                                        {pg ? trimSpaces(codeType).toUpper() : trimSpaces(codeType), trimSpaces(code)});
         if (rs.eof()) return false;
         dscp = rs.text(QStringLiteral("Dscp"));
         if (remark) *remark = rs.text(QStringLiteral("Remark"));
@@ -108,8 +90,8 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QS
 
 QString getCodeRemark(const QString& codeType, const QString& code) {
     try {
-        RecordSet rs = sharedDb().query(QStringLiteral("Select * from xxCODE WHERE CodeType = ? AND Code = ?"),
-                                        {sqlTextValue(codeType), sqlTextValue(code)});
+        RecordSet rs = requireConnection().query(QStringLiteral("Select * from xxCODE WHERE CodeType = ? AND Code = ?"),
+                                        {trimSpaces(codeType), trimSpaces(code)});
         return rs.eof() ? QString() : rs.text(QStringLiteral("Remark"));
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("getCodeRemark"), e.error());
@@ -119,8 +101,8 @@ QString getCodeRemark(const QString& codeType, const QString& code) {
 
 bool SetXXCode(const QString& codeType, const QString& code, const QString& dscp, const QString& remarkOrKeyword) {
     try {
-        DbConnection& db = sharedDb();
-        const QString t = sqlTextValue(codeType), c = sqlTextValue(code), d = sqlTextValue(dscp);
+        DbConnection& db = requireConnection();
+        const QString t = trimSpaces(codeType), c = trimSpaces(code), d = trimSpaces(dscp);
         const QString insert = QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark , FileDate) VALUES ( ? , ? , ? , ? , ") +
                                SQLNow + QStringLiteral(")");
         if (remarkOrKeyword == QLatin1String("XXX")) {
@@ -128,7 +110,7 @@ bool SetXXCode(const QString& codeType, const QString& code, const QString& dscp
             return true;
         }
         if (remarkOrKeyword == QLatin1String("ADD")) return db.execute(insert, {t, c, d, QString()}) > 0;
-        const QString r = sqlTextValue(remarkOrKeyword);
+        const QString r = trimSpaces(remarkOrKeyword);
         if (db.execute(QStringLiteral("Update xxCode Set Dscp = ? , Remark = ? , UpdDate = ") + SQLNow +
                            QStringLiteral(" WHERE CodeType = ? And Code = ?"),
                        {d, r, t, c}) > 0)

@@ -1,12 +1,13 @@
 #include "data/qdx6_settings.h"
 
+#include "common/clock.h"
 #include "common/date_value.h"
 #include "common/files.h"
-#include "common/clock.h"
 #include "common/globals.h"
 #include "common/log.h"
 #include "common/port_routines.h"
 #include "common/run_error.h"
+#include "common/strings.h"
 #include "common/sure_form.h"
 #include "common/ui.h"
 #include "common/val.h"
@@ -14,7 +15,6 @@
 #include "data/dialect.h"
 #include "data/generic_queries.h"
 #include "data/params.h"
-#include "data/params_p.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
 
@@ -197,7 +197,7 @@ void InitQDX6() {
         // 4. Help-desk code.
         HelpDeskCode = QStringLiteral("R25");
         {
-            RecordSet rs = sharedDb().query(QStringLiteral("Select * from xxPARAM WHERE ParamID = '.HelpDesk0800'"));
+            RecordSet rs = requireConnection().query(QStringLiteral("Select * from xxPARAM WHERE ParamID = '.HelpDesk0800'"));
             if (!rs.eof()) HelpDeskCode = rs.text(QStringLiteral("Remark")).left(4);
         }
 
@@ -229,7 +229,7 @@ void InitQDX6() {
         // 8. The transit-card payment type.
         {
             const bool pg = DBType == QLatin1String("PG_SQL");
-            RecordSet rs = sharedDb().query(pg ? QStringLiteral(" Select * From xxCode  WHERE upper(CodeType) = 'PAYTYPE'  And Dscp = ? ")
+            RecordSet rs = requireConnection().query(pg ? QStringLiteral(" Select * From xxCode  WHERE upper(CodeType) = 'PAYTYPE'  And Dscp = ? ")
                                                : QStringLiteral(" Select * From xxCode  WHERE CodeType = 'PayType'  And Dscp = ? "),
                                             {QStringLiteral("悠遊卡")});
             EasyCardPayType = rs.eof() ? QString() : rs.text(QStringLiteral("Code"));
@@ -299,7 +299,7 @@ bool AutoUpdOPDate(const QDate& newDate, const QString& newOpDateText, QString& 
             message = QStringLiteral("參數NoUpdOPDate設Y, 不調整營業日:") + newDate.toString(QStringLiteral("yyyy/MM/dd"));
             return false;
         }
-        DbConnection& db = sharedDb();
+        DbConnection& db = requireConnection();
         {
             RecordSet rs = db.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OPDate is NULL "));
             if (!rs.eof()) {
@@ -316,7 +316,7 @@ bool AutoUpdOPDate(const QDate& newDate, const QString& newOpDateText, QString& 
         }
         const qint64 n = db.execute(QStringLiteral("UPDATE xxPARAM SET ParamValue = ? , Remark = ? , UpdDate = ") + SQLNow +
                                         QStringLiteral(" WHERE ParamID = 'OPDATE' "),
-                                    {sqlTextValue(newOpDateText), sqlTextValue(CurUserID)});
+                                    {trimSpaces(newOpDateText), trimSpaces(CurUserID)});
         if (n >= 1) return true;
         message = QStringLiteral("寫入系統參數失敗, 無法自動更新營業日期");
         return false;

@@ -3,13 +3,13 @@
 #include "common/globals.h"
 #include "common/log.h"
 #include "common/run_error.h"
+#include "common/strings.h"
 #include "common/ui.h"
 #include "common/val.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
 #include "data/local_msg.h"
-#include "data/params_p.h"
 
 namespace qdx {
 
@@ -40,14 +40,14 @@ RowKey parseKey(const QString& key) {
     RowKey k;
     if (eq > 0) {
         k.column = key.left(eq).trimmed();
-        k.value = sqlTextValue(key.mid(eq + 1));
+        k.value = trimSpaces(key.mid(eq + 1));
     }
     if (!isSqlName(k.column)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a row key (Column=Value): ") + key);
     return k;
 }
 
 void release(const QString& table, const QString& where, const QVariantList& values) {
-    sharedDb().execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = '', EditTime = ") + SQLNow + where, values);
+    requireConnection().execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = '', EditTime = ") + SQLNow + where, values);
 }
 
 } // namespace
@@ -56,7 +56,7 @@ bool TXChkLock(const QString& table, const QVariant& rno) {
     try {
         checkTable(table);
         const qint64 row = rowNumber(rno);
-        DbConnection& db = sharedDb();
+        DbConnection& db = requireConnection();
         RecordSet rs = db.query(QStringLiteral("SELECT EditInfo, EditTime FROM ") + table + QStringLiteral(" WHERE RNo = ?"), {row});
         if (rs.eof()) {
             MsgText = IDMSG(QStringLiteral("ErrorRNo"));
@@ -73,7 +73,7 @@ bool TXChkLock(const QString& table, const QVariant& rno) {
         }
         db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow +
                        QStringLiteral(" WHERE RNo = ?"),
-                   {sqlTextValue(ComputerName), row});
+                   {trimSpaces(ComputerName), row});
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("TXChkLock"), e.error());
@@ -97,7 +97,7 @@ bool TXChkLockByKey(const QString& table, const QString& key) {
         checkTable(table);
         const RowKey k = parseKey(key);
         const QString where = QStringLiteral(" WHERE ") + k.column + QStringLiteral(" = ?");
-        DbConnection& db = sharedDb();
+        DbConnection& db = requireConnection();
         RecordSet rs = db.query(QStringLiteral("SELECT EditInfo, EditTime FROM ") + table + where, {k.value});
         bool found = !rs.eof();
         QString holder, since;
@@ -120,7 +120,7 @@ bool TXChkLockByKey(const QString& table, const QString& key) {
             if (MsgBox(MsgText, vbYesNo + vbQuestion) == vbNo) return false;
         }
         db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow + where,
-                   {sqlTextValue(CurUserID), k.value});
+                   {trimSpaces(CurUserID), k.value});
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("TXChkLockByKey"), e.error());

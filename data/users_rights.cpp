@@ -7,13 +7,13 @@
 #include "common/log.h"
 #include "common/processes.h"
 #include "common/run_error.h"
+#include "common/strings.h"
 #include "common/ui.h"
 #include "data/conn_string.h"
 #include "data/connection.h"
 #include "data/credentials.h"
 #include "data/dialect.h"
 #include "data/local_msg.h"
-#include "data/params_p.h"
 #include "platform/settings_store.h"
 
 #include <QAction>
@@ -64,7 +64,7 @@ QString menuConnString(const QString& handed) {
 // The ID_Right row of group, this application and program.
 RecordSet rightRow(DbConnection& db, const QString& grpId, const QString& progId) {
     return db.query(QStringLiteral("Select * from ID_Right Where GrpID = ? And APID = ? And ProgID = ?"),
-                    {sqlTextValue(grpId), sqlTextValue(CurAPID), sqlTextValue(progId)});
+                    {trimSpaces(grpId), trimSpaces(CurAPID), trimSpaces(progId)});
 }
 
 bool sodiumReady() {
@@ -91,7 +91,7 @@ bool SetRight(const QString& progId, QString& message, QWidget* window) {
         MenuDBConnStr = h.menuDb;
         // No user handed over (a second call, or a start without the menu):
         // there is no user row to find.
-        const QString user = sqlTextValue(h.user), group = sqlTextValue(h.group);
+        const QString user = trimSpaces(h.user), group = trimSpaces(h.group);
         if (user.isEmpty()) {
             message = LocalMsg(QStringLiteral("ErrorNoUserRec"));
             return false;
@@ -111,7 +111,7 @@ bool SetRight(const QString& progId, QString& message, QWidget* window) {
             return false;
         }
         // A hand-over that names a group the user is not in is forged.
-        if (group.isEmpty() || sqlTextValue(rs.text(QStringLiteral("GrpID"))) != group) {
+        if (group.isEmpty() || trimSpaces(rs.text(QStringLiteral("GrpID"))) != group) {
             message = LocalMsg(QStringLiteral("ErrorUserGroup"));
             return false;
         }
@@ -157,7 +157,7 @@ bool SetRight(const QString& progId, QString& message, QWidget* window) {
 
 bool ChkRight(const QString& grpId, const QString& progId) {
     try {
-        RecordSet rs = rightRow(sharedDb(), grpId, progId);
+        RecordSet rs = rightRow(requireConnection(), grpId, progId);
         return !rs.eof() && rs.text(QStringLiteral("RFlag")).trimmed().toUpper() == QLatin1String("Y");
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("ChkRight"), e.error());
@@ -212,7 +212,7 @@ bool UpdUserPwd(const QString& newPassword, const QString& userId) {
     try {
         const QString hash = hashUserPwd(newPassword);
         if (hash.isEmpty()) throw QdxError(7, QStringLiteral("Out of memory (password hash)"));
-        sharedDb().execute(sql.arg(SQLNow), {hash, sqlTextValue(userId)});
+        requireConnection().execute(sql.arg(SQLNow), {hash, trimSpaces(userId)});
         return true;
     } catch (const QdxError& e) {
         // The statement holds a placeholder, never the password.
@@ -223,8 +223,8 @@ bool UpdUserPwd(const QString& newPassword, const QString& userId) {
 
 bool VerifyUserPwd(const QString& userId, const QString& password) {
     try {
-        DbConnection& db = sharedDb();
-        RecordSet rs = db.query(QStringLiteral("Select UserPwd from ID_User Where UserID = ?"), {sqlTextValue(userId)});
+        DbConnection& db = requireConnection();
+        RecordSet rs = db.query(QStringLiteral("Select UserPwd from ID_User Where UserID = ?"), {trimSpaces(userId)});
         if (rs.eof()) return false;
         const QString stored = rs.text(QStringLiteral("UserPwd"));
         rs.close();
@@ -240,7 +240,7 @@ bool VerifyUserPwd(const QString& userId, const QString& password) {
         if (QString::compare(stored.trimmed(), scrambled, Qt::CaseInsensitive) != 0) return false;
         const QString hash = hashUserPwd(password);
         if (hash.isEmpty()) return false;
-        db.execute(QStringLiteral("UPDATE ID_User SET UserPwd = ? WHERE UserID = ? AND UserPwd = ?"), {hash, sqlTextValue(userId), stored});
+        db.execute(QStringLiteral("UPDATE ID_User SET UserPwd = ? WHERE UserID = ? AND UserPwd = ?"), {hash, trimSpaces(userId), stored});
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("VerifyUserPwd"), e.error());
