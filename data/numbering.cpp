@@ -66,28 +66,31 @@ void writeNumberingFailure(const QString& actionId, const QString& noCode, const
 
 } // namespace
 
-bool getNoMDB(const QString& noCode, const QString& noBy, qint64& number, QString* text) {
-    try {
-        const qint64 n = drawFromTable(requireConnection(), QString(), noCode, noBy);
-        number = n;
-        if (text) *text = noText(trimSpaces(noBy), n);
-        return true;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("getNoMDB"), e.error());
-        return false;
-    }
-}
+namespace {
 
-bool getNextNo(const QString& noType, const QString& noCode, const QString& noBy, qint64& number, QString* text) {
+// The table road with its error record: getNoMDB logs, getNextNo shows.
+bool drawTableNumber(const QString& procedure, bool show, const QString& noType, const QString& noCode, const QString& noBy,
+                     qint64& number, QString* text) {
     try {
         const qint64 n = drawFromTable(requireConnection(), noType, noCode, noBy);
         number = n;
         if (text) *text = noText(trimSpaces(noBy), n);
         return true;
     } catch (const QdxError& e) {
-        ShowError(QStringLiteral("getNextNo"), e.error());
+        if (show) ShowError(procedure, e.error());
+        else LogError(procedure, e.error());
         return false;
     }
+}
+
+} // namespace
+
+bool getNoMDB(const QString& noCode, const QString& noBy, qint64& number, QString* text) {
+    return drawTableNumber(QStringLiteral("getNoMDB"), false, QString(), noCode, noBy, number, text);
+}
+
+bool getNextNo(const QString& noType, const QString& noCode, const QString& noBy, qint64& number, QString* text) {
+    return drawTableNumber(QStringLiteral("getNextNo"), true, noType, noCode, noBy, number, text);
 }
 
 bool getNoNext(const QString& noCode, const QString& noBy, QString& text, qint64* number) {

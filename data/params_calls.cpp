@@ -19,6 +19,13 @@ std::optional<QString> optArg(const CallArgs& a, qsizetype i) {
     return a.has(i) ? std::optional<QString>(a.str(i)) : std::nullopt;
 }
 
+// A drawn number as the by-reference values number= and text=.
+CallResult numberResult(CallArgs& a, bool ok, qint64 number, const QString& text) {
+    a.setRef(QStringLiteral("number"), QString::number(number));
+    a.setRef(QStringLiteral("text"), text);
+    return ok;
+}
+
 } // namespace
 
 QDX_REGISTER_CALLS {
@@ -62,36 +69,28 @@ QDX_REGISTER_CALLS {
         qint64 n = 0;
         QString t;
         const bool ok = getXXNo(a.str(0), a.str(1), n, t);
-        a.setRef(QStringLiteral("number"), QString::number(n));
-        a.setRef(QStringLiteral("text"), t);
-        return ok;
+        return numberResult(a, ok, n, t);
     });
     registerCall("getNoMDB", "noCode noBy", [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         qint64 n = 0;
         QString t;
         const bool ok = getNoMDB(a.str(0), a.str(1), n, &t);
-        a.setRef(QStringLiteral("number"), QString::number(n));
-        a.setRef(QStringLiteral("text"), t);
-        return ok;
+        return numberResult(a, ok, n, t);
     });
     registerCall("getNextNo", "noType noCode noBy", [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         qint64 n = 0;
         QString t;
         const bool ok = getNextNo(a.str(0), a.str(1), a.str(2), n, &t);
-        a.setRef(QStringLiteral("number"), QString::number(n));
-        a.setRef(QStringLiteral("text"), t);
-        return ok;
+        return numberResult(a, ok, n, t);
     });
     registerCall("getNoNext", "noCode noBy", [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         qint64 n = 0;
         QString t;
         const bool ok = getNoNext(a.str(0), a.str(1), t, &n);
-        a.setRef(QStringLiteral("number"), QString::number(n));
-        a.setRef(QStringLiteral("text"), t);
-        return ok;
+        return numberResult(a, ok, n, t);
     });
 
     registerCall("TXChkLock", "table rno", [](CallArgs& a) -> CallResult { EnsureDBConn(); return TXChkLock(a.str(0), a.str(1)); });
