@@ -96,6 +96,30 @@ TEST_P(UsersRights, HandOverIsCheckedAgainstTheMenuDatabase) {
     EXPECT_EQ(message, QStringLiteral("ErrorNoUserRec"));
 }
 
+// A started program receives the hand-over in its environment and checks it.
+TEST_P(UsersRights, StartedProgramRefusesAForgedHandOver) {
+    // qdxcall runs without an application id.
+    DBConn->execute(QStringLiteral("INSERT INTO ID_Right (GrpID, APID, ProgID, RFlag) VALUES ('G1', '', 'PROG1', 'Y')"));
+    const struct {
+        const char* user;
+        const char* group;
+        const char* out;
+    } rows[] = {
+        {"U1", "G1", "True\nmessage=\nCurGrpID=G1\n"},
+        {"U1", "G2", "False\nmessage=ErrorUserGroup\nCurGrpID=\n"},
+        {"U3", "G1", "False\nmessage=ErrorUserGroup\nCurGrpID=\n"},
+    };
+    for (const auto& r : rows) {
+        QProcessEnvironment env = home_.env();
+        env.insert(QLatin1String(kIdUserVar), QLatin1String(r.user));
+        env.insert(QLatin1String(kIdGroupVar), QLatin1String(r.group));
+        env.insert(QLatin1String(kIdMenuDbVar), db_->connString());
+        const qdxtest::RunResult run = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("SetRight"), QStringLiteral("prog1")}, env);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(QString::fromUtf8(run.out).startsWith(QLatin1String(r.out))) << run.out.constData() << run.err.constData();
+    }
+}
+
 TEST_P(UsersRights, FlagsAndWindowButtons) {
     ensureApplication();
     QWidget window;
