@@ -64,10 +64,6 @@ void writeNumberingFailure(const QString& actionId, const QString& noCode, const
     WriteAPLog(programId(), actionId, MsgText);
 }
 
-} // namespace
-
-namespace {
-
 // The table road with its error record: getNoMDB logs, getNextNo shows.
 bool drawTableNumber(const QString& procedure, bool show, const QString& noType, const QString& noCode, const QString& noBy,
                      qint64& number, QString* text) {
