@@ -157,6 +157,24 @@ TEST_P(Numbering, NoNumberGivesFalseAndAnApplicationLogRow) {
     EXPECT_TRUE(rs.eof());
 }
 
+// The server-procedure road (SQL Server's dialect values): a procedure that
+// cannot run leaves its error record and the log line, and no number.
+TEST_P(Numbering, ProcedureRoadFailureIsLogged) {
+    const QString sqlNow = SQLNow, dbType = DBType;
+    SQLNow = QStringLiteral("getDate()");
+    DBType = QStringLiteral("MS_SQL");
+    qint64 n = 5;
+    QString t;
+    const bool ok = getXXNo(QStringLiteral("KL"), QStringLiteral("20260105"), n, t);
+    SQLNow = sqlNow;
+    DBType = dbType;
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(n, 5);
+    EXPECT_TRUE(errText().contains(QStringLiteral("(getNoNext)")));
+    EXPECT_TRUE(logText().contains(QStringLiteral("GetNextXXNo:SQL編號程序錯誤-NoCode:KL/NoBy:20260105\r\n"))) << qPrintable(logText());
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM xxAPLOG")), 0);
+}
+
 TEST_P(Numbering, AMissingNumberingFunctionIsARunTimeError) {
     if (!isPostgres()) GTEST_SKIP() << "PostgreSQL only";
     DBConn->execute(QStringLiteral("DROP FUNCTION getnonext(varchar, varchar)"));
