@@ -248,4 +248,8 @@ bool VerifyUserPwd(const QString& userId, const QString& password) {
     }
 }
 
+bool SetIDRun(const QString& commandLine) {
+    return SetIDRun(commandLine, IdentityHandOver{CurUserID, CurGrpID, MenuDBConnStr});
+}
+
 } // namespace qdx

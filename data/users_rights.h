@@ -56,6 +56,10 @@ bool VerifyUserPwd(const QString& userId, const QString& password);
 QString hashUserPwd(const QString& password);
 bool isPasswordHash(const QString& stored);
 
+// Starts a program of the suite with the logged-in identity (CurUserID,
+// CurGrpID, MenuDBConnStr) handed over in its private environment.
+bool SetIDRun(const QString& commandLine);
+
 // Whether a user row's FreezeDate freezes it now.
 bool isUserFrozen(const QString& freezeDate);
 

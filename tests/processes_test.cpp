@@ -1,5 +1,7 @@
 #include "common/log.h"
 #include "common/processes.h"
+#include "common/globals.h"
+#include "data/users_rights.h"
 #include "platform/settings_store.h"
 #include "support/test_home.h"
 
@@ -224,6 +226,24 @@ TEST(SetIDRun, IdentityGoesPrivatelyToTheChildOnly) {
         << "a NUL would hand over a different, shorter name";
     EXPECT_EQ(QString::fromLatin1(readAll(ErrFilePath)).count(QStringLiteral("SetIDRun")), 2);
     ErrFilePath.clear();
+}
+
+TEST(SetIDRun, WithoutAnIdentityHandsOverTheLoggedInOne) {
+    QTemporaryDir dir;
+    const QString out = dir.filePath(QStringLiteral("report"));
+    ScopedEnv env("QDX_CHILD_OUT", QFile::encodeName(out));
+    CurUserID = QStringLiteral("U7");
+    CurGrpID = QStringLiteral("CASH");
+    MenuDBConnStr = QStringLiteral("Server=s;Pwd=x");
+    ASSERT_TRUE(SetIDRun(quoted(kChild) + QStringLiteral(" --exit=0")));
+    const auto r = waitForReport(out);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->env.value(QStringLiteral("QDX_ID_USER")), QStringLiteral("U7"));
+    EXPECT_EQ(r->env.value(QStringLiteral("QDX_ID_GROUP")), QStringLiteral("CASH"));
+    EXPECT_EQ(r->env.value(QStringLiteral("QDX_ID_MENUDB")), QStringLiteral("Server=s"));
+    CurUserID.clear();
+    CurGrpID.clear();
+    MenuDBConnStr.clear();
 }
 
 TEST(SetIDRun, TakeHandOverOnce) {
