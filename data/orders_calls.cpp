@@ -1,0 +1,157 @@
+// qdxcall registrations of the order record writers, the order, payment,
+// card and menu look-ups and the sales sums. Records are given slot by slot
+// from slot 1; the new RNo is printed as RNo=.
+#include "common/calls.h"
+#include "data/connection.h"
+#include "data/lookups.h"
+#include "data/order_writers.h"
+#include "data/sales_sums.h"
+
+namespace qdx {
+
+namespace {
+
+template <typename Rec>
+Rec recordOf(const CallArgs& a) {
+    Rec rec;
+    for (int slot = 1; slot <= Rec::SlotCount; ++slot)
+        if (a.has(slot - 1)) rec[slot] = a.str(slot - 1);
+    return rec;
+}
+
+template <typename Rec, bool (*Add)(Rec&, DbConnection&)>
+CallResult addRecord(CallArgs& a) {
+    if (!EnsureDBConn()) return false;
+    Rec rec = recordOf<Rec>(a);
+    const bool ok = Add(rec, *DBConn);
+    a.setRef(QStringLiteral("RNo"), rec[1].toString());
+    return ok;
+}
+
+template <typename Rec, bool (*Upd)(const Rec&, DbConnection&)>
+CallResult updRecord(CallArgs& a) {
+    if (!EnsureDBConn()) return false;
+    return Upd(recordOf<Rec>(a), *DBConn);
+}
+
+QString num(double d) { return QString::number(d, 'g', 15); }
+
+void figureRefs(CallArgs& a, const SalesFigures& f) {
+    a.setRef(QStringLiteral("CheckAmt"), num(f.checkAmt));
+    a.setRef(QStringLiteral("Tax"), num(f.tax));
+    a.setRef(QStringLiteral("NISales"), num(f.niSales));
+    a.setRef(QStringLiteral("Expenses"), num(f.expenses));
+    a.setRef(QStringLiteral("MinusLines"), num(f.minusLines));
+    a.setRef(QStringLiteral("Deduction"), num(f.deduction));
+    a.setRef(QStringLiteral("NetSales"), num(f.netSales));
+    a.setRef(QStringLiteral("Guests"), num(f.guests));
+    a.setRef(QStringLiteral("Count"), num(f.checkCount));
+}
+
+const QString kOrderHSlots = QStringLiteral(
+    "RNo OPDate OrderPID OrderDate AreaNo TblNo TblName TblSeq OrderAmt CheckNo BillTime CustTotal "
+    "CustCount01..04 ServID UserID Remark POSID StoreID");
+const QString kOrderISlots = QStringLiteral(
+    "RNo OPDate OrderPID OrderDate OrderTime TblName TblSeq TypeNo ListNo ItemName ItemType Price Qty Amt "
+    "PriceType PriceCap KPort POSID DelMark KPMark Remark FileDate UpdDate ItemCode OrderUserID RefCheckNo "
+    "RefKPType ServType KSMark StoreID");
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    registerCall("ADD_ORDERH", kOrderHSlots, addRecord<OrderHRec, ADD_ORDERH>);
+    registerCall("UPD_ORDERH", kOrderHSlots, updRecord<OrderHRec, UPD_ORDERH>);
+    registerCall("ADD_ORDERI", kOrderISlots, addRecord<OrderIRec, ADD_ORDERI>);
+    registerCall("UPD_ORDERI", kOrderISlots, updRecord<OrderIRec, UPD_ORDERI>);
+    registerCall("ADD_KPDelayLog",
+                 "RNo OPDate DoTime DoFlag OrderPID OrderTime KPort KPortType KPortPrinter PrintList PrintItem Remark",
+                 addRecord<KPDelayLogRec, ADD_KPDelayLog>);
+
+    registerCall("getOrderAddNo", "orderPID orderTime", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return getOrderAddNo(a.str(0), a.str(1));
+    });
+    registerCall("getMainPayType", "", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString c1, c2, c3, c4;
+        const bool ok = getMainPayType(c1, c2, c3, &c4);
+        a.setRef(QStringLiteral("caption1"), c1);
+        a.setRef(QStringLiteral("caption2"), c2);
+        a.setRef(QStringLiteral("caption3"), c3);
+        a.setRef(QStringLiteral("caption4"), c4);
+        return ok;
+    });
+    registerCall("GetTxnLog_VCard", "cardNo checkNo", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString type, remark, value;
+        double before = 0, after = 0;
+        const bool ok = GetTxnLog_VCard(a.str(0), a.str(1), type, before, after, remark, &value);
+        a.setRef(QStringLiteral("type"), type);
+        a.setRef(QStringLiteral("before"), num(before));
+        a.setRef(QStringLiteral("after"), num(after));
+        a.setRef(QStringLiteral("remark"), remark);
+        a.setRef(QStringLiteral("remarkValue"), value);
+        return ok;
+    });
+    registerCall("getMenuTypeName", "typeNo", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return getMenuTypeName(a.str(0));
+    });
+    registerCall("getPriceCap", "typeNo level", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return getPriceCap(a.str(0), a.str(1));
+    });
+    registerCall("getShiftName", "shiftID", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString name;
+        const bool ok = getShiftName(a.str(0), name);
+        a.setRef(QStringLiteral("name"), name);
+        return ok;
+    });
+    registerCall("CheckNextNoDup", "invNo", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString date;
+        const bool ok = CheckNextNoDup(a.str(0), date);
+        a.setRef(QStringLiteral("invDate"), date);
+        return ok;
+    });
+    registerCall("CheckAddCust", "custNo custName [quiet]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return CheckAddCust(a.str(0), a.str(1), a.flag(2));
+    });
+    registerCall("InvE_CheckPOSID", "posID", [](CallArgs& a) -> CallResult { return InvE_CheckPOSID(a.str(0)); });
+
+    registerCall("CalcDailySales", "opDate shift", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        SalesFigures f;
+        const bool ok = CalcDailySales(a.str(0), a.str(1), f);
+        figureRefs(a, f);
+        a.setRef(QStringLiteral("SalesPerGuest"), num(f.salesPerGuest));
+        return ok;
+    });
+    registerCall("CalcPOSSales", "opDate posID", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        SalesFigures f;
+        const bool ok = CalcPOSSales(a.str(0), a.str(1), f);
+        figureRefs(a, f);
+        return ok;
+    });
+    registerCall("CalcTimeSales", "date timeFrom timeTo", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        SalesFigures f;
+        const bool ok = CalcTimeSales(a.str(0), a.str(1), a.str(2), f);
+        figureRefs(a, f);
+        return ok;
+    });
+    registerCall("CalcTblSales", "opDate shift tblType [posID]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        SalesFigures f;
+        const bool ok = CalcTblSales(a.str(0), a.str(1), a.str(2), f,
+                                     a.has(3) ? std::optional<QString>(a.str(3)) : std::nullopt);
+        figureRefs(a, f);
+        a.setRef(QStringLiteral("Service"), num(f.service));
+        return ok;
+    });
+}
+
+} // namespace qdx
