@@ -216,7 +216,7 @@ bool CheckAddCust(const QString& custNo, const QString& custName, bool quiet) {
                              .arg(sqlNowOf(conn)),
                          {textValue(custNo), textValue(custName), dayValue(s.curOPDate), textValue(custNo),
                           textValue(s.curStoreID), textValue(s.curUserID)});
-            MsgText = QStringLiteral("新增會員資料:") + custNo.trimmed() + kCrLf + QStringLiteral("會員姓名:") + custName.trimmed();
+            MsgText = QStringLiteral("新增會員資料:") + custNo + kCrLf + QStringLiteral("會員姓名:") + custName;
             WriteLog(MsgText);
         }
         if (!quiet) showConfirmation(MsgText);

@@ -49,6 +49,7 @@ protected:
             schema_ = QStringLiteral("t_") + QUuid::createUuid().toString(QUuid::Id128).left(16);
             admin_ = qdx::newConnection();
             admin_->open(pgConnString(QString()), 9, 0);
+            admin_->execute(QStringLiteral("SET client_min_messages TO warning"));
             admin_->execute(QStringLiteral("CREATE SCHEMA ") + schema_);
             connStr = pgConnString(schema_);
         }
