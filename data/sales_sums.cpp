@@ -37,12 +37,6 @@ const QString kExpense = QStringLiteral("substr(i.ItemName, 1, 2) = '支出'");
 const QString kNotExpense = QStringLiteral("COALESCE(substr(i.ItemName, 1, 2), '') <> '支出'");
 const QString kNoKitchenType = QStringLiteral("(i.RefKPType IS NULL OR i.RefKPType = '')");
 
-DbConnection& sharedConn() {
-    if (!DBConn || !DBConn->isOpen())
-        throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
-    return *DBConn;
-}
-
 enum class NiTerm { KitchenType, KitchenOrItemType };
 
 struct LineFigures {
@@ -77,6 +71,25 @@ const QString kCheckSums = QStringLiteral(
     " sum(c.CustTotal) AS CustTotal");
 const QString kCheckLines = QStringLiteral("ORDERI i LEFT JOIN OCHECK c ON i.RefCheckNo = c.CheckNo");
 
+// Runs the sums of the selected checks and hands back their figures (with
+// the check count when asked for); False with the no-data text in MsgText
+// when the query gives no row.
+bool checkFigures(DbConnection& conn, const Condition& cond, bool withCount, const QString& groupBy, SalesFigures& f) {
+    RecordSet rs = conn.query(kCheckSums + (withCount ? QStringLiteral(", count(c.CheckNo) AS CountCheck") : QString()) +
+                                  QStringLiteral(" FROM OCHECK c WHERE ") + cond.sql() + groupBy,
+                              cond.values);
+    if (rs.eof()) {
+        MsgText = kNoData;
+        return false;
+    }
+    f.checkAmt = rs.number(QStringLiteral("CheckAmt"));
+    f.tax = rs.number(QStringLiteral("TaxAmt"));
+    f.deduction = rs.number(QStringLiteral("DeductAmt"));
+    f.guests = rs.number(QStringLiteral("CustTotal"));
+    if (withCount) f.checkCount = rs.number(QStringLiteral("CountCheck"));
+    return true;
+}
+
 // The same day, read as dates when both are dates.
 bool sameDay(const QString& a, const QString& b) {
     const QDate da = dateOf(a), db = dateOf(b);
@@ -95,26 +108,14 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
     f.checkAmt = f.expenses = f.minusLines = f.niSales = f.deduction = f.netSales = 0;
     f.guests = f.salesPerGuest = 0;
     try {
-        DbConnection& conn = sharedConn();
+        DbConnection& conn = openSharedConn();
         const QString noCheckCount = businessParam(QStringLiteral("ReportNoCheckCount")).value_or(QString()).toUpper();
 
         Condition checks;
         checks.add(onDayTerm(QStringLiteral("c.OPDate")), onDayValues(opDate)).add(kSettled).add(kNotVoid);
         if (!shift.isEmpty()) checks.add(QStringLiteral("c.ShiftID = ?"), {textValue(shift)});
-        RecordSet rs = conn.query(kCheckSums + QStringLiteral(", count(c.CheckNo) AS CountCheck FROM OCHECK c WHERE ") +
-                                      checks.sql() + QStringLiteral(" GROUP BY c.OPDate"),
-                                  checks.values);
-        if (rs.eof()) {
-            MsgText = kNoData;
-            return false;
-        }
-        f.checkAmt = rs.number(QStringLiteral("CheckAmt"));
-        f.tax = rs.number(QStringLiteral("TaxAmt"));
-        f.deduction = rs.number(QStringLiteral("DeductAmt"));
-        f.guests = rs.number(QStringLiteral("CustTotal"));
-        f.checkCount = rs.number(QStringLiteral("CountCheck"));
+        if (!checkFigures(conn, checks, true, QStringLiteral(" GROUP BY c.OPDate"), f)) return false;
         if (noCheckCount != QLatin1String("Y") && f.guests <= 0) f.guests = f.checkCount;
-        rs.close();
 
         // The lines count every check of the day, void ones included.
         Condition lines;
@@ -133,19 +134,10 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
 bool CalcPOSSales(const QString& opDate, const QString& posID, SalesFigures& f) {
     f.checkAmt = f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
     try {
-        DbConnection& conn = sharedConn();
+        DbConnection& conn = openSharedConn();
         Condition cond;
         cond.add(onDayTerm(QStringLiteral("c.OPDate")), onDayValues(opDate)).add(kSettled).add(QStringLiteral("c.POSID = ?"), {textValue(posID)});
-        RecordSet rs = conn.query(kCheckSums + QStringLiteral(" FROM OCHECK c WHERE ") + cond.sql(), cond.values);
-        if (rs.eof()) {
-            MsgText = kNoData;
-            return false;
-        }
-        f.checkAmt = rs.number(QStringLiteral("CheckAmt"));
-        f.tax = rs.number(QStringLiteral("TaxAmt"));
-        f.deduction = rs.number(QStringLiteral("DeductAmt"));
-        f.guests = rs.number(QStringLiteral("CustTotal"));
-        rs.close();
+        if (!checkFigures(conn, cond, false, QString(), f)) return false;
         lineFigures(conn, kCheckLines, cond, NiTerm::KitchenType, false, f);
         netSales(f);
         return true;
@@ -158,7 +150,7 @@ bool CalcPOSSales(const QString& opDate, const QString& posID, SalesFigures& f) 
 bool CalcTimeSales(const QString& date, const QString& timeFrom, const QString& timeTo, SalesFigures& f) {
     f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
     try {
-        DbConnection& conn = sharedConn();
+        DbConnection& conn = openSharedConn();
         Condition cond;
         // Only settled checks: an empty bill time would sort before every time
         // and fall into each period that ends after midnight.
@@ -168,19 +160,7 @@ bool CalcTimeSales(const QString& date, const QString& timeFrom, const QString& 
             cond.add(QStringLiteral("(c.BillTime >= ? AND c.BillTime <= ?)"), {textValue(timeFrom), textValue(timeTo)});
         else
             cond.add(QStringLiteral("(c.BillTime >= ? OR c.BillTime <= ?)"), {textValue(timeFrom), textValue(timeTo)});
-        RecordSet rs = conn.query(kCheckSums + QStringLiteral(", count(c.CheckNo) AS CountCheck FROM OCHECK c WHERE ") +
-                                      cond.sql(),
-                                  cond.values);
-        if (rs.eof()) {
-            MsgText = kNoData;
-            return false;
-        }
-        f.checkAmt = rs.number(QStringLiteral("CheckAmt"));
-        f.tax = rs.number(QStringLiteral("TaxAmt"));
-        f.deduction = rs.number(QStringLiteral("DeductAmt"));
-        f.guests = rs.number(QStringLiteral("CustTotal"));
-        f.checkCount = rs.number(QStringLiteral("CountCheck"));
-        rs.close();
+        if (!checkFigures(conn, cond, true, QString(), f)) return false;
         lineFigures(conn, kCheckLines, cond, NiTerm::KitchenOrItemType, false, f);
         netSales(f);
         return true;
@@ -195,7 +175,7 @@ bool CalcTblSales(const QString& opDate, const QString& shift, const QString& tb
     f.checkAmt = f.tax = f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
     f.guests = 0;
     try {
-        DbConnection& conn = sharedConn();
+        DbConnection& conn = openSharedConn();
         Condition cond;
         if (sameDay(opDate, businessSettings().curOPDate))
             cond.add(QStringLiteral("(") + onDayTerm(QStringLiteral("c.OPDate")) + QStringLiteral(" OR c.OPDate IS NULL)"),

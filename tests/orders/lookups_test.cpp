@@ -17,7 +17,7 @@ class Lookups : public OrdersDb {
 protected:
     void SetUp() override {
         OrdersDb::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         setBusinessSettings({QStringLiteral("2026/12/14"), QStringLiteral("S001"), QStringLiteral("WS01"), QStringLiteral("amy")});
         // An order of three rounds, a second order, and a line of a closed day.
         for (const auto& [pid, time, day] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{

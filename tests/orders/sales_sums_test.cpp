@@ -63,7 +63,7 @@ class SalesSums : public OrdersDb {
 protected:
     void SetUp() override {
         OrdersDb::SetUp();
-        if (HasFatalFailure()) return;
+        if (HasFatalFailure() || IsSkipped()) return;
         setBusinessSettings({QStringLiteral("2026/12/14"), QStringLiteral("S001"), QStringLiteral("WS01"), QStringLiteral("amy")});
         for (const Check& c : kChecks)
             db().execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, OPDate, CheckDate, BillTime, CheckAmt, Tax, DeductAmt, CustTotal,"
