@@ -15,19 +15,13 @@ BusinessSettings& held() {
 }
 } // namespace
 
-DbConnection& openSharedConn() {
-    if (!DBConn || !DBConn->isOpen())
-        throw QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
-    return *DBConn;
-}
-
 BusinessSettings businessSettings() { return held(); }
 
 void setBusinessSettings(const BusinessSettings& s) { held() = s; }
 
 std::optional<QString> businessParam(const QString& key) {
     try {
-        DbConnection& conn = openSharedConn();
+        DbConnection& conn = requireConnection();
         const bool pg = conn.dbType() == QLatin1String("PG_SQL");
         RecordSet rs = conn.query(pg ? QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE upper(ParamID) = ?")
                                         : QStringLiteral("SELECT ParamValue FROM xxPARAM WHERE ParamID = ?"),

@@ -11,11 +11,6 @@
 
 namespace qdx {
 
-class DbConnection;
-
-// The shared connection DBConn; raises QdxError 3704 when it is not open.
-DbConnection& openSharedConn();
-
 struct BusinessSettings {
     QString curOPDate;    // open business day, "YYYY/MM/DD"; empty before the loader runs
     QString curStoreID;

@@ -29,7 +29,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 QString getOrderAddNo(const QString& orderPID, const QString& orderTime) {
     QString result;
     try {
-        RecordSet rs = openSharedConn().query(QStringLiteral("SELECT DISTINCT OrderTime FROM ORDERI"
+        RecordSet rs = requireConnection().query(QStringLiteral("SELECT DISTINCT OrderTime FROM ORDERI"
                                                          " WHERE OPDate IS NULL AND OrderPID = ? ORDER BY OrderTime"),
                                           {textValue(orderPID)});
         for (int n = 1; !rs.eof(); ++n, rs.moveNext()) {
@@ -46,7 +46,7 @@ bool getMainPayType(QString& caption1, QString& caption2, QString& caption3, QSt
     caption2.clear();
     caption3.clear();
     try {
-        DbConnection& conn = openSharedConn();
+        DbConnection& conn = requireConnection();
         RecordSet rs = conn.query(
             isPg(conn) ? QStringLiteral("SELECT Code, Dscp FROM XXCODE WHERE upper(CodeType) = 'PAYTYPE'"
                                         " AND Code IN ('1', '2', '3', '4') ORDER BY Code")
@@ -75,7 +75,7 @@ bool GetTxnLog_VCard(const QString& cardNo, const QString& checkNo, QString& txn
     before = 0;
     after = 0;
     try {
-        RecordSet rs = openSharedConn().query(QStringLiteral("SELECT * FROM VCardLog WHERE CardNo = ? AND RefCheckNo = ? AND ") +
+        RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM VCardLog WHERE CardNo = ? AND RefCheckNo = ? AND ") +
                                               onDayTerm(QStringLiteral("TxnDate")) +
                                               QStringLiteral(" ORDER BY FileDate DESC"),
                                           QVariantList{textValue(cardNo), textValue(checkNo)} +
@@ -142,7 +142,7 @@ namespace {
 
 // The MENUTYPE row of a type number, or a closed set when there is none.
 RecordSet menuTypeRow(const QString& typeNo) {
-    return openSharedConn().query(QStringLiteral("SELECT * FROM MENUTYPE WHERE TypeNo = ?"),
+    return requireConnection().query(QStringLiteral("SELECT * FROM MENUTYPE WHERE TypeNo = ?"),
                               {numberValue(QVariant(Val(typeNo)), QStringLiteral("TypeNo"))});
 }
 
@@ -173,7 +173,7 @@ QString getPriceCap(const QString& typeNo, const QString& level) {
 
 bool getShiftName(const QString& shiftID, QString& name) {
     try {
-        RecordSet rs = openSharedConn().query(QStringLiteral("SELECT * FROM SHIFT WHERE ShiftID = ?"), {textValue(shiftID)});
+        RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM SHIFT WHERE ShiftID = ?"), {textValue(shiftID)});
         if (rs.eof()) return false;
         name = rs.text(QStringLiteral("ShiftName"));
         return true;
@@ -185,7 +185,7 @@ bool getShiftName(const QString& shiftID, QString& name) {
 
 bool CheckNextNoDup(const QString& invNo, QString& invDate) {
     try {
-        RecordSet rs = openSharedConn().query(QStringLiteral("SELECT * FROM Invoice WHERE InvNo = ?"), {textValue(invNo)});
+        RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM Invoice WHERE InvNo = ?"), {textValue(invNo)});
         if (rs.eof()) return false;
         invDate = rs.text(QStringLiteral("InvDate"));
         return true;
@@ -197,7 +197,7 @@ bool CheckNextNoDup(const QString& invNo, QString& invDate) {
 
 bool CheckAddCust(const QString& custNo, const QString& custName, bool quiet) {
     try {
-        DbConnection& conn = openSharedConn();
+        DbConnection& conn = requireConnection();
         RecordSet rs = conn.query(QStringLiteral("SELECT * FROM CUST WHERE CustNo = ?"), {textValue(custNo)});
         if (!rs.eof()) {
             MsgText = QStringLiteral("會員編號:") + rs.text(QStringLiteral("CustNO")) + kCrLf + QStringLiteral("會員姓名:") +

@@ -1,13 +1,14 @@
 #include "data/record_values.h"
 
+#include "common/date_value.h"
 #include "common/run_error.h"
+#include "common/strings.h"
 #include "common/val.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <cmath>
 
@@ -54,31 +55,14 @@ QVariant textValue(const QVariant& v) {
 }
 
 QDate dateOf(const QVariant& v) {
-    if (!v.isValid() || v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDate) return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    const QVariant d = dateValue(v);
-    if (d.typeId() == QMetaType::QDate) return d.toDate();
-    if (d.typeId() == QMetaType::QDateTime) return d.toDateTime().date();
-    return {};
+    const std::optional<QDateTime> dt = dateValueOf(v);
+    return dt ? dt->date() : QDate();
 }
 
 QVariant dateValue(const QVariant& v) {
-    const QVariant none(QMetaType::fromType<QString>());
-    if (!v.isValid() || v.isNull()) return none;
-    if (v.typeId() == QMetaType::QDate)
-        return v.toDate().isValid() ? QVariant(QDateTime(v.toDate(), QTime(0, 0))) : none;
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().isValid() ? v : none;
-    static const QRegularExpression re(QStringLiteral(
-        R"(^(\d{4})[/-](\d{1,2})[/-](\d{1,2})(?:[ T](\d{1,2}):(\d{2})(?::(\d{2}))?)?$)"));
-    const auto m = re.match(v.toString().trimmed());
-    if (!m.hasMatch()) return none;
-    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!date.isValid()) return none;
-    if (m.captured(4).isEmpty()) return QVariant(QDateTime(date, QTime(0, 0)));
-    const QTime time(m.captured(4).toInt(), m.captured(5).toInt(), m.captured(6).toInt());
-    if (!time.isValid()) return none;
-    return QVariant(QDateTime(date, time));
+    const std::optional<QDateTime> dt = dateValueOf(v);
+    if (!dt) return QVariant(QMetaType::fromType<QString>());
+    return QVariant(*dt);
 }
 
 QVariant dayValue(const QVariant& v) {
@@ -117,7 +101,7 @@ QString statementForLog(const QString& sql, const QVariantList& values) {
     for (const QVariant& v : values) {
         const QVariant b = DbConnection::bindable(v);
         if (b.isNull()) shown << QStringLiteral("NULL");
-        else if (b.typeId() == QMetaType::QString) shown << QLatin1Char('\'') + b.toString() + QLatin1Char('\'');
+        else if (b.typeId() == QMetaType::QString) shown << QuotStr(b.toString());
         else shown << b.toString();
     }
     return sql + QStringLiteral(" [") + shown.join(QStringLiteral(", ")) + QLatin1Char(']');

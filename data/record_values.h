@@ -29,8 +29,8 @@ QVariant numberValue(const QVariant& v, const QString& column);
 // Trimmed text, an empty text (not NULL) when the slot is empty.
 QVariant textValue(const QVariant& v);
 // A date and time (midnight for a date alone), or a NULL when the slot holds
-// no date ("YYYY/MM/DD", "YYYY-MM-DD", either with " HH:MM[:SS]"), so that a
-// date-and-time column reads the same on every database.
+// no date (dateValueOf's forms), so that a date-and-time column reads the
+// same on every database.
 QVariant dateValue(const QVariant& v);
 QVariant slotValue(const QVariant& v, SqlForm form, const QString& column);
 // The date alone, or a NULL.

@@ -108,7 +108,7 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
     f.checkAmt = f.expenses = f.minusLines = f.niSales = f.deduction = f.netSales = 0;
     f.guests = f.salesPerGuest = 0;
     try {
-        DbConnection& conn = openSharedConn();
+        DbConnection& conn = requireConnection();
         const QString noCheckCount = businessParam(QStringLiteral("ReportNoCheckCount")).value_or(QString()).toUpper();
 
         Condition checks;
@@ -134,7 +134,7 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
 bool CalcPOSSales(const QString& opDate, const QString& posID, SalesFigures& f) {
     f.checkAmt = f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
     try {
-        DbConnection& conn = openSharedConn();
+        DbConnection& conn = requireConnection();
         Condition cond;
         cond.add(onDayTerm(QStringLiteral("c.OPDate")), onDayValues(opDate)).add(kSettled).add(QStringLiteral("c.POSID = ?"), {textValue(posID)});
         if (!checkFigures(conn, cond, false, QString(), f)) return false;
@@ -150,7 +150,7 @@ bool CalcPOSSales(const QString& opDate, const QString& posID, SalesFigures& f) 
 bool CalcTimeSales(const QString& date, const QString& timeFrom, const QString& timeTo, SalesFigures& f) {
     f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
     try {
-        DbConnection& conn = openSharedConn();
+        DbConnection& conn = requireConnection();
         Condition cond;
         // Only settled checks: an empty bill time would sort before every time
         // and fall into each period that ends after midnight.
@@ -175,7 +175,7 @@ bool CalcTblSales(const QString& opDate, const QString& shift, const QString& tb
     f.checkAmt = f.tax = f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
     f.guests = 0;
     try {
-        DbConnection& conn = openSharedConn();
+        DbConnection& conn = requireConnection();
         Condition cond;
         if (sameDay(opDate, businessSettings().curOPDate))
             cond.add(QStringLiteral("(") + onDayTerm(QStringLiteral("c.OPDate")) + QStringLiteral(" OR c.OPDate IS NULL)"),
