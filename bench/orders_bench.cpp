@@ -3,7 +3,6 @@
 // a day's sales sums over 2,000 checks and 10,000 lines. SQLite always;
 // PostgreSQL too when QDX_TEST_PG_* is set.
 #include "common/log.h"
-#include "data/business_settings.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/order_writers.h"

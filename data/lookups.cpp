@@ -3,8 +3,10 @@
 #include "common/log.h"
 #include "common/run_error.h"
 #include "common/val.h"
-#include "data/business_settings.h"
+#include "common/globals.h"
+#include "common/sure_form.h"
 #include "data/connection.h"
+#include "data/qdx6_settings.h"
 #include "data/record_values.h"
 
 #include <QStringList>
@@ -79,7 +81,7 @@ bool GetTxnLog_VCard(const QString& cardNo, const QString& checkNo, QString& txn
                                               onDayTerm(QStringLiteral("TxnDate")) +
                                               QStringLiteral(" ORDER BY FileDate DESC"),
                                           QVariantList{textValue(cardNo), textValue(checkNo)} +
-                                              onDayValues(businessSettings().curOPDate));
+                                              onDayValues(CurOPDate));
         if (rs.eof()) return false;
         txnType = rs.text(QStringLiteral("TxnType"));
         remark = rs.text(QStringLiteral("Remark"));
@@ -204,16 +206,15 @@ bool CheckAddCust(const QString& custNo, const QString& custName, bool quiet) {
                       rs.text(QStringLiteral("CustName")) + kCrLf + QStringLiteral("累積點數:") +
                       numberText(rs.number(QStringLiteral("TPoint")));
         } else {
-            const BusinessSettings s = businessSettings();
             conn.execute(QStringLiteral("INSERT INTO CUST ( CustNO, CustName, IsuDate, Mobile, FmComID, UserID, FileDate )"
                                         " VALUES ( ?, ?, ?, ?, ?, ?, %1 )")
                              .arg(sqlNowOf(conn)),
-                         {textValue(custNo), textValue(custName), dayValue(s.curOPDate), textValue(custNo),
-                          textValue(s.curStoreID), textValue(s.curUserID)});
+                         {textValue(custNo), textValue(custName), dayValue(CurOPDate), textValue(custNo),
+                          textValue(CurStoreID), textValue(CurUserID)});
             MsgText = QStringLiteral("新增會員資料:") + custNo + kCrLf + QStringLiteral("會員姓名:") + custName;
             WriteLog(MsgText);
         }
-        if (!quiet) showConfirmation(MsgText);
+        if (!quiet) frmSure().SHOWMSG(MsgText);
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("fdQDX6_CheckAddCust"), e.error());
@@ -222,9 +223,9 @@ bool CheckAddCust(const QString& custNo, const QString& custName, bool quiet) {
 }
 
 bool InvE_CheckPOSID(const QString& posID) {
-    if (posID == businessSettings().curPOSID) return true;
+    if (posID == CurPOSID) return true;
     MsgText = QStringLiteral("電子發票必需在同一台POS機上作異動處理");
-    showConfirmation(MsgText);
+    frmSure().SHOWMSG(MsgText);
     return false;
 }
 

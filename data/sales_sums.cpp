@@ -2,8 +2,9 @@
 
 #include "common/log.h"
 #include "common/run_error.h"
-#include "data/business_settings.h"
 #include "data/connection.h"
+#include "data/params.h"
+#include "data/qdx6_settings.h"
 #include "data/record_values.h"
 
 #include <QStringList>
@@ -109,7 +110,9 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
     f.guests = f.salesPerGuest = 0;
     try {
         DbConnection& conn = requireConnection();
-        const QString noCheckCount = businessParam(QStringLiteral("ReportNoCheckCount")).value_or(QString()).toUpper();
+        QString noCheckCount;
+        getParamValue(QStringLiteral("ReportNoCheckCount"), noCheckCount);
+        noCheckCount = noCheckCount.toUpper();
 
         Condition checks;
         checks.add(onDayTerm(QStringLiteral("c.OPDate")), onDayValues(opDate)).add(kSettled).add(kNotVoid);
@@ -177,7 +180,7 @@ bool CalcTblSales(const QString& opDate, const QString& shift, const QString& tb
     try {
         DbConnection& conn = requireConnection();
         Condition cond;
-        if (sameDay(opDate, businessSettings().curOPDate))
+        if (sameDay(opDate, CurOPDate))
             cond.add(QStringLiteral("(") + onDayTerm(QStringLiteral("c.OPDate")) + QStringLiteral(" OR c.OPDate IS NULL)"),
                      onDayValues(opDate));
         else

@@ -3,7 +3,8 @@
 #include "orders_db.h"
 
 #include "common/cp950.h"
-#include "data/business_settings.h"
+#include "common/globals.h"
+#include "data/qdx6_settings.h"
 #include "data/lookups.h"
 
 #include <functional>
@@ -18,7 +19,10 @@ protected:
     void SetUp() override {
         OrdersDb::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        setBusinessSettings({QStringLiteral("2026/12/14"), QStringLiteral("S001"), QStringLiteral("WS01"), QStringLiteral("amy")});
+        CurOPDate = QStringLiteral("2026/12/14");
+        CurStoreID = QStringLiteral("S001");
+        CurPOSID = QStringLiteral("WS01");
+        CurUserID = QStringLiteral("amy");
         // An order of three rounds, a second order, and a line of a closed day.
         for (const auto& [pid, time, day] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
                  {"A12-1", "10:05", nullptr}, {"A12-1", "10:00", nullptr}, {"A12-1", "10:20", nullptr},

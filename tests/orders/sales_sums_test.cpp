@@ -3,7 +3,7 @@
 // business day, void checks, shifts, stations and guests.
 #include "orders_db.h"
 
-#include "data/business_settings.h"
+#include "data/qdx6_settings.h"
 #include "data/sales_sums.h"
 
 using namespace qdx;
@@ -64,7 +64,7 @@ protected:
     void SetUp() override {
         OrdersDb::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        setBusinessSettings({QStringLiteral("2026/12/14"), QStringLiteral("S001"), QStringLiteral("WS01"), QStringLiteral("amy")});
+        CurOPDate = QStringLiteral("2026/12/14");
         for (const Check& c : kChecks)
             db().execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, OPDate, CheckDate, BillTime, CheckAmt, Tax, DeductAmt, CustTotal,"
                                         " Service, OrderAmt, Discount, DelMark, POSID, ShiftID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?, ?, ?)"),
@@ -192,7 +192,7 @@ TEST_P(SalesSums, TableTypesAndTheOpenDay) {
     EXPECT_FALSE(CalcTblSales(QStringLiteral("2026/12/13"), QStringLiteral("A"), QStringLiteral("R"), f, QStringLiteral("WS02")));
 
     // Once the 15th is the open day, the NULL days of the 14th no longer count as the 14th.
-    setBusinessSettings({QStringLiteral("2026/12/15"), QStringLiteral("S001"), QStringLiteral("WS01"), QStringLiteral("amy")});
+    CurOPDate = QStringLiteral("2026/12/15");
     MsgText.clear();
     EXPECT_FALSE(CalcTblSales(QStringLiteral("2026/12/14"), QString(), QStringLiteral("R"), f));
     EXPECT_EQ(MsgText, QStringLiteral("沒有當日交易資料"));
