@@ -1,8 +1,10 @@
 // The order, payment, card and menu look-ups and the held-back kitchen print
 // writer on a small fixture, on SQLite and PostgreSQL.
-#include "orders_db.h"
+#include "support/schema_db.h"
 
-#include "common/cp950.h"
+#include "common/log.h"
+#include "data/connection.h"
+
 #include "common/globals.h"
 #include "data/qdx6_settings.h"
 #include "data/lookups.h"
@@ -10,14 +12,15 @@
 #include <functional>
 
 using namespace qdx;
-using qdxtest::OrdersDb;
+using qdxtest::SchemaDbTest;
 
 namespace {
 
-class Lookups : public OrdersDb {
+class Lookups : public SchemaDbTest {
 protected:
+    DbConnection& db() { return *DBConn; }
     void SetUp() override {
-        OrdersDb::SetUp();
+        SchemaDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         CurOPDate = QStringLiteral("2026/12/14");
         CurStoreID = QStringLiteral("S001");
@@ -141,7 +144,7 @@ TEST_P(Lookups, MenuShiftAndInvoiceLookups) {
 TEST_P(Lookups, CheckAddCustAddsNewMembersAndFindsOldOnes) {
     EXPECT_TRUE(CheckAddCust(QStringLiteral("0912345678"), QStringLiteral("王小明"), true));
     EXPECT_EQ(MsgText, QStringLiteral("新增會員資料:0912345678\r\n會員姓名:王小明"));
-    EXPECT_TRUE(logFile().contains(toCp950(QStringLiteral("新增會員資料:0912345678")).raw()));
+    EXPECT_TRUE(logText().contains(QStringLiteral("新增會員資料:0912345678")));
     RecordSet rs = db().query(QStringLiteral("SELECT * FROM CUST WHERE CustNO = '0912345678'"));
     ASSERT_FALSE(rs.eof());
     EXPECT_EQ(rs.text(QStringLiteral("Mobile")), QStringLiteral("0912345678"));
@@ -190,8 +193,8 @@ TEST_P(Lookups, KPDelayLogRowsAndTheirIdentity) {
     KPDelayLogRec c = a;
     EXPECT_FALSE(ADD_KPDelayLog(c, db()));
     EXPECT_EQ(c[KPDelayLogRec::RNo], a[KPDelayLogRec::RNo]);
-    EXPECT_TRUE(logFile().contains("INSERT INTO KPDelayLog"));
-    EXPECT_TRUE(errorFile().contains("ADD_KPDelayLog"));
+    EXPECT_TRUE(logText().contains("INSERT INTO KPDelayLog"));
+    EXPECT_TRUE(errText().contains("ADD_KPDelayLog"));
 }
 
 TEST_P(Lookups, FailedQueriesGiveNotFoundAndAnErrorRecord) {
@@ -216,8 +219,8 @@ TEST_P(Lookups, FailedQueriesGiveNotFoundAndAnErrorRecord) {
         SCOPED_TRACE(c.proc);
         const QString got = c.call();
         EXPECT_TRUE(got.isEmpty() || got == QLatin1String("0")) << got.toStdString();
-        EXPECT_TRUE(errorFile().contains(c.proc));
+        EXPECT_TRUE(errText().contains(c.proc));
     }
 }
 
-QDX_ON_BOTH_DATABASES(Lookups);
+QDX_SCHEMA_DB_BACKENDS(Lookups);

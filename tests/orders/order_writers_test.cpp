@@ -1,14 +1,21 @@
 // The order record writers on SQLite and PostgreSQL: round trips, the open
 // business day, the stamps, identities, ServType kept by the line update,
 // and numbers that are not numbers refused.
-#include "orders_db.h"
+#include "support/schema_db.h"
+
+#include "data/connection.h"
 
 #include "data/order_writers.h"
 
 using namespace qdx;
-using qdxtest::OrdersDb;
+using qdxtest::SchemaDbTest;
 
 namespace {
+
+class OrderWriters : public SchemaDbTest {
+protected:
+    DbConnection& db() { return *DBConn; }
+};
 
 OrderHRec header(const QString& table) {
     OrderHRec h;
@@ -54,7 +61,7 @@ OrderIRec line(const QString& pid, const QString& time, const QString& servType)
 
 } // namespace
 
-TEST_P(OrdersDb, HeaderRoundTripKeepsTheOpenDayAndStampsFromTheDatabase) {
+TEST_P(OrderWriters, HeaderRoundTripKeepsTheOpenDayAndStampsFromTheDatabase) {
     OrderHRec a = header(QStringLiteral("A12"));
     OrderHRec b = header(QStringLiteral("B3"));
     ASSERT_TRUE(ADD_ORDERH(a, db()));
@@ -98,7 +105,7 @@ TEST_P(OrdersDb, HeaderRoundTripKeepsTheOpenDayAndStampsFromTheDatabase) {
     EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM ORDERH WHERE OPDate IS NULL")).number(QStringLiteral("n")), 1);
 }
 
-TEST_P(OrdersDb, LineUpdateKeepsServTypeAndStampsUpdDate) {
+TEST_P(OrderWriters, LineUpdateKeepsServTypeAndStampsUpdDate) {
     OrderIRec first = line(QStringLiteral("A12-1"), QStringLiteral("18:05"), QStringLiteral("外帶"));
     OrderIRec second = line(QStringLiteral("A12-1"), QStringLiteral("18:20"), QStringLiteral("內用"));
     ASSERT_TRUE(ADD_ORDERI(first, db()));
@@ -135,7 +142,7 @@ TEST_P(OrdersDb, LineUpdateKeepsServTypeAndStampsUpdDate) {
     EXPECT_EQ(rs.number(QStringLiteral("Qty")), 2);
 }
 
-TEST_P(OrdersDb, NumberSlotHoldingTextRefusesTheRecord) {
+TEST_P(OrderWriters, NumberSlotHoldingTextRefusesTheRecord) {
     struct Case {
         const char* name;
         std::function<bool()> write;
@@ -156,21 +163,21 @@ TEST_P(OrdersDb, NumberSlotHoldingTextRefusesTheRecord) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_FALSE(c.write());
-        EXPECT_TRUE(errorFile().contains(c.proc));
-        EXPECT_TRUE(errorFile().contains("Type mismatch"));
+        EXPECT_TRUE(errText().contains(c.proc));
+        EXPECT_TRUE(errText().contains("Type mismatch"));
         EXPECT_EQ(db().query(QStringLiteral("SELECT count(*) AS n FROM ") + QLatin1String(c.table)).number(QStringLiteral("n")), 0);
     }
     EXPECT_TRUE(h[OrderHRec::RNo].isNull());                  // slot 1 unchanged
 }
 
-TEST_P(OrdersDb, FailedInsertLogsTheStatementAndKeepsSlotOne) {
+TEST_P(OrderWriters, FailedInsertLogsTheStatementAndKeepsSlotOne) {
     db().execute(QStringLiteral("DROP TABLE ORDERH"));
     OrderHRec h = header(QStringLiteral("A12"));
     h[OrderHRec::RNo] = 77;
     EXPECT_FALSE(ADD_ORDERH(h, db()));
     EXPECT_EQ(h[OrderHRec::RNo].toInt(), 77);
-    EXPECT_TRUE(logFile().contains("INSERT INTO ORDERH"));
-    EXPECT_TRUE(errorFile().contains("ADD_ORDERH"));
+    EXPECT_TRUE(logText().contains("INSERT INTO ORDERH"));
+    EXPECT_TRUE(errText().contains("ADD_ORDERH"));
 }
 
-QDX_ON_BOTH_DATABASES(OrdersDb);
+QDX_SCHEMA_DB_BACKENDS(OrderWriters);

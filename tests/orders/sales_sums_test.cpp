@@ -1,13 +1,16 @@
 // The sales sums on one small day of checks, the same figures on SQLite and
 // PostgreSQL: the worked example, the period over midnight, the open
 // business day, void checks, shifts, stations and guests.
-#include "orders_db.h"
+#include "support/schema_db.h"
+
+#include "common/log.h"
+#include "data/connection.h"
 
 #include "data/qdx6_settings.h"
 #include "data/sales_sums.h"
 
 using namespace qdx;
-using qdxtest::OrdersDb;
+using qdxtest::SchemaDbTest;
 
 namespace {
 
@@ -59,10 +62,11 @@ const Line kLines[] = {
 
 QVariant orNull(const char* s) { return s ? QVariant(QString::fromUtf8(s)) : QVariant(QMetaType::fromType<QString>()); }
 
-class SalesSums : public OrdersDb {
+class SalesSums : public SchemaDbTest {
 protected:
+    DbConnection& db() { return *DBConn; }
     void SetUp() override {
-        OrdersDb::SetUp();
+        SchemaDbTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
         CurOPDate = QStringLiteral("2026/12/14");
         for (const Check& c : kChecks)
@@ -208,7 +212,7 @@ TEST_P(SalesSums, FailedQueryGivesFalseAndAnErrorRecord) {
     EXPECT_FALSE(CalcTimeSales(QStringLiteral("2026/12/13"), QStringLiteral("00:00"), QStringLiteral("23:59"), f));
     EXPECT_FALSE(CalcTblSales(QStringLiteral("2026/12/13"), QString(), QStringLiteral("R"), f));
     for (const char* proc : {"CalcDailySales", "CalcPOSSales", "CalcTimeSales", "CalcTblSales"})
-        EXPECT_TRUE(errorFile().contains(proc)) << proc;
+        EXPECT_TRUE(errText().contains(proc)) << proc;
 }
 
-QDX_ON_BOTH_DATABASES(SalesSums);
+QDX_SCHEMA_DB_BACKENDS(SalesSums);
