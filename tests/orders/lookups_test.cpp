@@ -2,12 +2,11 @@
 // writer on a small fixture, on SQLite and PostgreSQL.
 #include "support/schema_db.h"
 
+#include "common/globals.h"
 #include "common/log.h"
 #include "data/connection.h"
-
-#include "common/globals.h"
-#include "data/qdx6_settings.h"
 #include "data/lookups.h"
+#include "data/qdx6_settings.h"
 
 #include <functional>
 

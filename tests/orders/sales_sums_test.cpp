@@ -5,7 +5,6 @@
 
 #include "common/log.h"
 #include "data/connection.h"
-
 #include "data/qdx6_settings.h"
 #include "data/sales_sums.h"
 
