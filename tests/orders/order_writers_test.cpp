@@ -4,7 +4,6 @@
 #include "support/schema_db.h"
 
 #include "data/connection.h"
-
 #include "data/order_writers.h"
 
 using namespace qdx;
