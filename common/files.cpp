@@ -91,8 +91,9 @@ void TxtLoadFile(const QString& path, QString& text) {
 
 void TxtSaveFile(const QString& path, const QString& text) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        f.write(toCp950(text + QStringLiteral("\r\n")).raw()) < 0) {
+    const QByteArray bytes = toCp950(text + QStringLiteral("\r\n")).raw();
+    // The bytes are buffered: a full disk shows only when they are flushed.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
         ShowError(QStringLiteral("TxtSaveFile"), QdxError(ErrPathFileAccess, f.errorString()).error());
     }
 }

@@ -176,3 +176,20 @@ TEST(LogFiles, AppendRoutinesAndABoxWithoutAnErrorFile) {
     EXPECT_NE(box.find("Permission denied"), std::string::npos);
     EXPECT_FALSE(QFile::exists(ErrFilePath));
 }
+
+TEST(TextFiles, SaveWritesBig5AndReportsADeviceThatIsFull) {
+    TestHome home;
+    ErrFilePath = home.path(QStringLiteral("t.err"));
+    const QString t = home.path(QStringLiteral("t.txt"));
+    TxtSaveFile(t, QStringLiteral("點單"));
+    EXPECT_EQ(readAll(t), big5(QStringLiteral("點單\r\n")));
+    EXPECT_FALSE(QFile::exists(ErrFilePath));
+
+    // A short text sits in the file's buffer until it is flushed: a full
+    // device must still be reported, not taken for saved.
+    testing::internal::CaptureStderr();
+    TxtSaveFile(QStringLiteral("/dev/full"), QStringLiteral("點單"));
+    const std::string box = testing::internal::GetCapturedStderr();
+    EXPECT_NE(box.find("(TxtSaveFile)"), std::string::npos) << box;
+    EXPECT_TRUE(readAll(ErrFilePath).contains("(TxtSaveFile)"));
+}
