@@ -450,7 +450,9 @@ QString PrintView::dump() const { return dumpDocument(doc_); }
 
 bool PrintView::writePdf(const QString& path) {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(renderPdf(doc_)) < 0) {
+    const QByteArray pdf = renderPdf(doc_);
+    // Checked through the flush: a buffered write fails only there.
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size() || !f.flush()) {
         raiseError(ErrPathFileAccess, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + f.errorString());
         return false;
     }

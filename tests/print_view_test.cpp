@@ -358,3 +358,25 @@ TEST(PrintView, TextInBoxWrapsInsideTheBoxAndPicturesKeepTheirSize) {
     EXPECT_NEAR(pic.w, 1440, 1) << "96 pixels at 96 dpi are one inch";
     EXPECT_NEAR(pic.h, 720, 1);
 }
+
+TEST(PrintView, WritePdfReportsADeviceThatIsFull) {
+    PrintView pv;
+    slipPage(pv);
+    pv.setPreview(true);
+    pv.BeginDocument();
+    pv.WriteLine(QStringLiteral("點單號 - 0007"));
+    pv.EndDocument();
+    QTemporaryDir dir;
+    EXPECT_TRUE(pv.writePdf(dir.filePath(QStringLiteral("slip.pdf"))));
+    QFile written(dir.filePath(QStringLiteral("slip.pdf")));
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith("%PDF"));
+
+    // A slip's PDF fits the file's buffer: the full device shows only at the
+    // flush, and must not be taken for a written file.
+    int events = 0;
+    pv.onError = [&](PrintView&) { ++events; };
+    EXPECT_FALSE(pv.writePdf(QStringLiteral("/dev/full")));
+    EXPECT_EQ(events, 1);
+    EXPECT_TRUE(pv.ErrorText().contains(QStringLiteral("/dev/full")));
+}
