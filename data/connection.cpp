@@ -62,6 +62,15 @@ QString scrub(QString text, const QString& password) {
     return text;
 }
 
+// A value pasted into an ODBC string: braced when it must be (or always),
+// with "}" doubled, so a ";" or "}" in it can neither end it nor add items.
+QString odbcValue(const QString& v, bool braced = false) {
+    if (!braced && !v.contains(QLatin1Char(';')) && !v.contains(QLatin1Char('{')) && !v.contains(QLatin1Char('}')) &&
+        v.trimmed() == v)
+        return v;
+    return QLatin1Char('{') + QString(v).replace(QLatin1Char('}'), QStringLiteral("}}")) + QLatin1Char('}');
+}
+
 } // namespace
 
 QdxError closedObjectError() { return QdxError(3704, QStringLiteral("Operation is not allowed when the object is closed.")); }
@@ -125,9 +134,10 @@ ConnTarget resolveConnString(const QString& connStr) {
         QString port = QStringLiteral("1433");
         const qsizetype comma = host.indexOf(QLatin1Char(','));
         if (comma >= 0) { port = host.mid(comma + 1).trimmed(); host = host.left(comma).trimmed(); }
-        t.database = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD={%5};TDS_Version=7.4;ClientCharset=UTF-8;")
-                         .arg(host, port, item(connStr, {QStringLiteral("Initial Catalog"), QStringLiteral("Database")}),
-                              item(connStr, {QStringLiteral("User ID"), QStringLiteral("Uid")}), t.password);
+        t.database = QStringLiteral("DRIVER={FreeTDS};SERVER=%1;PORT=%2;DATABASE=%3;UID=%4;PWD=%5;TDS_Version=7.4;ClientCharset=UTF-8;")
+                         .arg(odbcValue(host), odbcValue(port),
+                              odbcValue(item(connStr, {QStringLiteral("Initial Catalog"), QStringLiteral("Database")})),
+                              odbcValue(item(connStr, {QStringLiteral("User ID"), QStringLiteral("Uid")})), odbcValue(t.password, true));
         return t;
     }
     // Any other ODBC string as written, without the ADO-only Provider item.

@@ -109,7 +109,11 @@ TEST(ConnString, FormsResolveToDrivers) {
     EXPECT_EQ(t.user, QStringLiteral("pos"));
     t = resolveConnString(QStringLiteral("Provider=SQLOLEDB;Data Source=mssql,1444;Initial Catalog=shop;User ID=sa;Password=p;"));
     EXPECT_EQ(t.kind, DbKind::Odbc);
-    EXPECT_TRUE(t.database.contains(QStringLiteral("DRIVER={FreeTDS};SERVER=mssql;PORT=1444;DATABASE=shop;UID=sa;")));
+    EXPECT_TRUE(t.database.contains(QStringLiteral("DRIVER={FreeTDS};SERVER=mssql;PORT=1444;DATABASE=shop;UID=sa;PWD={p};")));
+    // A "}" or ";" in a value stays inside it: the driver gets the password
+    // whole and no item of the caller's making.
+    t = resolveConnString(QStringLiteral("Provider=SQLOLEDB;Data Source=mssql;Initial Catalog={shop;SERVER=evil};User ID=sa;Password={a}b};"));
+    EXPECT_TRUE(t.database.contains(QStringLiteral(";DATABASE={shop;SERVER=evil};UID=sa;PWD={a}}b};"))) << t.database.toStdString();
 
     const char* refused[] = {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;", "Provider=MSDAORA;Data Source=orcl;", ""};
     for (const char* s : refused) {
