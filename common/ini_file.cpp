@@ -8,7 +8,8 @@
 namespace qdx {
 namespace {
 
-QStringList readLines(const QString& path, bool* exists) {
+// The file's lines as stored bytes.
+QList<QByteArray> readRawLines(const QString& path, bool* exists) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
         if (exists) *exists = false;
@@ -17,11 +18,11 @@ QStringList readLines(const QString& path, bool* exists) {
     if (exists) *exists = true;
     // Split the bytes at line ends first: a Big5 trail byte is never CR or LF.
     const QByteArray all = f.readAll();
-    QStringList lines;
+    QList<QByteArray> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= all.size(); ++i) {
         if (i == all.size() || all[i] == '\n' || all[i] == '\r') {
-            lines.append(fromCp950(QByteArrayView(all).sliced(start, i - start)));
+            lines.append(all.mid(start, i - start));
             if (i + 1 < all.size() && all[i] == '\r' && all[i + 1] == '\n') ++i;
             start = i + 1;
         }
@@ -29,6 +30,15 @@ QStringList readLines(const QString& path, bool* exists) {
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
 }
+
+QStringList decodedLines(const QList<QByteArray>& raw) {
+    QStringList lines;
+    lines.reserve(raw.size());
+    for (const QByteArray& r : raw) lines.append(fromCp950(r));
+    return lines;
+}
+
+QStringList readLines(const QString& path, bool* exists) { return decodedLines(readRawLines(path, exists)); }
 
 // Section name of a "[name]" line, or nothing.
 std::optional<QString> sectionOf(const QString& line) {
@@ -86,7 +96,10 @@ QStringList iniSectionKeys(const QString& path, const QString& section) {
 }
 
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines(path, nullptr);
+    // Lines other than the one written go back as they were stored: bytes
+    // that are not CP950 would otherwise come back as "?".
+    QList<QByteArray> raw = readRawLines(path, nullptr);
+    const QStringList lines = decodedLines(raw);
     qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
     bool inSection = false;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -101,21 +114,21 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
             keyLine = i;
     }
     if (inSection && sectionEnd < 0) sectionEnd = lines.size();
-    const QString entry = key + QLatin1Char('=') + value;
+    const QByteArray entry = toCp950(key + QLatin1Char('=') + value).raw();
     if (keyLine >= 0) {
-        lines[keyLine] = entry;
+        raw[keyLine] = entry;
     } else if (sectionStart >= 0) {
         // After the last non-blank line of the section.
         qsizetype at = sectionEnd;
         while (at > sectionStart + 1 && lines[at - 1].trimmed().isEmpty()) --at;
-        lines.insert(at, entry);
+        raw.insert(at, entry);
     } else {
-        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        lines.append(entry);
+        raw.append(toCp950(QLatin1Char('[') + section + QLatin1Char(']')).raw());
+        raw.append(entry);
     }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(toCp950(lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).raw());
+    f.write(raw.join("\r\n") + "\r\n");
     return f.commit();
 }
 

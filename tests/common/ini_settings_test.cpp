@@ -75,4 +75,14 @@ TEST(SetIniValue, CreatesFileSectionAndKeyAndKeepsOtherLines) {
     EXPECT_EQ(qdxtest::readAll(old), QByteArray("; keep me\r\n[PARAM]\r\nA=1\r\nC=3\r\n\r\n[X]\r\nb=two\r\n[Y]\r\nD=4\r\n"));
 }
 
+TEST(SetIniValue, OtherLinesKeepTheirBytes) {
+    // A value CP950 cannot read (a UTF-8 path, a Big5 user-defined
+    // character) must survive a write of another key unchanged.
+    TestHome home;
+    const QByteArray other = QByteArray("Logo=") + QStringLiteral("/home/店/logo.bmp").toUtf8() + "\r\nUdc=\xFA\x40";
+    const QString path = home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\n" + other + "\r\nGCNT=old\r\n");
+    SetINIValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT"), QStringLiteral("新"));
+    EXPECT_EQ(qdxtest::readAll(path), "[PARAM]\r\n" + other + "\r\n" + qdxtest::big5(QStringLiteral("GCNT=新")) + "\r\n");
+}
+
 } // namespace
