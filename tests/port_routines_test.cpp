@@ -75,7 +75,9 @@ TEST(PortRoutines, DelayDropsFractionsOfAMillisecond) {
     QElapsedTimer t;
     t.start();
     Delay(0.0005);
-    EXPECT_LT(t.elapsed(), 50);
+    // No wait at all; the bound only leaves room for a loaded machine that
+    // takes the processor away (a wait of a second or of 0.5 s still fails).
+    EXPECT_LT(t.elapsed(), 400);
     t.restart();
     Delay(0.2);
     EXPECT_GE(t.elapsed(), 199);
