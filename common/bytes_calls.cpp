@@ -5,7 +5,9 @@
 #include "common/log.h"
 #include "common/qr_crypt.h"
 
-#include <QTextStream>
+#include <algorithm>
+#include <iostream>
+#include <string>
 
 namespace qdx {
 
@@ -79,8 +81,12 @@ QDX_REGISTER_CALLS {
     registerCall("SaveQRKey", "[key]", [](CallArgs& a) -> CallResult {
         QString key = a.str(0);
         if (!a.has(0)) {
-            QTextStream in(stdin);
-            key = in.readLine().trimmed();
+            // One line through the same reader as "qdxcall -": a buffered
+            // reader of its own would take the script's next lines with it.
+            std::string line;
+            std::getline(std::cin, line);
+            key = QString::fromStdString(line).trimmed();
+            std::fill(line.begin(), line.end(), '\0');
         }
         QString why;
         const bool ok = SaveQRKey(key, &why);

@@ -99,3 +99,14 @@ TEST(QrCrypt, QdxcallSelfTestShowsTheFieldNeverTheKey) {
     EXPECT_FALSE(r.out.contains(kKey.toLatin1()));
     EXPECT_FALSE(r.err.contains(kKey.toLatin1()));
 }
+
+TEST(QrCrypt, KeyReadFromACallScriptLeavesTheNextCallsToRun) {
+    // In "qdxcall -" the key is the line after the call; the calls after it
+    // must still run, not be swallowed with it.
+    TestHome home;
+    const RunResult r = runProgram(u("qdxcall"), {u("-")}, home.env(),
+                                   "SaveQRKey\n" + kKey.toLatin1() + "\nQRSelfTest\nHidePassword\ta=1;Pwd=x\n");
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QByteArray("True\nTrue\na=1\n")) << r.err.toStdString();
+    EXPECT_FALSE(r.out.contains(kKey.toLatin1()));
+}
