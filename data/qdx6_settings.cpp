@@ -15,6 +15,7 @@
 #include "data/dialect.h"
 #include "data/generic_queries.h"
 #include "data/params.h"
+#include "data/record_values.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
 
@@ -308,7 +309,9 @@ bool AutoUpdOPDate(const QDate& newDate, const QString& newOpDateText, QString& 
             }
         }
         {
-            RecordSet rs = db.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OPDate = ?"), {newDate});
+            // The whole day: a stored business day may carry a time of day.
+            RecordSet rs = db.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE ") + onDayTerm(QStringLiteral("OPDate")),
+                                    onDayValues(newDate));
             if (!rs.eof()) {
                 message = QStringLiteral("電腦營業日期有營業資料, 無法自動更新營業日期");
                 return false;

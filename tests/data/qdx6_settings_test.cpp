@@ -240,6 +240,11 @@ TEST_P(Qdx6Settings, AutoUpdOPDateRefusalsAndMove) {
     DBConn->execute(QStringLiteral("UPDATE ORDERH SET OPDate = ?"), {next});
     EXPECT_FALSE(AutoUpdOPDate(next, QStringLiteral("2026/03/05"), msg));
     EXPECT_EQ(msg, QStringLiteral("電腦營業日期有營業資料, 無法自動更新營業日期"));
+    // A business day stored with a time of day is that day all the same.
+    DBConn->execute(QStringLiteral("UPDATE ORDERH SET OPDate = ?"), {QDateTime(next, QTime(0, 0))});
+    msg.clear();
+    EXPECT_FALSE(AutoUpdOPDate(next, QStringLiteral("2026/03/05"), msg));
+    EXPECT_EQ(msg, QStringLiteral("電腦營業日期有營業資料, 無法自動更新營業日期"));
     DBConn->execute(QStringLiteral("UPDATE ORDERH SET OPDate = ?"), {QDate(2026, 3, 4)});
     msg.clear();
     EXPECT_TRUE(AutoUpdOPDate(next, QStringLiteral("2026/03/05"), msg));
