@@ -90,6 +90,17 @@ QString HidePassword(const QString& connStr) {
     return kept.join(QLatin1Char(';'));
 }
 
+QString connValueText(const QString& value) {
+    const bool plain = !value.contains(QLatin1Char(';')) && !value.contains(QLatin1Char('{')) &&
+                       !value.contains(QLatin1Char('}')) && !value.startsWith(QLatin1Char('"')) &&
+                       !value.startsWith(QLatin1Char('\'')) && value.trimmed() == value;
+    if (plain) return value;
+    if (!value.contains(QLatin1Char('}'))) return QLatin1Char('{') + value + QLatin1Char('}');
+    if (!value.contains(QLatin1Char('"'))) return QLatin1Char('"') + value + QLatin1Char('"');
+    if (!value.contains(QLatin1Char('\''))) return QLatin1Char('\'') + value + QLatin1Char('\'');
+    return QLatin1Char('{') + value + QLatin1Char('}');
+}
+
 bool hasPasswordItem(const QString& connStr) {
     for (const ConnItem& it : parseConnString(connStr))
         if (isPasswordKey(it.key)) return true;

@@ -29,6 +29,11 @@ bool isPasswordKey(const QString& key);
 // The string without any password item, for logs, error records and boxes.
 QString HidePassword(const QString& connStr);
 
+// A value as it is written after "Key=", so that parseConnString reads it
+// back whole: plain when it can be, else in braces, or in double or single
+// quotes when it holds "}" (the splitter ends a braced value at its first "}").
+QString connValueText(const QString& value);
+
 // True when the string holds a password item (any case), even an empty one.
 bool hasPasswordItem(const QString& connStr);
 

@@ -452,12 +452,9 @@ bool openNew(const QString& connStr, DbConnPtr& conn, int connectTimeout, int co
 QString withPassword(const QString& connStr, const QString& password, bool jet) {
     QString s = connStr;
     if (!s.isEmpty() && !s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
-    // Braces keep a password with ";" (or a leading quote) one item.
-    const bool plain = !password.contains(QLatin1Char(';')) && !password.contains(QLatin1Char('}')) &&
-                       !password.contains(QLatin1Char('{')) && !password.startsWith(QLatin1Char('"')) &&
-                       !password.startsWith(QLatin1Char('\''));
-    const QString value = plain ? password : QLatin1Char('{') + password + QLatin1Char('}');
-    return s + (jet ? QStringLiteral("Jet OLEDB:Database Password=") : QStringLiteral("Password=")) + value + QLatin1Char(';');
+    // Written so that the password is read back as one item, whatever it holds.
+    return s + (jet ? QStringLiteral("Jet OLEDB:Database Password=") : QStringLiteral("Password=")) + connValueText(password) +
+           QLatin1Char(';');
 }
 
 QString iniGcnt() { return readIniValue(gcntIniPath(), QStringLiteral("PARAM"), QStringLiteral("GCNT")).value_or(QString()); }

@@ -58,7 +58,7 @@ QString menuConnString(const QString& handed) {
     if (!pwd) return handed;
     QString s = handed;
     if (!s.isEmpty() && !s.endsWith(QLatin1Char(';'))) s += QLatin1Char(';');
-    return s + QStringLiteral("Password={") + *pwd + QStringLiteral("};");
+    return s + QStringLiteral("Password=") + connValueText(*pwd) + QLatin1Char(';');
 }
 
 // The ID_Right row of group, this application and program.

@@ -138,6 +138,21 @@ TEST(ConnectorsDefault, SqlServerStringWithoutPasswordAsksForIt) {
         << r.err.constData();
 }
 
+TEST(ConnectorsDefault, StoredPasswordWithABraceStaysOutOfTheBox) {
+    // The stored password is added to the string; one holding "};" must
+    // neither be cut there nor show its tail in the failure box.
+    TestHome home;
+    home.write(QStringLiteral("DAT/IDPARAM.INI"),
+               "[PARAM]\r\nGCNT=Provider=SQLOLEDB;Data Source=127.0.0.1,1;Initial Catalog=pos;User ID=sa;\r\n");
+    ASSERT_TRUE(qdx::storeDbPassword(QStringLiteral("GCNT"), QStringLiteral("Zq7};LeakedTail")));
+    const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("InitINIgCNT")}, home.env());
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("False\n"));
+    const QString box = QString::fromUtf8(r.err);
+    EXPECT_TRUE(box.contains(QStringLiteral("連線失敗!"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("LeakedTail"))) << box.toStdString();
+    EXPECT_FALSE(box.contains(QStringLiteral("Zq7"))) << box.toStdString();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Connectors, ::testing::ValuesIn(qdxtest::backendNames()),
                          [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 

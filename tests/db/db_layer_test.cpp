@@ -88,6 +88,22 @@ TEST(ConnString, PasswordItemsAreHiddenInAnyCaseAndForm) {
     EXPECT_FALSE(hasPasswordItem(QStringLiteral("a=1;PasswordHint=x")));
 }
 
+TEST(ConnString, WrittenPasswordsReadBackWholeAndHideWhole) {
+    // Whatever a stored password holds, the item written for it reads back
+    // as that password and goes whole out of what is logged.
+    const char* passwords[] = {"Secr3t", "Se;cr3t", "Se}cr3t", "Se};cr3t", " Secr3t ", "\"Secr3t", "'Secr3t", "Se{cr3t",
+                               "Se};\"cr3t"};
+    for (const char* p : passwords) {
+        const QString pw = QString::fromUtf8(p);
+        const QString s = QStringLiteral("Server=h;Password=") + connValueText(pw) + QStringLiteral(";Uid=u;");
+        EXPECT_EQ(connValue(s, {QStringLiteral("Password")}).value_or(QString()), pw) << s.toStdString();
+        EXPECT_EQ(connValue(s, {QStringLiteral("Uid")}).value_or(QString()), QStringLiteral("u")) << s.toStdString();
+        EXPECT_EQ(HidePassword(s), QStringLiteral("Server=h;Uid=u;")) << s.toStdString();
+    }
+    EXPECT_EQ(connValueText(QStringLiteral("Secr3t")), QStringLiteral("Secr3t"));
+    EXPECT_EQ(connValueText(QStringLiteral("Se;cr3t")), QStringLiteral("{Se;cr3t}"));
+}
+
 TEST(ConnString, FormsResolveToDrivers) {
     TestHome home;
     ConnTarget t = resolveConnString(QStringLiteral("Provider=SQLite3;Data Source=QDX6.db;"));
