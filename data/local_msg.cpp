@@ -6,6 +6,7 @@
 #include "common/log.h"
 #include "common/run_error.h"
 #include "common/ui.h"
+#include "data/conn_string.h"
 #include "data/connection.h"
 #include "platform/program_paths.h"
 
@@ -60,7 +61,7 @@ bool InitMsgDB() {
         }
         CloseMsgDB();
         DbConnPtr conn = newConnection();
-        conn->open(QStringLiteral("Provider=SQLite3;Data Source=") + path + QLatin1Char(';'), 5, 5);
+        conn->open(QStringLiteral("Provider=SQLite3;Data Source=") + connValueText(path) + QLatin1Char(';'), 5, 5);
         // Reading once proves that the file is a message database.
         conn->query(kLookup, {QString()});
         g_msgConn = std::move(conn);

@@ -10,6 +10,7 @@
 #include "data/params.h"
 #include "support/schema_db.h"
 
+#include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
@@ -219,6 +220,19 @@ TEST(LocalMessages, MissingOrForeignFile) {
     EXPECT_FALSE(InitMsgDB());
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(fromCp950(qdxtest::readAll(ErrFilePath)).contains(QStringLiteral("(InitMsgDB)")));
+}
+
+TEST(LocalMessages, FileNameWithASemicolonOpensThatFile) {
+    // The name is pasted into a connection string: a ";" in it must not cut
+    // the name short (and open or make another file).
+    qdxtest::TestHome home;
+    ErrFilePath = home.path(QStringLiteral("prog/QDXPrintSlip.Err"));
+    home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\nIDMSG=msg;v2.db\r\n");
+    makeMsgFile(home.path(QStringLiteral("prog/msg;v2.db")), {{QStringLiteral("Hello"), QStringLiteral("你好")}});
+    EXPECT_TRUE(InitMsgDB()) << fromCp950(qdxtest::readAll(ErrFilePath)).toStdString();
+    EXPECT_EQ(IDMSG(QStringLiteral("Hello")), QStringLiteral("你好"));
+    EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral("prog/msg"))));
+    CloseMsgDB();
 }
 
 } // namespace
