@@ -98,7 +98,10 @@ QStringList iniSectionKeys(const QString& path, const QString& section) {
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
     // Lines other than the one written go back as they were stored: bytes
     // that are not CP950 would otherwise come back as "?".
-    QList<QByteArray> raw = readRawLines(path, nullptr);
+    bool readable = false;
+    QList<QByteArray> raw = readRawLines(path, &readable);
+    // A file that is there but cannot be read is never replaced by one line.
+    if (!readable && QFile::exists(path)) return false;
     const QStringList lines = decodedLines(raw);
     qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
     bool inSection = false;

@@ -3,6 +3,9 @@
 #include "common/ini_file.h"
 #include "support/test_home.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 using namespace qdx;
@@ -86,3 +89,12 @@ TEST(SetIniValue, OtherLinesKeepTheirBytes) {
 }
 
 } // namespace
+
+TEST(SetIniValue, AnUnreadableFileIsNotReplaced) {
+    TestHome home;
+    // A folder where the file should be: it exists but cannot be read as one.
+    const QString path = home.path(QStringLiteral("DAT/IDPARAM.INI"));
+    ASSERT_TRUE(QDir().mkpath(path));
+    EXPECT_FALSE(writeIniValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT"), QStringLiteral("x")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
