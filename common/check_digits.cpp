@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/log.h"
+#include "common/strings.h"
 #include "common/val.h"
 
 namespace qdx {
@@ -49,8 +50,9 @@ void places(const QString& s, int& before, int& after) {
 
 int IdCkNum(const QString& rawText, const QString& rawMask, QString& formatted) {
     formatted.clear();
-    QString text = rawText.trimmed();
-    const QString mask = rawMask.trimmed();
+    // Blanks only, as the suite trims: a tab or line break is not part of a number.
+    QString text = trimSpaces(rawText);
+    const QString mask = trimSpaces(rawMask);
     bool digit = false;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];

@@ -49,6 +49,7 @@ TEST(CheckDigits, NumberAgainstMask) {
         {__LINE__, "12a", "0000", 1, ""},
         {__LINE__, "-", "0.00", 0, "0.00"},                   // no digit: taken as 0
         {__LINE__, " 7 ", "00", 0, "07"},
+        {__LINE__, "7\t", "00", 1, ""},                     // only blanks are trimmed
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.line);
