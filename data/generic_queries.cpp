@@ -1,6 +1,7 @@
 #include "data/generic_queries.h"
 
 #include "common/log.h"
+#include "common/strings.h"
 #include "common/val.h"
 
 
@@ -75,7 +76,7 @@ bool QryByKeyText(const QString& table, const QString& column, const QString& va
         checkName(table);
         checkName(column);
         RecordSet own = shared().query(QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"),
-                                       {value.trimmed()});
+                                       {trimSpaces(value)});
         const bool found = !own.eof();
         if (rs) *rs = std::move(own);
         return found;
@@ -119,7 +120,7 @@ bool DelByKey(const QString& table, const QString& column, const QString& value)
     return trapped(QStringLiteral("DelByKey"), [&] {
         checkName(table);
         checkName(column);
-        shared().execute(QStringLiteral("DELETE From ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"), {value.trimmed()});
+        shared().execute(QStringLiteral("DELETE From ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"), {trimSpaces(value)});
         return true;
     }, false);
 }
@@ -129,7 +130,7 @@ bool DelByPKey(const QString& table, const QString& column, const QString& value
         checkName(table);
         checkName(column);
         shared(conn).execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ? "),
-                             {value.trimmed()});
+                             {trimSpaces(value)});
         return true;
     }, false);
 }

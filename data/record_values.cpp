@@ -49,7 +49,7 @@ QVariant numberValue(const QVariant& v, const QString& column) {
 }
 
 QVariant textValue(const QVariant& v) {
-    QString text = (v.isValid() && !v.isNull()) ? v.toString().trimmed() : QString();
+    QString text = (v.isValid() && !v.isNull()) ? trimSpaces(v.toString()) : QString();
     if (text.isNull()) text = QStringLiteral("");   // a null text would bind as NULL
     return QVariant(text);
 }

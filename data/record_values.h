@@ -26,7 +26,8 @@ struct SlotColumn {
 // Number of a slot: empty gives 0, a number text its number, anything else
 // (a table name in a number slot) raises QdxError 13 naming the column.
 QVariant numberValue(const QVariant& v, const QString& column);
-// Trimmed text, an empty text (not NULL) when the slot is empty.
+// Text trimmed of blanks (as the literal form was), an empty text (not NULL)
+// when the slot is empty.
 QVariant textValue(const QVariant& v);
 // A date and time (midnight for a date alone), or a NULL when the slot holds
 // no date (dateValueOf's forms), so that a date-and-time column reads the

@@ -275,6 +275,14 @@ TEST_P(DbLayer, OutsideValuesAreStoredAsText) {
     EXPECT_EQ(rs.text(QStringLiteral("Name")), evil);
     EXPECT_TRUE(QryByKeyText(QStringLiteral("T1"), QStringLiteral("Name"), quote));
     EXPECT_TRUE(QryByKeyText(QStringLiteral("T1"), QStringLiteral("Name"), QStringLiteral("  O'Neil ")));   // trimmed as the literal form was
+    // Only blanks are trimmed: a full-width blank or a line end belongs to the key.
+    const QString wide = QStringLiteral("外帶\u3000"), crlf = QStringLiteral("A\r\n");
+    addRow(wide);
+    addRow(crlf);
+    EXPECT_TRUE(QryByKeyText(QStringLiteral("T1"), QStringLiteral("Name"), wide));
+    EXPECT_FALSE(QryByKeyText(QStringLiteral("T1"), QStringLiteral("Name"), QStringLiteral("外帶")));
+    EXPECT_TRUE(DelByKey(QStringLiteral("T1"), QStringLiteral("Name"), crlf));
+    EXPECT_TRUE(DelByPKey(QStringLiteral("T1"), QStringLiteral("Name"), wide));
     EXPECT_TRUE(getRec(QStringLiteral("T1"), QStringLiteral("Name = ?"), rs, {evil}));
     EXPECT_TRUE(DelByKey(QStringLiteral("T1"), QStringLiteral("Name"), evil));
     EXPECT_EQ(rows(), 1);   // the table is still there, one row gone

@@ -34,6 +34,7 @@ protected:
                   day ? QVariant(QString::fromLatin1(day)) : QVariant(QMetaType::fromType<QString>())});
         exec("INSERT INTO MENUTYPE (TypeNo, TypeName, Price1Cap, Price2Cap, Price3Cap) VALUES (3, '麵食', '小', '中', '大')");
         exec("INSERT INTO SHIFT (ShiftID, ShiftName) VALUES ('A', '早班')");
+        exec("INSERT INTO SHIFT (ShiftID, ShiftName) VALUES (?, '晚班')", {QStringLiteral("C\u3000")});   // a full-width blank in the key
         exec("INSERT INTO INVOICE (InvNo, InvDate) VALUES ('AB12345678', '2026-12-14 00:00:00')");
     }
 
@@ -133,6 +134,10 @@ TEST_P(Lookups, MenuShiftAndInvoiceLookups) {
     name = QStringLiteral("keep");
     EXPECT_FALSE(getShiftName(QStringLiteral("B"), name));
     EXPECT_EQ(name, QStringLiteral("keep"));
+    // Only blanks are trimmed from a key, as the literal form did.
+    EXPECT_TRUE(getShiftName(QStringLiteral(" C\u3000 "), name));
+    EXPECT_EQ(name, QStringLiteral("晚班"));
+    EXPECT_FALSE(getShiftName(QStringLiteral("C"), name));
 
     QString date;
     EXPECT_TRUE(CheckNextNoDup(QStringLiteral("AB12345678"), date));
@@ -173,6 +178,7 @@ TEST_P(Lookups, KPDelayLogRowsAndTheirIdentity) {
     a[KPDelayLogRec::OrderPID] = QStringLiteral("A12-1");
     a[KPDelayLogRec::KPort] = QStringLiteral("K1");
     a[KPDelayLogRec::KPortPrinter] = QStringLiteral("socket://10.0.0.5:9100");
+    a[KPDelayLogRec::Remark] = QStringLiteral(" 1 牛肉麵\r\n2 滷肉飯\r\n");   // blanks trimmed, line ends kept
     KPDelayLogRec b = a;
     b[KPDelayLogRec::OPDate] = QString();
     ASSERT_TRUE(ADD_KPDelayLog(a, db()));
@@ -183,6 +189,7 @@ TEST_P(Lookups, KPDelayLogRowsAndTheirIdentity) {
     EXPECT_EQ(rs.text(QStringLiteral("OPDate")), QStringLiteral("2026-12-14"));
     EXPECT_EQ(rs.text(QStringLiteral("DoTime")), QStringLiteral("2026/12/14 18:30:00"));
     EXPECT_EQ(rs.text(QStringLiteral("OrderTime")), QString());
+    EXPECT_EQ(rs.text(QStringLiteral("Remark")), QStringLiteral("1 牛肉麵\r\n2 滷肉飯\r\n"));
     EXPECT_FALSE(rs.text(QStringLiteral("FileDate")).isEmpty());
     rs.moveNext();
     EXPECT_TRUE(rs.isNull(QStringLiteral("OPDate")));
