@@ -1,5 +1,7 @@
 #include "common/val.h"
 
+#include <cmath>
+
 namespace qdx {
 
 double Val(const QString& text) {
@@ -36,8 +38,9 @@ bool IsNumeric(const QString& text) {
     const QString t = text.trimmed();
     if (t.isEmpty()) return false;
     bool ok = false;
-    t.toDouble(&ok);
-    return ok;
+    const double v = t.toDouble(&ok);
+    // "inf" and "nan" read as doubles but are no numbers to the suite.
+    return ok && std::isfinite(v);
 }
 
 } // namespace qdx

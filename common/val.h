@@ -8,7 +8,7 @@ namespace qdx {
 
 double Val(const QString& text);
 // True when the whole trimmed text is a number (an optional sign, digits, one
-// decimal point, an optional exponent); "" is not a number.
+// decimal point, an optional exponent); "", "inf" and "nan" are not numbers.
 bool IsNumeric(const QString& text);
 
 } // namespace qdx

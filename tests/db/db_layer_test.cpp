@@ -298,11 +298,16 @@ TEST_P(DbLayer, GenericRoutinesRefuseNonNumbersAndRunNoSql) {
     struct Row {
         const char* value;
         bool found;
-    } rowsCase[] = {{"1 OR 1=1", false}, {"abc", false}, {"", false}};
+    } rowsCase[] = {{"1 OR 1=1", false}, {"abc", false}, {"", false}, {"nan", false}, {"inf", false}};
     for (const Row& r : rowsCase) {
+        const QString before = errFileText(home_);
         EXPECT_EQ(getRecByRNo(QStringLiteral("T1"), QString::fromUtf8(r.value), rs), r.found) << r.value;
         EXPECT_FALSE(QryByKey(QStringLiteral("T1"), QStringLiteral("RNo"), QString::fromUtf8(r.value), rs)) << r.value;
         EXPECT_FALSE(DelByRNo(QStringLiteral("T1"), QString::fromUtf8(r.value))) << r.value;
+        // Each refusal leaves its own record.
+        const QString after = errFileText(home_);
+        for (const char* proc : {"(getRecByRNo)", "(QryByKey)", "(DelByRNo)"})
+            EXPECT_EQ(after.count(QLatin1String(proc)), before.count(QLatin1String(proc)) + 1) << r.value << " " << proc;
     }
     EXPECT_EQ(rows(), 2);
     const QString err = errFileText(home_);
