@@ -16,14 +16,6 @@ void checkName(const QString& name) {
     if (!isSqlName(name)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table or column name: ") + name);
 }
 
-// A number as the database should compare it; a non-number is refused.
-QVariant numberOf(const QVariant& v) {
-    const QString t = RecordSet::textOf(v).trimmed();
-    if (!IsNumeric(t)) throw QdxError(13, QStringLiteral("Type mismatch: ") + t);
-    const double d = Val(t);
-    if (d == std::floor(d) && std::fabs(d) < 9e15) return QVariant(static_cast<qint64>(d));
-    return QVariant(d);
-}
 
 template <typename Fn>
 auto trapped(const QString& name, Fn fn, decltype(fn()) failure) -> decltype(fn()) {
@@ -36,6 +28,20 @@ auto trapped(const QString& name, Fn fn, decltype(fn()) failure) -> decltype(fn(
 }
 
 } // namespace
+
+QVariant sqlNumber(const QVariant& v) {
+    const QString t = RecordSet::textOf(v).trimmed();
+    if (!IsNumeric(t)) throw QdxError(13, QStringLiteral("Type mismatch: ") + t);
+    const double d = Val(t);
+    if (d == std::floor(d) && std::fabs(d) < 9e15) return QVariant(static_cast<qint64>(d));
+    return QVariant(d);
+}
+
+QString sqlNumberMark(const QVariant& number) {
+    // A bound fraction would take the column's type on PostgreSQL and be
+    // rounded (row 1.5 would find row 2); as a double it finds no whole row.
+    return number.typeId() == QMetaType::Double ? QStringLiteral("CAST(? AS DOUBLE PRECISION)") : QStringLiteral("?");
+}
 
 bool getRst(const QString& sql, RecordSet& rs, const QVariantList& values) {
     return trapped(QStringLiteral("getRst"), [&] {
@@ -55,8 +61,8 @@ bool getRec(const QString& table, const QString& condition, RecordSet& rs, const
 bool getRecByRNo(const QString& table, const QVariant& rno, RecordSet& rs) {
     return trapped(QStringLiteral("getRecByRNo"), [&] {
         checkName(table);
-        const QVariant n = numberOf(rno);
-        rs = shared().query(QStringLiteral("Select * ") + QStringLiteral(" From ") + table + QStringLiteral(" Where RNo = ?"), {n});
+        const QVariant n = sqlNumber(rno);
+        rs = shared().query(QStringLiteral("Select * ") + QStringLiteral(" From ") + table + QStringLiteral(" Where RNo = ") + sqlNumberMark(n), {n});
         return !rs.eof();
     }, false);
 }
@@ -65,8 +71,9 @@ bool QryByKey(const QString& table, const QString& column, const QVariant& value
     return trapped(QStringLiteral("QryByKey"), [&] {
         checkName(table);
         checkName(column);
-        const QVariant n = numberOf(value);
-        rs = shared().query(QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ?"), {n});
+        const QVariant n = sqlNumber(value);
+        rs = shared().query(QStringLiteral("SELECT * from ") + table + QStringLiteral(" WHERE ") + column + QStringLiteral(" = ") + sqlNumberMark(n),
+                            {n});
         return !rs.eof();
     }, false);
 }
@@ -109,9 +116,9 @@ qint64 GetNextRNo(const QString& table) {
 bool DelByRNo(const QString& table, const QVariant& rno) {
     return trapped(QStringLiteral("DelByRNo"), [&] {
         checkName(table);
-        const QVariant n = numberOf(rno);
+        const QVariant n = sqlNumber(rno);
         if (n.toDouble() < 1) return false;
-        const qint64 recsAffected = shared().execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE RNo = ?"), {n});
+        const qint64 recsAffected = shared().execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE RNo = ") + sqlNumberMark(n), {n});
         return recsAffected == 1;
     }, false);
 }

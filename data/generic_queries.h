@@ -14,6 +14,12 @@
 
 namespace qdx {
 
+// A row number or numeric key as a bound value (anything but a number raises
+// QdxError 13), and the mark to compare a column with it: a fraction stays a
+// fraction on every database, so it never finds a whole row number.
+QVariant sqlNumber(const QVariant& value);
+QString sqlNumberMark(const QVariant& number);
+
 // The statement as given, with its values for the "?" placeholders.
 bool getRst(const QString& sql, RecordSet& rs, const QVariantList& values = {});
 // "Select * From TABLE Where CONDITION": the condition is the program's own

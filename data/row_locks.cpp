@@ -5,7 +5,6 @@
 #include "common/run_error.h"
 #include "common/strings.h"
 #include "common/ui.h"
-#include "common/val.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
@@ -20,13 +19,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 // A table name is pasted into the statement, so it must be a plain name.
 void checkTable(const QString& table) {
     if (!isSqlName(table)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table name: ") + table);
-}
-
-// The row number as a number; anything else is refused before any SQL.
-qint64 rowNumber(const QVariant& rno) {
-    const QString t = rno.toString();
-    if (!IsNumeric(t)) throw QdxError(13, QStringLiteral("Type mismatch: row number ") + t);
-    return static_cast<qint64>(Val(t));
 }
 
 struct RowKey {
@@ -55,9 +47,10 @@ void release(const QString& table, const QString& where, const QVariantList& val
 bool TXChkLock(const QString& table, const QVariant& rno) {
     try {
         checkTable(table);
-        const qint64 row = rowNumber(rno);
+        const QVariant row = sqlNumber(rno);
+        const QString where = QStringLiteral(" WHERE RNo = ") + sqlNumberMark(row);
         DbConnection& db = requireConnection();
-        RecordSet rs = db.query(QStringLiteral("SELECT EditInfo, EditTime FROM ") + table + QStringLiteral(" WHERE RNo = ?"), {row});
+        RecordSet rs = db.query(QStringLiteral("SELECT EditInfo, EditTime FROM ") + table + where, {row});
         if (rs.eof()) {
             MsgText = IDMSG(QStringLiteral("ErrorRNo"));
             MsgBox(MsgText);
@@ -71,8 +64,7 @@ bool TXChkLock(const QString& table, const QVariant& rno) {
                       kCrLf + QStringLiteral("    鎖定時間:") + since + kCrLf + QStringLiteral("    是否要繼續執行作業?");
             if (MsgBox(MsgText, vbYesNo + vbExclamation, QStringLiteral("資料使用中")) == vbNo) return false;
         }
-        db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow +
-                       QStringLiteral(" WHERE RNo = ?"),
+        db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow + where,
                    {trimSpaces(ComputerName), row});
         return true;
     } catch (const QdxError& e) {
@@ -84,7 +76,8 @@ bool TXChkLock(const QString& table, const QVariant& rno) {
 bool TXUnLock(const QString& table, const QVariant& rno) {
     try {
         checkTable(table);
-        release(table, QStringLiteral(" WHERE RNo = ?"), {rowNumber(rno)});
+        const QVariant row = sqlNumber(rno);
+        release(table, QStringLiteral(" WHERE RNo = ") + sqlNumberMark(row), {row});
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("TXUnLock"), e.error());

@@ -79,6 +79,12 @@ TEST_P(RowLocks, RefusedRowsAndNames) {
     QString boxes = withAnswers("", ok, [&] { return TXChkLock(QStringLiteral("ORDERH"), 999999); });
     EXPECT_FALSE(ok);
     EXPECT_TRUE(boxes.contains(QStringLiteral("ErrorRNo")));
+    // A fraction is no row number: neither the row below it is taken nor released.
+    boxes = withAnswers("", ok, [&] { return TXChkLock(QStringLiteral("ORDERH"), QString::number(free_) + QStringLiteral(".5")); });
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(boxes.contains(QStringLiteral("ErrorRNo"))) << qPrintable(boxes);
+    EXPECT_TRUE(TXUnLock(QStringLiteral("ORDERH"), static_cast<double>(held_) + 0.5));
+    EXPECT_EQ(lockOf(held_).first, QStringLiteral("POS-9"));
     // Not a number, not a table name: refused before any SQL, with a record.
     EXPECT_FALSE(TXChkLock(QStringLiteral("ORDERH"), QStringLiteral("1 OR 1=1")));
     EXPECT_FALSE(TXUnLock(QStringLiteral("ORDERH"), QStringLiteral("abc")));

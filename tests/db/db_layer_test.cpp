@@ -318,6 +318,10 @@ TEST_P(DbLayer, GenericRoutinesRefuseNonNumbersAndRunNoSql) {
     EXPECT_TRUE(getRecByRNo(QStringLiteral("T1"), QString::number(a), rs));
     EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral("a"));
     EXPECT_TRUE(QryByKey(QStringLiteral("T1"), QStringLiteral("RNo"), a, rs));
+    // A fraction finds no whole row number, on no database (none rounds it).
+    EXPECT_FALSE(getRecByRNo(QStringLiteral("T1"), QString::number(a) + QStringLiteral(".5"), rs));
+    EXPECT_FALSE(QryByKey(QStringLiteral("T1"), QStringLiteral("RNo"), a + 0.5, rs));
+    EXPECT_FALSE(DelByRNo(QStringLiteral("T1"), a + 0.5));
     EXPECT_FALSE(DelByRNo(QStringLiteral("T1"), 0));        // below 1: nothing runs
     EXPECT_FALSE(DelByRNo(QStringLiteral("T1"), 99999));    // no such row
     EXPECT_TRUE(DelByRNo(QStringLiteral("T1"), a));
