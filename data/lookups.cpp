@@ -6,6 +6,7 @@
 #include "common/globals.h"
 #include "common/sure_form.h"
 #include "data/connection.h"
+#include "data/generic_queries.h"
 #include "data/qdx6_settings.h"
 #include "data/record_values.h"
 
@@ -144,8 +145,8 @@ namespace {
 
 // The MENUTYPE row of a type number, or a closed set when there is none.
 RecordSet menuTypeRow(const QString& typeNo) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM MENUTYPE WHERE TypeNo = ?"),
-                              {numberValue(QVariant(Val(typeNo)), QStringLiteral("TypeNo"))});
+    const QVariant n = numberValue(QVariant(Val(typeNo)), QStringLiteral("TypeNo"));
+    return requireConnection().query(QStringLiteral("SELECT * FROM MENUTYPE WHERE TypeNo = ") + sqlNumberMark(n), {n});
 }
 
 } // namespace

@@ -122,6 +122,7 @@ TEST_P(Lookups, MenuShiftAndInvoiceLookups) {
     EXPECT_EQ(getMenuTypeName(QStringLiteral("4")), QString());
     const struct { const char* type; const char* level; const char* want; } caps[] = {
         {"3", "1", "小"}, {"3", "2", "中"}, {"3", "3", "大"}, {"3", "4", ""}, {"3", "", ""}, {"9", "1", ""}, {"x", "1", ""},
+        {"2.6", "1", ""},   // a fraction is no type number (not rounded to 3)
     };
     for (const auto& c : caps) {
         SCOPED_TRACE(std::string(c.type) + "/" + c.level);
