@@ -300,6 +300,10 @@ bool AutoUpdOPDate(const QDate& newDate, const QString& newOpDateText, QString& 
             message = QStringLiteral("參數NoUpdOPDate設Y, 不調整營業日:") + newDate.toString(QStringLiteral("yyyy/MM/dd"));
             return false;
         }
+        // No day, no move: the checks below would find nothing for it and
+        // OPDATE would take a text that names no day.
+        if (!newDate.isValid())
+            throw QdxError(13, QStringLiteral("Type mismatch: the new business day is no date (") + newOpDateText + QLatin1Char(')'));
         DbConnection& db = requireConnection();
         {
             RecordSet rs = db.query(QStringLiteral("SELECT OrderPID FROM ORDERH WHERE OPDate is NULL "));

@@ -250,6 +250,11 @@ TEST_P(Qdx6Settings, AutoUpdOPDateRefusalsAndMove) {
     EXPECT_TRUE(AutoUpdOPDate(next, QStringLiteral("2026/03/05"), msg));
     EXPECT_EQ(ParamValue(QStringLiteral("OPDATE")), QStringLiteral("2026/03/05"));
 
+    // A new day that is no date moves nothing and leaves its record.
+    EXPECT_FALSE(AutoUpdOPDate(QDate(), QStringLiteral("x"), msg));
+    EXPECT_EQ(ParamValue(QStringLiteral("OPDATE")), QStringLiteral("2026/03/05"));
+    EXPECT_TRUE(errText().contains(QStringLiteral("(fdQDX6_AutoUpdOPDate)")));
+
     DBConn->execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'OPDATE'"));
     EXPECT_FALSE(AutoUpdOPDate(next, QStringLiteral("2026/03/05"), msg));
     EXPECT_EQ(msg, QStringLiteral("寫入系統參數失敗, 無法自動更新營業日期"));
