@@ -326,6 +326,10 @@ TEST_P(DbLayer, GenericRoutinesRefuseNonNumbersAndRunNoSql) {
     EXPECT_FALSE(DelByRNo(QStringLiteral("T1"), 99999));    // no such row
     EXPECT_TRUE(DelByRNo(QStringLiteral("T1"), a));
     EXPECT_EQ(rows(), 1);
+    // A fractional key still finds its fraction.
+    addRow(QStringLiteral("c"), 2.5);
+    EXPECT_TRUE(QryByKey(QStringLiteral("T1"), QStringLiteral("Qty"), QStringLiteral("2.5"), rs));
+    EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral("c"));
 }
 
 TEST_P(DbLayer, CountsNextRowNumberAndClearing) {
