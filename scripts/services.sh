@@ -3,6 +3,10 @@
 # needed), and makes the test database role. Prints the PostgreSQL settings
 # the tests read as shell assignments.
 set -euo pipefail
+# Only the final assignments go to standard output: the caller evaluates it,
+# and the tools below chat there (pg_ctlcluster says "Removed stale pid file."
+# after a machine was stopped with the server running).
+exec 3>&1 1>&2
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 
 if ! lpstat -r 2>/dev/null | grep -q "is running"; then
@@ -22,4 +26,4 @@ as_postgres psql -q -p "$port" -tc "SELECT 1 FROM pg_roles WHERE rolname='qdxtes
   as_postgres psql -q -p "$port" -c "CREATE ROLE qdxtest LOGIN SUPERUSER PASSWORD 'qdxtest'" >/dev/null
 as_postgres psql -q -p "$port" -tc "SELECT 1 FROM pg_database WHERE datname='qdxtest'" | grep -q 1 ||
   as_postgres psql -q -p "$port" -c "CREATE DATABASE qdxtest OWNER qdxtest" >/dev/null
-echo "export QDX_TEST_PG_HOST=127.0.0.1 QDX_TEST_PG_PORT=$port QDX_TEST_PG_DB=qdxtest QDX_TEST_PG_USER=qdxtest QDX_TEST_PG_PASSWORD=qdxtest"
+echo >&3 "export QDX_TEST_PG_HOST=127.0.0.1 QDX_TEST_PG_PORT=$port QDX_TEST_PG_DB=qdxtest QDX_TEST_PG_USER=qdxtest QDX_TEST_PG_PASSWORD=qdxtest"

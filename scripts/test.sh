@@ -3,7 +3,7 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 "$top/scripts/deps.sh"
-pgenv="$("$top/scripts/services.sh")"
+pgenv="$("$top/scripts/services.sh" | grep '^export QDX_TEST_PG_')"
 eval "$pgenv"
 "$top/scripts/build.sh"
 cd "${BUILD_DIR:-$top/build}"
