@@ -7,6 +7,7 @@
 #include <QFile>
 
 #include <cmath>
+#include <cstdio>
 
 namespace qdx {
 namespace {
@@ -132,8 +133,15 @@ QString writeTraceDump(const PrintModel& doc) {
     } while (QFile::exists(path));
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return {};
-    f.write(dumpDocument(doc).toUtf8());
-    return f.error() == QFileDevice::NoError ? path : QString();
+    const QByteArray text = dumpDocument(doc).toUtf8();
+    // A short write or a full disk shows only at the flush; a cut dump would
+    // read as a different layout, so it is removed rather than left behind.
+    const bool written = f.write(text) == text.size() && f.flush() && f.error() == QFileDevice::NoError;
+    f.close();
+    if (written) return path;
+    std::fprintf(stderr, "qdxprintslip: trace dump %s not written: %s\n", qPrintable(path), qPrintable(f.errorString()));
+    QFile::remove(path);
+    return {};
 }
 
 } // namespace qdx

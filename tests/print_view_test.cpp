@@ -12,6 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace qdx;
 
 namespace {
@@ -319,6 +324,34 @@ TEST(PrintView, TraceDumpIsWrittenPerDocument) {
     QFile f(dir.path() + QLatin1Char('/') + files.at(1));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("\"doc 1\"")));
+}
+
+TEST(PrintView, TraceDumpThatCannotBeWrittenWholeLeavesNoFile) {
+    // A file-size limit makes the write fail part way, as a full disk would.
+    QTemporaryDir dir;
+    PrintModel doc;
+    doc.jobName = QStringLiteral("big");
+    doc.pages.resize(1);
+    for (int i = 0; i < 200; ++i) {
+        PrintItem it;
+        it.kind = PrintItemKind::Text;
+        it.text = QStringLiteral("line %1 of a long slip").arg(i);
+        doc.pages[0].items.append(it);
+    }
+    qputenv("QDX_TRACE_DIR", dir.path().toUtf8());
+    const pid_t child = fork();
+    if (child == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit lim{512, 512};
+        setrlimit(RLIMIT_FSIZE, &lim);
+        _exit(writeTraceDump(doc).isEmpty() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    qunsetenv("QDX_TRACE_DIR");
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut dump is reported as not written";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "and no cut dump is left";
 }
 
 TEST(PrintFont, WindowsNamesDrawWithTheArphicFaces) {
