@@ -27,7 +27,7 @@ echo "== the same slip drawn on the CUPS printer QDX-PDF (cups-pdf)"
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 if ! lpstat -r 2>/dev/null | grep -q "is running"; then
   $SUDO mkdir -p /run/cups
-  $SUDO cupsd
+  $SUDO cupsd </dev/null >/dev/null 2>&1   # errors go to its error_log
   for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
 fi
 if ! lpstat -p QDX-PDF >/dev/null 2>&1; then
