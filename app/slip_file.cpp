@@ -10,13 +10,19 @@ namespace qdx {
 namespace {
 
 // Tags and the rule are ASCII, so a line is compared only when it is short
-// and pure ASCII: Big5 bytes are never trimmed or compared as text.
+// and pure ASCII once its blanks are gone: Big5 bytes are never compared as
+// text. Only blanks are trimmed (a tab keeps the line a text line); a blank
+// is never the second byte of a Big5 character.
 QByteArray asciiTrimmedUpper(const Cp950Bytes& line) {
     const QByteArray& b = line.raw();
-    if (b.size() > 256) return {};
-    for (char c : b)
+    qsizetype from = 0, to = b.size();
+    while (from < to && b[from] == ' ') ++from;
+    while (to > from && b[to - 1] == ' ') --to;
+    if (to - from > 34) return {};   // longer than the longest tag or rule
+    const QByteArray t = b.mid(from, to - from);
+    for (char c : t)
         if (static_cast<unsigned char>(c) >= 0x80) return {};
-    return b.trimmed().toUpper();
+    return t.toUpper();
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // queue served by the capture printer.
 #include "common/cp950.h"
 #include "app/print_form.h"
+#include "app/slip_file.h"
 #include "platform/settings_store.h"
 #include "support/capture_printer.h"
 #include "support/test_home.h"
@@ -192,4 +193,27 @@ TEST(PrintOrderRoad, PreviewSlipWritesPdfAndPngPagesAndLeavesTheSlip) {
     EXPECT_EQ(png.width(), qCeil(11906 * 150 / 1440.0)) << "A4 at 150 dpi";
     EXPECT_TRUE(QFile::exists(road.slip));
     EXPECT_TRUE(road.log().isEmpty());
+}
+
+TEST(SlipLines, TagsAndTheRuleAreTrimmedOfBlanksOnly) {
+    const QByteArray rule(34, '-');
+    const struct { QByteArray line; SlipTag tag; bool rule; } rows[] = {
+        {"<CENTER>", SlipTag::Center, false},
+        {"  <reset>  ", SlipTag::Reset, false},
+        {"<x2>", SlipTag::X2, false},
+        {"<X2> more", SlipTag::None, false},
+        {"\t<BOLD>", SlipTag::None, false},
+        {"<WHITE>\t", SlipTag::None, false},
+        {"\f<LEFT>", SlipTag::None, false},
+        {rule, SlipTag::None, true},
+        {"   " + rule + " ", SlipTag::None, true},
+        {"\t" + rule, SlipTag::None, false},
+        {rule.left(33), SlipTag::None, false},
+        {rule + "-", SlipTag::None, false},
+    };
+    for (const auto& row : rows) {
+        const Cp950Bytes line = Cp950Bytes::fromRaw(row.line);
+        EXPECT_EQ(slipTagOf(line), row.tag) << row.line.toStdString();
+        EXPECT_EQ(isSlipRule(line), row.rule) << row.line.toStdString();
+    }
 }
