@@ -3,6 +3,7 @@
 // handler of the control's errors. The form is never shown.
 #pragma once
 
+#include "common/globals.h"
 #include "platform/print_view.h"
 
 #include <QImage>
@@ -13,9 +14,9 @@ namespace qdx {
 class OrderPrintForm {
 public:
     // Runs the form's load event. `logoPath` is the picture file that
-    // replaces the built-in logo when it exists (the common initialisation's
-    // check logo; empty on the slip road).
-    explicit OrderPrintForm(const QString& logoPath = QString());
+    // replaces the built-in logo when it exists: by default the common
+    // initialisation's check logo (empty on the slip road).
+    explicit OrderPrintForm(const QString& logoPath = CheckLogoPath);
 
     PrintView& view() { return vsp_; }
 

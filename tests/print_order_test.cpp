@@ -3,6 +3,7 @@
 #include "common/cp950.h"
 #include "app/print_form.h"
 #include "app/slip_file.h"
+#include "common/globals.h"
 #include "platform/settings_store.h"
 #include "support/capture_printer.h"
 #include "support/test_home.h"
@@ -216,4 +217,26 @@ TEST(SlipLines, TagsAndTheRuleAreTrimmedOfBlanksOnly) {
         EXPECT_EQ(slipTagOf(line), row.tag) << row.line.toStdString();
         EXPECT_EQ(isSlipRule(line), row.rule) << row.line.toStdString();
     }
+}
+
+TEST(OrderPrintFormLoad, CheckLogoReplacesTheBuiltInLogoWhenItsFileExists) {
+    TestHome home;
+    const QString saved = CheckLogoPath;
+    QImage logo(8, 4, QImage::Format_RGB32);
+    logo.fill(Qt::red);
+    const QString file = home.dat() + QStringLiteral("/LOGO.PNG");
+    ASSERT_TRUE(logo.save(file));
+
+    CheckLogoPath = file;
+    const OrderPrintForm withLogo;
+    EXPECT_EQ(withLogo.imgLogo.size(), logo.size());
+    EXPECT_EQ(withLogo.imgLogo.pixelColor(0, 0), QColor(Qt::red));
+
+    for (const QString& other : {home.dat() + QStringLiteral("/NONE.PNG"), home.write(QStringLiteral("DAT/BAD.PNG"), "not a picture")}) {
+        CheckLogoPath = other;
+        const OrderPrintForm without;
+        EXPECT_TRUE(without.imgLogo.isNull()) << other.toStdString();
+        EXPECT_EQ(without.TopOffset, 100) << "the load event goes on";
+    }
+    CheckLogoPath = saved;
 }
