@@ -8,6 +8,7 @@ struct CupsRawChannel::State {
     cups_dest_t* dest = nullptr;
     cups_dinfo_t* info = nullptr;
     bool documentOpen = false;
+    qint64 written = 0;
 };
 
 namespace {
@@ -75,13 +76,20 @@ bool CupsRawChannel::write(QByteArrayView bytes) {
     if (bytes.isEmpty()) return true;
     if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE)
         return fail(cupsFailure(destination_));
+    state_->written += bytes.size();
     return true;
 }
 
 bool CupsRawChannel::finish() {
     if (!state_) return fail(QdxError(ErrBadFileName, QStringLiteral("Bad file name or number (no open job on ") + destination_ + QLatin1Char(')')));
     bool ok = true;
-    if (state_->documentOpen) {
+    if (state_->documentOpen && state_->written == 0) {
+        // A job of no bytes has printed all it holds; CUPS refuses a document
+        // without data, so the empty job is withdrawn instead of failing.
+        state_->documentOpen = false;
+        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, state_->dest, state_->info);
+        cupsCancelDestJob(CUPS_HTTP_DEFAULT, state_->dest, jobId_);
+    } else if (state_->documentOpen) {
         state_->documentOpen = false;
         if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, state_->dest, state_->info) != IPP_STATUS_OK) {
             ok = fail(cupsFailure(destination_));

@@ -1,8 +1,8 @@
 // Raw bytes as one CUPS job on a destination, passed to the printer
 // unfiltered (the spooler's RAW data type). Steps pair like libcups':
 // open creates the job and starts its document, write adds bytes, finish
-// ends the document and checks the job was accepted; close without finish
-// cancels the job.
+// ends the document and checks the job was accepted (a job of no bytes is
+// withdrawn and counts as done); close without finish cancels the job.
 #pragma once
 
 #include "platform/channel.h"

@@ -174,6 +174,14 @@ TEST(Passthrough, DocumentReachesThePrinterAsItsPayloads) {
     EXPECT_EQ(printer.jobs().at(0), hex("1B 40") + big5(QStringLiteral("牛肉麵 x2")) + "\n" + hex("1B 61 01 1D 28 6B 03 00 31 43 07 1D 28 6B 05 00 31 50 30") +
                                         "AB" + hex("1D 28 6B 03 00 31 51 30") + big5(QStringLiteral("掃描")) + "\r\n" + hex("1B 64 02 1B 40") +
                                         QByteArray(200, 'z'));
+
+    // A document of one empty block prints nothing and raises no error.
+    view.BeginDocument();
+    EscText(view.DeviceContext(), QString());
+    EXPECT_TRUE(view.EndDocument()) << view.ErrorText().toStdString();
+    EXPECT_EQ(view.errorsInDocument(), 0);
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobs().size(), 1);
     EXPECT_TRUE(logs.errText().isEmpty()) << logs.errText().toStdString();
 }
 

@@ -32,6 +32,13 @@ TEST(RawJob, JobArrivesByteForByteThroughCups) {
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(hexPairs(printer.jobs().at(0)), hexPairs(QByteArray("A\r\n") + big5(QStringLiteral("中文")) + five));
     EXPECT_EQ(newestJobTitle(queue.name()), QStringLiteral("Esc Print Job"));
+
+    // A job of no bytes prints nothing and ends without a failure.
+    ASSERT_TRUE(EscP_Open(queue.name(), handle));
+    EXPECT_TRUE(EscP_Text(handle, QString()));
+    EXPECT_TRUE(EscP_Close(handle));
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobs().size(), 1);
     EXPECT_TRUE(logs.errText().isEmpty()) << logs.errText().toStdString();
 }
 
