@@ -63,6 +63,8 @@ TEST(SerialSlip, BytesOnThePortForEachKindOfLine) {
          QByteArray("\x1B\x21\x30\x1C\x21\x0C" "AB\r\n" "\x1D\x42\x00\x1B\x21\x00\x1C\x21\x00\x1B\x61\x00\x1B\x45\x00", 25)},
         {"tag in small letters with blanks", "  <center>  \r\n", QByteArray("\x1B\x61\x01", 3)},
         {"tag with text after it is text", "<BOLD> total\r\n", "<BOLD> total\r\n"},
+        {"only blanks are trimmed: a tab keeps a tag-like line text", "\t<BOLD>\r\n<LEFT>\t\r\n", "\t<BOLD>\r\n<LEFT>\t\r\n"},
+        {"tag behind a long run of blanks", QByteArray(300, ' ') + "<BOLD>\r\n", QByteArray("\x1B\x45\x01", 3)},
         {"chinese text as big5", zhong + "\r\n", zhong + "\r\n"},
         {"34 dashes unchanged on a port", QByteArray(34, '-') + "\r\n", QByteArray(34, '-') + "\r\n"},
         {"blank line kept", "A\r\n\r\nB\r\n", "A\r\n\r\nB\r\n"},
