@@ -17,9 +17,13 @@ QStringList splitCommandLine(const QString& text) {
 
 int Main(const QStringList& args) {
     try {
-        QDir::setCurrent(programFolder());
-        LogFilePath = programFolder() + QStringLiteral("/QDXPrintSlip.log");
-        ErrFilePath = programFolder() + QStringLiteral("/QDXPrintSlip.Err");
+        // A program folder that cannot be entered ends the run before any
+        // slip is touched (no log, no port, no BAK made in its place).
+        const QString folder = programFolder();
+        if (!QDir::setCurrent(folder))
+            throw QdxError(ErrPathNotFound, describeError(ErrPathNotFound) + QStringLiteral(" (") + folder + QLatin1Char(')'));
+        LogFilePath = folder + QStringLiteral("/QDXPrintSlip.log");
+        ErrFilePath = folder + QStringLiteral("/QDXPrintSlip.Err");
         TrimLogFile(QStringLiteral("100"));
         TrimErrFile(QStringLiteral("100"));
 

@@ -214,6 +214,23 @@ TEST(CommandLine, WordsDecideTheRoad) {
     }
 }
 
+TEST(CommandLine, ProgramFolderThatCannotBeEnteredEndsTheRun) {
+    // QDX_HOME names a folder that is missing, or a file.
+    for (const char* home_ : {"missing", "afile"}) {
+        SCOPED_TRACE(home_);
+        TestHome home;
+        home.write(QStringLiteral("afile"), "x");
+        const QString path = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
+        QProcessEnvironment env = fixedClock(home);
+        env.insert(QStringLiteral("QDX_HOME"), home.path(QString::fromLatin1(home_)));
+        const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {path, QStringLiteral("COM99")}, env);
+        EXPECT_EQ(r.exitCode, 3) << r.err.constData();
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("missing"))));
+        EXPECT_EQ(readAll(home.path(QStringLiteral("afile"))), QByteArray("x"));
+    }
+}
+
 TEST(SerialSlip, HalfSecondWaitAfterInitialiseOnATerminal) {
     const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(master, 0);
