@@ -56,7 +56,8 @@ QString GetFileExt(const QString& text) {
 
 QString AddPathSep(const QString& value, const QString& separator) {
     if (value.isEmpty()) return QString();
-    if (!separator.isEmpty() && value.endsWith(separator)) return value;
+    // Only the value's last character is compared with the separator.
+    if (value.right(1) == separator) return value;
     return value + separator;
 }
 

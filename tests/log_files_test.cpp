@@ -125,6 +125,8 @@ TEST(PathTexts, Cases) {
     EXPECT_EQ(AddPathSep(QStringLiteral("C:\\A"), QStringLiteral("\\")), QStringLiteral("C:\\A\\"));
     EXPECT_EQ(AddPathSep(QStringLiteral("C:\\A\\"), QStringLiteral("\\")), QStringLiteral("C:\\A\\"));
     EXPECT_EQ(AddPathSep(QString(), QStringLiteral("\\")), QString());
+    // A separator of two characters never equals the last character alone.
+    EXPECT_EQ(AddPathSep(QStringLiteral("a\r\n"), QStringLiteral("\r\n")), QStringLiteral("a\r\n\r\n"));
 
     TestHome home;
     EXPECT_FALSE(FileExists(home.root()));
