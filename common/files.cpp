@@ -84,7 +84,12 @@ void ListFolderFiles(QStringList& list, const QString& folder) {
 void TxtLoadFile(const QString& path, QString& text) {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("TxtLoadFile"), errnoError(ENOENT, path).error());
+        // The record names the cause: a missing file, a folder, or the
+        // system's refusal.
+        const int e = errno;
+        const QFileInfo info(path);
+        const int why = !info.exists() ? ENOENT : info.isDir() ? EISDIR : (e ? e : EACCES);
+        ShowError(QStringLiteral("TxtLoadFile"), errnoError(why, path).error());
         return;
     }
     text = fromCp950(f.readAll());

@@ -194,4 +194,23 @@ TEST(TextFiles, SaveWritesBig5AndReportsADeviceThatIsFull) {
     const std::string box = testing::internal::GetCapturedStderr();
     EXPECT_NE(box.find("(TxtSaveFile)"), std::string::npos) << box;
     EXPECT_TRUE(readAll(ErrFilePath).contains("(TxtSaveFile)"));
+
+    // A file that cannot be loaded leaves the text as it was and a record
+    // with the error of its cause.
+    struct Row { QString path; QByteArray code; } rows[] = {
+        {home.path(QStringLiteral("none.txt")), " 53\r\n"},
+        {home.root(), " 75\r\n"},   // a folder
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.path.toStdString());
+        QFile::remove(ErrFilePath);
+        QString text = QStringLiteral("kept");
+        testing::internal::CaptureStderr();
+        TxtLoadFile(row.path, text);
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(text, QStringLiteral("kept"));
+        const QByteArray rec = readAll(ErrFilePath);
+        EXPECT_TRUE(rec.contains("(TxtLoadFile)"));
+        EXPECT_TRUE(rec.contains(row.code)) << rec.constData();
+    }
 }
