@@ -478,11 +478,9 @@ bool openFromIni(bool askAlways) {
             ConnStr = withPassword(ConnStr, DBPassword, false);
         }
     }
-    RunError err;
-    if (!openNew(ConnStr, DBConn, 9, 0, &err)) {
-        setCurrentError(err);
-        return false;
-    }
+    // Through ConnectADO, so a failed open is filed ("ConnectADO:" and the
+    // string without its password) like every other connect.
+    if (!ConnectADO(ConnStr, DBConn)) return false;
     SetDBType(DBConn.get(), ConnStr);
     return true;
 }

@@ -67,10 +67,14 @@ TEST_P(Connectors, SchemaAndSampleShopByTheSameCommands) {
 
 TEST_P(Connectors, FailedConnectShowsAndLogsNoPassword) {
     const QString secret = QStringLiteral("Zq7Secret");
-    setGcnt(db_->isPostgres() ? db_->connStringWithoutPassword() + QStringLiteral("PWD=") + secret + QLatin1Char(';')
-                              : QStringLiteral("Provider=SQLite3;Data Source=/no/such/folder/x.db;password=") + secret + QLatin1Char(';'));
+    const QString gcnt = db_->isPostgres() ? db_->connStringWithoutPassword() + QStringLiteral("PWD=") + secret + QLatin1Char(';')
+                                           : QStringLiteral("Provider=SQLite3;Data Source=/no/such/folder/x.db;password=") + secret +
+                                                 QLatin1Char(';');
+    setGcnt(gcnt);
     const RunResult r = call({QStringLiteral("-")}, "InitINIgCNT\nInitINIgCNT_S\nSetINIGCNT\nShowADOErrors\n");
     EXPECT_EQ(out(r), QStringLiteral("False\nFalse\nFalse\n\n"));
+    // Each failed open is filed as the connect of any other road is.
+    EXPECT_EQ(errFile().count(QStringLiteral("ConnectADO:") + qdx::HidePassword(gcnt)), 3) << qPrintable(errFile());
     EXPECT_TRUE(err(r).contains(QStringLiteral("連線失敗!")));
     EXPECT_TRUE(err(r).contains(QStringLiteral("請檢查GCNT設定:")));
     EXPECT_TRUE(err(r).contains(QStringLiteral("ADO Error Count: 1")));
