@@ -4,6 +4,7 @@
 #include "common/ini_file.h"
 #include "common/log.h"
 #include "common/port_routines.h"
+#include "common/sure_form.h"
 #include "common/ui.h"
 #include "common/val.h"
 #include "data/conn_string.h"
@@ -42,6 +43,7 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void defaultProcessEnd(int code) { std::exit(code); }
 void (*g_processEnd)(int) = defaultProcessEnd;
+bool (*g_networkProbe)() = IsNetworkAlive;
 
 bool isIdentifier(const QString& s) {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
@@ -84,6 +86,7 @@ DbConnection& requireConnection(DbConnection* conn) {
 bool isSqlName(const QString& name) { return sqlNameRe().match(name).hasMatch(); }
 
 void setProcessEndHook(void (*hook)(int)) { g_processEnd = hook ? hook : defaultProcessEnd; }
+void setNetworkProbe(bool (*probe)()) { g_networkProbe = probe ? probe : IsNetworkAlive; }
 
 // --- connection strings -----------------------------------------------------
 
@@ -548,10 +551,12 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
             SetDBType(DBConn.get(), ConnStr);
             return true;
         }
-        if (IsNetworkAlive()) {
+        if (g_networkProbe()) {
             MsgBox(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf, vbCritical);
         } else {
-            MsgBox(QStringLiteral("連線失敗!") + kCrLf + QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!"), vbOKCancel);
+            // The suite's confirmation window: no title, 確定 and 取消, normal size.
+            frmSure().SHOWMSG(QStringLiteral("連線失敗!") + kCrLf + QStringLiteral("[原因]網路已斷線, 請檢查集線器/路由器!!"), QString(),
+                              QString(), nullptr, QStringLiteral("確定"), QStringLiteral("取消"), false);
         }
         g_processEnd(1);
         return false;

@@ -168,5 +168,8 @@ bool IsNetworkAlive();
 // How a connector ends the process after a fatal connect failure; tests
 // replace it. The default calls std::exit(1).
 void setProcessEndHook(void (*hook)(int code));
+// How InitGCNT asks, after a failed connect, whether a network is present;
+// tests replace it. The default is IsNetworkAlive; null restores it.
+void setNetworkProbe(bool (*probe)());
 
 } // namespace qdx

@@ -4,6 +4,9 @@
 // credentials file.
 #include "common/bytes.h"
 #include "common/cp950.h"
+#include "common/dialog_host.h"
+#include "common/log.h"
+#include "data/connection.h"
 #include "data/conn_string.h"
 #include "data/credentials.h"
 #include "platform/settings_store.h"
@@ -155,6 +158,78 @@ TEST(ConnectorsDefault, StoredPasswordWithABraceStaysOutOfTheBox) {
     EXPECT_TRUE(box.contains(QStringLiteral("連線失敗!"))) << box.toStdString();
     EXPECT_FALSE(box.contains(QStringLiteral("LeakedTail"))) << box.toStdString();
     EXPECT_FALSE(box.contains(QStringLiteral("Zq7"))) << box.toStdString();
+}
+
+// A refused registry connection ends the process after its window: the stop
+// box with the string when a network is up, the suite's confirmation window
+// naming the lost network when none is.
+namespace network {
+bool up() { return true; }
+bool down() { return false; }
+int endedWith = 0;
+void end(int code) { endedWith = code; }
+
+struct SureRecorder : qdx::DialogHost {
+    std::vector<qdx::SureView> shown;
+    qdx::SureAnswer showSure(const qdx::SureView& v) override {
+        shown.push_back(v);
+        return qdx::SureAnswer::OK;
+    }
+    void showTimedMessage(const QString&, int, bool) override {}
+    int showPicker(const qdx::PickView&, bool&) override { return -1; }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&) override { return {}; }
+};
+} // namespace network
+
+TEST(ConnectorsDefault, RefusedRegistryConnectionWindowFollowsTheNetwork) {
+    TestHome home;
+    qdx::ErrFilePath = home.path(QStringLiteral("prog/QDXPrintSlip.Err"));
+    qdx::LogFilePath = home.path(QStringLiteral("prog/QDXPrintSlip.log"));
+    const QString bad = QStringLiteral("Provider=SQLite3;Data Source=/no/such/folder/x.db;");
+    qdx::SaveSetting(qdx::identityKitApp(), QStringLiteral("ADOCntStr"), QStringLiteral("POS"), bad);
+    qdx::setProcessEndHook(network::end);
+    auto recorder = std::make_unique<network::SureRecorder>();
+    network::SureRecorder* sure = recorder.get();
+    qdx::setDialogHost(std::move(recorder));
+
+    struct Row {
+        bool (*probe)();
+        const char* box;       // on standard error (the stop box), empty: none
+        const char* window;    // the confirmation window's text, empty: none
+    } rows[] = {
+        {network::up, "連線失敗!\r\nProvider=SQLite3;Data Source=/no/such/folder/x.db;", ""},
+        {network::down, "", "連線失敗!\r\n[原因]網路已斷線, 請檢查集線器/路由器!!"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.probe == network::up ? "network up" : "network down");
+        sure->shown.clear();
+        network::endedWith = 0;
+        qdx::setNetworkProbe(row.probe);
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(qdx::InitGCNT(QStringLiteral("POS")));
+        const QString box = QString::fromUtf8(testing::internal::GetCapturedStderr());
+        EXPECT_EQ(network::endedWith, 1);
+        if (*row.box) EXPECT_TRUE(box.contains(QString::fromUtf8(row.box))) << qPrintable(box);
+        if (!*row.window) {
+            EXPECT_TRUE(sure->shown.empty());
+            continue;
+        }
+        ASSERT_EQ(sure->shown.size(), 1u);
+        const qdx::SureView& v = sure->shown.front();
+        EXPECT_EQ(v.message, QString::fromUtf8(row.window));
+        EXPECT_EQ(v.title, QString());
+        EXPECT_EQ(v.okTitle, QStringLiteral("確定"));
+        EXPECT_EQ(v.cancelTitle, QStringLiteral("取消"));
+        EXPECT_TRUE(v.layout.cancelVisible);
+        EXPECT_FALSE(v.layout.optionVisible);
+        EXPECT_FALSE(box.contains(QStringLiteral("連線失敗!"))) << "no stop box as well";
+    }
+    qdx::setNetworkProbe(nullptr);
+    qdx::setProcessEndHook(nullptr);
+    qdx::setDialogHost(qdx::makeHeadlessDialogHost());
+    qdx::DBConn.reset();
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, Connectors, ::testing::ValuesIn(qdxtest::backendNames()),
