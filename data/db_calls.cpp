@@ -10,6 +10,7 @@
 #include "data/sample_shop.h"
 #include "data/schema.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -67,6 +68,15 @@ QDX_REGISTER_CALLS {
     });
     registerCall("ConnectADO3T", "connStr", [](CallArgs& a) -> CallResult { return ConnectADO3T(a.str(0), scratchConnection()); });
     registerCall("ConnectADB", "connStr", [](CallArgs& a) -> CallResult { return ConnectADB(a.str(0)); });
+    // The password comes on the next input line, never on the command line.
+    registerCall("ConnectSQL", "server catalog user (password on the next input line)", [](CallArgs& a) -> CallResult {
+        std::string line;
+        if (!std::getline(std::cin, line)) line.clear();
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const QString password = QString::fromStdString(line);
+        std::fill(line.begin(), line.end(), '\0');
+        return ConnectSQL(a.str(0), a.str(1), a.str(2), password, scratchConnection());
+    });
     registerCall("ConnectMDB", "path", [](CallArgs& a) -> CallResult { return ConnectMDB(a.str(0), scratchConnection()); });
     registerCall("InitGCNT", "[apid] [timeout]", [](CallArgs& a) -> CallResult { return InitGCNT(a.str(0), a.str(1)); });
     registerCall("SetINIGCNT", "", [](CallArgs&) -> CallResult { return SetINIGCNT(); });

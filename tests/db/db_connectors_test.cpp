@@ -160,6 +160,19 @@ TEST(ConnectorsDefault, StoredPasswordWithABraceStaysOutOfTheBox) {
     EXPECT_FALSE(box.contains(QStringLiteral("Zq7"))) << box.toStdString();
 }
 
+TEST(ConnectorsDefault, SqlServerConnectorFilesServerAndCatalogOnly) {
+    // The password is read from the input, so it is on no command line.
+    TestHome home;
+    const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"),
+                                            {QStringLiteral("ConnectSQL"), QStringLiteral("127.0.0.1,1"), QStringLiteral("pos"),
+                                             QStringLiteral("sa")},
+                                            home.env(), "Zq7SqlPw\n");
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("False\n")) << r.err.constData();
+    const QString errFile = qdx::fromCp950(qdxtest::readAll(home.path(QStringLiteral("prog/QDXPrintSlip.Err"))));
+    EXPECT_TRUE(errFile.contains(QStringLiteral("ConnectSQL127.0.0.1,1-pos"))) << qPrintable(errFile);
+    for (const QString& text : {errFile, QString::fromUtf8(r.err)}) EXPECT_FALSE(text.contains(QStringLiteral("Zq7SqlPw")));
+}
+
 // A refused registry connection ends the process after its window: the stop
 // box with the string when a network is up, the suite's confirmation window
 // naming the lost network when none is.
