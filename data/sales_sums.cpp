@@ -75,9 +75,9 @@ const QString kCheckLines = QStringLiteral("ORDERI i LEFT JOIN OCHECK c ON i.Ref
 // Runs the sums of the selected checks and hands back their figures (with
 // the check count when asked for); False with the no-data text in MsgText
 // when the query gives no row.
-bool checkFigures(DbConnection& conn, const Condition& cond, bool withCount, const QString& groupBy, SalesFigures& f) {
+bool checkFigures(DbConnection& conn, const Condition& cond, bool withCount, const QString& having, SalesFigures& f) {
     RecordSet rs = conn.query(kCheckSums + (withCount ? QStringLiteral(", count(c.CheckNo) AS CountCheck") : QString()) +
-                                  QStringLiteral(" FROM OCHECK c WHERE ") + cond.sql() + groupBy,
+                                  QStringLiteral(" FROM OCHECK c WHERE ") + cond.sql() + having,
                               cond.values);
     if (rs.eof()) {
         MsgText = kNoData;
@@ -117,7 +117,9 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
         Condition checks;
         checks.add(onDayTerm(QStringLiteral("c.OPDate")), onDayValues(opDate)).add(kSettled).add(kNotVoid);
         if (!shift.isEmpty()) checks.add(QStringLiteral("c.ShiftID = ?"), {textValue(shift)});
-        if (!checkFigures(conn, checks, true, QStringLiteral(" GROUP BY c.OPDate"), f)) return false;
+        // One row for the whole day, none without checks: grouping by the
+        // stored OPDate would split a day kept partly with a time of day.
+        if (!checkFigures(conn, checks, true, QStringLiteral(" HAVING count(*) > 0"), f)) return false;
         if (noCheckCount != QLatin1String("Y") && f.guests <= 0) f.guests = f.checkCount;
 
         // The lines count every check of the day, void ones included.

@@ -128,6 +128,18 @@ TEST_P(SalesSums, WorkedExampleOfOneDay) {
     EXPECT_EQ(f.netSales, 1000 - 50 - 40 + 200 + 50 + 30);
 }
 
+TEST_P(SalesSums, DayKeptWithATimeOfDayIsOneDay) {
+    // A check whose business day was stored with a time still belongs to the
+    // day, and the day's figures stay whole.
+    db().execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, OPDate, CheckDate, BillTime, CheckAmt, Tax, DeductAmt, CustTotal, POSID,"
+                                " ShiftID) VALUES ('C8', '2026-12-13 00:00:00', '2026-12-13 20:00:00', '20:10', 100, 5, 0, 0, 'WS02', 'B')"));
+    SalesFigures f;
+    ASSERT_TRUE(CalcDailySales(QStringLiteral("2026/12/13"), QString(), f));
+    expectFigures(f, {1600, 80, 30, 200, 50, 100, 1700});
+    EXPECT_EQ(f.checkCount, 3);
+    EXPECT_EQ(f.guests, 3);
+}
+
 TEST_P(SalesSums, GuestsOfTheDay) {
     db().execute(QStringLiteral("UPDATE OCHECK SET CustTotal = 3 WHERE CheckNo = 'C1'"));
     SalesFigures f;
