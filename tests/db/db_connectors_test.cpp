@@ -245,6 +245,35 @@ TEST(ConnectorsDefault, RefusedRegistryConnectionWindowFollowsTheNetwork) {
     qdx::DBConn.reset();
 }
 
+TEST(ConnectorsDefault, RegistryStringGetsOnePasswordItemOfItsKind) {
+    TestHome home;
+    qdx::ErrFilePath = home.path(QStringLiteral("prog/QDXPrintSlip.Err"));
+    qdx::LogFilePath = home.path(QStringLiteral("prog/QDXPrintSlip.log"));
+    qdx::setProcessEndHook(network::end);
+    qdx::setNetworkProbe(network::up);
+    ASSERT_TRUE(qdx::storeDbPassword(QStringLiteral("POS"), QStringLiteral("Zq7Pw")));
+    const std::pair<const char*, const char*> rows[] = {
+        // A password item of any case or form is kept as it is.
+        {"Provider=SQLite3;Data Source=/no/such/folder/x.db;PASSWORD=own;", "Provider=SQLite3;Data Source=/no/such/folder/x.db;PASSWORD=own;"},
+        {"Provider=SQLite3;Data Source=/no/such/folder/x.db;password=;", "Provider=SQLite3;Data Source=/no/such/folder/x.db;password=;"},
+        // Access files take the Jet item, everything else Password=.
+        {"Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;", "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb;Jet OLEDB:Database Password=Zq7Pw;"},
+        {"Provider=SQLite3;Data Source=/no/such/folder/x.db;", "Provider=SQLite3;Data Source=/no/such/folder/x.db;Password=Zq7Pw;"},
+        {"Provider=SQLite3;Data Source=/no/such/folder/x.Jet.db", "Provider=SQLite3;Data Source=/no/such/folder/x.Jet.db;Jet OLEDB:Database Password=Zq7Pw;"},
+    };
+    for (const auto& [stored, used] : rows) {
+        qdx::SaveSetting(qdx::identityKitApp(), QStringLiteral("ADOCntStr"), QStringLiteral("POS"), QString::fromUtf8(stored));
+        testing::internal::CaptureStderr();
+        EXPECT_FALSE(qdx::InitGCNT(QStringLiteral("POS"))) << stored;
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(qdx::ConnStr, QString::fromUtf8(used)) << stored;
+    }
+    EXPECT_FALSE(qdx::fromCp950(qdxtest::readAll(qdx::ErrFilePath)).contains(QStringLiteral("Zq7Pw")));
+    qdx::setNetworkProbe(nullptr);
+    qdx::setProcessEndHook(nullptr);
+    qdx::DBConn.reset();
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, Connectors, ::testing::ValuesIn(qdxtest::backendNames()),
                          [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
 
