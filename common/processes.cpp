@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "common/run_error.h"
 #include "common/ui.h"
+#include "data/conn_string.h"
 #include "platform/program_paths.h"
 
 #include <QFile>
@@ -345,30 +346,14 @@ QString ReadUserName() {
 bool ChkIDE() { return false; }
 
 QString connectionWithoutPassword(const QString& connection) {
-    // Entries are split at ";" outside quoted values ('...' or "...").
+    // Split as the connectors read it, so that a braced or quoted password
+    // holding ";" goes whole.
     QStringList kept;
-    QString entry;
-    QChar quote;
-    auto flush = [&] {
+    for (const QString& entry : splitConnItems(connection)) {
         const QString key = entry.section(u'=', 0, 0).trimmed().toLower();
         const bool secret = entry.contains(u'=') && (key == QLatin1String("pwd") || key.endsWith(QLatin1String("password")));
         if (!secret && !entry.trimmed().isEmpty()) kept.append(entry);
-        entry.clear();
-    };
-    for (const QChar c : connection) {
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-            entry += c;
-            continue;
-        }
-        if ((c == u'\'' || c == u'"') && entry.contains(u'=') && entry.section(u'=', 1).trimmed().isEmpty()) quote = c;
-        if (c == u';') {
-            flush();
-            continue;
-        }
-        entry += c;
     }
-    flush();
     return kept.join(u';');
 }
 

@@ -14,9 +14,11 @@ QString unwrap(const QString& v) {
     return t;
 }
 
+} // namespace
+
 // Splits at ";" that stand outside {...}, "..." and '...' so that a password
 // such as Pwd={a;b} stays one item (and is hidden whole).
-QStringList splitItems(const QString& s) {
+QStringList splitConnItems(const QString& s) {
     QStringList out;
     QString cur;
     QChar closer;
@@ -41,11 +43,9 @@ QStringList splitItems(const QString& s) {
     return out;
 }
 
-} // namespace
-
 std::vector<ConnItem> parseConnString(const QString& connStr) {
     std::vector<ConnItem> items;
-    for (const QString& raw : splitItems(connStr)) {
+    for (const QString& raw : splitConnItems(connStr)) {
         if (raw.trimmed().isEmpty()) continue;
         const qsizetype eq = raw.indexOf(QLatin1Char('='));
         if (eq < 0) {
@@ -74,7 +74,7 @@ bool isPasswordKey(const QString& key) {
 QString HidePassword(const QString& connStr) {
     QStringList kept;
     bool dropped = false;
-    for (const QString& raw : splitItems(connStr)) {
+    for (const QString& raw : splitConnItems(connStr)) {
         const qsizetype eq = raw.indexOf(QLatin1Char('='));
         const QString key = eq < 0 ? raw : raw.left(eq);
         if (isPasswordKey(key)) {

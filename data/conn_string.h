@@ -18,6 +18,9 @@ struct ConnItem {
 };
 
 std::vector<ConnItem> parseConnString(const QString& connStr);
+// The items as written ("Key=Value", blanks and quotes kept), split at ";"
+// outside braces and quotes.
+QStringList splitConnItems(const QString& connStr);
 
 // The value of the first item whose key is one of `keys` (any case).
 std::optional<QString> connValue(const QString& connStr, const QStringList& keys);

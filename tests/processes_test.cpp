@@ -264,6 +264,9 @@ TEST(SetIDRun, ConnectionWithoutPassword) {
         {"Provider=Microsoft.Jet.OLEDB.4.0;Jet OLEDB:Database Password=x;Data Source=a.mdb",
          "Provider=Microsoft.Jet.OLEDB.4.0;Data Source=a.mdb"},
         {"password=\"a;b\";Server=s", "Server=s"},
+        // A braced value may hold ";": the whole password goes, no tail of it stays.
+        {"Server=s;Pwd={se;cret};Database=d", "Server=s;Database=d"},
+        {"Server=s;Jet OLEDB:Database Password={a;b;c}", "Server=s"},
         {"Server=s;Database=d", "Server=s;Database=d"},
         {"", ""},
     };
