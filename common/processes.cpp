@@ -172,9 +172,18 @@ StartedProgram startProgram(const QStringList& argv, const QString& workDir, con
 
     std::vector<QByteArray> envStore;
     for (const QString& e : extraEnv) envStore.push_back(e.toUtf8());
+    // An inherited entry of a name given in extraEnv is left out: the child
+    // would otherwise find the inherited value first.
+    auto overridden = [&envStore](const char* entry) {
+        for (const QByteArray& e : envStore) {
+            const qsizetype eq = e.indexOf('=');
+            if (eq > 0 && std::strncmp(entry, e.constData(), static_cast<size_t>(eq + 1)) == 0) return true;
+        }
+        return false;
+    };
     std::vector<char*> env;
     for (char** e = environ; e && *e; ++e)
-        if (!isHandOverEntry(*e)) env.push_back(*e);
+        if (!isHandOverEntry(*e) && !overridden(*e)) env.push_back(*e);
     for (QByteArray& e : envStore) env.push_back(e.data());
     env.push_back(nullptr);
 

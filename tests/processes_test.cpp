@@ -182,7 +182,10 @@ TEST(StartProgram, WorkFolderEnvironmentAndQdxcall) {
     ScopedEnv env("QDX_CHILD_OUT", QFile::encodeName(out));
     // An identity this program received is never passed on by a plain start.
     ScopedEnv inherited(kIdUserVar, "boss");
-    const StartedProgram p = startProgram({kChild}, work.path(), {QStringLiteral("QDX_ID_GROUP=G1")});
+    // A variable given for the child wins over the one this program has.
+    ScopedEnv mine("QDX_CHILD_VAR", "inherited");
+    const StartedProgram p =
+        startProgram({kChild}, work.path(), {QStringLiteral("QDX_ID_GROUP=G1"), QStringLiteral("QDX_CHILD_VAR=given")});
     ASSERT_TRUE(p.started());
     int code = -1;
     ASSERT_EQ(waitProgram(p.pid, 10000, &code), kWaitEnded);
@@ -192,6 +195,7 @@ TEST(StartProgram, WorkFolderEnvironmentAndQdxcall) {
     EXPECT_EQ(r->cwd, QFileInfo(work.path()).canonicalFilePath());
     EXPECT_EQ(r->env.value(QStringLiteral("QDX_ID_USER")), QStringLiteral("<unset>"));
     EXPECT_EQ(r->env.value(QStringLiteral("QDX_ID_GROUP")), QStringLiteral("G1"));
+    EXPECT_EQ(r->env.value(QStringLiteral("QDX_CHILD_VAR")), QStringLiteral("given"));
 
     TestHome home;
     RunResult run = runProgram(QStringLiteral("qdxcall"),

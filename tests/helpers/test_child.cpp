@@ -1,7 +1,8 @@
 // A small program for the process tests. It writes what it received to the
 // file named by QDX_CHILD_OUT (written whole, then renamed into place):
 //   pid=<pid>, cwd=<folder>, one arg=<text> line per argument, and
-//   env:<NAME>=<value> (or env:<NAME> unset) for the identity hand-over.
+//   env:<NAME>=<value> (or env:<NAME> unset) for the identity hand-over and
+//   QDX_CHILD_VAR.
 // Arguments --sleep=MS and --exit=N make it wait and end with code N.
 #include <chrono>
 #include <cstdio>
@@ -22,7 +23,7 @@ int main(int argc, char** argv) {
         if (std::strncmp(argv[i], "--exit=", 7) == 0) exitCode = std::atoi(argv[i] + 7);
         if (std::strncmp(argv[i], "--sleep=", 8) == 0) sleepMs = std::atol(argv[i] + 8);
     }
-    for (const char* name : {"QDX_ID_USER", "QDX_ID_GROUP", "QDX_ID_MENUDB"}) {
+    for (const char* name : {"QDX_ID_USER", "QDX_ID_GROUP", "QDX_ID_MENUDB", "QDX_CHILD_VAR"}) {
         const char* v = std::getenv(name);
         report += std::string("env:") + name + (v ? std::string("=") + v : std::string(" unset")) + "\n";
     }
