@@ -33,10 +33,11 @@ struct SourceFile {
 
 QByteArray encoded(const QString& path) { return QFile::encodeName(path); }
 
+// The root folder, or an empty path: "" + "/" + a name lands in the root too.
 bool isRootPath(const QString& path) {
     QString p = path;
     p.replace(u'\\', u'/');
-    return !p.isEmpty() && QDir::cleanPath(QDir(p).absolutePath()) == QLatin1String("/");
+    return p.isEmpty() || QDir::cleanPath(QDir(p).absolutePath()) == QLatin1String("/");
 }
 
 QString withoutTrailingSeparator(QString path) {

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qdx;
 using namespace qdxtest;
@@ -220,6 +221,18 @@ TEST_F(SelfUpdate, RootFolderAndOwnProgramAreRefused) {
     UpdateEXE(src + QStringLiteral("/EXE"), QStringLiteral("//"));
     EXPECT_EQ(MsgText, QStringLiteral("Can Not Use root dir for update.."));
     EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/EXE/x.dat")));
+    EXPECT_TRUE(logLines().isEmpty());
+
+    // An empty target (or source) would put the files into the root folder.
+    const QString stray = QStringLiteral("qdx-update-test-%1.dat").arg(::getpid());
+    put(QStringLiteral("one/") + stray, "x");
+    sign(QStringLiteral("one"));
+    MsgText.clear();
+    EXPECT_FALSE(UpdateDirFiles(home.path(QStringLiteral("one")), QString()));
+    EXPECT_FALSE(UpdateDirFiles(QString(), home.path(QStringLiteral("one"))));
+    const bool strayed = QFile::remove(QStringLiteral("/") + stray);
+    EXPECT_FALSE(strayed) << "copied into the root folder";
+    EXPECT_EQ(MsgText, QStringLiteral("Can Not Use root dir for update.."));
     EXPECT_TRUE(logLines().isEmpty());
 
     // The default target is the program's folder; the running program's
