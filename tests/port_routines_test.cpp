@@ -1,10 +1,19 @@
 // Port names, ports.ini, and the port routines.
+#include "common/cp950.h"
 #include "common/log.h"
 #include "common/port_routines.h"
 #include "platform/port_channel.h"
 #include "support/test_home.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -81,4 +90,55 @@ TEST(PortRoutines, DelayDropsFractionsOfAMillisecond) {
     t.restart();
     Delay(0.2);
     EXPECT_GE(t.elapsed(), 199);
+}
+
+TEST(PortRoutines, ResetSetsSpeedAndEightNoneOneOnATerminal) {
+    TestHome home;
+    LogFilePath = home.path(QStringLiteral("p.log"));
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_EQ(::grantpt(master), 0);
+    ASSERT_EQ(::unlockpt(master), 0);
+    const QString tty = QString::fromLocal8Bit(::ptsname(master));
+    const int slave = ::open(QFile::encodeName(tty).constData(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(slave, 0);
+    home.mapPort(QStringLiteral("COM3"), tty);
+    home.mapPort(QStringLiteral("COM4"), QStringLiteral("/dev/qdx-no-such-tty"));
+
+    // Each row starts from 2 stop bits at 1200 (a pseudo-terminal keeps 8
+    // data bits without parity whatever it is told).
+    struct Row { bool rts; const char* port; const char* speed; bool ok; speed_t want; };
+    const Row rows[] = {
+        {false, "COM3", "4800", true, B4800},
+        {false, "COM3", "", true, B9600},        // no speed: 9600
+        {false, "COM3", "fast", true, B9600},    // not a number: 9600
+        {false, "COM3", "12345", false, B1200},  // no such speed: refused by the port, logged
+        {true, "COM3", "", true, B9600},
+        {true, "COM4", "", false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(std::string(r.rts ? "ResetComRTS " : "ResetComPort ") + r.port + " " + r.speed);
+        termios t{};
+        ASSERT_EQ(::tcgetattr(slave, &t), 0);
+        cfsetispeed(&t, B1200);
+        cfsetospeed(&t, B1200);
+        t.c_cflag |= CSTOPB;
+        ASSERT_EQ(::tcsetattr(slave, TCSANOW, &t), 0) << strerror(errno);
+
+        const QString port = QString::fromLatin1(r.port);
+        EXPECT_EQ(r.rts ? ResetComRTS(port) : ResetComPort(port, QString::fromLatin1(r.speed)), r.ok);
+        if (r.want == 0) continue;
+        ASSERT_EQ(::tcgetattr(slave, &t), 0);
+        EXPECT_EQ(cfgetospeed(&t), r.want);
+        if (r.ok) {
+            EXPECT_EQ(t.c_cflag & CSIZE, static_cast<tcflag_t>(CS8));
+            EXPECT_EQ(t.c_cflag & (PARENB | CSTOPB), 0u);
+        }
+    }
+    ::close(slave);
+    ::close(master);
+    const QString log = fromCp950(readAll(LogFilePath));
+    EXPECT_EQ(log.count(QStringLiteral("(ResetComPort)重設通訊埠失敗:COM3")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("(ResetComRTS)重設COM通訊埠失敗")), 1);
+    LogFilePath.clear();
 }
