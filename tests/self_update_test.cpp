@@ -194,6 +194,27 @@ TEST_F(SelfUpdate, GenuineFilesStillCopyBesideARefusedOne) {
     EXPECT_FALSE(QFileInfo::exists(dst + QStringLiteral("/c.dat")));
 }
 
+TEST_F(SelfUpdate, UpdateApNamesTheFolderThatFailedAndPassesOverAMissingSource) {
+    put(QStringLiteral("src/EXE/a.bin"), "a");
+    sign(QStringLiteral("src/EXE"));
+    put(QStringLiteral("src/DAT/b.dat"), "unsigned");
+    const QString src = home.path(QStringLiteral("src"));
+    const QString dst = home.path(QStringLiteral("inst"));
+    UpdateAP(src, dst);
+    EXPECT_EQ(logLines().filter(QStringLiteral("Update Dir Failed:")), QStringList{QStringLiteral("Update Dir Failed:") + src + QStringLiteral("/DAT")});
+    EXPECT_EQ(readAll(dst + QStringLiteral("/EXE/a.bin")), "a");
+
+    // No source folder (or none given): nothing happens, not even the LOG folder.
+    QFile::remove(LogFilePath);
+    for (const QString& none : {home.path(QStringLiteral("no-such-folder")), QString()}) {
+        UpdateAP(none, home.path(QStringLiteral("inst2")));
+        UpdateEXE(none, home.path(QStringLiteral("inst2")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral("inst2"))));
+    EXPECT_TRUE(logLines().isEmpty());
+    EXPECT_FALSE(errText().contains(QStringLiteral("UpdateEXE")));
+}
+
 TEST_F(SelfUpdate, FailedCopyStopsAndLeavesNoHalfFile) {
     put(QStringLiteral("src/blocked"), QByteArray(70000, 'x'));
     sign(QStringLiteral("src"));
