@@ -315,7 +315,9 @@ QString PrinterReport(const QString& printer, QString& statusReport, QString& jo
 
 QString PtrToText(const char* text) {
     if (!text) return QStringLiteral(" ");
-    return fromCp950(QByteArray(text, static_cast<qsizetype>(strnlen(text, 255))));
+    // One byte past the limit is read so that a character the cut would
+    // halve is seen and turned into a blank.
+    return fromCp950(cutCp950(QByteArrayView(text, static_cast<qsizetype>(strnlen(text, 256))), 255));
 }
 
 } // namespace qdx

@@ -51,6 +51,8 @@ TEST(PrinterStatusTexts, StatusTextAndCodeTable) {
     EXPECT_EQ(PtrToText(nullptr), QStringLiteral(" "));
     EXPECT_EQ(PtrToText("\xb3\xe6\xbe\xda"), QStringLiteral("單據"));
     EXPECT_EQ(PtrToText(std::string(300, 'x').c_str()).size(), 255);
+    // A cut at 255 bytes never leaves half a Big5 character behind.
+    EXPECT_EQ(PtrToText((std::string(254, 'x') + "\xb3\xe6").c_str()), QString(254, u'x') + u' ');
 
     TestHome home;
     const RunResult run = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("PrinterStatusCode"), QStringLiteral("136")}, home.env());
