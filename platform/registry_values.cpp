@@ -23,6 +23,9 @@ bool regKeyExists(const RegKey& key) {
 }
 
 bool SetRegValue(RegRoot root, const QString& subKeyPath, const QString& valueName, const QVariant& value) {
+    // The key is opened first: a missing key answers False whatever the value.
+    const auto key = regKeyOf(root, subKeyPath);
+    if (!key || !regKeyExists(*key)) return false;
     QString text;
     switch (value.typeId()) {
     case QMetaType::Short:
@@ -39,8 +42,6 @@ bool SetRegValue(RegRoot root, const QString& subKeyPath, const QString& valueNa
     default:
         throw QdxError(1001, QStringLiteral("Unsupported value type"));
     }
-    const auto key = regKeyOf(root, subKeyPath);
-    if (!key || !regKeyExists(*key)) return false;
     SaveSetting(key->application, key->section, valueName, text);
     return true;
 }

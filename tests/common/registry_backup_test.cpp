@@ -25,6 +25,8 @@ TEST(RegistryValues, SetRegValueWritesByTypeOnlyIntoAnExistingKey) {
     TestHome home;
     EXPECT_FALSE(SetRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("OPrinter"), QStringLiteral("P1")))
         << "the sub-key must exist";
+    EXPECT_FALSE(SetRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("Bad"), QVariant(1.5)))
+        << "a missing sub-key answers False before the value's type is looked at";
     SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("KPrinter"), QStringLiteral("K1"));
 
     EXPECT_TRUE(SetRegValue(RegRoot::CurrentUser, kSub, QStringLiteral("OPrinter"), QStringLiteral("廚房印表機")));
