@@ -191,6 +191,8 @@ bool LoadRegistryToFG(Grid& grid, const QString& path) {
         return false;
     }
     if (grid.ColumnCount() < 4) grid.SetColumnCount(4);
+    // The grid shows this file alone, below its heading rows.
+    grid.SetRowCount(grid.FixedRowCount());
     for (const QString& line : fileLines(f.readAll())) {
         const int r = grid.AddRow(QString());
         const auto e = splitLine(line);

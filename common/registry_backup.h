@@ -37,7 +37,8 @@ bool GetCurrentKeyToFile(const QString& path);
 // application name or an identity setting changes nothing.
 // Each line splits at its first three commas, so a value keeps its commas.
 bool LoadRegistry(const QString& path);
-// Shows a back-up file in the grid, one row of four columns per line.
+// Shows a back-up file in the grid, one row of four columns per line after
+// the grid's fixed rows (rows shown before go).
 bool LoadRegistryToFG(Grid& grid, const QString& path);
 
 // The device (port) of a system printer; False when there is no such printer.

@@ -126,6 +126,14 @@ TEST_F(RegistryBackup, RoundTripKeepsValuesWithCommasAndLeavesIdentityKitOut) {
     ASSERT_TRUE(LoadRegistryToFG(shown, file));
     EXPECT_EQ(shown.RowCount(), 4);
     EXPECT_EQ(shown.CellText(shown.FindRow(QStringLiteral("Note"), 0, 2), 3), QStringLiteral("a,b, c"));
+    // The grid shows the file alone: rows shown before (the current settings,
+    // an earlier file) go, the heading rows stay.
+    g.SetCellText(0, 0, QStringLiteral("程式"));
+    ASSERT_TRUE(LoadRegistryToFG(g, file));
+    ASSERT_TRUE(LoadRegistryToFG(g, file));
+    EXPECT_EQ(g.RowCount(), 1 + 4);
+    EXPECT_EQ(g.CellText(0, 0), QStringLiteral("程式"));
+    EXPECT_GT(g.FindRow(QStringLiteral("Note"), 1, 2), 0);
 
     QString text;
     ASSERT_TRUE(EnumSubKey(QStringLiteral("QDX6\\TM"), text));
