@@ -207,6 +207,12 @@ void Grid::SetRangeTextColor(int row1, int col1, int row2, int col2, const QColo
 
 void Grid::RangeProperty(int property, int row1, int col1, int row2, int col2, qint64 rgb) {
     if (property != 7) return;
+    // A number with the high bit of 32 set (negative as a VB Long) names a
+    // system colour, such as &H80000008 for window text: the default colour.
+    if (rgb < 0 || (rgb & 0x80000000)) {
+        SetRangeTextColor(row1, col1, row2, col2, QColor());
+        return;
+    }
     SetRangeTextColor(row1, col1, row2, col2, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
 }
 

@@ -87,7 +87,9 @@ public:
     // Text colour of a range (the only range property the suite sets).
     void SetRangeTextColor(int row1, int col1, int row2, int col2, const QColor& color);
     // Range property 7 (text colour) with a colour number as the suite writes
-    // it (red + 256 * green + 65536 * blue); other properties are ignored.
+    // it (red + 256 * green + 65536 * blue), or a system colour number
+    // (&H80000008 and the like) for the default colour; other properties are
+    // ignored.
     void RangeProperty(int property, int row1, int col1, int row2, int col2, qint64 rgb);
     QColor CellTextColor(int row, int column) const;
     // Sum of the numeric values (VB Val) of a range's cells.

@@ -121,6 +121,13 @@ TEST(Grid, ColumnSettingsAggregateAndFit) {
     EXPECT_FALSE(g.CellTextColor(2, 0).isValid());
     g.RangeProperty(7, 2, 1, 2, 2, 255 + 128 * 65536);   // red 255, blue 128 as the suite writes colours
     EXPECT_EQ(g.CellTextColor(2, 2), QColor(255, 0, 128));
+    // A system colour number (&H80000008, the window-text colour; as a VB Long
+    // it is negative) gives the cell back the default text colour.
+    for (qint64 system : {qint64(0x80000008), qint64(-2147483640)}) {
+        g.RangeProperty(7, 2, 2, 2, 2, 255);
+        g.RangeProperty(7, 2, 2, 2, 2, system);
+        EXPECT_FALSE(g.CellTextColor(2, 2).isValid()) << system;
+    }
 }
 
 TEST(Grid, SaveToFileWritesCommaSeparatedBig5) {
