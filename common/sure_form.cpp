@@ -1,6 +1,7 @@
 #include "common/sure_form.h"
 
 #include "common/log.h"
+#include "common/strings.h"
 #include "common/ui.h"
 
 #include <cmath>
@@ -49,7 +50,8 @@ bool SureForm::SHOWMSG(const QString& pvMsg, const QString& pvTitle, const QStri
         v.cancelTitle = pvButtonCancelTitle;
         v.optionTitle = pvButtonOptionTitle;
         v.list = &list_;
-        v.layout = sureLayout(pvMsg.trimmed().isEmpty(), listVisible, list_.RowCount() > 0,
+        // Only blanks count as empty: a message of line breaks keeps its panel.
+        v.layout = sureLayout(trimSpaces(pvMsg).isEmpty(), listVisible, list_.RowCount() > 0,
                               pvReturn.toUpper() == QLatin1String("N"), !pvButtonOptionTitle.isEmpty(), pbShortSize);
         const SureAnswer a = dialogHost().showSure(v);
         result_ = a != SureAnswer::Cancel;

@@ -127,6 +127,44 @@ TEST(SureForm, HeadlessAnswersNoUnlessScripted) {
     EXPECT_FALSE(f.SHOWMSG(QStringLiteral("third"), {}, QStringLiteral("Y"))) << "script used up";
 }
 
+// Keeps what the confirmation window was asked to show.
+class SeenSure : public DialogHost {
+public:
+    explicit SeenSure(SureView* seen) : seen_(seen) {}
+    SureAnswer showSure(const SureView& v) override {
+        *seen_ = v;
+        return SureAnswer::OK;
+    }
+    void showTimedMessage(const QString&, int, bool) override {}
+    int showPicker(const PickView&, bool&) override { return -1; }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&) override { return {}; }
+    QString chooseFolder(const QString&) override { return {}; }
+
+private:
+    SureView* seen_;
+};
+
+TEST(SureForm, MessagePanelHiddenOnlyForBlankText) {
+    SureView seen;
+    setDialogHost(std::make_unique<SeenSure>(&seen));
+    SureForm f;
+    struct Case { const char* name; QString message; bool visible; };
+    const Case cases[] = {
+        {"empty", QString(), false},
+        {"blanks", QStringLiteral("   "), false},
+        {"a line break is not a blank", QStringLiteral("\r\n"), true},
+        {"a tab is not a blank", QStringLiteral("\t"), true},
+        {"text", QStringLiteral(" 已存檔 "), true},
+    };
+    for (const Case& c : cases) {
+        f.SHOWMSG(c.message, {}, QStringLiteral("N"));
+        EXPECT_EQ(seen.layout.messageVisible, c.visible) << c.name;
+        EXPECT_EQ(seen.message, c.message) << c.name;
+    }
+    setDialogHost(makeHeadlessDialogHost());
+}
+
 class CodePicker : public ::testing::Test {
 protected:
     void SetUp() override {
