@@ -104,7 +104,10 @@ void PlaceBottomRight(QWidget* form) {
 
 void SetChildWindow(QWidget* form, QWidget* container) {
     if (!form || !container) return;
+    // Qt hides a widget whose parent changes; the window stays as shown as it was.
+    const bool shown = form->isVisible();
     form->setParent(container, Qt::Widget);
+    if (shown) form->show();
 }
 
 void EmbedForm(QWidget* form, QWidget* container) {

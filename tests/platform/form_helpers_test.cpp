@@ -204,6 +204,25 @@ TEST_F(FormHelpers, MoveSelectedItemsKeepsData) {
     EXPECT_EQ(dst.item(2)->data(Qt::UserRole).toInt(), 10);
 }
 
+TEST_F(FormHelpers, ChildWindowsStayShownInTheirContainer) {
+    QWidget container;
+    container.resize(400, 300);
+    container.show();
+    QWidget shown, hidden;
+    shown.show();
+    SetChildWindow(&shown, &container);
+    EXPECT_EQ(shown.parentWidget(), &container);
+    EXPECT_TRUE(shown.isVisible()) << "a shown window stays shown as a child";
+    SetChildWindow(&hidden, &container);
+    EXPECT_EQ(hidden.parentWidget(), &container);
+    EXPECT_FALSE(hidden.isVisible()) << "a hidden one stays hidden";
+
+    QWidget embedded;
+    EmbedForm(&embedded, &container);
+    EXPECT_TRUE(embedded.isVisible());
+    EXPECT_EQ(embedded.geometry(), QRect(0, 0, 400, 300));
+}
+
 TEST_F(FormHelpers, EnterAndArrowsMoveTheFocus) {
     form.show();
     QApplication::setActiveWindow(&form);
