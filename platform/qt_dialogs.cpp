@@ -47,6 +47,9 @@ public:
         ensureApplication();
         QMessageBox box(ownerWindow());
         box.setWindowTitle(caption);
+        // Box texts are shown as they are: a text that looks like markup is
+        // not rendered.
+        box.setTextFormat(Qt::PlainText);
         box.setText(text);
         switch (style & 0x70) {
         case vbCritical: box.setIcon(QMessageBox::Critical); break;
@@ -158,6 +161,7 @@ SureWindow::SureWindow(const SureView& v, QWidget* parent)
     int y = 4;
     auto* msg = new QLabel(v.message, upper);
     msg->setObjectName(QStringLiteral("elaMsg"));
+    msg->setTextFormat(Qt::PlainText);
     msg->setWordWrap(true);
     msg->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     msg->setFrameShape(QFrame::StyledPanel);

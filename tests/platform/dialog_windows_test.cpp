@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
@@ -108,6 +109,20 @@ TEST_F(DialogWindows, ConfirmationShowsItsListAndReturnsTheButtonPressed) {
     EXPECT_TRUE(f.SHOWMSG(QStringLiteral("資料已存檔"), QString(), QStringLiteral("n")));
     EXPECT_FALSE(cancelShown);
     EXPECT_NEAR(okX, 6195 / 15 / 2, 2);
+
+    // Texts that look like markup are shown as they are, tags and all.
+    const QString tagged = QStringLiteral("<b>單號</b> <CENTER> A&amp;B");
+    QString msgText;
+    bool plain = false;
+    whenModal(QStringLiteral("frmSure"), [&](QWidget* w) {
+        auto* msg = w->findChild<QLabel*>(QStringLiteral("elaMsg"));
+        msgText = msg->text();
+        plain = msg->textFormat() == Qt::PlainText;
+        w->findChild<QPushButton*>(QStringLiteral("cmdOK"))->click();
+    });
+    EXPECT_TRUE(f.SHOWMSG(tagged, QString(), QStringLiteral("N")));
+    EXPECT_EQ(msgText, tagged);
+    EXPECT_TRUE(plain);
 }
 
 TEST_F(DialogWindows, TimedMessageClosesItself) {
@@ -196,18 +211,21 @@ TEST_F(DialogWindows, CodePickerReturnsTheClickedRow) {
 
 TEST_F(DialogWindows, MessageBoxesAreQtMessageBoxes) {
     int style = 0;
+    bool plain = false;
     auto* poll = new QTimer(qApp);
-    QObject::connect(poll, &QTimer::timeout, poll, [poll, &style] {
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &style, &plain] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (!box) return;
         poll->stop();
         poll->deleteLater();
         style = box->icon() == QMessageBox::Question ? 1 : 0;
+        plain = box->textFormat() == Qt::PlainText;
         box->button(QMessageBox::No)->click();
     });
     poll->start(10);
-    EXPECT_EQ(MsgBox(QStringLiteral("要列印嗎?"), vbYesNo | vbQuestion), vbNo);
+    EXPECT_EQ(MsgBox(QStringLiteral("<b>要列印嗎?</b>"), vbYesNo | vbQuestion), vbNo);
     EXPECT_EQ(style, 1);
+    EXPECT_TRUE(plain) << "a box text is shown as it is, never as markup";
 }
 
 } // namespace
