@@ -19,7 +19,12 @@ bool fetchFromSharedConnection(const QString& statement, const QVariantList& val
         for (; !rs.eof(); rs.moveNext()) {
             QVariantList row;
             row.reserve(rs.fieldCount());
-            for (int i = 0; i < rs.fieldCount(); ++i) row.append(rs.value(i));
+            // Each value as the database layer reads it everywhere (dates as
+            // "YYYY-MM-DD hh:mm:ss" on every database); a NULL stays NULL.
+            for (int i = 0; i < rs.fieldCount(); ++i) {
+                const QVariant v = rs.value(i);
+                row.append(v.isNull() || !v.isValid() ? QVariant() : QVariant(RecordSet::textOf(v)));
+            }
             out.rows.append(row);
         }
         return true;

@@ -2,6 +2,7 @@
 // statement runs with its values bound and a NULL shows as an empty cell.
 #include "common/dialog_host.h"
 #include "common/msg_form.h"
+#include "common/sure_form.h"
 #include "common/ui.h"
 #include "data/connection.h"
 #include "support/test_database.h"
@@ -50,6 +51,32 @@ TEST_P(CodePickerDb, PicksARowOfABoundQuery) {
     EXPECT_EQ(desc, QString()) << "NULL description";
 
     EXPECT_FALSE(f.ShowPick(sql, {QStringLiteral("' OR 1=1 --")}, code, &desc)) << "a value is only ever a value";
+}
+
+// Dates and amounts read as the same text on every database, as the rest of
+// the database layer reads them: the picker and the confirmation list show
+// "2024-01-02 10:30:00" and "120", not a driver's own form.
+TEST_P(CodePickerDb, ValuesShowAsTheDatabaseLayerReadsThem) {
+    DbConnection& c = requireConnection();
+    c.execute(QStringLiteral("CREATE TABLE pick_values (Code VARCHAR(10), Stamp TIMESTAMP, Amt NUMERIC(10,2), Rate NUMERIC(10,2))"));
+    c.execute(QStringLiteral("INSERT INTO pick_values (Code, Stamp, Amt, Rate) VALUES ('A', '2024-01-02 10:30:00', 120, 0.5)"));
+    const QString sql = QStringLiteral("SELECT Code, Stamp, Amt, Rate FROM pick_values WHERE Code = ?");
+    Grid g;
+    g.SetColumnCount(4);
+    g.SetRowCount(1);
+    g.SetFixedRowCount(1);
+    ASSERT_TRUE(CodeForm::FGLoad_NoRedraw(g, sql, {QStringLiteral("A")}));
+    EXPECT_EQ(g.CellText(1, 1), QStringLiteral("2024-01-02 10:30:00"));
+    EXPECT_EQ(g.CellText(1, 2), QStringLiteral("120"));
+    EXPECT_EQ(g.CellText(1, 3), QStringLiteral("0.5"));
+
+    RowSet rs;
+    QString error;
+    ASSERT_TRUE(fetchRows(sql, {QStringLiteral("A")}, rs, error)) << qPrintable(error);
+    SureForm f;
+    f.PickRST(rs);
+    EXPECT_EQ(f.fgList().CellText(1, 1), QStringLiteral("2024-01-02 10:30:00"));
+    EXPECT_EQ(f.fgList().CellText(2, 1), QStringLiteral("120"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, CodePickerDb, ::testing::ValuesIn(qdxtest::backendNames()));
