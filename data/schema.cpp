@@ -77,7 +77,7 @@ std::vector<SchemaTable> buildTables() {
                                                  "Service:N, Discount:N, Tax:N, CheckAmt:N, CashAmt:N, PayType:T10, PayAmt1:N, PayAmt2:N, "
                                                  "PayAmt3:N, PayAmt4:N, CustNo:T30, VIPNo:T30, CustTotal:N, CustCount01:N, CustCount02:N, "
                                                  "CustCount03:N, CustCount04:N, ServID:T30, UserID:T30, POSID:T20, DeductAmt:N, MiscAmt:N, "
-                                                 "PrePayAmt:N, DelMark:T10, Remark:T255, ") + kStore + QStringLiteral(", ") + kLock,
+                                                 "PrePayAmt:N, DelMark:T10, Remark:T255, RoomAmt:N, RoomDiscount:N, RoomService:N, ") + kStore + QStringLiteral(", ") + kLock,
         {QStringLiteral("CheckNo"), QStringLiteral("OPDate")});
     add(QStringLiteral("M_CHECK"), kStore + QStringLiteral(", OPDate:D, UserID:T30, CustTotal:N, OrderAmt:N, Service:N, Tax:N, Discount:N, "
                                                            "CheckAmt:N, CashAmt:N, CardAmt:N, SignAmt:N, PPayAmt:N, OtherAmt:N, POSID:T20, Remark:T255"),
