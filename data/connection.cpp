@@ -351,7 +351,8 @@ qint64 DbConnection::execute(const QString& sql, const QVariantList& values) {
     return n;
 }
 
-RecordSet DbConnection::query(const QString& sql, const QVariantList& values) {
+// A SELECT run with its values bound, read forward.
+QSqlQuery DbConnection::runSelect(const QString& sql, const QVariantList& values) {
     if (!isOpen()) throw closedObjectError();
     QSqlQuery q(database());
     q.setForwardOnly(true);
@@ -362,8 +363,16 @@ RecordSet DbConnection::query(const QString& sql, const QVariantList& values) {
         bindAll(q, values);
         if (!q.exec()) fail(q.lastError(), sql);
     }
+    return q;
+}
+
+RecordSet DbConnection::query(const QString& sql, const QVariantList& values) {
     // A statement without columns (an UPDATE run as a query) is an empty set.
-    return RecordSet(self_.lock(), std::move(q));
+    return RecordSet(self_.lock(), runSelect(sql, values));
+}
+
+RecordSet DbConnection::queryStatic(const QString& sql, const QVariantList& values) {
+    return RecordSet::readAll(runSelect(sql, values));
 }
 
 qint64 DbConnection::insertNewRNo(const QString& insertSql, const QVariantList& values) {

@@ -86,6 +86,10 @@ public:
     // Each raises QdxError on failure. execute gives the rows affected.
     qint64 execute(const QString& sql, const QVariantList& values = {});
     RecordSet query(const QString& sql, const QVariantList& values = {});
+    // A client-side static, read-only set: every row read at once, so it
+    // moves first, previous and last and tells its row count, and UPDATEs
+    // may run on this connection while the caller walks it.
+    RecordSet queryStatic(const QString& sql, const QVariantList& values = {});
     // Runs an INSERT and gives the identity RNo of the new row from the
     // insert itself (RETURNING), so no second query can miss it.
     qint64 insertNewRNo(const QString& insertSql, const QVariantList& values = {});
@@ -106,6 +110,7 @@ public:
 
 private:
     void openTarget(int connectTimeout, int commandTimeout);
+    QSqlQuery runSelect(const QString& sql, const QVariantList& values);
     // Raises the driver error as QdxError after filling the collection.
     [[noreturn]] void fail(const class QSqlError& err, const QString& where);
 

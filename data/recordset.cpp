@@ -19,18 +19,80 @@ RecordSet::RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query)
     for (int i = rec.count() - 1; i >= 0; --i) index_[rec.fieldName(i).toLower()] = i;
     open_ = true;
     eof_ = !query_.next();
+    empty_ = eof_;
+}
+
+namespace {
+
+QdxError noCurrentRecord() {
+    return QdxError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+}
+
+} // namespace
+
+RecordSet RecordSet::readAll(QSqlQuery query) {
+    RecordSet rs;
+    const QSqlRecord rec = query.record();
+    for (int i = 0; i < rec.count(); ++i) rs.names_.append(rec.fieldName(i));
+    for (int i = rec.count() - 1; i >= 0; --i) rs.index_[rec.fieldName(i).toLower()] = i;
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i) row.append(query.value(i));
+        rs.rows_.append(std::move(row));
+    }
+    query.finish();
+    rs.static_ = true;
+    rs.open_ = true;
+    rs.rowCount_ = rs.rows_.size();
+    rs.pos_ = 0;
+    rs.eof_ = rs.rowCount_ == 0;
+    rs.empty_ = rs.eof_;
+    return rs;
 }
 
 void RecordSet::moveNext() {
     if (!open_) throw closedObjectError();
-    if (eof_) throw QdxError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (eof_) throw noCurrentRecord();
+    if (static_) {
+        ++pos_;
+        eof_ = pos_ >= rowCount_;
+        return;
+    }
     eof_ = !query_.next();
+}
+
+void RecordSet::moveFirst() {
+    if (!open_) throw closedObjectError();
+    if (!static_) throw QdxError(3219, QStringLiteral("Operation is not allowed in this context (a forward-only record set)."));
+    if (empty_) throw noCurrentRecord();
+    pos_ = 0;
+    eof_ = false;
+}
+
+void RecordSet::moveLast() {
+    if (!open_) throw closedObjectError();
+    if (!static_) throw QdxError(3219, QStringLiteral("Operation is not allowed in this context (a forward-only record set)."));
+    if (empty_) throw noCurrentRecord();
+    pos_ = rowCount_ - 1;
+    eof_ = false;
+}
+
+void RecordSet::movePrevious() {
+    if (!open_) throw closedObjectError();
+    if (!static_) throw QdxError(3219, QStringLiteral("Operation is not allowed in this context (a forward-only record set)."));
+    if (bof()) throw noCurrentRecord();
+    --pos_;
+    eof_ = false;
 }
 
 void RecordSet::close() {
     if (!open_) return;
     query_.finish();
     query_ = QSqlQuery();
+    rows_.clear();
+    rowCount_ = 0;
+    empty_ = true;
     open_ = false;
     eof_ = true;
     conn_.reset();
@@ -46,10 +108,10 @@ int RecordSet::checkedIndex(const QString& name) const {
 
 QVariant RecordSet::value(int i) const {
     if (!open_) throw closedObjectError();
-    if (eof_) throw QdxError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    if (eof_ || (static_ && pos_ < 0)) throw noCurrentRecord();
     if (i < 0 || i >= names_.size())
         throw QdxError(3265, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."));
-    return query_.value(i);
+    return static_ ? rows_.at(pos_).at(i) : query_.value(i);
 }
 
 double RecordSet::number(const QString& name) const {

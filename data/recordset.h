@@ -1,7 +1,12 @@
-// A forward-only result set over one query: columns are found by name without
-// regard to letter case (PostgreSQL folds names to lower case), a NULL reads
-// as empty text, dates and times read as "YYYY-MM-DD" and
-// "YYYY-MM-DD hh:mm:ss" on every database.
+// A result set over one query: columns are found by name without regard to
+// letter case (PostgreSQL folds names to lower case), a NULL reads as empty
+// text, dates and times read as "YYYY-MM-DD" and "YYYY-MM-DD hh:mm:ss" on
+// every database.
+//
+// A set is forward-only, or static (DbConnection::queryStatic): every row
+// read when the query ran, so it moves to its first, previous and last row,
+// tells its row count, and leaves the connection free for other statements
+// while it is open.
 #pragma once
 
 #include <QHash>
@@ -18,11 +23,23 @@ class RecordSet {
 public:
     RecordSet() = default;
     RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query);
+    // A static set of every row of the query (which it finishes).
+    static RecordSet readAll(QSqlQuery query);
 
     bool isOpen() const { return open_; }
     // True past the last row (and for a closed or empty result).
     bool eof() const { return !open_ || eof_; }
+    // True before the first row (and for a closed or empty result).
+    bool bof() const { return !open_ || empty_ || (static_ && pos_ < 0); }
     void moveNext();
+    // Static sets only (QdxError 3219 otherwise). On an empty set, or from
+    // BOF backwards, QdxError 3021 as the classic record set raised.
+    void moveFirst();
+    void movePrevious();
+    void moveLast();
+    // The number of rows of a static set; -1 for a forward-only set.
+    qint64 recordCount() const { return static_ ? rowCount_ : -1; }
+    bool isStatic() const { return static_; }
     void close();
 
     int fieldCount() const { return static_cast<int>(names_.size()); }
@@ -52,6 +69,12 @@ private:
     QHash<QString, int> index_;            // lower-cased name -> column
     bool open_ = false;
     bool eof_ = true;
+    bool empty_ = true;   // no row at all
+    // Static sets: the rows and the current position (-1 BOF, rowCount_ EOF).
+    bool static_ = false;
+    QList<QVariantList> rows_;
+    qint64 rowCount_ = 0;
+    qint64 pos_ = 0;
 };
 
 } // namespace qdx

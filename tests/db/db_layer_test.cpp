@@ -265,6 +265,55 @@ TEST_P(DbLayer, RecordSetReadsNamesInAnyCaseAndNullAsEmpty) {
     EXPECT_THROW(rs.moveNext(), QdxError);
 }
 
+// The kitchen prints walk a static set of a round's lines: last row for the
+// count, back to the first, previous rows, and an UPDATE of each line while
+// the set is open.
+TEST_P(DbLayer, StaticRecordSetMovesBothWaysWhileTheConnectionUpdates) {
+    for (const char* n : {"a", "b", "c"}) addRow(QString::fromLatin1(n));
+    RecordSet rs = DBConn->queryStatic(QStringLiteral("SELECT RNo, Name FROM T1 ORDER BY RNo"));
+    ASSERT_TRUE(rs.isStatic());
+    EXPECT_FALSE(rs.bof());
+    rs.moveLast();
+    EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral("c"));
+    EXPECT_EQ(rs.recordCount(), 3);
+    rs.movePrevious();
+    EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral("b"));
+    rs.moveFirst();
+    QStringList seen;
+    for (; !rs.eof(); rs.moveNext()) {
+        seen << rs.text(QStringLiteral("Name"));
+        EXPECT_EQ(DBConn->execute(QStringLiteral("UPDATE T1 SET Qty = 9 WHERE RNo = ?"), {rs.value(QStringLiteral("RNo"))}), 1);
+    }
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")}));
+    EXPECT_EQ(GetRecCount(QStringLiteral("SELECT * FROM T1 WHERE Qty = 9")), 3);
+    // From EOF one step back is the last row; from the first row one step
+    // back is BOF, where nothing can be read and no further step back taken.
+    rs.movePrevious();
+    EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral("c"));
+    rs.moveFirst();
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+    EXPECT_THROW(rs.value(QStringLiteral("Name")), QdxError);
+    EXPECT_THROW(rs.movePrevious(), QdxError);
+    rs.moveNext();
+    EXPECT_EQ(rs.text(QStringLiteral("Name")), QStringLiteral("a"));
+
+    // An empty set is at BOF and EOF; moving to its first or last row fails.
+    RecordSet none = DBConn->queryStatic(QStringLiteral("SELECT Name FROM T1 WHERE Name = ?"), {QStringLiteral("z")});
+    EXPECT_TRUE(none.bof());
+    EXPECT_TRUE(none.eof());
+    EXPECT_EQ(none.recordCount(), 0);
+    EXPECT_THROW(none.moveLast(), QdxError);
+    EXPECT_THROW(none.moveFirst(), QdxError);
+    // A forward-only set cannot go back and does not know its count.
+    RecordSet forward = DBConn->query(QStringLiteral("SELECT Name FROM T1"));
+    EXPECT_EQ(forward.recordCount(), -1);
+    EXPECT_THROW(forward.movePrevious(), QdxError);
+    EXPECT_THROW(forward.moveFirst(), QdxError);
+    // A failing statement raises as query does.
+    EXPECT_THROW(DBConn->queryStatic(QStringLiteral("SELECT Nope FROM T1")), QdxError);
+}
+
 TEST_P(DbLayer, OutsideValuesAreStoredAsText) {
     const QString evil = QStringLiteral("'; DROP TABLE T1; --");
     const QString quote = QStringLiteral("O'Neil");
