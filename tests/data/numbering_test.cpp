@@ -1,6 +1,7 @@
 // Document numbers on SQLite (the numbering table in one write transaction)
 // and PostgreSQL (the getnonext function): the sequence, its texts, two
 // stations drawing together, and the failure rows.
+#include "common/buffers.h"
 #include "common/cp950.h"
 #include "common/globals.h"
 #include "data/connection.h"
@@ -57,6 +58,19 @@ TEST_P(Numbering, FirstSecondNewDayAndFrom1000) {
     EXPECT_EQ(draw(QStringLiteral("O"), QStringLiteral("20260105")), P(1001, QStringLiteral("202601051001")));
     DBConn->rollbackTrans();
     EXPECT_EQ(draw(QStringLiteral("O"), QStringLiteral("20260105")), P(1001, QStringLiteral("202601051001")));
+}
+
+// A print that needs only the number passes the shared scratch value for its
+// text, and the shared row count for the statement that marks its lines.
+TEST_P(Numbering, SharedBuffersTakeTheNumberTextAndTheRowsChanged) {
+    qint64 n = 0;
+    TmpValue = QStringLiteral("old");
+    ASSERT_TRUE(getXXNo(QStringLiteral("KL"), QStringLiteral("20261214"), n, TmpValue));
+    EXPECT_EQ(n, 1);
+    EXPECT_TRUE(TmpValue.contains(QLatin1String("001"))) << qPrintable(TmpValue);
+    SQLText = QStringLiteral("UPDATE xxNO SET NoNext = NoNext WHERE NoCode = ?");
+    RecsAffected = DBConn->execute(SQLText, {QStringLiteral("KL")});
+    EXPECT_EQ(RecsAffected, 1);
 }
 
 TEST_P(Numbering, TableRoadByCodeAndByType) {
