@@ -1,6 +1,7 @@
 // The slip file on a system printer, run as the real program against a CUPS
 // queue served by the capture printer.
 #include "common/cp950.h"
+#include "app/dispatcher_form.h"
 #include "app/print_form.h"
 #include "app/slip_file.h"
 #include "common/globals.h"
@@ -239,4 +240,29 @@ TEST(OrderPrintFormLoad, CheckLogoReplacesTheBuiltInLogoWhenItsFileExists) {
         EXPECT_EQ(without.TopOffset, 100) << "the load event goes on";
     }
     CheckLogoPath = saved;
+}
+
+// The dispatcher form's load event brings up the order print form; its work
+// grid takes (port, printer) rows under one heading row and is emptied by
+// cutting it back to the heading.
+TEST(DispatcherFormLoad, LoadsTheOrderPrintFormAndHoldsAnEmptyWorkList) {
+    TestHome home;
+    DispatcherForm& form = dispatcherForm();
+    EXPECT_EQ(form.TopOffset, 100);
+    EXPECT_EQ(form.LineWidth, 3680);
+    EXPECT_EQ(form.PageFootY, 8000);
+    EXPECT_EQ(defaultOrderPrintForm().PageFootY, 8000);
+    EXPECT_EQ(&form, &dispatcherForm()) << "loaded once";
+
+    Grid& list = form.fgKPort;
+    ASSERT_EQ(list.FixedRowCount(), 1);
+    ASSERT_EQ(list.RowCount(), list.FixedRowCount());
+    list.AddRow(QStringLiteral("K1\tEPSON-1"));
+    list.AddRow(QStringLiteral("K2\t"));
+    EXPECT_EQ(list.FindRow(QStringLiteral("K2"), 0, 0), 2);
+    EXPECT_LT(list.FindRow(QStringLiteral("K3"), 0, 0), 1);
+    EXPECT_EQ(list.CellText(1, 1), QStringLiteral("EPSON-1"));
+    EXPECT_EQ(list.CellText(2, 1), QString());
+    list.SetRowCount(list.FixedRowCount());
+    EXPECT_LT(list.FindRow(QStringLiteral("K1"), 0, 0), 1);
 }
