@@ -13,13 +13,16 @@ namespace qdx {
 
 RecordSet::RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query)
     : conn_(std::move(conn)), query_(std::move(query)) {
-    const QSqlRecord rec = query_.record();
-    for (int i = 0; i < rec.count(); ++i) names_.append(rec.fieldName(i));
-    // The first of two equal names wins, as in the classic collection.
-    for (int i = rec.count() - 1; i >= 0; --i) index_[rec.fieldName(i).toLower()] = i;
+    setColumns(query_.record());
     open_ = true;
     eof_ = !query_.next();
     empty_ = eof_;
+}
+
+void RecordSet::setColumns(const QSqlRecord& rec) {
+    for (int i = 0; i < rec.count(); ++i) names_.append(rec.fieldName(i));
+    // The first of two equal names wins, as in the classic collection.
+    for (int i = rec.count() - 1; i >= 0; --i) index_[rec.fieldName(i).toLower()] = i;
 }
 
 namespace {
@@ -33,8 +36,7 @@ QdxError noCurrentRecord() {
 RecordSet RecordSet::readAll(QSqlQuery query) {
     RecordSet rs;
     const QSqlRecord rec = query.record();
-    for (int i = 0; i < rec.count(); ++i) rs.names_.append(rec.fieldName(i));
-    for (int i = rec.count() - 1; i >= 0; --i) rs.index_[rec.fieldName(i).toLower()] = i;
+    rs.setColumns(rec);
     while (query.next()) {
         QVariantList row;
         row.reserve(rec.count());

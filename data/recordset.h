@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -62,6 +63,7 @@ public:
 
 private:
     int checkedIndex(const QString& name) const;
+    void setColumns(const QSqlRecord& rec);
 
     std::shared_ptr<DbConnection> conn_;   // keeps the connection alive
     QSqlQuery query_;
