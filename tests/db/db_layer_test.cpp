@@ -463,6 +463,28 @@ TEST_P(DbLayer, SchemaIsCreatedTwiceWithoutHarmAndNumberingSeriesAreUnique) {
     EXPECT_EQ(rs.text(QStringLiteral("Remark")), mark);
 }
 
+TEST_P(DbLayer, SchemaAddsColumnsMissingFromAnOlderTableAndKeepsItsRows) {
+    // A database made before the check's room columns and the numbering
+    // table's type existed: its rows stay, the columns are added.
+    DBConn->execute(QStringLiteral("CREATE TABLE OCHECK (RNo INTEGER PRIMARY KEY, CheckNo VARCHAR(20), Remark VARCHAR(255))"));
+    DBConn->execute(QStringLiteral("INSERT INTO OCHECK (RNo, CheckNo, Remark) VALUES (7, 'A1', '舊帳單')"));
+    DBConn->execute(QStringLiteral("CREATE TABLE xxNO (RNo INTEGER PRIMARY KEY, NoCode VARCHAR(30) NOT NULL, NoBy VARCHAR(30) NOT NULL)"));
+    DBConn->execute(QStringLiteral("INSERT INTO xxNO (RNo, NoCode, NoBy) VALUES (1, 'O', '20231231')"));
+    ASSERT_TRUE(InitSchema()) << qPrintable(errFileText(home_));
+    RecordSet rs;
+    ASSERT_TRUE(getRecByRNo(QStringLiteral("OCHECK"), 7, rs));
+    EXPECT_EQ(rs.text(QStringLiteral("Remark")), QStringLiteral("舊帳單"));
+    EXPECT_EQ(rs.text(QStringLiteral("RoomAmt")), QString()) << "a new column reads empty in an old row";
+    DBConn->execute(QStringLiteral("UPDATE OCHECK SET RoomAmt = 120, StoreID = 'S1' WHERE RNo = 7"));
+    EXPECT_EQ(GetRecCount(QStringLiteral("SELECT * FROM OCHECK WHERE RoomAmt = 120 AND StoreID = 'S1'")), 1);
+    ASSERT_TRUE(getRecByRNo(QStringLiteral("xxNO"), 1, rs));
+    EXPECT_EQ(rs.text(QStringLiteral("NoType")), QString()) << "an added NOT NULL column takes its default";
+    EXPECT_EQ(rs.number(QStringLiteral("NoNext")), 1);
+    const QString ins = QStringLiteral("INSERT INTO xxNO (NoCode, NoBy, NoNext) VALUES ('O', '20231231', 3)");
+    EXPECT_THROW(DBConn->execute(ins), QdxError) << "the series is unique in the old table too";
+    ASSERT_TRUE(InitSchema()) << "and a second run adds nothing";
+}
+
 TEST_P(DbLayer, PostgresNumberingFunctionHandsOutEachNumberOnce) {
     if (!db_->isPostgres()) GTEST_SKIP() << "the numbering function is PostgreSQL's";
     ASSERT_TRUE(InitSchema());
