@@ -358,11 +358,8 @@ QString connectionWithoutPassword(const QString& connection) {
     // Split as the connectors read it, so that a braced or quoted password
     // holding ";" goes whole.
     QStringList kept;
-    for (const QString& entry : splitConnItems(connection)) {
-        const QString key = entry.section(u'=', 0, 0).trimmed().toLower();
-        const bool secret = entry.contains(u'=') && (key == QLatin1String("pwd") || key.endsWith(QLatin1String("password")));
-        if (!secret && !entry.trimmed().isEmpty()) kept.append(entry);
-    }
+    for (const QString& entry : splitConnItems(HidePassword(connection)))
+        if (!entry.trimmed().isEmpty()) kept.append(entry);
     return kept.join(u';');
 }
 

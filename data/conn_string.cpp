@@ -65,10 +65,9 @@ std::optional<QString> connValue(const QString& connStr, const QStringList& keys
 }
 
 bool isPasswordKey(const QString& key) {
+    // Password, Pwd, Jet OLEDB:Database Password, Jet OLEDB:New Database Password ...
     const QString k = key.simplified();
-    return k.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 ||
-           k.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0 ||
-           k.compare(QLatin1String("Jet OLEDB:Database Password"), Qt::CaseInsensitive) == 0;
+    return k.compare(QLatin1String("Pwd"), Qt::CaseInsensitive) == 0 || k.endsWith(QLatin1String("Password"), Qt::CaseInsensitive);
 }
 
 QString HidePassword(const QString& connStr) {
@@ -80,6 +79,20 @@ QString HidePassword(const QString& connStr) {
         if (isPasswordKey(key)) {
             dropped = true;
             continue;
+        }
+        // A quoted or braced value may itself be a connection string
+        // (Extended Properties="DSN=pos;PWD=..."): its password goes too.
+        if (eq >= 0) {
+            const QString value = raw.mid(eq + 1).trimmed();
+            const QString inner = unwrap(value);
+            if (inner.size() == value.size() - 2 && inner.contains(QLatin1Char('='))) {
+                const QString hidden = HidePassword(inner);
+                if (hidden != inner) {
+                    dropped = true;
+                    kept.append(raw.left(eq + 1) + value.front() + hidden + value.back());
+                    continue;
+                }
+            }
         }
         kept.append(raw);
     }

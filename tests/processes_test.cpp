@@ -272,6 +272,7 @@ TEST(SetIDRun, ConnectionWithoutPassword) {
         {"Server=s;Pwd={se;cret};Database=d", "Server=s;Database=d"},
         {"Server=s;Jet OLEDB:Database Password={a;b;c}", "Server=s"},
         {"Server=s;Database=d", "Server=s;Database=d"},
+        {"Provider=MSDASQL;Extended Properties=\"DSN=pos;PWD=abc\"", "Provider=MSDASQL;Extended Properties=\"DSN=pos\""},
         {"", ""},
     };
     for (const Row& r : rows) EXPECT_EQ(connectionWithoutPassword(QString::fromUtf8(r.in)), QString::fromUtf8(r.out)) << r.in;

@@ -78,6 +78,11 @@ TEST(ConnString, PasswordItemsAreHiddenInAnyCaseAndForm) {
         {"Data Source=a.mdb;Jet OLEDB:Database Password=;", "Data Source=a.mdb;"},
         {"PASSWORD=Secr3t", ""},
         {"Provider=SQLite3;Data Source=a.db;", "Provider=SQLite3;Data Source=a.db;"},
+        {"Data Source=a.mdb;Jet OLEDB:New Database Password=Secr3t;", "Data Source=a.mdb;"},
+        // A password inside another item's quoted or braced connection string.
+        {"Provider=MSDASQL;Extended Properties=\"DSN=pos;PWD=Secr3t;UID=u\";", "Provider=MSDASQL;Extended Properties=\"DSN=pos;UID=u\";"},
+        {"Provider=MSDASQL;Extended Properties={DSN=pos;Pwd='Se;cr3t'}", "Provider=MSDASQL;Extended Properties={DSN=pos}"},
+        {"Provider=MSDASQL;Extended Properties=\"DSN=pos;UID=u\"", "Provider=MSDASQL;Extended Properties=\"DSN=pos;UID=u\""},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(HidePassword(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
