@@ -66,6 +66,7 @@ bool PortReady(const QString& name) {
     const QString head = name.left(3).toUpper();
     if (head != QLatin1String("LPT") && head != QLatin1String("COM")) return true;
     PortChannel ch(name.toUpper());
+    ch.setKeepFileContents(true);
     const bool ok = ch.open();
     ch.close();
     return ok;

@@ -120,7 +120,7 @@ bool PortChannel::open() {
         }
     } else {
         // Old bytes never follow new ones.
-        fd_ = ::open(p.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        fd_ = ::open(p.constData(), O_WRONLY | O_CREAT | (keepFile_ ? 0 : O_TRUNC) | O_CLOEXEC, 0644);
     }
     if (fd_ < 0) return fail(errnoError(errno, target->path));
     return true;

@@ -39,6 +39,10 @@ public:
     bool isOpen() const override { return fd_ >= 0; }
     QString name() const override { return word_; }
 
+    // A file standing in for the port is emptied when opened, unless this
+    // is set (a readiness test must not lose the last job's bytes).
+    void setKeepFileContents(bool keep) { keepFile_ = keep; }
+
     // How long one write may wait for a stalled device or peer.
     void setWriteTimeout(std::chrono::milliseconds t) { writeTimeout_ = t; }
     static constexpr std::chrono::milliseconds kDefaultWriteTimeout{10000};
@@ -49,6 +53,7 @@ private:
     QString word_;
     int fd_ = -1;
     bool isSocket_ = false;
+    bool keepFile_ = false;
     std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
 };
 

@@ -64,6 +64,17 @@ TEST(PortRoutines, PortReadyAndTheResetRefusals) {
     home.mapPort(QStringLiteral("LPT1"), home.path(QStringLiteral("lpt.bin")));
     home.mapPort(QStringLiteral("COM2"), home.path(QStringLiteral("no/dir/x")));
     EXPECT_TRUE(PortReady(QStringLiteral("lpt1")));     // tested in capitals
+    {
+        // The test leaves a file standing in for the port as it was: the
+        // last job's bytes are still there to read.
+        QFile f(home.path(QStringLiteral("lpt.bin")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("\x1b@last job");
+        f.close();
+        EXPECT_TRUE(PortReady(QStringLiteral("LPT1")));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), QByteArray("\x1b@last job"));
+    }
     EXPECT_FALSE(PortReady(QStringLiteral("COM2")));
     EXPECT_TRUE(PortReady(QStringLiteral("PK")));       // a printer name is not tested
 
