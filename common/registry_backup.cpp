@@ -69,8 +69,10 @@ bool isIdentityKitApplication(const QString& application) {
 }
 
 bool isIdentitySetting(const QString& application, const QString& section, const QString& key) {
-    return isIdentityKitApplication(application) || (application == kKitNameApp && section == kKitNameSection &&
-                                                      key == kKitNameKey);
+    // Compared as the store finds names: without regard to letter case.
+    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
+    return isIdentityKitApplication(application) ||
+           (same(application, kKitNameApp) && same(section, kKitNameSection) && same(key, kKitNameKey));
 }
 
 bool EnumSubKey(const QString& path, QString& text) {

@@ -19,7 +19,7 @@ std::optional<RegKey> regKeyOf(RegRoot root, const QString& subKeyPath) {
 
 bool regKeyExists(const RegKey& key) {
     return isValidApplicationName(key.application) &&
-           GetSettingSections(key.application).contains(key.section);
+           GetSettingSections(key.application).contains(key.section, Qt::CaseInsensitive);
 }
 
 bool SetRegValue(RegRoot root, const QString& subKeyPath, const QString& valueName, const QVariant& value) {
@@ -49,14 +49,14 @@ bool SetRegValue(RegRoot root, const QString& subKeyPath, const QString& valueNa
 bool DeleteRegValue(RegRoot root, const QString& subKeyPath, const QString& valueName) {
     const auto key = regKeyOf(root, subKeyPath);
     if (!key || !regKeyExists(*key)) return false;
-    if (!GetSettingKeys(key->application, key->section).contains(valueName)) return false;
+    if (!GetSettingKeys(key->application, key->section).contains(valueName, Qt::CaseInsensitive)) return false;
     DeleteSetting(key->application, key->section, valueName);
     return true;
 }
 
 int ReadRegValue(const RegKey& key, const QString& valueName, QString& value) {
     if (!isValidApplicationName(key.application)) return RegFileNotFound;
-    if (!GetSettingKeys(key.application, key.section).contains(valueName)) return RegFileNotFound;
+    if (!GetSettingKeys(key.application, key.section).contains(valueName, Qt::CaseInsensitive)) return RegFileNotFound;
     value = GetSetting(key.application, key.section, valueName);
     return RegOk;
 }

@@ -14,9 +14,29 @@ namespace {
 
 // Section and key names may hold characters QSettings treats as groups
 // ("/", "\"); they are stored escaped so a name never changes where it lands.
+QString esc(QString s) { return s.replace(u'\\', QStringLiteral("%5C")).replace(u'/', QStringLiteral("%2F")); }
+
 QString keyPath(const QString& section, const QString& key) {
-    auto esc = [](QString s) { return s.replace(u'\\', QStringLiteral("%5C")).replace(u'/', QStringLiteral("%2F")); };
     return key.isEmpty() ? esc(section) : esc(section) + QLatin1Char('/') + esc(key);
+}
+
+// Names are found without regard to letter case, as the registry finds them:
+// a setting saved as qdx6/sys/posid is read as QDX6/SYS/POSID, and saving it
+// again keeps the spelling it was first stored with.
+QString matching(const QStringList& stored, const QString& name) {
+    if (stored.contains(name)) return name;
+    for (const QString& n : stored)
+        if (n.compare(name, Qt::CaseInsensitive) == 0) return n;
+    return name;
+}
+
+QString storedKeyPath(QSettings& s, const QString& section, const QString& key) {
+    const QString group = matching(s.childGroups(), esc(section));
+    if (key.isEmpty()) return group;
+    s.beginGroup(group);
+    const QString k = matching(s.childKeys(), esc(key));
+    s.endGroup();
+    return group + QLatin1Char('/') + k;
 }
 
 QString unesc(QString s) { return s.replace(QStringLiteral("%2F"), QStringLiteral("/")).replace(QStringLiteral("%5C"), QStringLiteral("\\")); }
@@ -34,14 +54,18 @@ QString settingsFolder() {
 }
 
 QString settingsFilePath(const QString& application) {
-    return settingsFolder() + QLatin1Char('/') + application + QStringLiteral(".ini");
+    const QString exact = settingsFolder() + QLatin1Char('/') + application + QStringLiteral(".ini");
+    if (QFile::exists(exact) || !isValidApplicationName(application)) return exact;
+    const QStringList files = QDir(settingsFolder()).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    const QString found = matching(files, application + QStringLiteral(".ini"));
+    return settingsFolder() + QLatin1Char('/') + found;
 }
 
 QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& def) {
     const QString path = settingsFilePath(application);
     if (!QFile::exists(path)) return def;
     QSettings s(path, QSettings::IniFormat);
-    const QVariant v = s.value(keyPath(section, key));
+    const QVariant v = s.value(storedKeyPath(s, section, key));
     return v.isValid() ? v.toString() : def;
 }
 
@@ -57,7 +81,7 @@ void SaveSetting(const QString& application, const QString& section, const QStri
     }
     {
         QSettings s(path, QSettings::IniFormat);
-        s.setValue(keyPath(section, key), value);
+        s.setValue(storedKeyPath(s, section, key), value);
         s.sync();
     }
     restrictMode(path);
@@ -68,7 +92,7 @@ void DeleteSetting(const QString& application, const QString& section, const QSt
     if (!QFile::exists(path)) return;
     {
         QSettings s(path, QSettings::IniFormat);
-        s.remove(keyPath(section, key));
+        s.remove(storedKeyPath(s, section, key));
         s.sync();
     }
     restrictMode(path);
@@ -78,7 +102,7 @@ QStringList GetSettingKeys(const QString& application, const QString& section) {
     const QString path = settingsFilePath(application);
     if (!QFile::exists(path)) return {};
     QSettings s(path, QSettings::IniFormat);
-    s.beginGroup(keyPath(section, QString()));
+    s.beginGroup(storedKeyPath(s, section, QString()));
     QStringList keys;
     for (const QString& k : s.childKeys()) keys.append(unesc(k));
     return keys;

@@ -200,6 +200,31 @@ TEST_F(RegistryBackup, KitNameAndCredentialsStayOutOfTheBackup) {
     EXPECT_FALSE(text.contains(QStringLiteral("ScramblerKey")));
 }
 
+TEST_F(RegistryBackup, NamesAreFoundWithoutRegardToCaseAndIdentityStaysRefused) {
+    // As in the registry: qdx6/sys/posid is QDX6/SYS/POSID, and saving it
+    // again changes the one stored value instead of adding a second.
+    SaveSetting(QStringLiteral("qdx6"), QStringLiteral("sys"), QStringLiteral("posid"), QStringLiteral("WS02"));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("POSID"), QStringLiteral("WS01")), QStringLiteral("WS02"));
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("PosID"), QStringLiteral("WS03"));
+    EXPECT_EQ(GetSetting(QStringLiteral("qdx6"), QStringLiteral("Sys"), QStringLiteral("posid")), QStringLiteral("WS03"));
+    EXPECT_EQ(GetSettingSections(QStringLiteral("QDX6")).count(QStringLiteral("sys")), 1);
+    EXPECT_FALSE(GetSettingSections(QStringLiteral("QDX6")).contains(QStringLiteral("SYS")));
+    EXPECT_EQ(GetSettingKeys(QStringLiteral("QDX6"), QStringLiteral("SYS")), QStringList{QStringLiteral("posid")});
+    EXPECT_TRUE(SetRegValue(RegRoot::CurrentUser, QStringLiteral("QDX6\\SYS"), QStringLiteral("POSID"), QStringLiteral("WS04")));
+    EXPECT_EQ(GetSetting(QStringLiteral("qdx6"), QStringLiteral("sys"), QStringLiteral("posid")), QStringLiteral("WS04"));
+    DeleteSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("POSID"));
+    EXPECT_TRUE(GetSettingKeys(QStringLiteral("qdx6"), QStringLiteral("sys")).isEmpty());
+
+    // The kit's name, the kit and the credentials file in any spelling.
+    EXPECT_TRUE(isIdentitySetting(QStringLiteral("qdx6"), QStringLiteral("sys"), QStringLiteral("scramblerkey")));
+    EXPECT_TRUE(isIdentityKitApplication(QStringLiteral("qdxidk")));
+    SaveSetting(QStringLiteral("credentials"), QStringLiteral("DBPWD"), QStringLiteral("POS"), QStringLiteral("plain"));
+    EXPECT_TRUE(isIdentityKitApplication(QStringLiteral("Credentials")));
+    const QString restore = home.write(QStringLiteral("restore.txt"), "qdx6,sys,scramblerkey,EVIL\r\n");
+    EXPECT_FALSE(LoadRegistry(restore));
+    EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("ScramblerKey"), QStringLiteral("QDXIDK")), QStringLiteral("QDXIDK"));
+}
+
 TEST_F(RegistryBackup, ValueWithLineBreakIsNotWrittenHalf) {
     SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Multi"), QStringLiteral("a\nb"));
     const QString file = home.path(QStringLiteral("reg.txt"));
