@@ -177,7 +177,11 @@ void closeAllAtExit() {
 }
 
 void registerExitHandler() {
-    static const bool registered = (std::atexit(closeAllAtExit), true);
+    // Qt makes its SQL null query and null result on first use and frees them
+    // at exit; a query freed after them keeps its driver result. Made before
+    // the handler is registered, they outlive it, so closing at exit frees
+    // every cached statement.
+    static const bool registered = (QSqlQuery(), std::atexit(closeAllAtExit), true);
     (void)registered;
 }
 } // namespace
