@@ -6,6 +6,8 @@
 #include "platform/settings_store.h"
 
 #include <QRandomGenerator>
+#include <limits>
+#include <new>
 
 namespace qdx {
 namespace {
@@ -188,7 +190,15 @@ bool BArrayMove(const QByteArray& source, QByteArray& target, qsizetype offset) 
         ShowError(QStringLiteral("BArrayMove"), RunError{9, describeError(9)});
         return false;
     }
-    if (target.size() < offset + source.size()) target.resize(offset + source.size(), '\0');
+    // A target that cannot grow that far is out of memory; the sum is checked
+    // first so that it cannot wrap and aim the copy outside the target.
+    try {
+        if (offset > std::numeric_limits<qsizetype>::max() - source.size()) throw std::bad_alloc();
+        if (target.size() < offset + source.size()) target.resize(offset + source.size(), '\0');
+    } catch (const std::bad_alloc&) {
+        ShowError(QStringLiteral("BArrayMove"), RunError{7, describeError(7)});
+        return false;
+    }
     std::copy(source.constBegin(), source.constEnd(), target.begin() + offset);
     return true;
 }

@@ -6,7 +6,7 @@ namespace qdx {
 
 qint64 CallArgs::integer(qsizetype i, qint64 def) const {
     if (!has(i) || args_.at(i).trimmed().isEmpty()) return def;
-    return static_cast<qint64>(Val(args_.at(i)));
+    return truncToInt64(Val(args_.at(i)));
 }
 
 double CallArgs::number(qsizetype i, double def) const {

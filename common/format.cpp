@@ -483,6 +483,9 @@ double oleSerial(const QDateTime& dt) {
 }
 
 QDateTime fromOleSerial(double serial) {
+    // A serial beyond 2^53 days is on no calendar (and beyond 64 bits could not
+    // even be counted): no date, as for other days outside the calendar.
+    if (!(std::fabs(serial) < 9007199254740992.0)) return QDateTime();
     const double whole = std::trunc(serial);
     const double frac = std::fabs(serial - whole);
     const QDate d = zeroDate().addDays(static_cast<qint64>(whole));

@@ -43,7 +43,7 @@ void appendRecord(const QString& procedure, const RunError& err) {
 
 qint64 sizeLimit(const QString& sizeKB) {
     const QString t = sizeKB.trimmed();
-    return static_cast<qint64>(1024.0 * (t.isEmpty() ? 100.0 : Val(t)));
+    return truncToInt64(1024.0 * (t.isEmpty() ? 100.0 : Val(t)));
 }
 
 } // namespace

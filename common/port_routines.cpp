@@ -58,7 +58,7 @@ bool setSerial(const QString& port, long bps) {
 } // namespace
 
 void Delay(double seconds) {
-    const long long ms = static_cast<long long>(seconds * 1000.0);
+    const qint64 ms = truncToInt64(seconds * 1000.0);
     if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 

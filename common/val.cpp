@@ -1,6 +1,8 @@
 #include "common/val.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace qdx {
 
@@ -41,6 +43,18 @@ bool IsNumeric(const QString& text) {
     const double v = t.toDouble(&ok);
     // "inf" and "nan" read as doubles but are no numbers to the suite.
     return ok && std::isfinite(v);
+}
+
+qint64 truncToInt64(double v) {
+    if (std::isnan(v)) return 0;
+    constexpr double kTop = 9223372036854775808.0;   // 2^63, just outside
+    if (v >= kTop) return std::numeric_limits<qint64>::max();
+    if (v <= -kTop) return std::numeric_limits<qint64>::min();
+    return static_cast<qint64>(v);
+}
+
+int truncToInt(double v) {
+    return static_cast<int>(std::clamp<qint64>(truncToInt64(v), std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
 }
 
 } // namespace qdx

@@ -11,4 +11,11 @@ double Val(const QString& text);
 // decimal point, an optional exponent); "", "inf" and "nan" are not numbers.
 bool IsNumeric(const QString& text);
 
+// A number made whole for a counter, size or port: the fraction is dropped
+// toward zero and a value beyond the type's range is held at its nearest end
+// (a plain cast of such a value is undefined and gives garbage, often the
+// opposite sign).
+qint64 truncToInt64(double v);
+int truncToInt(double v);
+
 } // namespace qdx

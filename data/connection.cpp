@@ -113,7 +113,7 @@ ConnTarget resolveConnString(const QString& connStr) {
         t.kind = DbKind::PostgreSQL;
         t.driver = QStringLiteral("QPSQL");
         t.host = item(connStr, {QStringLiteral("Server"), QStringLiteral("Host"), QStringLiteral("Data Source"), QStringLiteral("Servername")});
-        t.port = static_cast<int>(Val(item(connStr, {QStringLiteral("Port")})));
+        t.port = truncToInt(Val(item(connStr, {QStringLiteral("Port")})));
         t.database = item(connStr, {QStringLiteral("Database"), QStringLiteral("Initial Catalog"), QStringLiteral("Dbname"), QStringLiteral("Location")});
         t.user = item(connStr, {QStringLiteral("Uid"), QStringLiteral("User ID"), QStringLiteral("User"), QStringLiteral("Username")});
         const QString ssl = item(connStr, {QStringLiteral("SSLMode"), QStringLiteral("SSL Mode")});
@@ -559,7 +559,7 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
         }
         if (!hasPasswordItem(ConnStr) && (pwd || resolveKindNoThrow(ConnStr) != DbKind::PostgreSQL))
             ConnStr = withPassword(ConnStr, DBPassword, inStrNoCase(ConnStr, QStringLiteral(".Jet.")) > 1);
-        const int cmdTimeout = timeout.isEmpty() ? 0 : static_cast<int>(Val(timeout));
+        const int cmdTimeout = timeout.isEmpty() ? 0 : truncToInt(Val(timeout));
         if (ConnectADO(ConnStr, DBConn, cmdTimeout)) {
             SetDBType(DBConn.get(), ConnStr);
             return true;

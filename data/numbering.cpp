@@ -141,7 +141,7 @@ bool getXXNo(const QString& noCode, const QString& noBy, qint64& number, QString
             writeNumberingFailure(QStringLiteral("getNo_PGSQL"), noCode, noBy);
             return false;
         }
-        number = static_cast<qint64>(Val(rs.text(QStringLiteral("pnonext"))));
+        number = truncToInt64(Val(rs.text(QStringLiteral("pnonext"))));
         text = rs.text(QStringLiteral("pnonextstr"));
         return true;
     } catch (const QdxError& e) {

@@ -72,6 +72,19 @@ TEST(LogFiles, TrimsAtTheBoundary) {
     EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log.Bak")).size(), 102401);
 }
 
+TEST(LogFiles, ASizeBeyondAnyFileTrimsNothing) {
+    for (const char* size : {"1e300", "9e15"}) {
+        SCOPED_TRACE(size);
+        TestHome home;
+        LogFilePath = home.write(QStringLiteral("t.log"), "kept log");
+        ErrFilePath = home.write(QStringLiteral("t.err"), "kept errors");
+        TrimLogFile(QString::fromLatin1(size));
+        TrimErrFile(QString::fromLatin1(size));
+        EXPECT_EQ(readAll(LogFilePath), QByteArray("kept log"));
+        EXPECT_EQ(readAll(ErrFilePath), QByteArray("kept errors"));
+    }
+}
+
 TEST(LogFiles, CopiesAppendingAtOnceNeitherInterleaveNorLose) {
     TestHome home;
     const QString log = home.path(QStringLiteral("shared.log"));

@@ -1,5 +1,8 @@
 // qdxcall: results, by-reference values, the line mode and unknown names.
+#include "common/calls.h"
 #include "support/test_home.h"
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
@@ -34,4 +37,17 @@ TEST(Qdxcall, LineModeAndUnknownNames) {
     const RunResult unknown = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("NoSuchRoutine")}, home.env());
     EXPECT_EQ(unknown.exitCode, 2);
     EXPECT_TRUE(unknown.out.isEmpty());
+}
+
+TEST(Qdxcall, WholeNumberArgumentsDropTheFractionAndHoldAtTheEndsOfTheRange) {
+    constexpr qint64 top = std::numeric_limits<qint64>::max(), bottom = std::numeric_limits<qint64>::min();
+    struct Row { const char* text; qint64 value; } rows[] = {
+        {"12.9", 12}, {"-12.9", -12}, {"7abc", 7}, {"abc", 0}, {"", 5},
+        {"1e300", top}, {"-1e300", bottom}, {"9223372036854775807", top}, {"-9223372036854775808", bottom},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const qdx::CallArgs a({QString::fromLatin1(row.text)});
+        EXPECT_EQ(a.integer(0, 5), row.value);
+    }
 }

@@ -1,6 +1,8 @@
 #include "common/bytes.h"
 #include "common/cp950.h"
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace qdx;
@@ -77,6 +79,13 @@ TEST(Bytes, BitsAndByteLists) {
     EXPECT_TRUE(BArrayMove(hx("0102"), target, 1));
     EXPECT_EQ(target, hx("AA0102"));                        // grown
     EXPECT_FALSE(BArrayMove(QByteArray(), target));
+    // An offset no byte array can reach is refused, the target left as it was.
+    for (const qsizetype offset : {std::numeric_limits<qsizetype>::max(), std::numeric_limits<qsizetype>::max() - 1}) {
+        SCOPED_TRACE(offset);
+        target = hx("AABB");
+        EXPECT_FALSE(BArrayMove(hx("0102"), target, offset));
+        EXPECT_EQ(target, hx("AABB"));
+    }
 
     target = hx("AABB");
     EXPECT_TRUE(BArrayAppend(hx("010203"), target, 10));

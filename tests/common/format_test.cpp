@@ -145,6 +145,9 @@ TEST(Format, DateCodesOfTheLayouts) {
     EXPECT_EQ(Format(u("2023-06-13T14:05:09"), u("YYMMDD")), u("230613"));
     EXPECT_EQ(Format(u("2023-6-3"), u("YYYY/MM/DD")), u("2023/06/03"));
     EXPECT_EQ(Format(u("2023/02/30"), u("YYYY/MM/DD")), u("2023/02/30"));  // not a date: unchanged
+    // Day numbers off every calendar, however far, all give the no-date text.
+    EXPECT_EQ(Format(1e300, u("yyyy/mm/dd")), Format(1e15, u("yyyy/mm/dd")));
+    EXPECT_EQ(Format(-1e300, u("yyyy/mm/dd")), Format(1e15, u("yyyy/mm/dd")));
 }
 
 TEST(Format, AmtFmtAndSlipTotals) {
