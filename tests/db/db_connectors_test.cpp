@@ -14,6 +14,7 @@
 #include "support/test_home.h"
 
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +67,15 @@ TEST_P(Connectors, SchemaAndSampleShopByTheSameCommands) {
     // Again on the filled database: the schema stays, nothing is lost.
     const RunResult again = call({QStringLiteral("-")}, "InitSchema\nGetRecCount\tSELECT * FROM ORDERI\n");
     EXPECT_EQ(out(again), QStringLiteral("True\n9\n"));
+}
+
+TEST_P(Connectors, APortBeyondAnyNumberIsRefusedNotTakenForTheDefaultPort) {
+    if (!db_->isPostgres()) GTEST_SKIP() << "a server port";
+    QString connStr = db_->connString();
+    connStr.replace(QRegularExpression(QStringLiteral("Port=\\d+;")), QStringLiteral("Port=99999999999;"));
+    ASSERT_TRUE(connStr.contains(QStringLiteral("Port=99999999999;")));
+    qdx::DbConnPtr conn;
+    EXPECT_FALSE(qdx::ConnectADO(connStr, conn));
 }
 
 TEST_P(Connectors, FailedConnectShowsAndLogsNoPassword) {
