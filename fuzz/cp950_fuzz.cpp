@@ -1,0 +1,29 @@
+// Big5/CP950 routines: lead byte walk, cutting to a width, conversion widths.
+#include "common/cp950.h"
+#include "fuzz_support.h"
+
+using namespace qdx;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    FuzzedDataProvider in(data, size);
+    const qsizetype width = in.ConsumeIntegralInRange<qsizetype>(-2, 300);
+    const QByteArray raw = qdxfuzz::bytes(in.ConsumeRemainingBytesAsString());
+
+    for (qsizetype i = 0; i + 1 < raw.size(); ++i)
+        if (isLeadByteAt(raw, i)) FUZZ_CHECK(!isLeadByteAt(raw, i + 1), QString::number(i));
+    FUZZ_CHECK(!isLeadByteAt(raw, raw.size()));
+    FUZZ_CHECK(!isLeadByteAt(raw, -1));
+
+    const QByteArray cut = cutCp950(raw, width);
+    if (width >= 0) {
+        FUZZ_CHECK(cut.size() == qMin(width, raw.size()), QString::number(cut.size()));
+        if (!cut.isEmpty() && cut.size() < raw.size())
+            FUZZ_CHECK(!isLeadByteAt(cut, cut.size() - 1), QString::fromLatin1(raw.toHex()));
+    }
+
+    const QString text = fromCp950(raw);
+    const Cp950Bytes back = toCp950(text);
+    FUZZ_CHECK(cp950Width(text) == back.size(), QString::fromLatin1(raw.toHex()));
+    (void)hexPairs(raw);
+    return 0;
+}
