@@ -482,6 +482,10 @@ double oleSerial(const QDateTime& dt) {
     return days >= 0 ? days + frac : days - frac;
 }
 
+// 100-01-01 and the day after 9999-12-31 as date serials.
+constexpr double kFirstOleSerial = -657434.0;
+constexpr double kLastOleSerial = 2958466.0;
+
 QDateTime fromOleSerial(double serial) {
     // A serial beyond 2^53 days is on no calendar (and beyond 64 bits could not
     // even be counted): no date, as for other days outside the calendar.
@@ -506,7 +510,12 @@ bool isNumberType(const QVariant& v) {
 QString formatNumberValue(double v, const QString& code) {
     if (code.isEmpty() || isGeneralName(code, "General Number")) return plainNumber(v);
     if (isStringCode(code)) return applyStringCode(code, plainNumber(v));
-    if (isDateCode(code)) return applyDateCode(code, fromOleSerial(v));
+    if (isDateCode(code)) {
+        // Only serials of the years 100 to 9999 are dates; any other number
+        // (1e300, NaN) is given back as its plain text.
+        if (!(v >= kFirstOleSerial && v < kLastOleSerial)) return plainNumber(v);
+        return applyDateCode(code, fromOleSerial(v));
+    }
     return FormatNumber(v, code);
 }
 

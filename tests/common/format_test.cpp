@@ -145,9 +145,13 @@ TEST(Format, DateCodesOfTheLayouts) {
     EXPECT_EQ(Format(u("2023-06-13T14:05:09"), u("YYMMDD")), u("230613"));
     EXPECT_EQ(Format(u("2023-6-3"), u("YYYY/MM/DD")), u("2023/06/03"));
     EXPECT_EQ(Format(u("2023/02/30"), u("YYYY/MM/DD")), u("2023/02/30"));  // not a date: unchanged
-    // Day numbers off every calendar, however far, all give the no-date text.
-    EXPECT_EQ(Format(1e300, u("yyyy/mm/dd")), Format(1e15, u("yyyy/mm/dd")));
-    EXPECT_EQ(Format(-1e300, u("yyyy/mm/dd")), Format(1e15, u("yyyy/mm/dd")));
+    // Numbers are date serials from the zero day; beyond the years 100 to
+    // 9999 they are not dates and keep their plain text.
+    EXPECT_EQ(Format(45090.5, u("YYYY/MM/DD hh:mm")), u("2023/06/13 12:00"));
+    EXPECT_EQ(Format(-657434.0, u("YYYY/MM/DD")), u("0100/01/01"));
+    EXPECT_EQ(Format(1e300, u("YYYY/MM/DD")), u("1E+300"));
+    EXPECT_EQ(Format(-657435.0, u("YYYY/MM/DD")), u("-657435"));
+    EXPECT_EQ(Format(2958466.0, u("hh:mm")), u("2958466"));
 }
 
 TEST(Format, AmtFmtAndSlipTotals) {
