@@ -14,9 +14,9 @@ constexpr qsizetype kMaxStoreLength = 32767;
 } // namespace
 
 QByteArray qrStoreHeader(qsizetype count) {
-    const qsizetype p = count + 3;
-    if (p > kMaxStoreLength)
+    if (count < 0 || count > kMaxStoreLength - 3)
         throw QdxError(ErrOverflow, QStringLiteral("Overflow (QR data of %1 bytes is too long)").arg(count));
+    const qsizetype p = count + 3;
     QByteArray out("\x1D\x28\x6B\x00\x00\x31\x50\x30", 8);
     out[3] = static_cast<char>(p & 0xFF);
     out[4] = static_cast<char>(p >> 8);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 using namespace qdx;
 
 namespace {
@@ -56,6 +58,8 @@ TEST(QrCode, ArgumentsOutOfRangeAreRefusedNeverTruncated) {
     // The store length is a signed 16-bit number: data plus 3 up to 32,767.
     EXPECT_EQ(QRCodeCmd(50, 6, 49, QString(32764, u'a')).size(), 32764 + 41);
     EXPECT_THROW(QRCodeCmd(50, 6, 49, QString(32765, u'a')), QdxError);
+    EXPECT_THROW(qrStoreHeader(-1), QdxError);
+    EXPECT_THROW(qrStoreHeader(std::numeric_limits<qsizetype>::max()), QdxError);
 
     qdxtest::TestHome home;
     qdxtest::ScopedLogFiles logs(home.root());
