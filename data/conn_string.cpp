@@ -7,9 +7,10 @@ QString unwrap(const QString& v) {
     const QString t = v.trimmed();
     if (t.size() >= 2) {
         const QChar a = t.front(), b = t.back();
-        if ((a == QLatin1Char('{') && b == QLatin1Char('}')) || (a == QLatin1Char('"') && b == QLatin1Char('"')) ||
-            (a == QLatin1Char('\'') && b == QLatin1Char('\'')))
-            return t.mid(1, t.size() - 2);
+        if (a == QLatin1Char('{') && b == QLatin1Char('}')) return t.mid(1, t.size() - 2);
+        // Inside quotes the quote mark itself is written twice.
+        if ((a == QLatin1Char('"') || a == QLatin1Char('\'')) && b == a)
+            return t.mid(1, t.size() - 2).replace(QString(2, a), QString(a));
     }
     return t;
 }
@@ -22,10 +23,14 @@ QStringList splitConnItems(const QString& s) {
     QStringList out;
     QString cur;
     QChar closer;
-    for (const QChar c : s) {
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
         if (!closer.isNull()) {
             cur += c;
-            if (c == closer) closer = QChar();
+            if (c == closer && closer != QLatin1Char('}') && i + 1 < s.size() && s.at(i + 1) == closer)
+                cur += s.at(++i);   // a doubled quote mark stays inside the value
+            else if (c == closer)
+                closer = QChar();
             continue;
         }
         if (c == QLatin1Char(';')) {
@@ -111,7 +116,8 @@ QString connValueText(const QString& value) {
     if (!value.contains(QLatin1Char('}'))) return QLatin1Char('{') + value + QLatin1Char('}');
     if (!value.contains(QLatin1Char('"'))) return QLatin1Char('"') + value + QLatin1Char('"');
     if (!value.contains(QLatin1Char('\''))) return QLatin1Char('\'') + value + QLatin1Char('\'');
-    return QLatin1Char('{') + value + QLatin1Char('}');
+    // "}", '"' and "'" all in the value: double quotes with the inner ones doubled.
+    return QLatin1Char('"') + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
 }
 
 bool hasPasswordItem(const QString& connStr) {

@@ -74,6 +74,7 @@ TEST(ConnString, PasswordItemsAreHiddenInAnyCaseAndForm) {
         {"Server=h;PWD=Secr3t;Uid=u", "Server=h;Uid=u"},
         {"Server=h; pwd = Secr3t ;Uid=u;", "Server=h;Uid=u;"},
         {"Server=h;Pwd={Se;cr3t};Uid=u;", "Server=h;Uid=u;"},   // a braced password with ";" goes whole
+        {"Server=h;Pwd=\"S\"\"e;cr3t\";Uid=u", "Server=h;Uid=u"},  // a doubled quote does not end the value
         {"Data Source=a.mdb;jet oledb:database password=Secr3t;", "Data Source=a.mdb;"},
         {"Data Source=a.mdb;Jet OLEDB:Database Password=;", "Data Source=a.mdb;"},
         {"PASSWORD=Secr3t", ""},
@@ -97,7 +98,7 @@ TEST(ConnString, WrittenPasswordsReadBackWholeAndHideWhole) {
     // Whatever a stored password holds, the item written for it reads back
     // as that password and goes whole out of what is logged.
     const char* passwords[] = {"Secr3t", "Se;cr3t", "Se}cr3t", "Se};cr3t", " Secr3t ", "\"Secr3t", "'Secr3t", "Se{cr3t",
-                               "Se};\"cr3t"};
+                               "Se};\"cr3t", "Se}\"'cr3t", "S}\"\"';e\"", "\"Se}'cr3t\""};
     for (const char* p : passwords) {
         const QString pw = QString::fromUtf8(p);
         const QString s = QStringLiteral("Server=h;Password=") + connValueText(pw) + QStringLiteral(";Uid=u;");
