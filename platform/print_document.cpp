@@ -1,6 +1,7 @@
 #include "platform/print_document.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qdx {
 
@@ -52,7 +53,8 @@ QList<TableColumn> parseTableFormat(const QString& format, QChar cellSep, QChar 
         else if (sign == QLatin1Char('>')) { c.align = PrintAlign::Right; part.remove(0, 1); }
         bool ok = false;
         const double w = part.trimmed().toDouble(&ok);
-        c.width = ok && w > 0 ? w : 0;
+        // "inf" reads as a number too; a column is never wider than finite.
+        c.width = ok && w > 0 && std::isfinite(w) ? w : 0;
         cols.append(c);
     }
     return cols;

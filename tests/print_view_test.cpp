@@ -1,5 +1,6 @@
 // The printing control's document: text flow, alignment, tables, pages, raw
 // blocks, the dump, and what a document becomes as a job.
+#include "platform/print_document.h"
 #include "platform/print_dump.h"
 #include "platform/print_font.h"
 #include "platform/print_job.h"
@@ -148,6 +149,22 @@ TEST(PrintView, TablesTakeWidthsAndAlignmentFromTheFormat) {
     EXPECT_DOUBLE_EQ(pv.CurrentY(), rows[4].y + rows[4].h);
     EXPECT_DOUBLE_EQ(pv.CurrentX(), 90);
     EXPECT_TRUE(pv.dump().contains(QStringLiteral("cols=\"<2250|^700|>700\" cells=\"牛肉麵|2|240\"")));
+}
+
+TEST(PrintView, TableFormatWidthsThatAreNoPositiveNumberAreZero) {
+    const struct {
+        const char* format;
+        QList<double> widths;
+    } cases[] = {
+        {"<2150| 650 |>880;<9", {2150, 650, 880}},
+        {"<inf|>-inf|^nan|infinity", {0, 0, 0, 0}},
+        {"<1e999|-5|abc||", {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        QList<double> widths;
+        for (const TableColumn& col : parseTableFormat(QString::fromUtf8(c.format), u'|', u';')) widths.append(col.width);
+        EXPECT_EQ(widths, c.widths) << c.format;
+    }
 }
 
 TEST(PrintView, TableCellsWrapInTheirColumnAndHeadersRepeatOnNewPages) {
