@@ -10,17 +10,17 @@ namespace qdx {
 QDX_REGISTER_CALLS {
     registerCall("WriteLog", "text [path]", [](CallArgs& a) -> CallResult { WriteLog(a.str(0), a.str(1)); return {}; });
     registerCall("LogError", "procedure [number description]", [](CallArgs& a) -> CallResult {
-        if (a.has(1)) LogError(a.str(0), RunError{static_cast<int>(a.integer(1)), a.str(2)});
+        if (a.has(1)) LogError(a.str(0), RunError{a.whole(1), a.str(2)});
         else LogError(a.str(0));
         return {};
     });
     registerCall("ShowError", "procedure [number description]", [](CallArgs& a) -> CallResult {
-        if (a.has(1)) ShowError(a.str(0), RunError{static_cast<int>(a.integer(1)), a.str(2)});
+        if (a.has(1)) ShowError(a.str(0), RunError{a.whole(1), a.str(2)});
         else ShowError(a.str(0));
         return {};
     });
     registerCall("ShowErrorBox", "procedure [number description]", [](CallArgs& a) -> CallResult {
-        if (a.has(1)) return qint64(ShowErrorBox(a.str(0), RunError{static_cast<int>(a.integer(1)), a.str(2)}));
+        if (a.has(1)) return qint64(ShowErrorBox(a.str(0), RunError{a.whole(1), a.str(2)}));
         return qint64(ShowErrorBox(a.str(0)));
     });
     registerCall("TrimLogFile", "[sizeKB]", [](CallArgs& a) -> CallResult { TrimLogFile(a.str(0, QStringLiteral("100"))); return {}; });
@@ -28,7 +28,7 @@ QDX_REGISTER_CALLS {
     registerCall("WriteTEXT", "text path", [](CallArgs& a) -> CallResult { WriteTEXT(a.str(0), a.str(1)); return {}; });
     registerCall("WriteStrCode", "text path", [](CallArgs& a) -> CallResult { WriteStrCode(a.str(0), a.str(1)); return {}; });
     registerCall("MsgBox", "text [style] [caption]", [](CallArgs& a) -> CallResult {
-        return qint64(MsgBox(a.str(0), static_cast<int>(a.integer(1)), a.str(2)));
+        return qint64(MsgBox(a.str(0), a.whole(1), a.str(2)));
     });
 
     registerCall("FileExists", "path", [](CallArgs& a) -> CallResult { return FileExists(a.str(0)); });

@@ -22,7 +22,7 @@ QList<qint32> longsArg(const CallArgs& a) {
 QDX_REGISTER_CALLS {
     registerCall("HexByte", "number", [](CallArgs& a) -> CallResult { return HexByte(a.integer(0)); });
     registerCall("RandomHexByte", "", [](CallArgs&) -> CallResult { return RandomHexByte(); });
-    registerCall("HexByteAt", "hex byteNo", [](CallArgs& a) -> CallResult { return qint64(HexByteAt(a.str(0), static_cast<int>(a.integer(1)))); });
+    registerCall("HexByteAt", "hex byteNo", [](CallArgs& a) -> CallResult { return qint64(HexByteAt(a.str(0), a.whole(1))); });
     registerCall("HexToBytes", "hex", [](CallArgs& a) -> CallResult { return bytesResult(HexToBytes(a.str(0))); });
     registerCall("HexToText", "hex", [](CallArgs& a) -> CallResult { return HexToText(a.str(0)); });
     registerCall("HexToLongs", "hex", [](CallArgs& a) -> CallResult {
@@ -34,15 +34,15 @@ QDX_REGISTER_CALLS {
     registerCall("TextToHex", "text", [](CallArgs& a) -> CallResult { return TextToHex(a.str(0)); });
     registerCall("LongsToHex", "number...", [](CallArgs& a) -> CallResult { return LongsToHex(longsArg(a)); });
     registerCall("HexOut", "text", [](CallArgs& a) -> CallResult { return HexOut(a.str(0)); });
-    registerCall("HexDumpA", "bytesHex perLine", [](CallArgs& a) -> CallResult { return HexDumpA(a.bytes(0), static_cast<int>(a.integer(1))); });
-    registerCall("HexDump", "text perLine", [](CallArgs& a) -> CallResult { return HexDump(a.str(0), static_cast<int>(a.integer(1))); });
+    registerCall("HexDumpA", "bytesHex perLine", [](CallArgs& a) -> CallResult { return HexDumpA(a.bytes(0), a.whole(1)); });
+    registerCall("HexDump", "text perLine", [](CallArgs& a) -> CallResult { return HexDump(a.str(0), a.whole(1)); });
     registerCall("HexSelfTest", "", [](CallArgs&) -> CallResult { return HexSelfTest(); });
     registerCall("EncodeToBytes", "text", [](CallArgs& a) -> CallResult { return bytesResult(EncodeToBytes(a.str(0))); });
     registerCall("Utf8ToText", "bytesHex [count]", [](CallArgs& a) -> CallResult { return Utf8ToText(a.bytes(0), a.has(1) ? a.integer(1) : -1); });
     registerCall("URLDecodeUTF8", "text", [](CallArgs& a) -> CallResult { return URLDecodeUTF8(a.str(0)); });
     registerCall("GetBit", "number bitNo", [](CallArgs& a) -> CallResult {
         int bit = 0;
-        const bool ok = GetBit(a.integer(0), static_cast<int>(a.integer(1)), bit);
+        const bool ok = GetBit(a.integer(0), a.whole(1), bit);
         if (ok) a.setRef(QStringLiteral("bit"), QString::number(bit));
         return ok;
     });

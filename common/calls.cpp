@@ -1,12 +1,22 @@
 #include "common/calls.h"
 
+#include "common/run_error.h"
 #include "common/val.h"
+
+#include <limits>
 
 namespace qdx {
 
 qint64 CallArgs::integer(qsizetype i, qint64 def) const {
     if (!has(i) || args_.at(i).trimmed().isEmpty()) return def;
     return truncToInt64(Val(args_.at(i)));
+}
+
+int CallArgs::whole(qsizetype i, int def) const {
+    const qint64 v = integer(i, def);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw QdxError(ErrOverflow, QStringLiteral("Overflow (argument %1 = %2)").arg(i + 1).arg(args_.at(i).trimmed()));
+    return static_cast<int>(v);
 }
 
 double CallArgs::number(qsizetype i, double def) const {

@@ -30,6 +30,9 @@ public:
     QString str(qsizetype i, const QString& def = QString()) const { return has(i) ? args_.at(i) : def; }
     // Numbers and flags read leniently, as the suite's callers pass texts.
     qint64 integer(qsizetype i, qint64 def = 0) const;
+    // A whole number for an int parameter: one beyond its range raises
+    // QdxError 6 (Overflow) instead of arriving as a different number.
+    int whole(qsizetype i, int def = 0) const;
     double number(qsizetype i, double def = 0) const;
     bool flag(qsizetype i, bool def = false) const;
     // Bytes given as hex pairs ("1B 40" or "1B40").

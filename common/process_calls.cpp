@@ -7,19 +7,19 @@ namespace qdx {
 
 QDX_REGISTER_CALLS {
     registerCall("RunAndWait", "commandline [windowstyle]", [](CallArgs& a) -> CallResult {
-        return qint64(RunAndWait(a.str(0), static_cast<int>(a.integer(1, 0))));
+        return qint64(RunAndWait(a.str(0), a.whole(1, 0)));
     });
     registerCall("RunWaitTimeout", "commandline [windowstyle] [milliseconds]", [](CallArgs& a) -> CallResult {
-        return qint64(RunWaitTimeout(a.str(0), static_cast<int>(a.integer(1, 6)), a.integer(2, -1)));
+        return qint64(RunWaitTimeout(a.str(0), a.whole(1, 6), a.integer(2, -1)));
     });
     registerCall("RunCloseFinished", "commandline [windowstyle]", [](CallArgs& a) -> CallResult {
-        return qint64(RunCloseFinished(a.str(0), static_cast<int>(a.integer(1, 6))));
+        return qint64(RunCloseFinished(a.str(0), a.whole(1, 6)));
     });
     registerCall("ShellGetWindow", "commandline [windowstyle]", [](CallArgs& a) -> CallResult {
-        return ShellGetWindow(a.str(0), static_cast<int>(a.integer(1, 6)));
+        return ShellGetWindow(a.str(0), a.whole(1, 6));
     });
     registerCall("ShellOpenFile", "file [showcommand] [parameters]", [](CallArgs& a) -> CallResult {
-        return qint64(ShellOpenFile(a.str(0), static_cast<int>(a.integer(1, -1)), a.str(2)));
+        return qint64(ShellOpenFile(a.str(0), a.whole(1, -1), a.str(2)));
     });
     registerCall("IsProcessRunning", "name", [](CallArgs& a) -> CallResult { return IsProcessRunning(a.str(0)); });
     registerCall("ProcessExists", "name", [](CallArgs& a) -> CallResult { return ProcessExists(a.str(0)); });

@@ -71,7 +71,7 @@ QDX_REGISTER_CALLS {
         const auto key = keyArg(a.str(0), a.str(1));
         if (key && refused(key->application)) return false;
         const QVariant v = a.str(4).compare(QLatin1String("number"), Qt::CaseInsensitive) == 0
-                               ? QVariant(static_cast<int>(a.integer(3)))
+                               ? QVariant(a.whole(3))
                                : QVariant(a.str(3));
         return SetRegValue(rootOf(a.str(0)), a.str(1), a.str(2), v);
     });
@@ -93,7 +93,7 @@ QDX_REGISTER_CALLS {
         const auto key = keyArg(QString(), a.str(0));
         if (!key) return qint64(RegInvalidParameter);
         if (refused(key->application)) return qint64(RegAccessDenied);
-        return qint64(WriteRegTyped(*key, a.str(1), static_cast<int>(a.integer(2)), a.str(3)));
+        return qint64(WriteRegTyped(*key, a.str(1), a.whole(2), a.str(3)));
     });
 
     registerCall("EnumSubKey", "[path]", [](CallArgs& a) -> CallResult {

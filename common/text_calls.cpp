@@ -25,21 +25,21 @@ QDX_REGISTER_CALLS {
     });
     registerCall("StrokeCount", "text", [](CallArgs& a) -> CallResult { return qint64(StrokeCount(a.str(0))); });
 
-    registerCall("AlignLeft", "value width", [](CallArgs& a) -> CallResult { return AlignLeft(a.str(0), static_cast<int>(a.integer(1))); });
-    registerCall("AlignRight", "value width", [](CallArgs& a) -> CallResult { return AlignRight(a.str(0), static_cast<int>(a.integer(1))); });
-    registerCall("ZeroFill", "value width", [](CallArgs& a) -> CallResult { return ZeroFill(a.str(0), static_cast<int>(a.integer(1))); });
+    registerCall("AlignLeft", "value width", [](CallArgs& a) -> CallResult { return AlignLeft(a.str(0), a.whole(1)); });
+    registerCall("AlignRight", "value width", [](CallArgs& a) -> CallResult { return AlignRight(a.str(0), a.whole(1)); });
+    registerCall("ZeroFill", "value width", [](CallArgs& a) -> CallResult { return ZeroFill(a.str(0), a.whole(1)); });
     registerCall("getAnsiSubStr", "value width [rest]", [](CallArgs& a) -> CallResult {
         QString rest = a.str(2);
-        const QString field = getAnsiSubStr(a.str(0), static_cast<int>(a.integer(1)), rest);
+        const QString field = getAnsiSubStr(a.str(0), a.whole(1), rest);
         a.setRef(QStringLiteral("rest"), rest);
         return field;
     });
     // Records are given as hex pairs of their CP950 bytes.
     registerCall("AnsiField", "recordHex first count", [](CallArgs& a) -> CallResult {
-        return AnsiField(a.bytes(0), static_cast<int>(a.integer(1)), static_cast<int>(a.integer(2)));
+        return AnsiField(a.bytes(0), a.whole(1), a.whole(2));
     });
     registerCall("AnsiFieldRaw", "recordHex first count", [](CallArgs& a) -> CallResult {
-        return AnsiFieldRaw(a.bytes(0), static_cast<int>(a.integer(1)), static_cast<int>(a.integer(2)));
+        return AnsiFieldRaw(a.bytes(0), a.whole(1), a.whole(2));
     });
     registerCall("AnsiToText", "recordHex", [](CallArgs& a) -> CallResult { return AnsiToText(a.bytes(0)); });
 }

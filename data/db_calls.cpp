@@ -63,7 +63,7 @@ QDX_REGISTER_CALLS {
         return {};
     });
     registerCall("ConnectADO", "connStr [commandTimeout]", [](CallArgs& a) -> CallResult {
-        return a.has(1) ? ConnectADO(a.str(0), scratchConnection(), static_cast<int>(a.integer(1)))
+        return a.has(1) ? ConnectADO(a.str(0), scratchConnection(), a.whole(1))
                         : ConnectADO(a.str(0), scratchConnection());
     });
     registerCall("ConnectADO3T", "connStr", [](CallArgs& a) -> CallResult { return ConnectADO3T(a.str(0), scratchConnection()); });

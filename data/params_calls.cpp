@@ -155,7 +155,7 @@ QDX_REGISTER_CALLS {
         return DBTableExists(DBConn.get(), a.str(0));
     });
     registerCall("ChkTimeFmt", "time length", [](CallArgs& a) -> CallResult {
-        return ChkTimeFmt(a.str(0), static_cast<int>(a.integer(1)));
+        return ChkTimeFmt(a.str(0), a.whole(1));
     });
     registerCall("FieldCheck", "a b", [](CallArgs& a) -> CallResult { return FieldCheck(a.str(0), a.str(1)); });
 }

@@ -20,13 +20,6 @@
 namespace qdx {
 namespace {
 
-int intArg(const CallArgs& a, qsizetype i) {
-    const qint64 v = a.integer(i);
-    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
-        throw QdxError(ErrOverflow, QStringLiteral("Overflow (argument %1 = %2)").arg(i + 1).arg(v));
-    return static_cast<int>(v);
-}
-
 QChar charArg(const CallArgs& a, qsizetype i) {
     const QString s = a.str(i);
     if (s.size() != 1)
@@ -78,61 +71,61 @@ void reg(const char* name, const char* usage, std::function<QByteArray(CallArgs&
 } // namespace
 
 QDX_REGISTER_CALLS {
-    reg("TopLogoSetCmd", "kc1 kc2 a n", [](CallArgs& a) { return TopLogoSetCmd(intArg(a, 0), intArg(a, 1), charArg(a, 2), charArg(a, 3)); });
+    reg("TopLogoSetCmd", "kc1 kc2 a n", [](CallArgs& a) { return TopLogoSetCmd(a.whole(0), a.whole(1), charArg(a, 2), charArg(a, 3)); });
     reg("TopLogoOffCmd", "", [](CallArgs&) { return TopLogoOffCmd(); });
     reg("LogoClearCmd", "c", [](CallArgs& a) { return LogoClearCmd(charArg(a, 0)); });
-    reg("TopLogoCmd", "kc1 kc2 a n", [](CallArgs& a) { return TopLogoCmd(intArg(a, 0), intArg(a, 1), charArg(a, 2), charArg(a, 3)); });
+    reg("TopLogoCmd", "kc1 kc2 a n", [](CallArgs& a) { return TopLogoCmd(a.whole(0), a.whole(1), charArg(a, 2), charArg(a, 3)); });
     reg("LogoExtCmd", "c1 c2 c3 c4 c5", [](CallArgs& a) {
         return LogoExtCmd(charArg(a, 0), charArg(a, 1), charArg(a, 2), charArg(a, 3), charArg(a, 4));
     });
     reg("LogoEnableCmd", "a n", [](CallArgs& a) { return LogoEnableCmd(charArg(a, 0), charArg(a, 1)); });
-    reg("AutoStatusCmd", "n", [](CallArgs& a) { return AutoStatusCmd(intArg(a, 0)); });
-    reg("CutCmd", "m n", [](CallArgs& a) { return CutCmd(intArg(a, 0), intArg(a, 1)); });
-    reg("CutValCmd", "m n", [](CallArgs& a) { return CutValCmd(intArg(a, 0), intArg(a, 1)); });
-    reg("PanelKeysCmd", "n", [](CallArgs& a) { return PanelKeysCmd(intArg(a, 0)); });
+    reg("AutoStatusCmd", "n", [](CallArgs& a) { return AutoStatusCmd(a.whole(0)); });
+    reg("CutCmd", "m n", [](CallArgs& a) { return CutCmd(a.whole(0), a.whole(1)); });
+    reg("CutValCmd", "m n", [](CallArgs& a) { return CutValCmd(a.whole(0), a.whole(1)); });
+    reg("PanelKeysCmd", "n", [](CallArgs& a) { return PanelKeysCmd(a.whole(0)); });
     reg("PageNVGraphicsCutCmd", "kc1 kc2 x y lineGap columnGap verticalOffset", [](CallArgs& a) {
-        return PageNVGraphicsCutCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3), intArg(a, 4), intArg(a, 5), intArg(a, 6));
+        return PageNVGraphicsCutCmd(a.whole(0), a.whole(1), a.whole(2), a.whole(3), a.whole(4), a.whole(5), a.whole(6));
     });
     reg("PageNVGraphicsCmd", "line column kc1 kc2 x y lineGap columnGap verticalOffset", [](CallArgs& a) {
-        return PageNVGraphicsCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3), intArg(a, 4), intArg(a, 5),
-                                 intArg(a, 6), intArg(a, 7), intArg(a, 8));
+        return PageNVGraphicsCmd(a.whole(0), a.whole(1), a.whole(2), a.whole(3), a.whole(4), a.whole(5),
+                                 a.whole(6), a.whole(7), a.whole(8));
     });
     reg("JoinBytes", "hexA hexB", [](CallArgs& a) { return JoinBytes(a.bytes(0), a.bytes(1)); });
     reg("PagePosCmd", "line column lineGap columnGap verticalOffset", [](CallArgs& a) {
-        return PagePosCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3), intArg(a, 4));
+        return PagePosCmd(a.whole(0), a.whole(1), a.whole(2), a.whole(3), a.whole(4));
     });
-    reg("NVDeleteRangeCmd", "kc1 kc2", [](CallArgs& a) { return NVDeleteRangeCmd(intArg(a, 0), intArg(a, 1)); });
+    reg("NVDeleteRangeCmd", "kc1 kc2", [](CallArgs& a) { return NVDeleteRangeCmd(a.whole(0), a.whole(1)); });
     reg("PrinterIdCmd", "n", [](CallArgs& a) { return PrinterIdCmd(charArg(a, 0)); });
-    reg("NVDeleteCmd", "kc1 kc2", [](CallArgs& a) { return NVDeleteCmd(intArg(a, 0), intArg(a, 1)); });
-    reg("NVGraphicsCmd", "kc1 kc2 x y", [](CallArgs& a) { return NVGraphicsCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3)); });
-    reg("VerticalPosCmd", "nL nH", [](CallArgs& a) { return VerticalPosCmd(intArg(a, 0), intArg(a, 1)); });
-    reg("HorizontalPosCmd", "nL nH", [](CallArgs& a) { return HorizontalPosCmd(intArg(a, 0), intArg(a, 1)); });
-    reg("AutoStatusAllCmd", "n", [](CallArgs& a) { return AutoStatusAllCmd(intArg(a, 0)); });
+    reg("NVDeleteCmd", "kc1 kc2", [](CallArgs& a) { return NVDeleteCmd(a.whole(0), a.whole(1)); });
+    reg("NVGraphicsCmd", "kc1 kc2 x y", [](CallArgs& a) { return NVGraphicsCmd(a.whole(0), a.whole(1), a.whole(2), a.whole(3)); });
+    reg("VerticalPosCmd", "nL nH", [](CallArgs& a) { return VerticalPosCmd(a.whole(0), a.whole(1)); });
+    reg("HorizontalPosCmd", "nL nH", [](CallArgs& a) { return HorizontalPosCmd(a.whole(0), a.whole(1)); });
+    reg("AutoStatusAllCmd", "n", [](CallArgs& a) { return AutoStatusAllCmd(a.whole(0)); });
     reg("BarcodeCmd", "hriPosition hriFont height moduleWidth system text", [](CallArgs& a) {
-        return BarcodeCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3), intArg(a, 4), a.str(5));
+        return BarcodeCmd(a.whole(0), a.whole(1), a.whole(2), a.whole(3), a.whole(4), a.str(5));
     });
     reg("CancelByte", "", [](CallArgs&) { return CancelByte(); });
     reg("ClearBuffersCmd", "", [](CallArgs&) { return ClearBuffersCmd(); });
-    reg("RealTimeRequestCmd", "n", [](CallArgs& a) { return RealTimeRequestCmd(intArg(a, 0)); });
-    reg("RealTimeStatusCmd", "n", [](CallArgs& a) { return RealTimeStatusCmd(intArg(a, 0)); });
+    reg("RealTimeRequestCmd", "n", [](CallArgs& a) { return RealTimeRequestCmd(a.whole(0)); });
+    reg("RealTimeStatusCmd", "n", [](CallArgs& a) { return RealTimeStatusCmd(a.whole(0)); });
     reg("InitCmd", "", [](CallArgs&) { return InitCmd(); });
-    reg("PageCell30BCmd", "line column", [](CallArgs& a) { return PageCell30BCmd(intArg(a, 0), intArg(a, 1)); });
-    reg("PageCell26Cmd", "line column", [](CallArgs& a) { return PageCell26Cmd(intArg(a, 0), intArg(a, 1)); });
-    reg("PageCell30Cmd", "line column", [](CallArgs& a) { return PageCell30Cmd(intArg(a, 0), intArg(a, 1)); });
-    reg("PageModeCmd", "widthMm heightMm direction", [](CallArgs& a) { return PageModeCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2)); });
-    reg("PageModeCmd2", "widthMm heightMm direction", [](CallArgs& a) { return PageModeCmd2(intArg(a, 0), intArg(a, 1), intArg(a, 2)); });
+    reg("PageCell30BCmd", "line column", [](CallArgs& a) { return PageCell30BCmd(a.whole(0), a.whole(1)); });
+    reg("PageCell26Cmd", "line column", [](CallArgs& a) { return PageCell26Cmd(a.whole(0), a.whole(1)); });
+    reg("PageCell30Cmd", "line column", [](CallArgs& a) { return PageCell30Cmd(a.whole(0), a.whole(1)); });
+    reg("PageModeCmd", "widthMm heightMm direction", [](CallArgs& a) { return PageModeCmd(a.whole(0), a.whole(1), a.whole(2)); });
+    reg("PageModeCmd2", "widthMm heightMm direction", [](CallArgs& a) { return PageModeCmd2(a.whole(0), a.whole(1), a.whole(2)); });
     reg("PageTextCmd", "line column font bold height width underline text", [](CallArgs& a) {
-        return PageTextCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3), intArg(a, 4), intArg(a, 5), intArg(a, 6), a.str(7));
+        return PageTextCmd(a.whole(0), a.whole(1), a.whole(2), a.whole(3), a.whole(4), a.whole(5), a.whole(6), a.str(7));
     });
-    reg("ProcessIdCmd", "d1 d2 d3 d4", [](CallArgs& a) { return ProcessIdCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), intArg(a, 3)); });
+    reg("ProcessIdCmd", "d1 d2 d3 d4", [](CallArgs& a) { return ProcessIdCmd(a.whole(0), a.whole(1), a.whole(2), a.whole(3)); });
     reg("ProcessIdNumCmd", "number", [](CallArgs& a) { return ProcessIdNumCmd(a.integer(0)); });
 
-    reg("QRCodeCmd", "model size level text", [](CallArgs& a) { return QRCodeCmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), a.str(3)); });
+    reg("QRCodeCmd", "model size level text", [](CallArgs& a) { return QRCodeCmd(a.whole(0), a.whole(1), a.whole(2), a.str(3)); });
     reg("QRCodeUTF8Cmd", "model size level text", [](CallArgs& a) {
-        return QRCodeUTF8Cmd(intArg(a, 0), intArg(a, 1), intArg(a, 2), a.str(3));
+        return QRCodeUTF8Cmd(a.whole(0), a.whole(1), a.whole(2), a.str(3));
     });
     reg("GEN_QRCode_UTF8", "model size level text", [](CallArgs& a) {
-        return GEN_QRCode_UTF8(intArg(a, 0), intArg(a, 1), intArg(a, 2), a.str(3));
+        return GEN_QRCode_UTF8(a.whole(0), a.whole(1), a.whole(2), a.str(3));
     });
     registerCall("URLEncode", "url", [](CallArgs& a) -> CallResult { return URLEncode(a.str(0)); });
 
@@ -191,7 +184,7 @@ QDX_REGISTER_CALLS {
     registerCall("SendDRAWERCommand", "printer", [](CallArgs& a) -> CallResult { return SendDRAWERCommand(a.str(0)); });
     registerCall("OpenUSBdrawer", "drawer", [](CallArgs& a) -> CallResult {
         try {
-            return OpenUSBdrawer(intArg(a, 0));
+            return OpenUSBdrawer(a.whole(0));
         } catch (const QdxError& e) {
             std::fprintf(stderr, "error %d: %s\n", e.number(), e.description().toUtf8().constData());
             return {};

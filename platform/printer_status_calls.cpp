@@ -9,7 +9,7 @@ QDX_REGISTER_CALLS {
         return PrinterStatusText(static_cast<quint32>(a.integer(0)));
     });
     registerCall("PrinterStatusCode", "flags [code]", [](CallArgs& a) -> CallResult {
-        int code = static_cast<int>(a.integer(1));
+        int code = a.whole(1);
         const QString text = PrinterStatusCode(static_cast<quint32>(a.integer(0)), code);
         a.setRef(QStringLiteral("code"), QString::number(code));
         return text;

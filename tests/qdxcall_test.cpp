@@ -1,5 +1,6 @@
 // qdxcall: results, by-reference values, the line mode and unknown names.
 #include "common/calls.h"
+#include "common/run_error.h"
 #include "support/test_home.h"
 
 #include <limits>
@@ -50,4 +51,29 @@ TEST(Qdxcall, WholeNumberArgumentsDropTheFractionAndHoldAtTheEndsOfTheRange) {
         const qdx::CallArgs a({QString::fromLatin1(row.text)});
         EXPECT_EQ(a.integer(0, 5), row.value);
     }
+}
+
+TEST(Qdxcall, AWholeNumberBeyondAnIntIsRefusedNotWrapped) {
+    // A width of 2^31 + 1 once arrived as a negative width (or, from
+    // -2^31 - 1, as a field of two thousand million blanks).
+    EXPECT_EQ(qdx::CallArgs({QStringLiteral("2147483647")}).whole(0), std::numeric_limits<int>::max());
+    EXPECT_EQ(qdx::CallArgs({QStringLiteral("-2147483648")}).whole(0), std::numeric_limits<int>::min());
+    EXPECT_EQ(qdx::CallArgs({QString()}).whole(0, 6), 6);
+    for (const char* text : {"2147483648", "-2147483649", "1e300"}) {
+        SCOPED_TRACE(text);
+        try {
+            qdx::CallArgs({QString::fromLatin1(text)}).whole(0);
+            ADD_FAILURE() << "no error";
+        } catch (const qdx::QdxError& e) {
+            EXPECT_EQ(e.number(), 6);
+        }
+    }
+    TestHome home;
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
+                                   "AlignLeft\tab\t-2147483649\nAlignLeft\tab\t4\nNoSuchRoutine\n");
+    EXPECT_EQ(r.exitCode, 2) << "an unknown name outweighs the refused argument";
+    EXPECT_EQ(r.out, QByteArray("\nab  \n")) << "the refused call prints an empty line, the script goes on";
+    EXPECT_TRUE(r.err.contains("AlignLeft: error 6: Overflow")) << r.err.constData();
+    const RunResult one = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("ZeroFill"), QStringLiteral("7"), QStringLiteral("4294967299")}, home.env());
+    EXPECT_EQ(one.exitCode, 1);
 }

@@ -4,12 +4,14 @@
 // separated by tabs), so state carries between calls.
 #include "common/calls.h"
 #include "common/log.h"
+#include "common/run_error.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
 
 #include <QDir>
 #include <QStringList>
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -22,7 +24,7 @@ void printLine(const QString& s) {
     std::fputc('\n', stdout);
 }
 
-// 0 ran, 2 unknown name.
+// 0 ran, 1 an argument was refused, 2 unknown name.
 int runOne(const QStringList& words) {
     if (words.isEmpty() || words.first().isEmpty()) return 0;
     const qdx::CallEntry* entry = qdx::findCall(words.first());
@@ -31,7 +33,18 @@ int runOne(const QStringList& words) {
         return 2;
     }
     qdx::CallArgs args(words.mid(1));
-    const qdx::CallResult result = entry->fn(args);
+    qdx::CallResult result;
+    try {
+        result = entry->fn(args);
+    } catch (const qdx::QdxError& e) {
+        // The procedure never ran: an empty result line keeps a script's
+        // lines in step, the reason goes to standard error.
+        std::fprintf(stderr, "qdxcall: %s: error %d: %s\n", words.first().toUtf8().constData(), e.number(),
+                     e.description().toUtf8().constData());
+        printLine(QString());
+        std::fflush(stdout);
+        return 1;
+    }
     printLine(qdx::formatCallResult(result));
     for (const auto& [name, value] : args.refs()) printLine(name + QLatin1Char('=') + value);
     std::fflush(stdout);
@@ -60,7 +73,8 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (runOne(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).split(QLatin1Char('\t'))) != 0) rc = 2;
+        const int r = runOne(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).split(QLatin1Char('\t')));
+        rc = std::max(rc, r);   // an unknown name (2) outweighs a refused argument (1)
     }
     return rc;
 }
