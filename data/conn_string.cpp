@@ -90,11 +90,15 @@ QString HidePassword(const QString& connStr) {
         if (eq >= 0) {
             const QString value = raw.mid(eq + 1).trimmed();
             const QString inner = unwrap(value);
-            if (inner.size() == value.size() - 2 && inner.contains(QLatin1Char('='))) {
-                const QString hidden = HidePassword(inner);
+            // Unwrapping drops the two marks and undoes doubled quotes, so a
+            // wrapped value always comes back shorter.
+            if (inner.size() < value.size() && inner.contains(QLatin1Char('='))) {
+                QString hidden = HidePassword(inner);
                 if (hidden != inner) {
                     dropped = true;
-                    kept.append(raw.left(eq + 1) + value.front() + hidden + value.back());
+                    const QChar mark = value.front();
+                    if (mark != QLatin1Char('{')) hidden.replace(mark, QString(2, mark));
+                    kept.append(raw.left(eq + 1) + mark + hidden + value.back());
                     continue;
                 }
             }

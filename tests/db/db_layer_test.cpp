@@ -84,6 +84,10 @@ TEST(ConnString, PasswordItemsAreHiddenInAnyCaseAndForm) {
         {"Provider=MSDASQL;Extended Properties=\"DSN=pos;PWD=Secr3t;UID=u\";", "Provider=MSDASQL;Extended Properties=\"DSN=pos;UID=u\";"},
         {"Provider=MSDASQL;Extended Properties={DSN=pos;Pwd='Se;cr3t'}", "Provider=MSDASQL;Extended Properties={DSN=pos}"},
         {"Provider=MSDASQL;Extended Properties=\"DSN=pos;UID=u\"", "Provider=MSDASQL;Extended Properties=\"DSN=pos;UID=u\""},
+        // A doubled quote anywhere inside the quoted string keeps its password hidden.
+        {"Provider=MSDASQL;Extended Properties=\"DSN=pos;PWD=Se\"\"cr3t\"", "Provider=MSDASQL;Extended Properties=\"DSN=pos\""},
+        {"Provider=MSDASQL;Extended Properties=\"DSN=a\"\"b;PWD=Secr3t\"", "Provider=MSDASQL;Extended Properties=\"DSN=a\"\"b\""},
+        {"Provider=MSDASQL;Extended Properties='DSN=pos;PWD=Se''cr3t;UID=u'", "Provider=MSDASQL;Extended Properties='DSN=pos;UID=u'"},
     };
     for (const auto& [in, out] : rows) {
         EXPECT_EQ(HidePassword(QString::fromUtf8(in)), QString::fromUtf8(out)) << in;
