@@ -376,7 +376,10 @@ RecordSet DbConnection::query(const QString& sql, const QVariantList& values) {
 }
 
 RecordSet DbConnection::queryStatic(const QString& sql, const QVariantList& values) {
-    return RecordSet::readAll(runSelect(sql, values));
+    QSqlError fetchError;
+    RecordSet rs = RecordSet::readAll(runSelect(sql, values), &fetchError);
+    if (fetchError.isValid()) fail(fetchError, sql);
+    return rs;
 }
 
 qint64 DbConnection::insertNewRNo(const QString& insertSql, const QVariantList& values) {

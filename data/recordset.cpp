@@ -33,7 +33,7 @@ QdxError noCurrentRecord() {
 
 } // namespace
 
-RecordSet RecordSet::readAll(QSqlQuery query) {
+RecordSet RecordSet::readAll(QSqlQuery query, QSqlError* fetchError) {
     RecordSet rs;
     const QSqlRecord rec = query.record();
     rs.setColumns(rec);
@@ -43,6 +43,8 @@ RecordSet RecordSet::readAll(QSqlQuery query) {
         for (int i = 0; i < rec.count(); ++i) row.append(query.value(i));
         rs.rows_.append(std::move(row));
     }
+    // next() also answers false when a row fails (finish clears the error).
+    if (fetchError) *fetchError = query.lastError();
     query.finish();
     rs.static_ = true;
     rs.open_ = true;

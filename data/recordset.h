@@ -10,6 +10,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QString>
@@ -24,8 +25,9 @@ class RecordSet {
 public:
     RecordSet() = default;
     RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query);
-    // A static set of every row of the query (which it finishes).
-    static RecordSet readAll(QSqlQuery query);
+    // A static set of every row of the query (which it finishes). A row
+    // that fails to read ends the reading and is reported in fetchError.
+    static RecordSet readAll(QSqlQuery query, QSqlError* fetchError = nullptr);
 
     bool isOpen() const { return open_; }
     // True past the last row (and for a closed or empty result).

@@ -18,6 +18,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <limits>
+
 #include <gtest/gtest.h>
 
 using namespace qdx;
@@ -322,6 +324,17 @@ TEST_P(DbLayer, StaticRecordSetMovesBothWaysWhileTheConnectionUpdates) {
     EXPECT_THROW(forward.moveFirst(), QdxError);
     // A failing statement raises as query does.
     EXPECT_THROW(DBConn->queryStatic(QStringLiteral("SELECT Nope FROM T1")), QdxError);
+}
+
+// A row that fails while the rows are read (here a value whose absolute
+// value is out of range) fails the query: the rows before it are not handed
+// over as if they were all.
+TEST_P(DbLayer, RowThatFailsWhileReadFailsTheWholeSet) {
+    const qint64 lowest = std::numeric_limits<qint64>::min();
+    for (const QVariant& q : {QVariant(qint64(1)), QVariant(qint64(2)), QVariant(lowest)})
+        DBConn->execute(QStringLiteral("INSERT INTO T1 (Name, Qty) VALUES ('x', ?)"), {q});
+    const QString sql = QStringLiteral("SELECT Name, abs(CAST(Qty AS BIGINT)) AS A FROM T1 ORDER BY RNo");
+    EXPECT_THROW(DBConn->queryStatic(sql), QdxError);
 }
 
 TEST_P(DbLayer, OutsideValuesAreStoredAsText) {
