@@ -11,11 +11,23 @@
 
 namespace qdx {
 
+namespace {
+
+// next() answers false for the end of the rows and for a row that failed to
+// read (a value out of range, a busy database): only the end is EOF.
+void throwIfReadFailed(const QSqlQuery& q) {
+    const QSqlError e = q.lastError();
+    if (e.isValid()) throw QdxError(ErrDatabase, e.databaseText().isEmpty() ? e.text() : e.databaseText());
+}
+
+} // namespace
+
 RecordSet::RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query)
     : conn_(std::move(conn)), query_(std::move(query)) {
     setColumns(query_.record());
     open_ = true;
     eof_ = !query_.next();
+    if (eof_) throwIfReadFailed(query_);
     empty_ = eof_;
 }
 
@@ -64,6 +76,7 @@ void RecordSet::moveNext() {
         return;
     }
     eof_ = !query_.next();
+    if (eof_) throwIfReadFailed(query_);
 }
 
 void RecordSet::moveFirst() {

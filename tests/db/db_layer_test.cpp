@@ -335,6 +335,15 @@ TEST_P(DbLayer, RowThatFailsWhileReadFailsTheWholeSet) {
         DBConn->execute(QStringLiteral("INSERT INTO T1 (Name, Qty) VALUES ('x', ?)"), {q});
     const QString sql = QStringLiteral("SELECT Name, abs(CAST(Qty AS BIGINT)) AS A FROM T1 ORDER BY RNo");
     EXPECT_THROW(DBConn->queryStatic(sql), QdxError);
+    // Walked forward, the set fails at that row instead of ending there.
+    QStringList read;
+    EXPECT_THROW(
+        {
+            for (RecordSet rs = DBConn->query(sql); !rs.eof(); rs.moveNext()) read << rs.text(QStringLiteral("A"));
+        },
+        QdxError);
+    // PostgreSQL fails the statement itself; SQLite reads the rows before.
+    EXPECT_EQ(read, db_->isPostgres() ? QStringList() : (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
 }
 
 TEST_P(DbLayer, OutsideValuesAreStoredAsText) {
