@@ -15,8 +15,6 @@
 
 #include <csignal>
 #include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace qdx;
 
@@ -356,18 +354,18 @@ TEST(PrintView, TraceDumpThatCannotBeWrittenWholeLeavesNoFile) {
         doc.pages[0].items.append(it);
     }
     qputenv("QDX_TRACE_DIR", dir.path().toUtf8());
-    const pid_t child = fork();
-    if (child == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        const rlimit lim{512, 512};
-        setrlimit(RLIMIT_FSIZE, &lim);
-        _exit(writeTraceDump(doc).isEmpty() ? 0 : 1);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+    // Each test runs in a process of its own: the limit is lowered here only
+    // around the one write and put back at once.
+    rlimit before{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{512, before.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &lim), 0);
+    const QString written = writeTraceDump(doc);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
     qunsetenv("QDX_TRACE_DIR");
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "a cut dump is reported as not written";
+    EXPECT_TRUE(written.isEmpty()) << "a cut dump is reported as not written";
     EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty()) << "and no cut dump is left";
 }
 
