@@ -38,10 +38,12 @@ QStringList splitConnItems(const QString& s) {
             cur.clear();
             continue;
         }
-        if (c == QLatin1Char('{')) closer = QLatin1Char('}');
-        else if ((c == QLatin1Char('"') || c == QLatin1Char('\'')) && cur.section(QLatin1Char('='), 1).trimmed().isEmpty()
-                 && cur.contains(QLatin1Char('=')))
-            closer = c;   // a quote opens only at the start of a value
+        // A brace or quote opens only at the start of a value (x{;Pwd=... is
+        // two items, as the drivers read it).
+        const bool valueStart = cur.contains(QLatin1Char('=')) && cur.section(QLatin1Char('='), 1).trimmed().isEmpty();
+        if (valueStart && c == QLatin1Char('{')) closer = QLatin1Char('}');
+        else if (valueStart && (c == QLatin1Char('"') || c == QLatin1Char('\'')))
+            closer = c;
         cur += c;
     }
     out.append(cur);

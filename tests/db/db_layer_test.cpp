@@ -82,6 +82,7 @@ TEST(ConnString, PasswordItemsAreHiddenInAnyCaseAndForm) {
         {"PASSWORD=Secr3t", ""},
         {"Provider=SQLite3;Data Source=a.db;", "Provider=SQLite3;Data Source=a.db;"},
         {"Data Source=a.mdb;Jet OLEDB:New Database Password=Secr3t;", "Data Source=a.mdb;"},
+        {"Data Source=x{;Pwd=Secr3t;Uid=u", "Data Source=x{;Uid=u"},   // a brace inside a value opens nothing
         // A password inside another item's quoted or braced connection string.
         {"Provider=MSDASQL;Extended Properties=\"DSN=pos;PWD=Secr3t;UID=u\";", "Provider=MSDASQL;Extended Properties=\"DSN=pos;UID=u\";"},
         {"Provider=MSDASQL;Extended Properties={DSN=pos;Pwd='Se;cr3t'}", "Provider=MSDASQL;Extended Properties={DSN=pos}"},
