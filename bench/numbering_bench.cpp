@@ -7,65 +7,32 @@
 #include "data/dialect.h"
 #include "data/numbering.h"
 #include "data/schema.h"
+#include "support/schema_db.h"
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 using namespace qdx;
 
 namespace {
 
-QString env(const char* name, const char* def = "") {
-    const QString v = qEnvironmentVariable(name);
-    return v.isEmpty() ? QString::fromLatin1(def) : v;
-}
-
-QString pgString(const QString& schema) {
-    QString s = QStringLiteral("Driver={PostgreSQL Unicode};Server=%1;Port=%2;Database=%3;Uid=%4;Pwd={%5};")
-                    .arg(env("QDX_TEST_PG_HOST"), env("QDX_TEST_PG_PORT", "5432"), env("QDX_TEST_PG_DB"), env("QDX_TEST_PG_USER"),
-                         env("QDX_TEST_PG_PASSWORD"));
-    if (!schema.isEmpty()) s += QStringLiteral("Schema=") + schema + QLatin1Char(';');
-    return s;
-}
-
-// A database with the schema for one benchmark run.
+// A database with the schema, made the shared connection, for one run.
 struct BenchDb {
-    explicit BenchDb(bool postgres) : postgres_(postgres) {
-        ErrFilePath = dir_.path() + QStringLiteral("/bench.err");
-        LogFilePath = dir_.path() + QStringLiteral("/bench.log");
-        if (postgres) {
-            schema_ = QStringLiteral("qdxb_%1_%2").arg(::getpid()).arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
-            DbConnPtr admin;
-            if (!ConnectADO(pgString(QString()), admin)) return;
-            admin->execute(QStringLiteral("CREATE SCHEMA ") + schema_);
-            connStr_ = pgString(schema_);
-        } else {
-            connStr_ = QStringLiteral("Provider=SQLite3;Data Source=") + dir_.path() + QStringLiteral("/bench.db;");
-        }
-        if (!ConnectADO(connStr_, DBConn)) return;
-        SetDBType(DBConn.get(), connStr_);
-        createSchema(*DBConn);
-        ok_ = true;
+    explicit BenchDb(bool postgres) : db_(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
+        ErrFilePath = logs_.path() + QStringLiteral("/bench.err");
+        LogFilePath = logs_.path() + QStringLiteral("/bench.log");
+        ok_ = qdxtest::openWithSchema(db_);
     }
-    ~BenchDb() {
-        DBConn.reset();
-        if (postgres_ && !schema_.isEmpty()) {
-            DbConnPtr admin;
-            if (ConnectADO(pgString(QString()), admin)) admin->execute(QStringLiteral("DROP SCHEMA ") + schema_ + QStringLiteral(" CASCADE"));
-        }
-    }
-    bool postgres_;
+    ~BenchDb() { DBConn.reset(); }
+    QTemporaryDir logs_;
+    qdxtest::TestDatabase db_;
     bool ok_ = false;
-    QTemporaryDir dir_;
-    QString schema_, connStr_;
 };
 
 void drawNumbers(benchmark::State& state, bool postgres) {
-    if (postgres && env("QDX_TEST_PG_HOST").isEmpty()) {
+    if (postgres && !qdxtest::postgresConfigured()) {
         state.SkipWithError("QDX_TEST_PG_HOST not set");
         return;
     }
@@ -77,7 +44,7 @@ void drawNumbers(benchmark::State& state, bool postgres) {
     std::vector<DbConnPtr> stations{DBConn};
     for (int i = 1; i < state.range(0); ++i) {
         DbConnPtr c;
-        if (!ConnectADO(db.connStr_, c)) {
+        if (!ConnectADO(db.db_.connString(), c)) {
             state.SkipWithError("second connection failed");
             return;
         }

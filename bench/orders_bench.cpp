@@ -8,55 +8,30 @@
 #include "data/order_writers.h"
 #include "data/sales_sums.h"
 #include "data/schema.h"
+#include "support/schema_db.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QRandomGenerator>
 #include <QTemporaryDir>
-
-#include <unistd.h>
 
 namespace {
 
-QString env(const char* n, const char* def = "") {
-    const QString v = qEnvironmentVariable(n);
-    return v.isEmpty() ? QString::fromLatin1(def) : v;
-}
-
 // A database with the schema, made the shared connection, for one benchmark.
 struct Db {
-    QTemporaryDir dir;
-    QString schema;
-    qdx::DbConnPtr admin;
+    QTemporaryDir logs;
+    qdxtest::TestDatabase db;
+    bool ok = false;
 
-    explicit Db(bool pg) {
-        qdx::LogFilePath = dir.filePath(QStringLiteral("bench.log"));
-        qdx::ErrFilePath = dir.filePath(QStringLiteral("bench.err"));
-        QString connStr = QStringLiteral("Provider=SQLite3;Data Source=") + dir.filePath(QStringLiteral("b.db")) + QLatin1Char(';');
-        if (pg) {
-            const QString base = QStringLiteral("Provider=PostgreSQL;Host=%1;Port=%2;Database=%3;User ID=%4;Password=%5;")
-                                     .arg(env("QDX_TEST_PG_HOST"), env("QDX_TEST_PG_PORT", "5432"), env("QDX_TEST_PG_DB"),
-                                          env("QDX_TEST_PG_USER"), env("QDX_TEST_PG_PASSWORD"));
-            schema = QStringLiteral("qdxb_%1_%2").arg(::getpid()).arg(QRandomGenerator::global()->generate() & 0xffffff, 6, 16, QLatin1Char('0'));
-            admin = qdx::newConnection();
-            admin->open(base, 9, 0);
-            admin->execute(QStringLiteral("SET client_min_messages TO warning"));
-            admin->execute(QStringLiteral("CREATE SCHEMA ") + schema);
-            connStr = base + QStringLiteral("Schema=") + schema + QLatin1Char(';');
-        }
-        qdx::DBConn = qdx::newConnection();
-        qdx::DBConn->open(connStr, 9, 0);
-        qdx::SetDBType(qdx::DBConn.get(), connStr);
-        qdx::createSchema(*qdx::DBConn);
+    explicit Db(bool pg) : db(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
+        qdx::LogFilePath = logs.filePath(QStringLiteral("bench.log"));
+        qdx::ErrFilePath = logs.filePath(QStringLiteral("bench.err"));
+        ok = qdxtest::openWithSchema(db);
     }
-    ~Db() {
-        qdx::DBConn.reset();
-        if (admin) admin->execute(QStringLiteral("DROP SCHEMA ") + schema + QStringLiteral(" CASCADE"));
-    }
+    ~Db() { qdx::DBConn.reset(); }
 };
 
 bool skipWithoutPg(benchmark::State& state, bool pg) {
-    if (pg && (qEnvironmentVariableIsEmpty("QDX_TEST_PG_HOST") || qEnvironmentVariableIsEmpty("QDX_TEST_PG_DB"))) {
+    if (pg && !qdxtest::postgresConfigured()) {
         state.SkipWithError("QDX_TEST_PG_* not set");
         return true;
     }
@@ -81,6 +56,7 @@ void BM_AddOrderI(benchmark::State& state) {
     const bool pg = state.range(0) != 0, oneTransaction = state.range(1) != 0;
     if (skipWithoutPg(state, pg)) return;
     Db db(pg);
+    if (!db.ok) return state.SkipWithError("database not available");
     int i = 0;
     for (auto _ : state) {
         if (oneTransaction) qdx::DBConn->beginTrans();
@@ -99,6 +75,7 @@ void BM_CalcDailySales(benchmark::State& state) {
     const bool pg = state.range(0) != 0;
     if (skipWithoutPg(state, pg)) return;
     Db db(pg);
+    if (!db.ok) return state.SkipWithError("database not available");
     qdx::DbConnection& c = *qdx::DBConn;
     c.beginTrans();
     for (int k = 0; k < 2000; ++k) {

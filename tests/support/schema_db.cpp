@@ -10,6 +10,21 @@
 
 namespace qdxtest {
 
+bool openWithSchema(const TestDatabase& db, QString* why) {
+    if (!db.available() || !qdx::ConnectADO(db.connString(), qdx::DBConn)) {
+        if (why) *why = db.available() ? QStringLiteral("the connection did not open") : db.whyNot();
+        return false;
+    }
+    qdx::SetDBType(qdx::DBConn.get(), db.connString());
+    try {
+        qdx::createSchema(*qdx::DBConn);
+    } catch (const qdx::QdxError& e) {
+        if (why) *why = e.description();
+        return false;
+    }
+    return true;
+}
+
 void SchemaDbTest::SetUp() {
     db_ = std::make_unique<TestDatabase>(GetParam());
     if (!db_->available()) GTEST_SKIP() << qPrintable(db_->whyNot());
@@ -18,9 +33,8 @@ void SchemaDbTest::SetUp() {
     qunsetenv("QDX_ANSWER");
     qunsetenv("QDX_NOW");
     qdx::resetScriptedAnswers();
-    ASSERT_TRUE(qdx::ConnectADO(db_->connString(), qdx::DBConn)) << qPrintable(errText());
-    qdx::SetDBType(qdx::DBConn.get(), db_->connString());
-    qdx::createSchema(*qdx::DBConn);
+    QString why;
+    ASSERT_TRUE(openWithSchema(*db_, &why)) << qPrintable(why + QLatin1Char('\n') + errText());
 }
 
 void SchemaDbTest::TearDown() {

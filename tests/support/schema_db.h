@@ -14,6 +14,10 @@
 
 namespace qdxtest {
 
+// The shared connection, with its dialect, on a fresh database given every
+// table; false when it cannot be, with the reason in `why` when given.
+bool openWithSchema(const TestDatabase& db, QString* why = nullptr);
+
 class SchemaDbTest : public ::testing::TestWithParam<QString> {
 protected:
     void SetUp() override;
