@@ -6,7 +6,10 @@
 #include "common/val.h"
 #include "platform/settings_store.h"
 
+#include <QThread>
+
 #include <cmath>
+#include <cstdio>
 
 namespace qdx {
 
@@ -66,6 +69,30 @@ void OrderPrintForm::vspError() {
         MsgBox(vsp_.ErrorText(), vbOKOnly, ProgramTitle());
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("frmTM88II_vsp_Error"), e.error());
+    }
+}
+
+void OrderPrintForm::resetCheckHead() {
+    // A check without lines and orders cannot set the order id; it must not
+    // print the previous check's.
+    HeadOrderPID = QString();
+}
+
+void DispElaMsg(StatusPanel& panel, const QString& text, int beeps) {
+    try {
+        panel.caption = text;
+        panel.floodPercent = 100;
+        if (isHeadless()) {
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            panel.floodPercent = 0;
+            return;
+        }
+        DoEvents();
+        for (int i = 0; i < beeps; ++i) Beep();
+        QThread::msleep(200);
+        panel.floodPercent = 0;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("DispElaMsg"), e.error());
     }
 }
 
