@@ -1,4 +1,5 @@
 // qdxcall registrations of the guest checks.
+#include "app/print_form.h"
 #include "common/calls.h"
 #include "common/globals.h"
 #include "data/connection.h"
@@ -32,6 +33,19 @@ QDX_REGISTER_CALLS {
     };
     registerCall("frmTM88II.PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", printCheck);
     registerCall("PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", printCheck);
+    // The print form's values a script may look at between calls.
+    registerCall("frmTM88II.Get", "name", [](CallArgs& a) -> CallResult {
+        OrderPrintForm& f = defaultOrderPrintForm();
+        const std::pair<const char*, QVariant> values[] = {
+            {"HeadCheckNo", f.HeadCheckNo}, {"HeadBillTime", f.HeadBillTime}, {"HeadOrderPID", f.HeadOrderPID},
+            {"HeadCustTotal", f.HeadCustTotal}, {"HeadCheckAmt", f.HeadCheckAmt}, {"HeadServID", f.HeadServID},
+            {"HeadUserID", f.HeadUserID}, {"HeadVIPNo", f.HeadVIPNo}, {"HeadPayLabel", f.HeadPayLabel},
+            {"LeftOffset", f.LeftOffset}, {"TopOffset", f.TopOffset}, {"LineWidth", f.LineWidth}, {"PageFootY", f.PageFootY},
+            {"elaMsg", f.elaMsg.caption}};
+        for (const auto& [name, value] : values)
+            if (a.str(0).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return value.toString();
+        throw QdxError(ErrInvalidArgument, QStringLiteral("frmTM88II has no value ") + a.str(0));
+    });
     registerCall("ReadGuestCheck", "checkNo [layout]", [](CallArgs& a) -> CallResult {
         ensureCheckSettings();
         return guestCheckText(readGuestCheck(a.str(0), checkLayout(a.str(1, QStringLiteral("S1")))));
