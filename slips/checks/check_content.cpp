@@ -386,7 +386,7 @@ struct Reader {
     }
 
     void readVouchers() {
-        step(".35C");
+        step(".35");
         RecordSet rs = conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ? AND ItemName = ?"),
                                   {checkKey, QStringLiteral("贈百元券")});
         const double count = rs.eof() ? 0 : num(rs, "Qty");

@@ -27,7 +27,8 @@ QStringList itemTexts(const QList<CheckItemRow>& rows) {
 
 QStringList totalTexts(const GuestCheck& c) {
     QStringList out;
-    for (const CheckTotalsRow& t : c.totals) out.append(t.text() + (t.border ? QStringLiteral(" b%1").arg(t.border) : QString()));
+    for (const CheckTotalsRow& t : c.totals)
+        out.append(t.text() + (t.border ? QStringLiteral(" b%1").arg(t.border) : QString()) + (t.ruleAfter ? QStringLiteral(" rule") : QString()));
     return out;
 }
 
@@ -337,13 +338,30 @@ TEST_P(GuestCheckReader, TotalsRowsByCase) {
          {s("消費額:|300元;"), s("服務費:|30元;"), s("儲值扣款:|-100元;"), s("餘額|1,200元;")}},
         {"edition MORAV sub-total", {}, [](GuestCheckReader&) { CustApp = QStringLiteral("MORAV"); },
          {s("消費額:|300元;"), s("服務費:|30元;"), s("  小計:|330元; b2")}},
+        {"summed free value: its row and a rule", {},
+         [](GuestCheckReader& t) {
+             CustApp = QStringLiteral("ROZU");
+             PrintCheckSort = QStringLiteral("Y");
+             t.add(t.ln("小菜", 40, 3, 0));
+         },
+         {s("招待額:|120元; rule"), s("消費額:|300元;"), s("服務費:|30元;")}},
+        {"stored-value top-up shows the balance", {{QStringLiteral("VIPNo"), QStringLiteral("M001")}},
+         [](GuestCheckReader& t) {
+             DBConn->execute(QStringLiteral("DELETE FROM ORDERI"));
+             t.add(t.ln("加值1000", 1000, 1, 1000, {{QStringLiteral("OrderPID"), s("會員加值-1")}}));
+             t.member(QStringLiteral("M001"), {{QStringLiteral("TBonusAmt"), 1300}});
+             CustCheckType = QStringLiteral("4");
+         },
+         {s("消費額:|300元;"), s("服務費:|30元;"), s("餘額|1,300元;")}},
     };
     addOrder();
-    addLine();
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         DBConn->execute(QStringLiteral("DELETE FROM OCHECK"));
         DBConn->execute(QStringLiteral("DELETE FROM CUST"));
+        DBConn->execute(QStringLiteral("DELETE FROM ORDERI"));
+        addLine();
+        PrintCheckSort = QStringLiteral("N");
         for (const char* key : {"chkNoDiscountNote", "chkPrintSalesTotal"}) setSwitch(QStringLiteral("KP"), QLatin1String(key), QString());
         CustApp.clear();
         CustCheckType.clear();
