@@ -1,8 +1,8 @@
 #include "app/dispatcher_form.h"
 
 #include "app/print_form.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 
 namespace qdx {
 

@@ -3,7 +3,7 @@
 // printer) of an entry that routes lines to kitchen printers.
 #pragma once
 
-#include "common/grid.h"
+#include "core/grid.h"
 
 namespace qdx {
 

@@ -1,9 +1,9 @@
 #include "app/print_form.h"
 
 #include "common/files.h"
-#include "common/log.h"
-#include "common/ui.h"
-#include "common/val.h"
+#include "core/log.h"
+#include "core/ui.h"
+#include "core/val.h"
 #include "platform/settings_store.h"
 
 #include <cmath>

@@ -2,8 +2,8 @@
 
 #include "app/print_form.h"
 #include "common/files.h"
-#include "common/log.h"
-#include "common/ui.h"
+#include "core/log.h"
+#include "core/ui.h"
 #include "platform/program_paths.h"
 
 namespace qdx {

@@ -1,10 +1,10 @@
 #include "devices/pole_display.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/fixed_width.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/port_routines.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "devices/channel_factory.h"
 #include "devices/port_files.h"
 #include "platform/settings_store.h"

@@ -1,6 +1,6 @@
 // The slip file on a system printer, run as the real program against a CUPS
 // queue served by the capture printer.
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "app/dispatcher_form.h"
 #include "app/print_form.h"
 #include "app/slip_file.h"

@@ -4,7 +4,7 @@
 #include "common/globals.h"
 #include "common/processes.h"
 #include "data/connection.h"
-#include "data/credentials.h"
+#include "common/credentials.h"
 #include "data/users_rights.h"
 #include "platform/qt_app.h"
 #include "platform/settings_store.h"

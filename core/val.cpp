@@ -1,4 +1,4 @@
-#include "common/val.h"
+#include "core/val.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "common/run_error.h"
+#include "core/run_error.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,7 +1,7 @@
-#include "common/calls.h"
+#include "core/calls.h"
 
-#include "common/run_error.h"
-#include "common/val.h"
+#include "core/run_error.h"
+#include "core/val.h"
 
 #include <limits>
 

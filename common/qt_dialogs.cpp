@@ -1,7 +1,7 @@
-#include "platform/qt_dialogs.h"
+#include "common/qt_dialogs.h"
 
 #include "common/globals.h"
-#include "common/grid.h"
+#include "core/grid.h"
 #include "common/sure_form.h"
 #include "platform/qt_app.h"
 

@@ -4,9 +4,9 @@
 #include "common/globals.h"
 #include "common/msg_form.h"
 #include "common/sure_form.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "platform/qt_app.h"
-#include "platform/qt_dialogs.h"
+#include "common/qt_dialogs.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "data/conn_string.h"
+#include "common/conn_string.h"
 
 namespace qdx {
 namespace {

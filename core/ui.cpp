@@ -1,4 +1,4 @@
-#include "common/ui.h"
+#include "core/ui.h"
 
 #include <cstdio>
 

@@ -1,9 +1,9 @@
-#include "common/log.h"
+#include "core/log.h"
 
-#include "common/clock.h"
-#include "common/cp950.h"
-#include "common/ui.h"
-#include "common/val.h"
+#include "core/clock.h"
+#include "core/cp950.h"
+#include "core/ui.h"
+#include "core/val.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -3,7 +3,7 @@
 // each so that several copies of the program can share them.
 #pragma once
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 
 #include <QByteArray>
 #include <QString>

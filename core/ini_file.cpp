@@ -1,6 +1,6 @@
-#include "common/ini_file.h"
+#include "core/ini_file.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QFile>
 #include <QSaveFile>

@@ -1,8 +1,8 @@
-#include "common/grid.h"
+#include "core/grid.h"
 
-#include "common/cp950.h"
-#include "common/run_error.h"
-#include "common/val.h"
+#include "core/cp950.h"
+#include "core/run_error.h"
+#include "core/val.h"
 
 #include <QFont>
 #include <QGuiApplication>

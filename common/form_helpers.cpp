@@ -1,8 +1,8 @@
-#include "platform/form_helpers.h"
+#include "common/form_helpers.h"
 
 #include "common/globals.h"
-#include "common/ini_file.h"
-#include "common/log.h"
+#include "core/ini_file.h"
+#include "core/log.h"
 #include "platform/grid_view.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"

@@ -4,7 +4,7 @@
 // library is loaded.
 #pragma once
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QByteArray>
 #include <QString>

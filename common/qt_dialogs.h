@@ -4,7 +4,7 @@
 #pragma once
 
 #include "common/dialog_host.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "platform/grid_view.h"
 
 #include <QDialog>

@@ -1,6 +1,6 @@
 // Form and control helpers over widgets found by the prefixes of their names.
 #include "common/globals.h"
-#include "platform/form_helpers.h"
+#include "common/form_helpers.h"
 #include "platform/qt_app.h"
 #include "platform/settings_store.h"
 #include "support/test_home.h"

@@ -1,7 +1,7 @@
-#include "data/credentials.h"
+#include "common/credentials.h"
 
 #include "common/bytes.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "platform/settings_store.h"
 
 #include <QDir>
