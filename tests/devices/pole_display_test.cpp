@@ -1,5 +1,6 @@
 #include "devices/pole_display.h"
 
+#include "common/customer_display.h"
 #include "core/cp950.h"
 #include "devices/port_files.h"
 #include "platform/settings_store.h"
