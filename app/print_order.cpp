@@ -1,6 +1,6 @@
 #include "app/print_order.h"
 
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "common/files.h"
 #include "core/log.h"
 #include "core/ui.h"

@@ -1,6 +1,6 @@
-#include "app/dispatcher_form.h"
+#include "slips/orders/dispatcher_form.h"
 
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "core/log.h"
 #include "core/run_error.h"
 

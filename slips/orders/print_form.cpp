@@ -1,4 +1,4 @@
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 
 #include "common/files.h"
 #include "core/log.h"
