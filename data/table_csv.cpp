@@ -17,12 +17,12 @@
 #include <QRegularExpression>
 
 #include <cerrno>
+#include <optional>
+#include <utility>
 #include <cmath>
 
 namespace qdx {
 namespace {
-
-const QString kDateForm = QStringLiteral("yyyy/MM/dd HH:mm:ss");
 
 bool isNumberType(int id) {
     switch (id) {
@@ -44,6 +44,36 @@ double numberOf(const QVariant& v) {
     if (!ok || !std::isfinite(d))
         throw QdxError(13, QStringLiteral("Type mismatch: \"%1\" is not a number").arg(v.toString()));
     return d;
+}
+
+// The date and time a value names, without local-time conversions (a day's
+// back-up formats thousands of them): the texts SQLite keeps, QDate and
+// QDateTime directly, other date forms through dateValueOf.
+std::optional<std::pair<QDate, QTime>> dateAndTime(const QVariant& v) {
+    switch (v.typeId()) {
+    case QMetaType::QDate: return std::make_pair(v.toDate(), QTime(0, 0));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return std::make_pair(dt.date(), dt.time());
+    }
+    case QMetaType::QString: {
+        const QString t = v.toString();
+        if ((t.size() == 10 || t.size() == 19) && t.at(4) == t.at(7) && (t.at(4) == QLatin1Char('-') || t.at(4) == QLatin1Char('/'))) {
+            const QDate d(QStringView(t).mid(0, 4).toInt(), QStringView(t).mid(5, 2).toInt(), QStringView(t).mid(8, 2).toInt());
+            const QTime tm = t.size() == 10 ? QTime(0, 0) : QTime::fromString(t.mid(11), QStringLiteral("HH:mm:ss"));
+            if (d.isValid() && tm.isValid() && (t.size() == 10 || t.at(10) == QLatin1Char(' '))) return std::make_pair(d, tm);
+        }
+        break;
+    }
+    default: break;
+    }
+    const std::optional<QDateTime> dt = dateValueOf(v);
+    if (!dt) return std::nullopt;
+    return std::make_pair(dt->date(), dt->time());
+}
+
+QString dateText(const QDate& d, const QTime& t) {
+    return d.toString(QStringLiteral("yyyy/MM/dd")) + QLatin1Char(' ') + t.toString(QStringLiteral("HH:mm:ss"));
 }
 
 // The write error of a device, errno mapped when the system gave one.
@@ -82,12 +112,11 @@ QString sqlLiteral(const QVariant& v, ValueClass cls) {
     case ValueClass::Date:
     case ValueClass::Day: {
         if (isNull(v)) return QStringLiteral("NULL");
-        const std::optional<QDateTime> dt = dateValueOf(v);
+        const auto dt = dateAndTime(v);
         // A text that names no date is kept as it stands, as a date format
         // leaves such a text alone.
         if (!dt) return QuotStr(RecordSet::textOf(v));
-        const QDateTime when = cls == ValueClass::Day ? QDateTime(dt->date(), QTime(0, 0)) : *dt;
-        return QuotStr(when.toString(kDateForm));
+        return QuotStr(dateText(dt->first, cls == ValueClass::Day ? QTime(0, 0) : dt->second));
     }
     case ValueClass::Number:
         return isNull(v) ? QStringLiteral("0") : plainNumber(numberOf(v));
@@ -258,11 +287,11 @@ bool DumpTable(DbConnection* conn, const QString& table, const QString& path, qi
                     values << QString();
                     continue;
                 }
-                const std::optional<QDateTime> dt = (cls == ValueClass::Date || cls == ValueClass::Day) ? dateValueOf(v) : std::nullopt;
+                const auto dt = (cls == ValueClass::Date || cls == ValueClass::Day) ? dateAndTime(v) : std::nullopt;
                 if (dt && cls == ValueClass::Date)
-                    values << dt->toString(kDateForm);
+                    values << dateText(dt->first, dt->second);
                 else if (dt)
-                    values << dt->date().toString(QStringLiteral("yyyy-MM-dd"));
+                    values << dt->first.toString(QStringLiteral("yyyy-MM-dd"));
                 else if (cls == ValueClass::Number && isNumberType(v.typeId()))
                     values << plainNumber(v.toDouble());
                 else
