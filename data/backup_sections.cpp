@@ -144,6 +144,8 @@ private:
                 report(job_.procedure, e);
                 return BackupOutcome::Stopped;
             }
+            // A per-table file has been reported where it failed.
+            if (job_.folder.isEmpty()) report(QStringLiteral("SaveRST2CSV:") + job_.file, e);
             incomplete_ = true;
             return std::nullopt;
         case SectionPolicy::Optional:

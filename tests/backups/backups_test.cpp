@@ -183,6 +183,19 @@ TEST_P(Backups, MenuBackupGoldenAndItsRules) {
     EXPECT_FALSE(QFile::exists(out("none.txt")));
 }
 
+TEST_P(Backups, MenuBackupThatCannotBeWritten) {
+    loadMenu();
+    // A folder in the file's place: DailyMenuBackup stops at TBLAREA,
+    // GenDDMenu tries every section; both report and give False.
+    QDir().mkpath(out("menu.txt"));
+    EXPECT_FALSE(DailyMenuBackup(QString(), out("menu.txt")));
+    EXPECT_EQ(errText().count(QStringLiteral("fdQDX6_DailyMenuBackup")), 1) << qPrintable(errText());
+    EXPECT_FALSE(GenDDMenu(QString(), out("menu.txt")));
+    EXPECT_GE(errText().count(QStringLiteral("SaveRST2CSV:")), 2) << qPrintable(errText());
+    EXPECT_FALSE(DailTXNbackup(QStringLiteral("2026/01/05"), out("menu.txt")));
+    EXPECT_TRUE(errText().contains(QStringLiteral("fdQDX6_DailTXNbackup")));
+}
+
 TEST_P(Backups, MenuItemsOfAnOlderTable) {
     loadMenu();
     DBConn->execute(QStringLiteral("ALTER TABLE MENUITEM DROP COLUMN CtrlFlag"));
