@@ -39,8 +39,8 @@ struct InvEFile {
 
 // One SQL-literal CSV file of a day's rows of an e-invoice table, then the
 // removal of the file the same routine wrote for an earlier day.
-void invEDayFile(const InvEFile& spec, const QVariant& day, const QString& folder, const QDate& earlier) {
-    const QString proc = QString::fromUtf8(spec.procedure);
+void invEDayFile(const InvEFile& kind, const QVariant& day, const QString& folder, const QDate& earlier) {
+    const QString proc = QString::fromUtf8(kind.procedure);
     QString dir;
     try {
         const QDate d = dateOf(day);
@@ -50,18 +50,18 @@ void invEDayFile(const InvEFile& spec, const QVariant& day, const QString& folde
             return;
         }
         DbConnection& conn = requireConnection();
-        const QString columns = QString::fromUtf8(spec.columns);
-        const QString table = QString::fromUtf8(spec.table);
-        RecordSet rs = conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY RNo").arg(columns, table, QString::fromUtf8(spec.dayColumn)),
+        const QString columns = QString::fromUtf8(kind.columns);
+        const QString table = QString::fromUtf8(kind.table);
+        RecordSet rs = conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY RNo").arg(columns, table, QString::fromUtf8(kind.dayColumn)),
                                   {d.toString(QStringLiteral("yyyy/MM/dd"))});
         dir = DirExists(datFolder()) ? datFolder() : folder;
-        SaveRST2CSV(rs, joinPath(dir, spec.name(d, CurStoreID)), false, table, csvColumnsNamed(table, selectListNames(columns), {}));
+        SaveRST2CSV(rs, joinPath(dir, kind.name(d, CurStoreID)), false, table, csvColumnsNamed(table, selectListNames(columns), {}));
     } catch (const QdxError& e) {
         ShowError(proc, e.error());
         return;
     }
     // Errors are ignored from here on.
-    QFile::remove(joinPath(dir, spec.name(earlier, CurStoreID)));
+    QFile::remove(joinPath(dir, kind.name(earlier, CurStoreID)));
 }
 
 } // namespace
@@ -75,10 +75,10 @@ QString invELogBackupName(const QDate& day, const QString& store) {
 }
 
 void DailyInvEBakup(const QVariant& day, const QString& folder) {
-    static const InvEFile spec{"fdQDX6_DailyInvEBakup", "InvE", "OPDate, InvNo, ListNo, LineType, LineText, Remark, POSID, StoreID, FileDate",
+    static const InvEFile kind{"fdQDX6_DailyInvEBakup", "InvE", "OPDate, InvNo, ListNo, LineType, LineText, Remark, POSID, StoreID, FileDate",
                                "OPDate", invEBackupName};
     const QDate d = dateOf(day);
-    invEDayFile(spec, day, folder, d.addDays(-200));
+    invEDayFile(kind, day, folder, d.addDays(-200));
     if (!d.isValid() || !isSafeNamePart(CurStoreID)) return;
     // Tomorrow's day folder is emptied for the next day's files.
     const QString bakDir = GetSetting(QStringLiteral("QDX6"), QStringLiteral("IP"), QStringLiteral("InvE_BakDir"));
@@ -89,9 +89,9 @@ void DailyInvEBakup(const QVariant& day, const QString& folder) {
 }
 
 void GenInvElogBakup(const QVariant& day, const QString& folder) {
-    static const InvEFile spec{"fdQDX6_GenInvElogBakup", "InvELog", "LogDate, CheckNo, InvNo, BNO, ListNo, LineText, POSID, UserID, Remark, FileDate",
+    static const InvEFile kind{"fdQDX6_GenInvElogBakup", "InvELog", "LogDate, CheckNo, InvNo, BNO, ListNo, LineText, POSID, UserID, Remark, FileDate",
                                "LogDate", invELogBackupName};
-    invEDayFile(spec, day, folder, dateOf(day).addMonths(-1));
+    invEDayFile(kind, day, folder, dateOf(day).addMonths(-1));
 }
 
 bool GenPOFile(const QString& folder, const QString& orderNo) {
