@@ -2,9 +2,9 @@
 // alone) and read and drawn into a held 80-mm document (reader + document),
 // in the grouped and the plain mode. SQLite always; PostgreSQL too when
 // QDX_TEST_PG_* is set.
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "common/format_settings.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/checks/check_80mm.h"

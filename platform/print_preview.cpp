@@ -1,6 +1,6 @@
 #include "platform/print_preview.h"
 
-#include "common/ui.h"
+#include "core/ui.h"
 #include "platform/print_render.h"
 #include "platform/print_view.h"
 #include "platform/qt_app.h"

@@ -1,11 +1,11 @@
 #include "slips/checks/check_80mm.h"
 
-#include "app/print_form.h"
-#include "common/clock.h"
-#include "common/cp950.h"
+#include "slips/orders/print_form.h"
+#include "core/clock.h"
+#include "core/cp950.h"
 #include "common/fixed_width.h"
 #include "common/format.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
 

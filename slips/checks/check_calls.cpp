@@ -1,6 +1,6 @@
 // qdxcall registrations of the guest checks.
-#include "app/print_form.h"
-#include "common/calls.h"
+#include "slips/orders/print_form.h"
+#include "core/calls.h"
 #include "common/globals.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"

@@ -2,7 +2,7 @@
 
 #include "common/format.h"
 #include "common/format_settings.h"
-#include "common/val.h"
+#include "core/val.h"
 #include "data/connection.h"
 #include "data/lookups.h"
 #include "data/params.h"

@@ -1,9 +1,9 @@
 #include "slips/checks/check_entry.h"
 
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "common/format.h"
-#include "common/log.h"
-#include "common/ui.h"
+#include "core/log.h"
+#include "core/ui.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "devices/passthrough.h"

@@ -3,7 +3,7 @@
 // tail lines, drawn from the check fixture.
 #include "support/check_fixture.h"
 
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "common/globals.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"

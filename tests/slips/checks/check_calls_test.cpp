@@ -3,7 +3,7 @@
 // queue; the runner opens the database from GCNT and loads the settings.
 #include "support/check_fixture.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "platform/settings_store.h"
 #include "support/capture_printer.h"
 #include "support/test_home.h"
