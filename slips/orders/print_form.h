@@ -1,6 +1,8 @@
 // The order print form: its printing control set up for the drawn layouts,
 // the layout values they place their lines by, its printer check and its
-// handler of the control's errors. The form is never shown.
+// handler of the control's errors, and the guest checks' head values and
+// status panel. It is shown only as the preview of a guest check
+// (platform/print_preview.h).
 #pragma once
 
 #include "common/globals.h"
