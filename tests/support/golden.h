@@ -1,0 +1,38 @@
+// Golden files: what a layout printed, checked in under
+// tests/golden/<layout>/<case>.hex (printer bytes as a hex dump) or .txt
+// (printing-control dumps and other texts) and compared exactly. A mismatch
+// fails with the first differing line and the lines around it. With
+// QDX_UPDATE_GOLDEN=1 in the environment a missing or different golden file
+// is rewritten instead (and the test passes): review the diff like code.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <gtest/gtest.h>
+
+namespace qdxtest {
+
+// 16 bytes a line: offset, hex pairs, and the printable ASCII bytes (others
+// as "."), e.g.
+//   000000  1B 40 1B 61 01 A4 A4 A4 E5 0D 0A 1D 56 42 00     .@.a.......VB.
+QString hexDump(const QByteArray& bytes);
+
+// Where the golden file of a case lives (below the source tree).
+QString goldenPath(const QString& layout, const QString& file);
+
+// `bytes` against tests/golden/<layout>/<name>.hex.
+::testing::AssertionResult matchesGoldenBytes(const QString& layout, const QString& name, const QByteArray& bytes);
+// `text` against tests/golden/<layout>/<name>.txt (UTF-8).
+::testing::AssertionResult matchesGoldenText(const QString& layout, const QString& name, const QString& text);
+// `text` against the file at `path`; the engine of the two above.
+::testing::AssertionResult matchesGoldenFile(const QString& path, const QString& text);
+
+// The first line where two texts differ (1-based), 0 when they are equal.
+// `report` gets the lines around it: context, then "-" golden and "+" output.
+int firstDifference(const QString& golden, const QString& output, QString* report = nullptr, int context = 3);
+
+// True when QDX_UPDATE_GOLDEN=1.
+bool updatingGolden();
+
+} // namespace qdxtest
