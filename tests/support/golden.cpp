@@ -58,7 +58,7 @@ QString hexDump(const QByteArray& bytes) {
                 hex += QStringLiteral("   ");
             }
         }
-        out += QStringLiteral("%1  %2 |%3|\n").arg(at, 6, 16, QLatin1Char('0')).arg(hex, ascii);
+        out += QStringLiteral("%1  %2 |%3|\n").arg(QStringLiteral("%1").arg(at, 6, 16, QLatin1Char('0')).toUpper(), hex, ascii);
     }
     return out;
 }

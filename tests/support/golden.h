@@ -13,9 +13,9 @@
 
 namespace qdxtest {
 
-// 16 bytes a line: offset, hex pairs, and the printable ASCII bytes (others
-// as "."), e.g.
-//   000000  1B 40 1B 61 01 A4 A4 A4 E5 0D 0A 1D 56 42 00     .@.a.......VB.
+// 16 bytes a line: offset, hex pairs, and the printable ASCII bytes between
+// bars (others as "."), e.g.
+//   000000  1B 40 41 42 30 30 0D 0A                          |.@AB00..|
 QString hexDump(const QByteArray& bytes);
 
 // Where the golden file of a case lives (below the source tree).

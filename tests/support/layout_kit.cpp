@@ -219,7 +219,8 @@ void LayoutKit::loadSettings(const QList<QPair<QString, QString>>& iniKeys) {
 
 QByteArray LayoutKit::portBytes(const QString& name) const {
     QByteArray out;
-    for (const auto& r : channels_.records())
+    if (!channels_) return out;
+    for (const auto& r : channels_->records())
         if (r->name == name) out += r->bytes;
     return out;
 }
@@ -241,6 +242,8 @@ QList<QByteArray> LayoutKit::printedJobs(int count) {
     EXPECT_TRUE(printer_->waitForJobs(count)) << "fewer than " << count << " jobs reached the printer";
     return printer_->jobs();
 }
+
+bool LayoutKit::waitPrinterIdle() { return !queue_ || queue_->waitIdle(); }
 
 QStringList LayoutKit::dumps() const {
     QFileInfoList files = QDir(trace_.path()).entryInfoList({QStringLiteral("*.txt")}, QDir::Files);

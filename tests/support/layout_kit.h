@@ -113,10 +113,16 @@ public:
     // fixed to "POS-01" so that outputs are the same on every machine.
     void loadSettings(const QList<QPair<QString, QString>>& iniKeys = {});
 
-    // --- bytes to ports and spooler jobs (capture channels) ---
-    ScopedChannels& channels() { return channels_; }
+    // --- bytes to ports and raw spooler jobs (capture channels) ---
+    // Port words and raw jobs of the device routines (EscP_Open, the drawer
+    // kick) get capture channels; documents of the printing control still go
+    // to CUPS (see printerQueue).
+    ScopedChannels& channels() { return *channels_; }
     // Every byte written to channels of that port or printer name, in order.
     QByteArray portBytes(const QString& name) const;
+    // Gives the real ports and spooler jobs back (a port mapped to a file in
+    // ports.ini, a raw job to the capture printer); portBytes is then empty.
+    void useRealChannels() { channels_.reset(); }
 
     // --- a system printer ---
     // A raw CUPS queue served by the capture printer, made at first use.
@@ -124,6 +130,9 @@ public:
     // The jobs the printer received, once `count` have arrived (fails the
     // test on time-out).
     QList<QByteArray> printedJobs(int count = 1);
+    // True once CUPS holds no pending job on the queue (nothing more can
+    // arrive).
+    bool waitPrinterIdle();
 
     // --- the printing control's dumps (QDX_TRACE_DIR) ---
     QString traceDir() const { return trace_.path(); }
@@ -143,7 +152,7 @@ private:
     ProcessStateGuard guard_;   // first made, last gone
     TestHome home_;
     QTemporaryDir trace_;
-    ScopedChannels channels_;
+    std::optional<ScopedChannels> channels_{std::in_place};
     std::unique_ptr<TestDatabase> db_;
     std::unique_ptr<CapturePrinter> printer_;
     std::unique_ptr<CupsQueue> queue_;
