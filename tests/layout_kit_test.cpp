@@ -4,9 +4,9 @@
 #include "support/golden.h"
 #include "support/layout_kit.h"
 
-#include "common/clock.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/clock.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "devices/channel_factory.h"

@@ -3,7 +3,7 @@
 #include "common/buffers.h"
 #include "common/file_dialogs.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "data/users_rights.h"
