@@ -2,7 +2,7 @@
 // 2,000 order lines (plus the same again on the days around it, which the
 // back-up must leave out), written as one TABLECSV file. Time per back-up and
 // MB/s of file written; SQLite always, PostgreSQL too when QDX_TEST_PG_* is set.
-#include "common/log.h"
+#include "core/log.h"
 #include "data/backups.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"

@@ -1,8 +1,8 @@
 #include "data/backup_sections.h"
 
 #include "common/format.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"

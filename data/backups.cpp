@@ -1,7 +1,7 @@
 #include "data/backups.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/params.h"

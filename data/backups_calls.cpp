@@ -2,9 +2,9 @@
 // given as a SELECT statement, a file number as the path of a file that is
 // appended to; the routines read on the shared connection, which is opened
 // (and the parameter-table settings loaded) the first time one needs it.
-#include "common/calls.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/calls.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "data/backups.h"
 #include "data/connection.h"
 #include "data/local_export.h"

@@ -1,11 +1,11 @@
 #include "data/local_export.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/files.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "data/backup_sections.h"
-#include "data/conn_string.h"
+#include "common/conn_string.h"
 #include "platform/program_paths.h"
 
 #include <QFile>

@@ -1,9 +1,9 @@
 #include "data/transfer_files.h"
 
-#include "common/clock.h"
+#include "core/clock.h"
 #include "common/files.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 #include "data/ap_log.h"
 #include "data/backup_sections.h"

@@ -4,7 +4,7 @@
 // any of them.
 #pragma once
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "support/schema_db.h"

@@ -1,6 +1,6 @@
 // The back-up writers through qdxcall on the embedded SQLite database: a
 // record set is a SELECT statement, a file number a path that is appended to.
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "support/test_home.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 // files are the same bytes on both.
 #include "backups/backup_fixture.h"
 #include "backups/golden_file.h"
-#include "common/clock.h"
-#include "common/log.h"
+#include "core/clock.h"
+#include "core/log.h"
 #include "data/backups.h"
 #include "data/local_export.h"
 #include "data/params.h"

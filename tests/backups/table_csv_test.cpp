@@ -1,6 +1,6 @@
 // The SQL-literal CSV writers and the tab dump, on SQLite and PostgreSQL.
 #include "backups/backup_fixture.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "data/table_csv.h"
 
 #include <QDateTime>
