@@ -1,5 +1,7 @@
 #include "support/golden.h"
 
+#include "core/cp950.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -96,13 +98,17 @@ int firstDifference(const QString& golden, const QString& output, QString* repor
     return i + 1;
 }
 
-::testing::AssertionResult matchesGoldenFile(const QString& path, const QString& text) {
+namespace {
+
+// Compares the bytes of a golden file with an output, rewriting the file
+// under QDX_UPDATE_GOLDEN=1; `render` turns bytes into lines for the report.
+::testing::AssertionResult compareWithFile(const QString& path, const QByteArray& output, QString (*render)(const QByteArray&)) {
     QFile f(path);
     const bool exists = f.exists();
-    const QString golden = exists && f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    if (exists && golden == text) return ::testing::AssertionSuccess();
+    const QByteArray golden = exists && f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    if (exists && golden == output) return ::testing::AssertionSuccess();
     if (updatingGolden()) {
-        if (!writeFile(path, text.toUtf8()))
+        if (!writeFile(path, output))
             return ::testing::AssertionFailure() << "golden file " << shown(path).toStdString() << " could not be written";
         std::fprintf(stderr, "golden file %s %s\n", qPrintable(shown(path)), exists ? "rewritten" : "written");
         return ::testing::AssertionSuccess();
@@ -110,11 +116,33 @@ int firstDifference(const QString& golden, const QString& output, QString* repor
     const std::string hint = "\n(after a wanted change: QDX_UPDATE_GOLDEN=1 ctest -R <test>, then review git diff tests/golden)";
     if (!exists)
         return ::testing::AssertionFailure() << "golden file " << shown(path).toStdString() << " is missing; the output is:\n"
-                                             << text.toStdString() << hint;
+                                             << render(output).toStdString() << hint;
     QString report;
-    firstDifference(golden, text, &report);
+    if (firstDifference(render(golden), render(output), &report) == 0) {
+        qsizetype at = 0;
+        while (at < golden.size() && at < output.size() && golden.at(at) == output.at(at)) ++at;
+        report = QStringLiteral("the bytes differ at offset %1 where the lines read alike").arg(at);
+    }
     return ::testing::AssertionFailure() << "output differs from golden file " << shown(path).toStdString() << ", "
                                          << report.toStdString() << hint;
+}
+
+QString utf8Text(const QByteArray& bytes) { return QString::fromUtf8(bytes); }
+
+QString cp950Lines(const QByteArray& bytes) {
+    return qdx::fromCp950(QByteArrayView(bytes)).replace(QLatin1Char('\r'), QStringLiteral("\\r"));
+}
+
+} // namespace
+
+::testing::AssertionResult matchesGoldenFile(const QString& path, const QString& text) {
+    return compareWithFile(path, text.toUtf8(), utf8Text);
+}
+
+::testing::AssertionResult matchesGoldenRaw(const QString& layout, const QString& file, const QByteArray& bytes) {
+    if (!plainName(layout) || !plainName(file))
+        return ::testing::AssertionFailure() << "bad golden name " << layout.toStdString() << "/" << file.toStdString();
+    return compareWithFile(goldenPath(layout, file), bytes, cp950Lines);
 }
 
 ::testing::AssertionResult matchesGoldenBytes(const QString& layout, const QString& name, const QByteArray& bytes) {

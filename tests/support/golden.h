@@ -25,7 +25,11 @@ QString goldenPath(const QString& layout, const QString& file);
 ::testing::AssertionResult matchesGoldenBytes(const QString& layout, const QString& name, const QByteArray& bytes);
 // `text` against tests/golden/<layout>/<name>.txt (UTF-8).
 ::testing::AssertionResult matchesGoldenText(const QString& layout, const QString& name, const QString& text);
-// `text` against the file at `path`; the engine of the two above.
+// `bytes` against tests/golden/<layout>/<file>, kept byte for byte (files
+// a writer makes, in their own code page and line ends); a mismatch shows
+// the lines decoded from CP950, a CR as "\r".
+::testing::AssertionResult matchesGoldenRaw(const QString& layout, const QString& file, const QByteArray& bytes);
+// `text` against the file at `path` (UTF-8); the engine of the above.
 ::testing::AssertionResult matchesGoldenFile(const QString& path, const QString& text);
 
 // The first line where two texts differ (1-based), 0 when they are equal.
