@@ -41,7 +41,7 @@ const ProfileRow kRows[] = {
     // 80-mm paper: 42 columns of font A; guest checks and the order slip on
     // a port rule 39 (their character spacing is wider), meal lists 34.
     {.name = u"80mm", .parent = u"escpos", .paperMm = 80, .columns = Columns{42, 21, 42, 21}, .ruled = Ruled{42, 39, 34},
-     .twips = Twips{3680, 3800, 3680, 3680, 0}},
+     .twips = Twips{3680, 3800, 3680, 3680, 3500}},
     // Bytes handed to the printer driver inside a print job end their lines
     // in LF alone and are not cut unless the layout asks.
     {.name = u"80mm-driver", .parent = u"80mm", .lineEnd = LineEnd::Lf, .cut = CutForm::None},

@@ -191,7 +191,8 @@ TEST(EscPosWriter, Profiles) {
     }
     EXPECT_EQ(PaperProfile::byName(u"58mm").lineTwips(DrawnLine::CheckItemTable), 2760);
     EXPECT_EQ(PaperProfile::byName(u"58mm").lineTwips(DrawnLine::CheckTotals), 2650);
-    EXPECT_EQ(PaperProfile::byName(u"80mm").lineTwips(DrawnLine::CheckTotals), 0);   // not named for 80 mm
+    EXPECT_EQ(PaperProfile::byName(u"80mm-kitchen").lineTwips(DrawnLine::CheckTotals), 3500);   // inherited from 80mm
+    EXPECT_EQ(PaperProfile::byName(u"escpos").lineTwips(DrawnLine::Rule), 0);                  // the root names no paper
     EXPECT_EQ(PaperProfile::names().first(), QStringLiteral("escpos"));
     EXPECT_THROW(PaperProfile::byName(u"76mm"), QdxError);
 }
