@@ -5,7 +5,7 @@
 // The results are texts whose CP950 width is exactly the field width.
 #pragma once
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

@@ -13,7 +13,7 @@
 // becomes a blank).
 #pragma once
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/fixed_width.h"
 #include "devices/paper_profile.h"
 

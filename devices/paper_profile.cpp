@@ -1,6 +1,6 @@
 #include "devices/paper_profile.h"
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 
 #include <QList>
 

@@ -2,7 +2,7 @@
 // line, and a failed write leaves the slip where it was.
 #include "app/print_by_esc.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "support/test_channels.h"
 #include "support/test_home.h"
 

@@ -1,6 +1,6 @@
 #include "devices/escpos_writer.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "platform/passthrough_channel.h"
 #include "platform/port_channel.h"
 #include "platform/print_view.h"
