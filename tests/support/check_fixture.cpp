@@ -6,44 +6,13 @@
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
+#include "support/process_state.h"
 
 #include <QDate>
 #include <QDateTime>
 
-#include <vector>
 
 namespace qdxtest {
-
-// The process-wide settings the guest checks read, saved at the start of a
-// test and put back at its end.
-class GuestCheckSettingsGuard {
-public:
-    GuestCheckSettingsGuard() {
-        for (QString* s : texts()) savedTexts_.push_back(*s);
-        for (double* d : numbers()) savedNumbers_.push_back(*d);
-        savedNow_ = qgetenv("QDX_NOW");
-    }
-    ~GuestCheckSettingsGuard() {
-        size_t i = 0;
-        for (QString* s : texts()) *s = savedTexts_.at(i++);
-        i = 0;
-        for (double* d : numbers()) *d = savedNumbers_.at(i++);
-        if (savedNow_.isEmpty()) qunsetenv("QDX_NOW");
-        else qputenv("QDX_NOW", savedNow_);
-    }
-
-private:
-    static std::vector<QString*> texts() {
-        using namespace qdx;
-        return {&CustApp, &PrintCheckSort, &HideTimeMark, &HideCheckNo, &InputCardType, &InputServID, &UseNatecCard,
-                &CustCheckType, &BatchKey, &DeductCaption, &SlipRemark, &CurOPDate, &CurPOSID, &CurStoreID,
-                &ShopName, &CorpName, &AmtFmt};
-    }
-    static std::vector<double*> numbers() { return {&qdx::VIPPointRate}; }
-    std::vector<QString> savedTexts_;
-    std::vector<double> savedNumbers_;
-    QByteArray savedNow_;
-};
 
 const QString GuestCheckFixture::kCheckNo = QStringLiteral("231201-0012");
 const QString GuestCheckFixture::kOrderPID = QStringLiteral("A12-3");
@@ -63,11 +32,11 @@ GuestCheckFixture::GuestCheckFixture() = default;
 GuestCheckFixture::~GuestCheckFixture() = default;
 
 void GuestCheckFixture::SetUp() {
-    guard_ = std::make_unique<GuestCheckSettingsGuard>();
+    guard_ = std::make_unique<ProcessStateGuard>();
     SchemaDbTest::SetUp();
     if (IsSkipped() || HasFatalFailure()) return;
     using namespace qdx;
-    qputenv("QDX_NOW", "2023-12-01 12:34:00");
+    guard_->setEnv("QDX_NOW", "2023-12-01 12:34:00");
     CustApp.clear();
     PrintCheckSort = QStringLiteral("N");
     HideTimeMark = QStringLiteral("N");

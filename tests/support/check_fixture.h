@@ -21,7 +21,7 @@
 
 namespace qdxtest {
 
-class GuestCheckSettingsGuard;
+class ProcessStateGuard;
 
 class GuestCheckFixture : public SchemaDbTest {
 protected:
@@ -53,7 +53,7 @@ protected:
     void addStandardCheck();
 
 private:
-    std::unique_ptr<GuestCheckSettingsGuard> guard_;
+    std::unique_ptr<ProcessStateGuard> guard_;
     int nextListNo_ = 1;
 };
 

@@ -10,6 +10,7 @@
 #include "platform/print_font.h"
 #include "slips/checks/check_80mm.h"
 #include "slips/checks/check_content.h"
+#include "support/golden.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -83,15 +84,7 @@ protected:
 
 TEST_P(Check80mm, FixtureCheckMatchesItsGoldenDump) {
     addStandardCheck();
-    const QString dump = draw();
-    const QString golden = QStringLiteral(QDX_SOURCE_DIR "/tests/golden/check_80mm/fixture.txt");
-    if (qgetenv("QDX_UPDATE_GOLDEN") == "1") {
-        QDir().mkpath(QFileInfo(golden).path());
-        QFile f(golden);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(dump.toUtf8());
-    }
-    EXPECT_EQ(dump, QString::fromUtf8(qdxtest::readAll(golden))) << "rewrite with QDX_UPDATE_GOLDEN=1 after review";
+    EXPECT_TRUE(qdxtest::matchesGoldenText(QStringLiteral("check_80mm"), QStringLiteral("fixture"), draw()));
 }
 
 TEST_P(Check80mm, HeadSettledWithReprintFlag) {
