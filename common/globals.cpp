@@ -12,14 +12,18 @@
 
 namespace qdx {
 
-QString IniFilePath;
-QString ShopName;
-QString CorpName;
-QString LogoFilePath;
-QString CheckLogoPath;
-QString CurUserID;
-QString ComputerName;
-QString CaptionFile;
+QDX_INIT_GLOBAL_SETTINGS(QDX_SETTING_DEFINE, QDX_SETTING_NONE, QDX_SETTING_NONE)
+
+namespace {
+
+// The check logo lies in DAT; no key, no logo.
+QVariant ruleInDatFolder(const StoredText& stored, const QVariant&) {
+    return stored ? datFolder() + QLatin1Char('/') + *stored : QString();
+}
+
+const SettingRow kRows[] = {QDX_INIT_GLOBAL_SETTINGS(QDX_SETTING_ROW, QDX_SETTING_ROW, QDX_SETTING_SHOWN_ROW)};
+
+} // namespace
 
 bool InitGlobal(const QString& iniName, const QString& folder) {
     try {
@@ -40,24 +44,10 @@ bool InitGlobal(const QString& iniName, const QString& folder) {
         TrimLogFile(QStringLiteral("1000"));
         TrimErrFile(QStringLiteral("1000"));
 
-        auto key = [](const char* name, const QString& def = QString()) {
-            const QString v = INIValue(IniFilePath, QStringLiteral("PARAM"), QString::fromLatin1(name));
-            return v.isEmpty() ? def : v;
-        };
-        ShopName = key("CustName");
-        CorpName = key("CorpName");
-        Calendar = key("Calendar", QString::fromLatin1(kDefaultCalendar));
-        DateSep = key("DateSep", QString::fromLatin1(kDefaultDateSep));
-        LogoFilePath = key("LogoFile");
-        const QString checkLogo = key("PrintCheckLogo");
-        CheckLogoPath = checkLogo.isEmpty() ? QString() : datFolder() + QLatin1Char('/') + checkLogo;
-        CurUserID = key("DefUserID");
-        if (CurUserID.isEmpty()) CurUserID = ReadUserName().left(20);
-        ComputerName = ReadComputerName();
-        AmtFmt = key("AmtFmt", QString::fromLatin1(kDefaultAmtFmt));
-        CaptionFile = key("CaptionFile");
-
-        DateQuote = QStringLiteral("'");
+        loadSettingRows(kRows, [](const SettingSource& source) -> StoredText {
+            const QString v = INIValue(IniFilePath, QStringLiteral("PARAM"), QString::fromLatin1(source.key));
+            return v.isEmpty() ? StoredText() : StoredText(v);
+        });
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("InitGlobal"), e.error());
@@ -65,6 +55,10 @@ bool InitGlobal(const QString& iniName, const QString& folder) {
         ShowError(QStringLiteral("InitGlobal"), RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
     }
     return false;
+}
+
+QList<SettingValue> initGlobalSettingList() {
+    return settingListing(kRows);
 }
 
 } // namespace qdx
