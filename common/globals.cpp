@@ -5,6 +5,7 @@
 #include "common/ini_file.h"
 #include "common/log.h"
 #include "common/processes.h"
+#include "common/trap.h"
 #include "platform/program_paths.h"
 
 #include <QDir>
@@ -26,7 +27,7 @@ const SettingRow kRows[] = {QDX_INIT_GLOBAL_SETTINGS(QDX_SETTING_ROW, QDX_SETTIN
 } // namespace
 
 bool InitGlobal(const QString& iniName, const QString& folder) {
-    try {
+    return trapped(QStringLiteral("InitGlobal"), [&] {
         const QString prog = programFolder();
         QDir::setCurrent(prog);
 
@@ -49,12 +50,7 @@ bool InitGlobal(const QString& iniName, const QString& folder) {
             return v.isEmpty() ? StoredText() : StoredText(v);
         });
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("InitGlobal"), e.error());
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("InitGlobal"), RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
-    }
-    return false;
+    }, false);
 }
 
 QList<SettingValue> initGlobalSettingList() {

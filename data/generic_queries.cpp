@@ -2,6 +2,7 @@
 
 #include "common/log.h"
 #include "common/strings.h"
+#include "common/trap.h"
 #include "common/val.h"
 
 
@@ -14,17 +15,6 @@ DbConnection& shared(DbConnection* given = nullptr) { return requireConnection(g
 
 void checkName(const QString& name) {
     if (!isSqlName(name)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table or column name: ") + name);
-}
-
-
-template <typename Fn>
-auto trapped(const QString& name, Fn fn, decltype(fn()) failure) -> decltype(fn()) {
-    try {
-        return fn();
-    } catch (const QdxError& e) {
-        ShowError(name, e.error());
-        return failure;
-    }
 }
 
 } // namespace

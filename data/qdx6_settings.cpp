@@ -9,6 +9,7 @@
 #include "common/run_error.h"
 #include "common/strings.h"
 #include "common/sure_form.h"
+#include "common/trap.h"
 #include "common/ui.h"
 #include "common/val.h"
 #include "data/connection.h"
@@ -197,21 +198,19 @@ const SettingRow kRows[] = {QDX_QDX6_SETTINGS(QDX_SETTING_ROW, QDX_SETTING_STEP_
 } // namespace
 
 void InitQDX6() {
-    try {
+    const bool loaded = trapped(QStringLiteral("fdQDX6_InitQDX6"), [] {
         loadSettingRows(kRows, [](const SettingSource& source) -> StoredText {
             if (source.kind == SettingSource::Registry) return readRegistrySetting(source);
             QString v;
             return getParamValue(QLatin1String(source.key), v) ? StoredText(v) : StoredText();
         });
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_InitQDX6"), e.error());
-        return;
-    }
-    upgradeColumns();
+        return true;
+    }, false);
+    if (loaded) upgradeColumns();
 }
 
 bool AutoUpdOPDate(const QDate& newDate, const QString& newOpDateText, QString& message) {
-    try {
+    return trapped(QStringLiteral("fdQDX6_AutoUpdOPDate"), [&] {
         if (paramUpper("NoUpdOPDate") == QLatin1String("Y")) {
             message = QStringLiteral("參數NoUpdOPDate設Y, 不調整營業日:") + newDate.toString(QStringLiteral("yyyy/MM/dd"));
             return false;
@@ -243,10 +242,7 @@ bool AutoUpdOPDate(const QDate& newDate, const QString& newOpDateText, QString& 
         if (n >= 1) return true;
         message = QStringLiteral("寫入系統參數失敗, 無法自動更新營業日期");
         return false;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_AutoUpdOPDate"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool DBTableExists(DbConnection* conn, const QString& table) {
@@ -256,7 +252,7 @@ bool DBTableExists(DbConnection* conn, const QString& table) {
 }
 
 bool ChkTimeFmt(const QString& timeText, int length) {
-    try {
+    return trapped(QStringLiteral("fdQDX6_ChkTimeFmt"), [&] {
         if (timeText.size() != length) return false;
         QString hh, mm, ss;
         switch (length) {
@@ -272,10 +268,7 @@ bool ChkTimeFmt(const QString& timeText, int length) {
         if (!twoDigits(hh) || !twoDigits(mm) || (length == 8 && !twoDigits(ss))) return false;
         if (hh.toInt() > 23 || mm.toInt() > 59) return false;
         return length != 8 || ss.toInt() <= 59;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_ChkTimeFmt"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool FieldCheck(const QString& a, const QString& b) {

@@ -2,6 +2,7 @@
 
 #include "common/clock.h"
 #include "common/log.h"
+#include "common/trap.h"
 #include "data/connection.h"
 
 #include <QStringList>
@@ -146,13 +147,10 @@ void loadSampleShop(DbConnection& conn) {
 }
 
 bool LoadSample() {
-    try {
+    return trapped(QStringLiteral("LoadSample"), [&] {
         loadSampleShop(requireConnection());
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("LoadSample"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

@@ -8,6 +8,7 @@
 #include "common/processes.h"
 #include "common/run_error.h"
 #include "common/strings.h"
+#include "common/trap.h"
 #include "common/ui.h"
 #include "data/conn_string.h"
 #include "data/connection.h"
@@ -86,7 +87,7 @@ bool isUserFrozen(const QString& freezeDate) {
 
 bool SetRight(const QString& progId, QString& message, QWidget* window) {
     message.clear();
-    try {
+    return trapped(QStringLiteral("SetRight"), [&] {
         const HandOver h = takeHandOver();
         MenuDBConnStr = h.menuDb;
         // No user handed over (a second call, or a start without the menu):
@@ -149,24 +150,18 @@ bool SetRight(const QString& progId, QString& message, QWidget* window) {
             hideUnless("cmdPrint", p);
         }
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SetRight"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool ChkRight(const QString& grpId, const QString& progId) {
-    try {
+    return trapped(QStringLiteral("ChkRight"), [&] {
         RecordSet rs = rightRow(requireConnection(), grpId, progId);
         return !rs.eof() && rs.text(QStringLiteral("RFlag")).trimmed().toUpper() == QLatin1String("Y");
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("ChkRight"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString& letter) {
-    try {
+    return trapped(QStringLiteral("ChkRightADUQP"), [&]() -> QString {
         DbConnPtr menu;
         if (!ConnectADO(menuConnString(MenuDBConnStr), menu)) return {};
         RecordSet rs = rightRow(*menu, grpId, progId);
@@ -176,10 +171,7 @@ QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString
             l != QLatin1String("P"))
             return {};
         return rs.text(l + QStringLiteral("Flag")).trimmed().toUpper();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("ChkRightADUQP"), e.error());
-        return {};
-    }
+    }, {});
 }
 
 void EnableMenu(QWidget* window) {
@@ -222,7 +214,7 @@ bool UpdUserPwd(const QString& newPassword, const QString& userId) {
 }
 
 bool VerifyUserPwd(const QString& userId, const QString& password) {
-    try {
+    return trapped(QStringLiteral("VerifyUserPwd"), [&] {
         DbConnection& db = requireConnection();
         RecordSet rs = db.query(QStringLiteral("Select UserPwd from ID_User Where UserID = ?"), {trimSpaces(userId)});
         if (rs.eof()) return false;
@@ -242,10 +234,7 @@ bool VerifyUserPwd(const QString& userId, const QString& password) {
         if (hash.isEmpty()) return false;
         db.execute(QStringLiteral("UPDATE ID_User SET UserPwd = ? WHERE UserID = ? AND UserPwd = ?"), {hash, trimSpaces(userId), stored});
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("VerifyUserPwd"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool SetIDRun(const QString& commandLine) {

@@ -1,6 +1,7 @@
 #include "devices/cash_drawer.h"
 
 #include "common/log.h"
+#include "common/trap.h"
 #include "common/ui.h"
 #include "common/val.h"
 #include "devices/channel_factory.h"
@@ -75,12 +76,7 @@ bool OpenCashDrawer(const QString& kind, const QString& target) {
     if (kind == QLatin1String("WINDRV")) return OPENCASHDRAWER_WINDRV(target);
     if (kind == QLatin1String("CDPORT")) return OpenCDPortDrawer(target);
     if (kind == QLatin1String("USBCR")) {
-        try {
-            return OpenUSBdrawer(usbDrawerNumber(target));
-        } catch (const QdxError& e) {
-            ShowError(procedure, e.error());
-            return false;
-        }
+        return trapped(procedure, [&] { return OpenUSBdrawer(usbDrawerNumber(target)); }, false);
     }
     static const QByteArray bell("\x07", 1);
     return writeToPort(procedure, target, kind == QLatin1String("STAR") ? bell : kDrawerPulse, WriteFailure::Show, false);
@@ -96,15 +92,12 @@ bool SendDRAWERCommand(const QString& printer) {
 
 bool OpenUSBdrawer(qint32 drawer) {
     UsbDrawerController& c = usbDrawerController();
-    try {
+    return trapped(QStringLiteral("fdQDX6_OpenUSBdrawer"), [&] {
         c.openUSB();
         c.drawerOpen(drawer);
         c.closeUSB();
         return c.available();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_OpenUSBdrawer"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool OpenCDPortDrawer(const QString& port) {
