@@ -1,10 +1,10 @@
 // qdxcall registrations of the logging, file and port routines.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/files.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/port_routines.h"
-#include "common/trap.h"
-#include "common/ui.h"
+#include "core/ui.h"
+#include "core/trap.h"
 
 namespace qdx {
 

@@ -1,8 +1,8 @@
 #include "common/file_dialogs.h"
 
 #include "common/dialog_host.h"
-#include "common/log.h"
-#include "common/trap.h"
+#include "core/log.h"
+#include "core/trap.h"
 
 #include <QDir>
 #include <QFileInfo>

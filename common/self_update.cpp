@@ -1,10 +1,10 @@
 #include "common/self_update.h"
 
 #include "common/files.h"
-#include "common/log.h"
-#include "common/run_error.h"
-#include "common/trap.h"
-#include "common/ui.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/ui.h"
+#include "core/trap.h"
 #include "platform/program_paths.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #include "common/settings_table.h"
 
-#include "common/val.h"
+#include "core/val.h"
 #include "platform/settings_store.h"
 
 namespace qdx {

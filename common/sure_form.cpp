@@ -1,9 +1,9 @@
 #include "common/sure_form.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "common/strings.h"
-#include "common/trap.h"
-#include "common/ui.h"
+#include "core/ui.h"
+#include "core/trap.h"
 
 #include <cmath>
 

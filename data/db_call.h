@@ -1,7 +1,7 @@
 // qdxcall registrations of procedures that work on the shared connection.
 #pragma once
 
-#include "common/calls.h"
+#include "core/calls.h"
 
 namespace qdx {
 

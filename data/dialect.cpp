@@ -1,8 +1,8 @@
 #include "data/dialect.h"
 
-#include "common/log.h"
-#include "common/trap.h"
-#include "data/conn_string.h"
+#include "core/log.h"
+#include "common/conn_string.h"
+#include "core/trap.h"
 #include "data/connection.h"
 
 namespace qdx {

@@ -1,9 +1,9 @@
 #include "data/generic_queries.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "common/strings.h"
-#include "common/trap.h"
-#include "common/val.h"
+#include "core/val.h"
+#include "core/trap.h"
 
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "data/order_writers.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
-#include "common/trap.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "data/record_values.h"
 

@@ -1,9 +1,9 @@
 #include "data/params.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "common/strings.h"
-#include "common/trap.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 

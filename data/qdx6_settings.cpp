@@ -1,17 +1,18 @@
 #include "data/qdx6_settings.h"
 
-#include "common/clock.h"
+#include "core/clock.h"
+#include "common/customer_display.h"
 #include "common/date_value.h"
 #include "common/files.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/port_routines.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 #include "common/sure_form.h"
-#include "common/trap.h"
-#include "common/ui.h"
-#include "common/val.h"
+#include "core/ui.h"
+#include "core/val.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
@@ -95,16 +96,11 @@ void loadBusinessDay() {
     OPDateNoBy = day.toString(QStringLiteral("yyyyMMdd"));
 }
 
-// The customer display's type and port, as read above.
-void prepareCustomerDisplay() {
-    if (CDtype.startsWith(QLatin1String("SCREEN"))) CDport = QStringLiteral("SCREEN");
-    if (CDport.isEmpty()) CDtype.clear();
-    if (CDtype.isEmpty()) CDport.clear();
-    if (CDport.startsWith(QLatin1String("COM"))) {
-        if (!PortReady(CDport)) WriteLog(QStringLiteral("CD連接埠:") + CDport + QStringLiteral("無法開啟"));
-        else if (CDtype == QLatin1String("LED8N")) ResetComPort(CDport, QStringLiteral("2400"));
-        else ResetComPort(CDport);
-    }
+// The customer display's type and port, by the rule the pole display shares.
+void loadCustomerDisplay() {
+    const CustomerDisplaySetting display = loadCustomerDisplaySetting();
+    CDtype = display.type;
+    CDport = display.port;
 }
 
 void clearInvoiceDay() { InvE_D.clear(); }

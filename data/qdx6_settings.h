@@ -51,9 +51,9 @@
     SETTING(double,  CalcCashDrawerAmt, fromParam("CalcCashDrawerAmt"), ruleNumber, 0, Listed) \
     SETTING(QString, HelpDeskCode,     fixedValue,                    ruleText,   "R25", Listed) \
     STEP(loadHelpDeskCode)                                                                   /* the first 4 characters of .HelpDesk0800's Remark */ \
-    SETTING(QString, CDtype,           fromRegistry("QDX6", "CD", "CDtype"), ruleTrimmed, "", Listed) /* customer display */ \
-    SETTING(QString, CDport,           fromRegistry("QDX6", "CD", "CDport"), ruleTrimmed, "", Listed) \
-    STEP(prepareCustomerDisplay) \
+    SETTING(QString, CDtype,           setByStep,                     nullptr,    "",  Listed) /* customer display: QDX6/CD/CDtype */ \
+    SETTING(QString, CDport,           setByStep,                     nullptr,    "",  Listed) /* and QDX6/CD/CDport */ \
+    STEP(loadCustomerDisplay) \
     SETTING(QString, CurOPDate,        setByStep,                     nullptr,    "",  Listed) /* OPDATE as "YYYY/MM/DD" (repaired to today when not a date) */ \
     SETTING(QString, OPDateNoBy,       setByStep,                     nullptr,    "",  Listed) /* the same day as "YYYYMMDD" */ \
     STEP(loadBusinessDay) \

@@ -1,8 +1,8 @@
 #include "data/sample_shop.h"
 
-#include "common/clock.h"
-#include "common/log.h"
-#include "common/trap.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/trap.h"
 #include "data/connection.h"
 
 #include <QStringList>

@@ -1,7 +1,7 @@
 #include "data/schema.h"
 
-#include "common/log.h"
-#include "common/trap.h"
+#include "core/log.h"
+#include "core/trap.h"
 #include "data/connection.h"
 
 #include <QSqlQuery>

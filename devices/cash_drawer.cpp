@@ -1,9 +1,9 @@
 #include "devices/cash_drawer.h"
 
-#include "common/log.h"
-#include "common/trap.h"
-#include "common/ui.h"
-#include "common/val.h"
+#include "core/log.h"
+#include "core/ui.h"
+#include "core/val.h"
+#include "core/trap.h"
 #include "devices/channel_factory.h"
 #include "devices/usb_drawer.h"
 

@@ -1,7 +1,7 @@
 // The error trap of public procedures: the record under the procedure's
 // error name, shown or only written, and the result on error.
-#include "common/log.h"
-#include "common/trap.h"
+#include "core/log.h"
+#include "core/trap.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>
