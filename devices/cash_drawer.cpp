@@ -5,6 +5,7 @@
 #include "core/val.h"
 #include "core/trap.h"
 #include "devices/channel_factory.h"
+#include "devices/escpos_commands.h"
 #include "devices/usb_drawer.h"
 
 #include <cmath>
@@ -20,7 +21,7 @@ bool kickThroughPrinter(const QString& printer, const QString& procedure) {
         MsgBox(QStringLiteral("Open Printer Error:") + printer);
         return false;
     }
-    if (!job->write(kDrawerPulse)) {
+    if (!job->write(DrawerPulseCmd())) {
         LogError(procedure, job->lastError());
         job->close();
         return false;
@@ -78,8 +79,7 @@ bool OpenCashDrawer(const QString& kind, const QString& target) {
     if (kind == QLatin1String("USBCR")) {
         return trapped(procedure, [&] { return OpenUSBdrawer(usbDrawerNumber(target)); }, false);
     }
-    static const QByteArray bell("\x07", 1);
-    return writeToPort(procedure, target, kind == QLatin1String("STAR") ? bell : kDrawerPulse, WriteFailure::Show, false);
+    return writeToPort(procedure, target, kind == QLatin1String("STAR") ? BellByte() : DrawerPulseCmd(), WriteFailure::Show, false);
 }
 
 bool OPENCASHDRAWER_WINDRV(const QString& printer) {
@@ -101,8 +101,7 @@ bool OpenUSBdrawer(qint32 drawer) {
 }
 
 bool OpenCDPortDrawer(const QString& port) {
-    static const QByteArray etb("\x17", 1);
-    return writeToPort(QStringLiteral("OpenCDPortDrawer"), port, etb, WriteFailure::Record, true);
+    return writeToPort(QStringLiteral("OpenCDPortDrawer"), port, DrawerPortByte(), WriteFailure::Record, true);
 }
 
 void OpenDrawer(const QString& controlCode) { (void)controlCode; }
