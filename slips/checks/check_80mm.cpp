@@ -6,6 +6,7 @@
 #include "common/fixed_width.h"
 #include "common/format.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
 
@@ -264,7 +265,7 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
 
 void Check_HeadS1(OrderPrintForm& form) {
     PrintView& pv = form.view();
-    try {
+    trapped(QStringLiteral("frmTM88II_Check_HeadS1"), [&] {
         const QString orderPID = form.HeadOrderPID.toString();
         const bool settled = !form.HeadBillTime.toString().isEmpty();
         const QString now = FormatDate(Now(), QStringLiteral("hh:mm"));
@@ -296,9 +297,7 @@ void Check_HeadS1(OrderPrintForm& form) {
         pv.setFontBold(false);
         pv.DrawLine(form.LeftOffset, pv.CurrentY(), form.LeftOffset + form.LineWidth, pv.CurrentY());
         pv.setCurrentY(pv.CurrentY() + 100);
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmTM88II_Check_HeadS1"), e.error());
-    }
+    });
 }
 
 } // namespace qdx

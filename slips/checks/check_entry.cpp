@@ -3,6 +3,7 @@
 #include "slips/orders/print_form.h"
 #include "common/format.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/ui.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
@@ -43,9 +44,10 @@ bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& c
                   const QString& rePrintFlag) {
     if (const std::optional<bool> handed = handOverToEditionLayout(form, printer, checkNo, preview, changeMsg, rePrintFlag)) return *handed;
     PrintView& pv = form.view();
-    QString marker = QStringLiteral(".00");
-    const auto step = [&marker](const char* m) { marker = QLatin1String(m); };
-    try {
+    // The error name carries the step marker of the moment the error came.
+    QString errorName = kProc + QStringLiteral(".00");
+    const auto step = [&errorName](const char* m) { errorName = kProc + QLatin1String(m); };
+    const bool done = trapped(errorName, [&] {
         if (!form.IsPrinterInstalled(printer)) {
             MsgText = QStringLiteral("沒有安裝印表機:") + printer;
             MsgBox(MsgText, vbOKOnly | vbExclamation, ProgramTitle());
@@ -68,7 +70,7 @@ bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& c
 
         if (!drawCheck80mm(form, check, checkNo, rePrintFlag, step)) {
             // The control has shown why the job failed; the record keeps it.
-            LogError(kProc + marker, RunError{pv.Error() ? pv.Error() : int(ErrDeviceIO), pv.ErrorText()});
+            LogError(errorName, RunError{pv.Error() ? pv.Error() : int(ErrDeviceIO), pv.ErrorText()});
             return false;
         }
         if (pv.Preview()) {
@@ -79,13 +81,11 @@ bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& c
         }
         DoEvents();
         return true;
-    } catch (const QdxError& e) {
-        ShowError(kProc + marker, e.error());
-    } catch (const std::exception& e) {
-        ShowError(kProc + marker, RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
-    }
+    }, false);
+    // A check that failed half way leaves no document behind (no job, no
+    // half check); after a normal end there is none open.
     pv.KillDocument();
-    return false;
+    return done;
 }
 
 bool PrintCheckS1(const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg, const QString& rePrintFlag) {
