@@ -30,8 +30,21 @@ QList<QByteArray> escBytesForSlipLine(const Cp950Bytes& line) {
     return {line.raw() + QByteArray("\r\n")};
 }
 
-SlipOutcome PrintByESC(const QString& path, Channel& port) {
-    if (!FileExists(path)) return SlipOutcome::SlipMissing;
+SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
+    // The slip is read whole before the port is opened: a slip that cannot
+    // be read never holds a port, and nothing is sent of it.
+    const FileRead slip = readSlipFile(path);
+    switch (slip.status) {
+    case FileRead::Status::Ok: break;
+    case FileRead::Status::Missing: return SlipOutcome::SlipMissing;
+    case FileRead::Status::NotRegular:
+        ShowError(kProc, fileReadError(slip, path.shown));
+        return SlipOutcome::SlipMissing;
+    case FileRead::Status::TooLarge:
+    case FileRead::Status::Failed:
+        ShowError(kProc, fileReadError(slip, path.shown, slipSizeLimit()));
+        return SlipOutcome::PrintFailed;
+    }
 
     if (!port.open()) {
         ShowError(kProc, port.lastError());
@@ -47,13 +60,7 @@ SlipOutcome PrintByESC(const QString& path, Channel& port) {
     Delay(0.5);
     DoEvents();
 
-    QList<Cp950Bytes> lines;
-    try {
-        lines = readSlipLines(path);
-    } catch (const QdxError& e) {
-        return failed(e.error());
-    }
-    for (const Cp950Bytes& line : lines)
+    for (const Cp950Bytes& line : splitSlipLines(slip.bytes))
         for (const QByteArray& chunk : escBytesForSlipLine(line))
             if (!port.write(chunk)) return failed(port.lastError());
 
@@ -61,18 +68,21 @@ SlipOutcome PrintByESC(const QString& path, Channel& port) {
         if (!port.write(QByteArrayView(tail, tail[1] == '\x40' ? 2 : 3))) return failed(port.lastError());
     port.close();
 
-    QString why;
-    if (!MoveIntoFolder(path, bakFolder(), &why)) {
-        ShowError(kProc, QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + why + QLatin1Char(')')).error());
+    RunError why;
+    if (!moveSlipIntoBak(path, slip, &why)) {
+        ShowError(kProc, why);
         return SlipOutcome::BakFailed;
     }
     return SlipOutcome::Printed;
 }
 
-SlipOutcome PrintByESC(const QString& path, const QString& printer) {
-    if (!FileExists(path)) return SlipOutcome::SlipMissing;
+SlipOutcome PrintByESC(const SlipPath& path, const QString& printer) {
     PortChannel port(printer);
     return PrintByESC(path, port);
 }
+
+SlipOutcome PrintByESC(const QString& path, const QString& printer) { return PrintByESC(SlipPath::fromText(path), printer); }
+
+SlipOutcome PrintByESC(const QString& path, Channel& port) { return PrintByESC(SlipPath::fromText(path), port); }
 
 } // namespace qdx

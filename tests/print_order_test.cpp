@@ -58,6 +58,7 @@ TEST(PrintOrderRoad, SlipPrintsAsOnePdfJobIsLoggedAndMovesIntoBak) {
     CupsQueue queue(QStringLiteral("qdx-slip-"), printer.uri());
     ASSERT_TRUE(queue.ok());
     Road road;
+    queue.drawnAsPdf();
     road.home.write(QStringLiteral("prog/BAK/A0001.txt"), "old copy");
     const RunResult r = road.run(queue.name());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
@@ -91,6 +92,22 @@ TEST(PrintOrderRoad, SlipPrintsAsOnePdfJobIsLoggedAndMovesIntoBak) {
     EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("text x=90 y=\\d+ w=\\d+ h=\\d+ font=\"細明體\" size=13 bold=1 align=L \"牛肉麵 x2   240\""))));
     EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("size=13 bold=1 align=L white=1 \"外帶\""))));
     EXPECT_TRUE(d.contains(QStringLiteral("\"") + QString(31, QLatin1Char('-')) + QStringLiteral("\"")));
+}
+
+TEST(PrintOrderRoad, OnARawQueueTheSlipGoesAsEscPosRaster) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-rawslip-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    Road road;
+    const RunResult r = road.run(queue.name());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(road.log().contains(QStringLiteral(" => PrintOrder OKA0001.txt\r\n")));
+    EXPECT_TRUE(QFile::exists(road.bak()));
+    ASSERT_TRUE(printer.waitForJobs(1));
+    const QByteArray got = printer.jobs().at(0);
+    EXPECT_TRUE(got.startsWith(QByteArray("\x1B\x40", 2))) << got.left(16).toHex(' ').constData();
+    EXPECT_TRUE(got.contains(QByteArray("\x1D\x76\x30\x00", 4)));
+    EXPECT_FALSE(got.contains("%PDF"));
 }
 
 TEST(PrintOrderRoad, NamesDifferingInCaseAreNotInstalledAndPrintNothing) {
@@ -147,6 +164,7 @@ TEST(PrintOrderRoad, MissingSlipAndEmptySlip) {
     CupsQueue queue(QStringLiteral("qdx-empty-"), printer.uri());
     ASSERT_TRUE(queue.ok());
     Road road(QString(), QStringLiteral("E.txt"));
+    queue.drawnAsPdf();
     const RunResult missing = road.run(queue.name(), road.home.path(QStringLiteral("spool/none.txt")));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(missing.err).contains(QStringLiteral("File Not Found:") + road.home.path(QStringLiteral("spool/none.txt"))));
