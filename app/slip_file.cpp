@@ -1,7 +1,7 @@
 #include "app/slip_file.h"
 
 #include "common/files.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
 

@@ -1,8 +1,8 @@
 // The tagged slip file: CP950 lines with layout tags on lines of their own.
 #pragma once
 
-#include "common/cp950.h"
-#include "platform/regular_file.h"
+#include "core/cp950.h"
+#include "core/regular_file.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,8 +1,8 @@
 #include "common/files.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
-#include "platform/regular_file.h"
+#include "core/log.h"
+#include "core/regular_file.h"
+#include "core/run_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,7 +13,7 @@
 // as ESC/POS raster (escPosRasterJob) instead of PDF.
 #pragma once
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "platform/print_document.h"
 
 #include <QByteArray>

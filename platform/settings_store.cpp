@@ -1,8 +1,8 @@
 #include "platform/settings_store.h"
 
-#include "common/cp950.h"
-#include "common/log.h"
-#include "platform/regular_file.h"
+#include "core/cp950.h"
+#include "core/log.h"
+#include "core/regular_file.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Slips and files that are not plain: FIFOs, links, devices, files past the
 // size limit, Big5 file names, control characters in logged values, and the
 // errors of a slip that could not move into BAK or reach the print service.
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "support/test_home.h"
 
 #include <QDir>
