@@ -31,6 +31,18 @@ public:
     int PageFootY = 0;
     QImage imgLogo;
 
+    // Order-slip state of this form object: the title of the last order
+    // slip (a copy prints it again), the order time of the paged slips'
+    // header, and the service rate in percent (held empty: no charge).
+    // Unloading keeps them; only a new form object starts empty.
+    QString OrderSlipTitle;
+    QString OrderSlipTime;
+    QString ServiceRate;
+
+    // Unloads the form and loads it again: the load event runs afresh (the
+    // preview goes off); the order-slip state stays.
+    void reload() { formLoad(QString()); }
+
 private:
     void formLoad(const QString& logoPath);
     // The control's error event: its text in a box with an OK button.

@@ -164,6 +164,17 @@ bool PrintView::PrintDocument(bool all, int first, int last) {
     return sendJob(first, qMin(last, PageCount()));
 }
 
+void PrintView::KillDocument() {
+    if (!open_) return;
+    contexts().remove(hdc_);
+    open_ = false;
+    ended_ = false;
+    sentAtEnd_ = false;
+    editPage_ = -1;
+    pendingHeader_.clear();
+    doc_ = PrintModel{};
+}
+
 bool PrintView::sendJob(int first, int last) {
     RunError e;
     if (!sendPrintJob(doc_, deviceName_, doc_.jobName, &e, first, last)) {

@@ -1,0 +1,568 @@
+#include "slips/orders/order_slip.h"
+
+#include "common/fixed_width.h"
+#include "common/dates.h"
+#include "common/format.h"
+#include "common/format_settings.h"
+#include "common/log.h"
+#include "common/strings.h"
+#include "common/ui.h"
+#include "common/val.h"
+#include "data/ap_log.h"
+#include "data/connection.h"
+#include "data/numbering.h"
+#include "data/params.h"
+#include "data/qdx6_settings.h"
+#include "data/record_values.h"
+#include "platform/settings_store.h"
+#include "slips/orders/order_service.h"
+
+namespace qdx {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+const QString kFont = QStringLiteral("細明體");
+
+// What a numbering failure leaves behind.
+enum class NumberFailure { LogLine, AppLog };
+// Which printers a copy may go to.
+enum class CopyPrinter { ParamAndSecond, ParamOnly, None };
+// When the K75 edition checks that the round has lines.
+enum class K75Check { None, RoundOnly, Always };
+
+// One layout of the drawn order slip. Sizes in points, positions in twips.
+struct SlipLayout {
+    OrderLayout layout;
+    const char* errorText;
+    int tableLineX;          // the table line starts this far past LeftOffset
+    double tableLineSize;
+    double customerSize;
+    double remarkSize;
+    double headSize;
+    double itemSize;
+    double ruleEnd;          // the rules around the column head; 0: LeftOffset + LineWidth
+    double ruleRowEnd;       // the "------" row's rule
+    double footSize;
+    double totalSize;
+    const char* totalFormat;
+    double stdRemarkSize;
+    double slipRemarkSize;
+    bool setsSeparators;
+    bool phoneOrderCustomer; // "來電+" gets the customer line too
+    bool logNoLines;
+    K75Check k75;
+    CopyPrinter copy;
+    bool numbered;           // takes an order number for a new round
+    NumberFailure numberFailure;
+    bool staffHead;          // title, guests and staff in the head
+    bool quantityCount;      // the count line shows the quantity total
+    bool serviceRow;         // the service charge has a total row of its own
+    bool countLineAlways;    // also in edition GAX
+    bool borderAfter;        // table border 4 once the document ended
+    bool englishRow;
+};
+
+// Font sizes the classic form left at 0 points (table line, order remark,
+// item rows) are drawn at the sibling layouts' sizes: 14, 13 and 13.
+const SlipLayout kLayouts[] = {
+    {OrderLayout::Slip80, "frmTM88II_PrintOrderS1", 500, 14, 13, 13, 12, 13, 0, 3500, 12, 14, ">1800|<1600;", 12, 12,
+     true, true, true, K75Check::RoundOnly, CopyPrinter::ParamAndSecond, true, NumberFailure::LogLine, true, false, false,
+     false, false, false},
+    {OrderLayout::Slip58, "frmTM88II_PrintOrder58S1", 200, 13, 10, 10, 10, 10, 2800, 2800, 9, 12, ">1350|<1200;", 10, 10,
+     false, true, false, K75Check::Always, CopyPrinter::ParamAndSecond, true, NumberFailure::AppLog, true, false, false,
+     true, false, false},
+    {OrderLayout::VQ, "frmTM88II_PrintOrder_VQ", 500, 14, 13, 13, 12, 13, 0, 3500, 12, 14, ">1800|<1600;", 12, 10,
+     false, false, false, K75Check::None, CopyPrinter::ParamOnly, true, NumberFailure::AppLog, true, false, false,
+     true, true, true},
+    {OrderLayout::QK, "frmTM88II_PrintOrder_QK", 500, 14, 13, 13, 12, 13, 0, 3500, 12, 14, ">1800|<1600;", 12, 10,
+     false, false, false, K75Check::None, CopyPrinter::None, false, NumberFailure::LogLine, false, true, true,
+     true, true, false},
+};
+
+const SlipLayout& layoutOf(OrderLayout layout) {
+    for (const SlipLayout& l : kLayouts)
+        if (l.layout == layout) return l;
+    return kLayouts[0];
+}
+
+// Column head and line formats: the first row that matches wins.
+struct ColumnSet {
+    OrderLayout layout;
+    const char* edition;   // null: any
+    bool noAmounts;
+    const char* headFormat;
+    const char* headText;
+    const char* lineFormat;
+};
+
+const ColumnSet kColumnSets[] = {
+    {OrderLayout::Slip80, nullptr, true, "<2650|>900", "      品名|數量;", "2650|>900"},
+    {OrderLayout::Slip80, "PIM", false, "<2150|^650|>880", "      品名|數量|金額;", "2120|^650|>910"},
+    {OrderLayout::Slip80, nullptr, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
+    {OrderLayout::Slip58, nullptr, true, "<2270|>490", "      品名|數量;", "<2270|>490"},
+    {OrderLayout::Slip58, nullptr, false, "<1610|^490|>660", "      品名|數量|金額;", "<1610|^490|>660"},
+    {OrderLayout::VQ, nullptr, true, "<2650|>900", "      品名|數量;", "2650|>900"},
+    {OrderLayout::VQ, nullptr, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
+    {OrderLayout::QK, nullptr, true, "<2650|>900", "      品名|數量;", "2650|>900"},
+    {OrderLayout::QK, nullptr, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
+};
+
+const ColumnSet& columnsOf(OrderLayout layout, const QString& custApp, bool noAmounts) {
+    for (const ColumnSet& c : kColumnSets)
+        if (c.layout == layout && c.noAmounts == noAmounts && (!c.edition || custApp == QLatin1String(c.edition))) return c;
+    return kColumnSets[0];
+}
+
+QString kpSetting(const char* key) { return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)); }
+bool kpSwitch(const char* key) { return kpSetting(key) == QLatin1String("Y"); }
+
+// A bound text value: never NULL, so an empty id matches an empty column.
+QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+// The order lines of one round, or of every round (`orderTime` null).
+RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime) {
+    QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ?");
+    QVariantList values{bound(orderPID)};
+    if (orderDate.isEmpty()) {
+        sql += QStringLiteral(" AND OPDate IS NULL");
+    } else {
+        sql += QStringLiteral(" AND ") + onDayTerm(QStringLiteral("OrderDate"));
+        values += onDayValues(orderDate);
+    }
+    // Lines whose name ends with ".." are never part of an order slip.
+    sql += QStringLiteral(" AND ItemName NOT LIKE '%..'");
+    if (orderTime) {
+        sql += QStringLiteral(" AND OrderTime = ? ORDER BY ListNo");
+        values.append(bound(*orderTime));
+    } else {
+        sql += QStringLiteral(" ORDER BY FileDate, ListNo");
+    }
+    return requireConnection().query(sql, values);
+}
+
+struct OrderHeader {
+    QString orderPID, tblName, remark, custTotal, areaNo, tblNo;
+};
+
+// The open order's header; false when there is none.
+bool readHeader(const QString& orderPID, OrderHeader& h) {
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"),
+                                             {bound(orderPID)});
+    if (rs.eof()) return false;
+    h.orderPID = rs.text(QStringLiteral("OrderPID"));
+    h.tblName = rs.text(QStringLiteral("TblName"));
+    h.remark = rs.text(QStringLiteral("Remark"));
+    h.custTotal = rs.text(QStringLiteral("CustTotal"));
+    h.areaNo = rs.text(QStringLiteral("AreaNo"));
+    h.tblNo = rs.text(QStringLiteral("TblNo"));
+    return true;
+}
+
+// A main table of joined tables names them after its remark.
+void appendJoinedTables(OrderHeader& h) {
+    if (!h.remark.startsWith(QStringLiteral("桌數:"))) return;
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT TblName, OrderPID, OrderAmt FROM ORDERH"
+                                                            " WHERE OPDate IS NULL AND Remark = ? ORDER BY AreaNo, TblNo"),
+                                             {bound(QStringLiteral("主:") + h.tblName)});
+    for (; !rs.eof(); rs.moveNext()) h.remark += QStringLiteral(" /") + rs.text(QStringLiteral("TblName"));
+}
+
+QString customerName(const QString& custNo) {
+    RecordSet rs = requireConnection().query(
+        QStringLiteral("SELECT CustNo, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNo = ?"), {bound(custNo)});
+    return rs.eof() ? QString() : rs.text(QStringLiteral("CustName"));
+}
+
+OrderLine lineOf(const RecordSet& rs) {
+    OrderLine l;
+    l.itemName = rs.text(QStringLiteral("ItemName"));
+    l.itemType = rs.text(QStringLiteral("ItemType"));
+    l.qty = Val(rs.text(QStringLiteral("Qty")));
+    l.price = Val(rs.text(QStringLiteral("Price")));
+    l.amt = Val(rs.text(QStringLiteral("Amt")));
+    l.priceCap = rs.text(QStringLiteral("PriceCap"));
+    l.remark = rs.text(QStringLiteral("Remark"));
+    l.delMark = rs.text(QStringLiteral("DelMark"));
+    return l;
+}
+
+// The printer of the slip; empty after the log line of a missing one.
+QString choosePrinter(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L) {
+    QString printer;
+    if (a.copy.value_or(QString()) == QLatin1String("Y") && L.copy != CopyPrinter::None) {
+        if (L.copy == CopyPrinter::ParamAndSecond && CustApp == QLatin1String("VESKA")) printer = kpSetting("OPrinter2");
+        QString copyTo;
+        if (getParamValue(QStringLiteral("PrintOrderCopyTo"), copyTo)) {
+            if (form.IsPrinterInstalled(copyTo)) {
+                printer = copyTo;
+            } else {
+                MsgText = QStringLiteral("CopyTo印表機設定錯誤");
+                WriteLog(MsgText);
+            }
+        }
+    }
+    if (a.printer && !a.printer->isEmpty() && form.IsPrinterInstalled(*a.printer)) printer = *a.printer;
+    if (printer.isEmpty()) {
+        printer = kpSetting("OPrinter");
+        if (!form.IsPrinterInstalled(printer)) {
+            MsgText = QStringLiteral("沒有安裝印表機:") + printer;
+            WriteLog(MsgText);
+            return QString();
+        }
+    }
+    return printer;
+}
+
+// The title kept on the form: a reprint's, the previous one for a copy, or
+// a new order number.
+void setTitle(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L) {
+    if (a.orderTime.isEmpty()) {
+        form.OrderSlipTitle = a.orderPID + QStringLiteral(" 補印明細");
+        return;
+    }
+    if (a.copy.value_or(QString()) == QLatin1String("Y")) return;
+    if (!L.numbered) {
+        form.OrderSlipTitle.clear();
+        return;
+    }
+    qint64 number = 0;
+    QString text;
+    QString title;
+    if (getXXNo(QStringLiteral("O"), OPDateNoBy, number, text)) {
+        title = QString::number(number);
+    } else {
+        MsgText = QStringLiteral("點單自動跳號錯誤:") + OPDateNoBy;
+        if (L.numberFailure == NumberFailure::LogLine) {
+            WriteLog(QStringLiteral("GetNextXXNo:") + MsgText);
+            title = QStringLiteral("[點單]");
+        } else {
+            WriteAPLog(programId(), QStringLiteral("GetNextXXNo"), MsgText);
+            title = QStringLiteral("0");
+        }
+    }
+    const QString formatted = Format(title, QStringLiteral("0000"));
+    form.OrderSlipTitle = HideTimeMark == QLatin1String("Y") ? QStringLiteral("點單號 - O") + formatted.right(2)
+                                                             : QStringLiteral("點單號 - ") + formatted;
+}
+
+class SlipDrawer {
+public:
+    SlipDrawer(OrderPrintForm& form, const SlipLayout& L) : f_(form), pv_(form.view()), L_(L) {}
+
+    double ruleEnd() const { return L_.ruleEnd > 0 ? L_.ruleEnd : f_.LeftOffset + f_.LineWidth; }
+    void rule() { pv_.DrawLine(f_.LeftOffset, pv_.CurrentY(), ruleEnd(), pv_.CurrentY()); }
+    void down(double twips) { pv_.setCurrentY(pv_.CurrentY() + twips); }
+
+    void head(const OrderSlipArgs& a, const OrderHeader& h, const QString& staff) {
+        pv_.setTextAlign(6);
+        pv_.setCurrentY(f_.TopOffset + 100);
+        pv_.setCurrentX(f_.LeftOffset + L_.tableLineX);
+        pv_.setFontName(kFont);
+        pv_.setFontSize(L_.tableLineSize);
+        pv_.setFontBold(true);
+        pv_.WriteText(QStringLiteral("桌次: ") + a.orderPID + kCrLf);
+        pv_.setLineSpacing(110);
+        pv_.setSpacingValue(50);
+
+        if (h.tblName == QStringLiteral("外送+") || (L_.phoneOrderCustomer && h.tblName == QStringLiteral("來電+"))) {
+            const QString name = customerName(h.remark);
+            pv_.setFontSize(L_.customerSize);
+            down(30);
+            pv_.WriteLine(QStringLiteral("客戶: ") + name);
+        }
+        if (!h.remark.isEmpty()) {
+            pv_.setFontSize(L_.remarkSize);
+            pv_.setFontBold(true);
+            down(30);
+            pv_.WriteLine(QStringLiteral("  ") + h.remark);
+        }
+        pv_.setFontSize(L_.headSize);
+        down(90);
+
+        const QString time = a.orderTime.isEmpty() ? QStringLiteral("  -  ") : a.orderTime.left(5);
+        if (!L_.staffHead) {
+            pv_.WriteText(QStringLiteral("點單時間:") + time + kCrLf);
+            return;
+        }
+        const bool guests = Val(h.custTotal) > 0;
+        const QString guestText = plainNumber(Val(h.custTotal));
+        if (kpSwitch("chkNoSeqNo")) {
+            pv_.WriteText(f_.OrderSlipTitle + kCrLf);
+            if (guests) pv_.WriteText(QStringLiteral(" 客 數: ") + guestText + kCrLf);
+        } else {
+            pv_.WriteText(f_.OrderSlipTitle);
+            pv_.WriteText(guests ? QStringLiteral("     客數:") + guestText + kCrLf : kCrLf);
+        }
+        pv_.WriteText(QStringLiteral("點單時間:") + time + QStringLiteral("   ") + QStringLiteral("人員:") + AlignLeft(staff, 6) + kCrLf);
+    }
+
+    void columnHead(const ColumnSet& cols) {
+        if (L_.setsSeparators) pv_.setTableSeparators(QStringLiteral("|;"));
+        down(50);
+        rule();
+        pv_.setFontBold(false);
+        pv_.setTableBorder(0);
+        pv_.PrintTable(QString::fromUtf8(cols.headFormat), QString(), QString::fromUtf8(cols.headText));
+        pv_.setFontBold(false);
+        rule();
+        down(100);
+        pv_.setTextAlign(6);
+        pv_.setFontSize(L_.itemSize);
+        pv_.setFontBold(false);
+    }
+
+    void rows(const OrderRows& rows, const ColumnSet& cols) {
+        const QString lineFormat = QString::fromUtf8(cols.lineFormat);
+        for (const OrderRow& row : rows.rows) {
+            if (row.kind == OrderRow::Rule) {
+                down(100);
+                pv_.DrawLine(pv_.MarginLeft(), pv_.CurrentY(), L_.ruleRowEnd, pv_.CurrentY());
+                down(200);
+                continue;
+            }
+            pv_.PrintTable(lineFormat, QString(), row.text);
+            if (!row.remark.isEmpty()) pv_.PrintTable(QStringLiteral("<3680;"), QString(), row.remark + QLatin1Char(';'));
+            if (L_.englishRow) {
+                const QString eng = GetEngName(row.name);
+                if (!eng.isEmpty()) {
+                    pv_.setFontSize(9);
+                    pv_.PrintTable(QStringLiteral("<3680;"), QString(), eng + QLatin1Char(';'));
+                    pv_.setFontSize(L_.itemSize);
+                }
+            }
+        }
+    }
+
+    void foot(const OrderRows& rows) {
+        rule();
+        pv_.setFontSize(L_.footSize);
+        pv_.setFontBold(false);
+        if (!L_.countLineAlways && CustApp == QLatin1String("GAX")) return;
+        down(50);
+        if (L_.quantityCount)
+            pv_.WriteLine(QStringLiteral(" <共") + QString::number(rows.itemCount) + QStringLiteral("項, 數量:") +
+                          plainNumber(rows.qtyTotal) + QLatin1Char('>'));
+        else
+            pv_.WriteLine(QStringLiteral(" <共") + QString::number(rows.itemCount) + QStringLiteral("項>"));
+    }
+
+    void totalRow(const QString& caption, double value) {
+        pv_.PrintTable(QString::fromLatin1(L_.totalFormat), QString(), caption + QLatin1Char('|') + FormatAmt(value) + QStringLiteral("元;"),
+                       true);
+    }
+
+    void totals(const OrderRows& rows, const QString& orderDate, const OrderHeader& h) {
+        down(100);
+        pv_.setFontSize(L_.totalSize);
+        pv_.setFontBold(true);
+        pv_.setTableBorder(0);
+        pv_.setTextAlign(6);
+        if (!kpSwitch("chkPrintOrderTotal")) return;
+        totalRow(QStringLiteral("小計:"), rows.total);
+        if (!kpSwitch("chkPrintOrderSVC")) return;
+        double service = 0, amount = 0, deduct = 0;
+        CalcOrderService(f_.ServiceRate, orderDate, h.orderPID, h.areaNo, h.tblNo, h.tblName, service, amount, deduct);
+        totalRow(QStringLiteral("總消費:"), amount);
+        if (L_.serviceRow) totalRow(QStringLiteral("服務費:"), service);
+        if (deduct != 0) totalRow(QStringLiteral("抵扣額:"), deduct);
+        totalRow(QStringLiteral("總金額:"), amount + service + deduct);
+    }
+
+    void standardRemarks() {
+        RecordSet rs = requireConnection().query(
+            QStringLiteral("SELECT * FROM xxCODE WHERE CodeType = 'OrderRemark' ORDER BY Code"));
+        if (rs.eof()) return;
+        pv_.setFontSize(L_.stdRemarkSize);
+        pv_.setFontBold(false);
+        down(50);
+        for (; !rs.eof(); rs.moveNext()) pv_.WriteLine(QStringLiteral("   ") + rs.text(QStringLiteral("Dscp")));
+    }
+
+    void footer(const QString& orderPID) {
+        if (kpSwitch("chkPrintTableAgain")) {
+            down(50);
+            pv_.WriteLine(QStringLiteral(" [桌次:") + orderPID + QLatin1Char(']'));
+        }
+        pv_.setFontBold(true);
+        pv_.setTextAlign(6);
+        pv_.setFontSize(L_.slipRemarkSize);
+        down(100);
+        pv_.setCurrentX(f_.LeftOffset + 50);
+        pv_.WriteText(SlipRemark + kCrLf);
+        pv_.setFontBold(false);
+        pv_.setFontSize(10);
+        pv_.WriteText(QLatin1Char('[') + CurOPDate + QStringLiteral("] ") + kCrLf);
+        pv_.setFontBold(false);
+    }
+
+private:
+    OrderPrintForm& f_;
+    PrintView& pv_;
+    const SlipLayout& L_;
+};
+
+bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout layout) {
+    const SlipLayout& L = layoutOf(layout);
+    PrintView& pv = form.view();
+    try {
+        const QString orderDate = a.orderDate.value_or(QString());
+        const QString printer = choosePrinter(form, a, L);
+        if (printer.isEmpty()) return false;
+        pv.setDeviceName(printer);
+        if (a.preview) pv.setPreview(true);
+
+        OrderHeader head;
+        if (!readHeader(a.orderPID, head)) {
+            MsgText = QStringLiteral("無法讀取點單資料");
+            MsgBox(MsgText, vbCritical);
+            return false;
+        }
+        appendJoinedTables(head);
+
+        QList<OrderLine> lines;
+        QString staff;
+        {
+            RecordSet rs = queryOrderLines(orderDate, a.orderPID,
+                                           a.orderTime.isEmpty() ? std::nullopt : std::optional<QString>(a.orderTime));
+            if (!rs.eof()) staff = rs.text(QStringLiteral("OrderUserID"));
+            for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
+        }
+        if (lines.isEmpty()) {
+            if (L.logNoLines) {
+                MsgText = QStringLiteral("無法讀取點單明細資料");
+                WriteLog(MsgText);
+            }
+            return false;
+        }
+        if (CustApp == QLatin1String("K75") &&
+            (L.k75 == K75Check::Always || (L.k75 == K75Check::RoundOnly && !a.orderTime.isEmpty())) &&
+            !CheckNewOrderData(orderDate, a.orderPID, a.orderTime))
+            return false;
+
+        setTitle(form, a, L);
+
+        const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
+        const QString edition = layout == OrderLayout::QK ? QString() : CustApp;
+        const ColumnSet& cols = columnsOf(layout, edition, noAmounts);
+        const OrderRows rows = buildOrderRows(lines, orderLinePolicy(layout, edition, PrintOrderNoAmt), AmtFmt, CalAmtMode);
+
+        pv.setDeviceName(printer);
+        pv.BeginDocument();
+        SlipDrawer d(form, L);
+        d.head(a, head, staff);
+        d.columnHead(cols);
+        d.rows(rows, cols);
+        d.foot(rows);
+        d.totals(rows, orderDate, head);
+        d.standardRemarks();
+        d.footer(a.orderPID);
+        const bool sent = pv.EndDocument();
+        if (L.borderAfter) pv.setTableBorder(4);
+        if (!sent) {
+            // The control has shown its error; the slip did not print.
+            LogError(QString::fromLatin1(L.errorText), RunError{pv.Error(), pv.ErrorText()});
+            return false;
+        }
+        if (pv.Preview()) MsgText = QStringLiteral("點菜單印表完成..");
+        return true;
+    } catch (const QdxError& e) {
+        // A document stopped half-way is dropped, so the next job starts clean.
+        pv.KillDocument();
+        ShowError(QString::fromLatin1(L.errorText), e.error());
+        return false;
+    }
+}
+
+} // namespace
+
+bool PrintOrderS1(OrderPrintForm& form, const OrderSlipArgs& args) {
+    if (CustApp == QLatin1String("VQ")) {
+        OrderSlipArgs vq = args;
+        vq.preview = false;
+        return PrintOrder_VQ(form, vq);
+    }
+    return printOrderSlip(form, args, OrderLayout::Slip80);
+}
+
+bool PrintOrder58S1(OrderPrintForm& form, const OrderSlipArgs& args) { return printOrderSlip(form, args, OrderLayout::Slip58); }
+bool PrintOrder_VQ(OrderPrintForm& form, const OrderSlipArgs& args) { return printOrderSlip(form, args, OrderLayout::VQ); }
+bool PrintOrder_QK(OrderPrintForm& form, const OrderSlipArgs& args) { return printOrderSlip(form, args, OrderLayout::QK); }
+
+QString GetEngName(const QString& itemName) {
+    try {
+        RecordSet rs = requireConnection().query(
+            QStringLiteral("SELECT Remark FROM MENUITEM WHERE ItemName = ? AND Remark <> ''"), {bound(itemName)});
+        if (rs.eof()) return QString();
+        const QStringList fields = rs.text(QStringLiteral("Remark")).split(QLatin1Char('/'));
+        return fields.size() > 3 ? trimSpaces(fields.at(3)) : QString();
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("frmTM88II_GetEngName"), e.error());
+        return QString();
+    }
+}
+
+bool CheckNewOrderData(const QString& orderDate, const QString& orderPID, const QString& orderTime) {
+    try {
+        RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime.isNull() ? QStringLiteral("") : orderTime);
+        const bool found = !rs.eof();
+        rs.close();
+        return found;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("frmTM88II_CheckNewOrderData"), e.error());
+        return false;
+    }
+}
+
+void Order_Head(OrderPrintForm& form, const OrderHRec& order) {
+    PrintView& pv = form.view();
+    try {
+        pv.setLineSpacing(100);
+        pv.setSpacingValue(50);
+        pv.DrawBox(form.LeftOffset, form.TopOffset, form.LeftOffset + 3800, form.TopOffset + form.PageFootY);
+        pv.setTextAlign(0);
+        pv.setFontSize(14);
+        pv.setCurrentY(form.TopOffset + 100);
+        pv.WriteText(QStringLiteral("     ") + form.OrderSlipTitle + kCrLf);
+        pv.DrawLine(form.LeftOffset, pv.CurrentY(), form.LeftOffset + 3800, pv.CurrentY());
+
+        pv.setTextAlign(6);
+        pv.setFontSize(10);
+        pv.setFontBold(false);
+        pv.setTableBorder(0);
+        const double guests = Val(RecordSet::textOf(order[OrderHRec::CustTotal]));
+        const QString format = QStringLiteral(">850|<1150|>880|<800;");
+        pv.PrintTable(format, QString(),
+                      QStringLiteral("桌 次:|") + RecordSet::textOf(order[OrderHRec::OrderPID]) + QStringLiteral("|人 數:|") +
+                          (guests == 0 ? QString() : plainNumber(guests)) + QLatin1Char(';'));
+        pv.PrintTable(format, QString(),
+                      QStringLiteral("日 期:|") + DBDateDisp(order[OrderHRec::OrderDate]) + QStringLiteral("|時 間:|") +
+                          form.OrderSlipTime + QLatin1Char(';'));
+        pv.PrintTable(format, QString(),
+                      QStringLiteral("服務員|") + AlignLeft(RecordSet::textOf(order[OrderHRec::ServID]), 9) + QStringLiteral("|頁 次:|") +
+                          FormatNumber(pv.PageCount(), QStringLiteral("##")) + QLatin1Char(';'));
+
+        pv.setCurrentY(pv.CurrentY() + 100);
+        pv.setTableBorder(6);
+        pv.setTextAlign(6);
+        pv.setFontSize(10);
+        pv.PrintTable(QStringLiteral("^550|<1900|>600|<700;"), QString(), QStringLiteral("項|品   名|數量|備註;"));
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("Order_Head"), e.error());
+    }
+}
+
+void Order_Tail(OrderPrintForm& form) {
+    PrintView& pv = form.view();
+    try {
+        pv.setFontBold(false);
+        pv.setTextAlign(0);
+        pv.setFontSize(10);
+        pv.setCurrentY(form.PageFootY + form.TopOffset - 250);
+        pv.setCurrentX(form.LeftOffset + 50);
+        pv.WriteText(SlipRemark);
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("Order_Tail"), e.error());
+    }
+}
+
+} // namespace qdx
