@@ -3,6 +3,7 @@
 #include "order_slip_fixture.h"
 
 #include "data/params.h"
+#include "slips/orders/order_list.h"
 #include "slips/orders/order_service.h"
 
 using namespace qdx;
@@ -24,6 +25,12 @@ protected:
     qint64 xxNoRows() { return count(QStringLiteral("SELECT * FROM xxNO")); }
     bool has(const char* item) const { return lastItems().contains(QString::fromUtf8(item)); }
     QString items() const { return lastItems().join(QLatin1Char('\n')); }
+    // The texts of the log lines so far.
+    QStringList logLines() const {
+        QStringList out;
+        for (const QString& l : logText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) out << l.section(QStringLiteral(" => "), 1);
+        return out;
+    }
 };
 
 } // namespace
@@ -374,6 +381,76 @@ TEST_P(OrderSlip, ServiceChargeCases) {
     EXPECT_FALSE(CalcOrderService(QString(), QString(), QStringLiteral("S1-1"), {}, {}, QStringLiteral("S1+S"), service, amount, deduct));
     EXPECT_EQ(service + amount + deduct, 21) << "a failure leaves the values as they were";
     EXPECT_TRUE(errText().contains(QStringLiteral("(frmTM88II_CalcOrderService)")));
+}
+
+TEST_P(OrderSlip, OrderListOfTheDispatcher) {
+    QString id;
+    PrintOrderList(id);
+    EXPECT_EQ(logLines(), QStringList({QStringLiteral("傳遞點餐桌次錯誤")}));
+
+    id = QStringLiteral("A1");
+    PrintOrderList(id);
+    EXPECT_EQ(logLines().size(), 1);
+    EXPECT_TRUE(errText().contains(QStringLiteral("處理程序: (fmQDXPrintSlip_PrintOrderList)"))) << qPrintable(errText());
+    EXPECT_TRUE(dumps().isEmpty());
+
+    // No printer of the server program: the order slip's own printer, the
+    // footer from the parameter or else the company name.
+    CorpName = QStringLiteral("好吃餐廳");
+    id = pid;
+    PrintOrderList(id);
+    EXPECT_EQ(id, pid);
+    EXPECT_EQ(logLines().mid(1), QStringList({QStringLiteral("Printer_OPrinter"), QStringLiteral("PrintOrderS1.")}));
+    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + queue_->name() + QLatin1Char('"')));
+    EXPECT_TRUE(has("text size=12 bold=1 \"A1-1 補印明細\"")) << qPrintable(items());
+    EXPECT_TRUE(has("text size=12 bold=1 \"好吃餐廳\""));
+
+    CupsQueue server(QStringLiteral("qdx-qltorn-"), printer_->uri());
+    ASSERT_TRUE(server.ok());
+    SaveSetting(QStringLiteral("QLTorn"), QStringLiteral("PARAM"), QStringLiteral("OPrinter"), server.name());
+    SetParamValue(QStringLiteral("SlipRemark"), QStringLiteral("歡迎再來"));
+    PrintOrderList(id);
+    EXPECT_EQ(logLines().mid(3), QStringList({QStringLiteral("QLTorn點單印表機:") + server.name(), QStringLiteral("Printer=>") + server.name()}));
+    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + server.name() + QLatin1Char('"')));
+    EXPECT_TRUE(has("text size=12 bold=1 \"歡迎再來\""));
+    EXPECT_EQ(xxNoRows(), 0);
+    EXPECT_TRUE(server.waitIdle());
+}
+
+TEST_P(OrderSlip, PreviewHoldsTheSlip) {
+    OrderSlipArgs a = round(pid, QStringLiteral("10:05:33"));
+    a.preview = true;
+    ASSERT_TRUE(PrintOrderS1(*form_, a));
+    EXPECT_TRUE(form_->view().Preview());
+    EXPECT_EQ(MsgText, QStringLiteral("點菜單印表完成.."));
+    EXPECT_EQ(dumps().size(), 1);
+    form_->reload();
+    EXPECT_FALSE(form_->view().Preview()) << "loading the form again ends the preview";
+    EXPECT_EQ(form_->OrderSlipTitle, QStringLiteral("點單號 - 0001")) << "the title outlives the form's window";
+}
+
+TEST_P(OrderSlip, PagedSlipHeadAndTail) {
+    OrderHRec h;
+    h[OrderHRec::OrderPID] = pid;
+    h[OrderHRec::OrderDate] = QStringLiteral("2026-12-14 10:00:00");
+    h[OrderHRec::CustTotal] = 0;
+    h[OrderHRec::ServID] = QStringLiteral("S01");
+    form_->OrderSlipTitle = QStringLiteral("點單號 - 0003");
+    form_->OrderSlipTime = QStringLiteral("10:05");
+    PrintView& pv = form_->view();
+    pv.setPreview(true);
+    pv.BeginDocument();
+    Order_Head(*form_, h);
+    Order_Tail(*form_);
+    pv.EndDocument();
+    const QString d = lastDump();
+    EXPECT_TRUE(d.contains(QStringLiteral("box x=90 y=100 x2=3890 y2=8100"))) << qPrintable(d);
+    EXPECT_TRUE(has("text size=14 bold=0 \"     點單號 - 0003\"")) << qPrintable(items());
+    EXPECT_TRUE(has("row size=10 cols=\">850|<1150|>880|<800\" cells=\"桌 次:|A1-1|人 數:|\""));
+    EXPECT_TRUE(has("row size=10 cols=\">850|<1150|>880|<800\" cells=\"日 期:|2026/12/14|時 間:|10:05\""));
+    EXPECT_TRUE(has("row size=10 cols=\">850|<1150|>880|<800\" cells=\"服務員|S01      |頁 次:|1\""));
+    EXPECT_TRUE(has("row size=10 cols=\"^550|<1900|>600|<700\" cells=\"項|品   名|數量|備註\""));
+    EXPECT_TRUE(has("text size=10 bold=0 \"謝謝光臨\""));
 }
 
 QDX_SCHEMA_DB_BACKENDS(OrderSlip);
