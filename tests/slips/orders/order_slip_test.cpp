@@ -79,6 +79,19 @@ TEST_P(OrderSlip, NumberedRoundThenNextNumberCopyAndNewForm) {
     EXPECT_TRUE(queue_->waitIdle());
 }
 
+TEST_P(OrderSlip, TitleGuestsAndStaffOnLinesOfTheirOwn) {
+    kp("chkNoSeqNo", QStringLiteral("Y"));
+    ASSERT_TRUE(PrintOrderS1(*form_, round(pid, QStringLiteral("10:05:33"))));
+    const QStringList it = lastItems();
+    const qsizetype title = it.indexOf(QStringLiteral("text size=12 bold=1 \"點單號 - 0001\""));
+    ASSERT_GE(title, 0) << qPrintable(items());
+    EXPECT_EQ(it.value(title + 1), QStringLiteral("text size=12 bold=1 \" 客 數: 2\""));
+    EXPECT_EQ(it.value(title + 2), QStringLiteral("text size=12 bold=1 \"點單時間:10:05   人員:amy   \""));
+    exec(QStringLiteral("UPDATE ORDERH SET CustTotal = 0"));
+    ASSERT_TRUE(PrintOrderS1(*form_, round(pid, QStringLiteral("10:30:00"))));
+    EXPECT_FALSE(lastDump().contains(QStringLiteral("客 數"))) << "no guest line without guests";
+}
+
 TEST_P(OrderSlip, ReprintIsEveryRoundInFileOrderWithoutNumber) {
     HideTimeMark = QStringLiteral("Y");   // no number is taken, so the short form never shows
     ASSERT_TRUE(PrintOrderS1(*form_, round(pid, QString())));
@@ -263,6 +276,15 @@ TEST_P(OrderSlip, PrinterChoice) {
     SetParamValue(QStringLiteral("PrintOrderCopyTo"), other.name());
     ASSERT_TRUE(PrintOrderS1(*form_, copy));
     EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + other.name() + QLatin1Char('"')));
+
+    // Edition VESKA sends copies to its second order printer unless the
+    // copy printer parameter names an installed one.
+    CustApp = QStringLiteral("VESKA");
+    kp("OPrinter2", other.name());
+    SetParamValue(QStringLiteral("PrintOrderCopyTo"), QStringLiteral("no-such-printer"));
+    ASSERT_TRUE(PrintOrderS1(*form_, copy));
+    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + other.name() + QLatin1Char('"')));
+    CustApp.clear();
 
     copy.printer = queue_->name();   // an installed printer argument wins over the copy printer
     ASSERT_TRUE(PrintOrderS1(*form_, copy));
