@@ -5,16 +5,14 @@
 #include "common/format.h"
 #include "common/format_settings.h"
 #include "common/log.h"
-#include "common/strings.h"
 #include "common/ui.h"
 #include "common/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/numbering.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
-#include "data/record_values.h"
 #include "platform/settings_store.h"
+#include "slips/orders/order_reader.h"
 #include "slips/orders/order_service.h"
 
 namespace qdx {
@@ -116,76 +114,6 @@ const ColumnSet& columnsOf(OrderLayout layout, const QString& custApp, bool noAm
 QString kpSetting(const char* key) { return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)); }
 bool kpSwitch(const char* key) { return kpSetting(key) == QLatin1String("Y"); }
 
-// A bound text value: never NULL, so an empty id matches an empty column.
-QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-
-// The order lines of one round, or of every round (`orderTime` null).
-RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime) {
-    QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ?");
-    QVariantList values{bound(orderPID)};
-    if (orderDate.isEmpty()) {
-        sql += QStringLiteral(" AND OPDate IS NULL");
-    } else {
-        sql += QStringLiteral(" AND ") + onDayTerm(QStringLiteral("OrderDate"));
-        values += onDayValues(orderDate);
-    }
-    // Lines whose name ends with ".." are never part of an order slip.
-    sql += QStringLiteral(" AND ItemName NOT LIKE '%..'");
-    if (orderTime) {
-        sql += QStringLiteral(" AND OrderTime = ? ORDER BY ListNo");
-        values.append(bound(*orderTime));
-    } else {
-        sql += QStringLiteral(" ORDER BY FileDate, ListNo");
-    }
-    return requireConnection().query(sql, values);
-}
-
-struct OrderHeader {
-    QString orderPID, tblName, remark, custTotal, areaNo, tblNo;
-};
-
-// The open order's header; false when there is none.
-bool readHeader(const QString& orderPID, OrderHeader& h) {
-    RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"),
-                                             {bound(orderPID)});
-    if (rs.eof()) return false;
-    h.orderPID = rs.text(QStringLiteral("OrderPID"));
-    h.tblName = rs.text(QStringLiteral("TblName"));
-    h.remark = rs.text(QStringLiteral("Remark"));
-    h.custTotal = rs.text(QStringLiteral("CustTotal"));
-    h.areaNo = rs.text(QStringLiteral("AreaNo"));
-    h.tblNo = rs.text(QStringLiteral("TblNo"));
-    return true;
-}
-
-// A main table of joined tables names them after its remark.
-void appendJoinedTables(OrderHeader& h) {
-    if (!h.remark.startsWith(QStringLiteral("桌數:"))) return;
-    RecordSet rs = requireConnection().query(QStringLiteral("SELECT TblName, OrderPID, OrderAmt FROM ORDERH"
-                                                            " WHERE OPDate IS NULL AND Remark = ? ORDER BY AreaNo, TblNo"),
-                                             {bound(QStringLiteral("主:") + h.tblName)});
-    for (; !rs.eof(); rs.moveNext()) h.remark += QStringLiteral(" /") + rs.text(QStringLiteral("TblName"));
-}
-
-QString customerName(const QString& custNo) {
-    RecordSet rs = requireConnection().query(
-        QStringLiteral("SELECT CustNo, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNo = ?"), {bound(custNo)});
-    return rs.eof() ? QString() : rs.text(QStringLiteral("CustName"));
-}
-
-OrderLine lineOf(const RecordSet& rs) {
-    OrderLine l;
-    l.itemName = rs.text(QStringLiteral("ItemName"));
-    l.itemType = rs.text(QStringLiteral("ItemType"));
-    l.qty = Val(rs.text(QStringLiteral("Qty")));
-    l.price = Val(rs.text(QStringLiteral("Price")));
-    l.amt = Val(rs.text(QStringLiteral("Amt")));
-    l.priceCap = rs.text(QStringLiteral("PriceCap"));
-    l.remark = rs.text(QStringLiteral("Remark"));
-    l.delMark = rs.text(QStringLiteral("DelMark"));
-    return l;
-}
-
 // The printer of the slip; empty after the log line of a missing one.
 QString choosePrinter(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L) {
     QString printer;
@@ -253,7 +181,7 @@ public:
     void rule() { pv_.DrawLine(f_.LeftOffset, pv_.CurrentY(), ruleEnd(), pv_.CurrentY()); }
     void down(double twips) { pv_.setCurrentY(pv_.CurrentY() + twips); }
 
-    void head(const OrderSlipArgs& a, const OrderHeader& h, const QString& staff) {
+    void head(const OrderSlipArgs& a, const OrderSlipData& h) {
         pv_.setTextAlign(6);
         pv_.setCurrentY(f_.TopOffset + 100);
         pv_.setCurrentX(f_.LeftOffset + L_.tableLineX);
@@ -265,10 +193,9 @@ public:
         pv_.setSpacingValue(50);
 
         if (h.tblName == QStringLiteral("外送+") || (L_.phoneOrderCustomer && h.tblName == QStringLiteral("來電+"))) {
-            const QString name = customerName(h.remark);
             pv_.setFontSize(L_.customerSize);
             down(30);
-            pv_.WriteLine(QStringLiteral("客戶: ") + name);
+            pv_.WriteLine(QStringLiteral("客戶: ") + h.customerName);
         }
         if (!h.remark.isEmpty()) {
             pv_.setFontSize(L_.remarkSize);
@@ -293,7 +220,7 @@ public:
             pv_.WriteText(f_.OrderSlipTitle);
             pv_.WriteText(guests ? QStringLiteral("     客數:") + guestText + kCrLf : kCrLf);
         }
-        pv_.WriteText(QStringLiteral("點單時間:") + time + QStringLiteral("   ") + QStringLiteral("人員:") + AlignLeft(staff, 6) + kCrLf);
+        pv_.WriteText(QStringLiteral("點單時間:") + time + QStringLiteral("   ") + QStringLiteral("人員:") + AlignLeft(h.staff, 6) + kCrLf);
     }
 
     void columnHead(const ColumnSet& cols) {
@@ -351,7 +278,7 @@ public:
                        true);
     }
 
-    void totals(const OrderRows& rows, const QString& orderDate, const OrderHeader& h) {
+    void totals(const OrderRows& rows, const QString& orderDate, const OrderSlipData& h) {
         down(100);
         pv_.setFontSize(L_.totalSize);
         pv_.setFontBold(true);
@@ -368,14 +295,12 @@ public:
         totalRow(QStringLiteral("總金額:"), amount + service + deduct);
     }
 
-    void standardRemarks() {
-        RecordSet rs = requireConnection().query(
-            QStringLiteral("SELECT * FROM xxCODE WHERE CodeType = 'OrderRemark' ORDER BY Code"));
-        if (rs.eof()) return;
+    void standardRemarks(const QStringList& remarks) {
+        if (remarks.isEmpty()) return;
         pv_.setFontSize(L_.stdRemarkSize);
         pv_.setFontBold(false);
         down(50);
-        for (; !rs.eof(); rs.moveNext()) pv_.WriteLine(QStringLiteral("   ") + rs.text(QStringLiteral("Dscp")));
+        for (const QString& r : remarks) pv_.WriteLine(QStringLiteral("   ") + r);
     }
 
     void footer(const QString& orderPID) {
@@ -411,28 +336,20 @@ bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout la
         pv.setDeviceName(printer);
         if (a.preview) pv.setPreview(true);
 
-        OrderHeader head;
-        if (!readHeader(a.orderPID, head)) {
+        OrderSlipData data;
+        switch (readOrderSlip(a.orderPID, orderDate, a.orderTime.isEmpty() ? std::nullopt : std::optional<QString>(a.orderTime),
+                              data)) {
+        case OrderReadResult::NoOrder:
             MsgText = QStringLiteral("無法讀取點單資料");
             MsgBox(MsgText, vbCritical);
             return false;
-        }
-        appendJoinedTables(head);
-
-        QList<OrderLine> lines;
-        QString staff;
-        {
-            RecordSet rs = queryOrderLines(orderDate, a.orderPID,
-                                           a.orderTime.isEmpty() ? std::nullopt : std::optional<QString>(a.orderTime));
-            if (!rs.eof()) staff = rs.text(QStringLiteral("OrderUserID"));
-            for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
-        }
-        if (lines.isEmpty()) {
+        case OrderReadResult::NoLines:
             if (L.logNoLines) {
                 MsgText = QStringLiteral("無法讀取點單明細資料");
                 WriteLog(MsgText);
             }
             return false;
+        case OrderReadResult::Read: break;
         }
         if (CustApp == QLatin1String("K75") &&
             (L.k75 == K75Check::Always || (L.k75 == K75Check::RoundOnly && !a.orderTime.isEmpty())) &&
@@ -444,17 +361,17 @@ bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout la
         const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
         const QString edition = layout == OrderLayout::QK ? QString() : CustApp;
         const ColumnSet& cols = columnsOf(layout, edition, noAmounts);
-        const OrderRows rows = buildOrderRows(lines, orderLinePolicy(layout, edition, PrintOrderNoAmt), AmtFmt, CalAmtMode);
+        const OrderRows rows = buildOrderRows(data.lines, orderLinePolicy(layout, edition, PrintOrderNoAmt), AmtFmt, CalAmtMode);
 
         pv.setDeviceName(printer);
         pv.BeginDocument();
         SlipDrawer d(form, L);
-        d.head(a, head, staff);
+        d.head(a, data);
         d.columnHead(cols);
         d.rows(rows, cols);
         d.foot(rows);
-        d.totals(rows, orderDate, head);
-        d.standardRemarks();
+        d.totals(rows, orderDate, data);
+        d.standardRemarks(data.standardRemarks);
         d.footer(a.orderPID);
         const bool sent = pv.EndDocument();
         if (L.borderAfter) pv.setTableBorder(4);
@@ -487,31 +404,6 @@ bool PrintOrderS1(OrderPrintForm& form, const OrderSlipArgs& args) {
 bool PrintOrder58S1(OrderPrintForm& form, const OrderSlipArgs& args) { return printOrderSlip(form, args, OrderLayout::Slip58); }
 bool PrintOrder_VQ(OrderPrintForm& form, const OrderSlipArgs& args) { return printOrderSlip(form, args, OrderLayout::VQ); }
 bool PrintOrder_QK(OrderPrintForm& form, const OrderSlipArgs& args) { return printOrderSlip(form, args, OrderLayout::QK); }
-
-QString GetEngName(const QString& itemName) {
-    try {
-        RecordSet rs = requireConnection().query(
-            QStringLiteral("SELECT Remark FROM MENUITEM WHERE ItemName = ? AND Remark <> ''"), {bound(itemName)});
-        if (rs.eof()) return QString();
-        const QStringList fields = rs.text(QStringLiteral("Remark")).split(QLatin1Char('/'));
-        return fields.size() > 3 ? trimSpaces(fields.at(3)) : QString();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmTM88II_GetEngName"), e.error());
-        return QString();
-    }
-}
-
-bool CheckNewOrderData(const QString& orderDate, const QString& orderPID, const QString& orderTime) {
-    try {
-        RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime.isNull() ? QStringLiteral("") : orderTime);
-        const bool found = !rs.eof();
-        rs.close();
-        return found;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmTM88II_CheckNewOrderData"), e.error());
-        return false;
-    }
-}
 
 void Order_Head(OrderPrintForm& form, const OrderHRec& order) {
     PrintView& pv = form.view();

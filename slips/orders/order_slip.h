@@ -10,6 +10,7 @@
 #include "app/print_form.h"
 #include "data/order_records.h"
 #include "slips/orders/order_lines.h"
+#include "slips/orders/order_reader.h"
 
 #include <QString>
 #include <optional>
@@ -31,13 +32,6 @@ bool PrintOrderS1(OrderPrintForm& form, const OrderSlipArgs& args);
 bool PrintOrder58S1(OrderPrintForm& form, const OrderSlipArgs& args);
 bool PrintOrder_VQ(OrderPrintForm& form, const OrderSlipArgs& args);
 bool PrintOrder_QK(OrderPrintForm& form, const OrderSlipArgs& args);
-
-// The English name of a menu item: the fourth "/" field of its remark,
-// trimmed; empty when there is none.
-QString GetEngName(const QString& itemName);
-
-// True when the round (order date empty: the open day) has a line.
-bool CheckNewOrderData(const QString& orderDate, const QString& orderPID, const QString& orderTime);
 
 // Page header and footer of the paged order and kitchen slips, drawn into
 // the form's open document.

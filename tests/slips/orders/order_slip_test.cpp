@@ -340,12 +340,13 @@ TEST_P(OrderSlip, NumberingFailureTitles) {
     EXPECT_TRUE(has("text size=12 bold=1 \"點單號 - O00\"")) << qPrintable(items());
 }
 
-TEST_P(OrderSlip, FailureInsideTheDocumentDropsItAndTheNextJobPrints) {
-    exec(QStringLiteral("DROP TABLE xxCODE"));   // the standard remarks are read half-way through the slip
+TEST_P(OrderSlip, DatabaseFailurePrintsNothingAndTheNextJobPrints) {
+    exec(QStringLiteral("DROP TABLE xxCODE"));   // the standard remarks, the last thing the slip reads
     EXPECT_FALSE(PrintOrderS1(*form_, round(pid, QStringLiteral("10:05:33"))));
     EXPECT_TRUE(errText().contains(QStringLiteral("處理程序: (frmTM88II_PrintOrderS1)"))) << qPrintable(errText());
     EXPECT_FALSE(form_->view().isDocumentOpen());
-    EXPECT_TRUE(dumps().isEmpty()) << "nothing of the half-built slip is printed";
+    EXPECT_TRUE(dumps().isEmpty()) << "nothing of the slip is printed";
+    EXPECT_EQ(xxNoRows(), 0) << "the order is read whole before a number is taken";
     exec(QStringLiteral("CREATE TABLE xxCODE (CodeType VARCHAR(30), Code VARCHAR(30), Dscp VARCHAR(255))"));
     ASSERT_TRUE(PrintOrderS1(*form_, round(pid, QStringLiteral("10:30:00"))));
     EXPECT_TRUE(lastDump().startsWith(QStringLiteral("document ")));
