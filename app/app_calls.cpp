@@ -1,7 +1,7 @@
 // qdxcall registrations of the slip printers.
 #include "app/print_by_esc.h"
 #include "app/print_order.h"
-#include "common/calls.h"
+#include "core/calls.h"
 
 namespace qdx {
 

@@ -2,7 +2,7 @@
 
 #include "app/print_by_esc.h"
 #include "app/print_order.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
 

@@ -1,9 +1,9 @@
 #include "app/print_by_esc.h"
 
 #include "common/files.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/port_routines.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "platform/port_channel.h"
 #include "platform/program_paths.h"
 

@@ -1,9 +1,9 @@
 #include "app/print_order.h"
 
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "common/files.h"
-#include "common/log.h"
-#include "common/ui.h"
+#include "core/log.h"
+#include "core/ui.h"
 #include "platform/program_paths.h"
 
 namespace qdx {

@@ -1,6 +1,6 @@
 #include "app/slip_file.h"
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // The tagged slip file: CP950 lines with layout tags on lines of their own.
 #pragma once
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QList>
 #include <QString>

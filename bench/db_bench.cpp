@@ -6,7 +6,7 @@
 // The layer inserts with bound values in one transaction, row by row (as the
 // record writers do) and in bulk (insertRows, as loads do), and reads every
 // column of every row as text. PostgreSQL runs when QDX_TEST_PG_* is set.
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "data/connection.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 // `escpos_receipt_bench --receipts N` only builds N receipts and leaves, for
 // counting instructions per receipt:
 //   bench/escpos_receipt_callgrind.sh build/bench/escpos_receipt_bench
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/fixed_width.h"
 #include "devices/escpos_commands.h"
 #include "devices/qr_code.h"

@@ -2,7 +2,7 @@
 // connection and through two connections taking turns (two stations).
 // PostgreSQL runs when QDX_TEST_PG_HOST/PORT/DB/USER/PASSWORD are set (see
 // scripts/services.sh); it works in a schema of its own, dropped at the end.
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/numbering.h"

@@ -2,9 +2,9 @@
 // the trace dump, held for preview so no job is sent (a round that takes an
 // order number, and a reprint that takes none), and the order-line rules
 // alone per line.
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "common/format_settings.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "platform/qt_app.h"

@@ -2,7 +2,7 @@
 // the ordering programs write, and inside one transaction), and the time of
 // a day's sales sums over 2,000 checks and 10,000 lines. SQLite always;
 // PostgreSQL too when QDX_TEST_PG_* is set.
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/order_writers.h"

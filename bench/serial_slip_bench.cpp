@@ -2,7 +2,7 @@
 // mapped to a file, with the fixed half-second wait after ESC @ taken out.
 // The figure includes process start-up, reading the slip, every write, and
 // the move into BAK.
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Grid loading and saving, and the settings restore, at sizes a report or a
 // back-up file reaches.
-#include "common/cp950.h"
-#include "common/grid.h"
+#include "core/cp950.h"
+#include "core/grid.h"
 #include "common/registry_backup.h"
 #include "platform/settings_store.h"
 

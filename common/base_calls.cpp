@@ -1,9 +1,9 @@
 // qdxcall registrations of the logging, file and port routines.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/files.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/port_routines.h"
-#include "common/ui.h"
+#include "core/ui.h"
 
 namespace qdx {
 

@@ -3,7 +3,7 @@
 // across a call.
 #pragma once
 
-#include "common/log.h"
+#include "core/log.h"
 
 #include <QString>
 

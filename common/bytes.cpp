@@ -1,8 +1,8 @@
 #include "common/bytes.h"
 
-#include "common/cp950.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/cp950.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "platform/settings_store.h"
 
 #include <QRandomGenerator>

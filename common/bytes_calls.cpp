@@ -1,8 +1,8 @@
 // qdxcall registrations of the byte, hex, UTF-8, scrambler and QR routines.
 // Byte lists are given and printed as hex pairs.
 #include "common/bytes.h"
-#include "common/calls.h"
-#include "common/log.h"
+#include "core/calls.h"
+#include "core/log.h"
 #include "common/qr_crypt.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 #include "common/check_digits.h"
 
 #include "common/format.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/strings.h"
-#include "common/val.h"
+#include "core/val.h"
 
 namespace qdx {
 

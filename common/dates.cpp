@@ -1,12 +1,12 @@
 #include "common/dates.h"
 
-#include "common/clock.h"
+#include "core/clock.h"
 #include "common/date_value.h"
 #include "common/dialect.h"
 #include "common/format.h"
 #include "common/format_settings.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 
 namespace qdx {
 namespace {

@@ -1,5 +1,5 @@
 // qdxcall registrations of the date, format and check-digit routines.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/check_digits.h"
 #include "common/dates.h"
 #include "common/format.h"

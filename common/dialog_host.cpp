@@ -1,7 +1,7 @@
 #include "common/dialog_host.h"
 
-#include "common/grid.h"
-#include "common/ui.h"
+#include "core/grid.h"
+#include "core/ui.h"
 
 #include <cstdio>
 

@@ -8,7 +8,7 @@
 //   - the code picker picks the data row whose number (1 = first data row) is
 //     the next QDX_ANSWER word, and nothing otherwise;
 //   - a file or folder dialog answers cancelled.
-// With a display the Qt host (platform/qt_dialogs.h) shows real windows.
+// With a display the Qt host (common/qt_dialogs.h) shows real windows.
 #pragma once
 
 #include <QString>
@@ -67,7 +67,7 @@ DialogHost& dialogHost();
 void setDialogHost(std::unique_ptr<DialogHost> host);
 std::unique_ptr<DialogHost> makeHeadlessDialogHost();
 
-// The Qt hosts; defined in platform/qt_dialogs.cpp.
+// The Qt hosts; defined in common/qt_dialogs.cpp.
 std::unique_ptr<DialogHost> makeQtDialogHost();
 
 } // namespace qdx

@@ -1,7 +1,7 @@
 #include "common/file_dialogs.h"
 
 #include "common/dialog_host.h"
-#include "common/log.h"
+#include "core/log.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "common/files.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,7 +3,7 @@
 // suite use either.
 #pragma once
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QIODevice>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "common/fixed_width.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/strings.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "common/date_value.h"
 #include "common/format_settings.h"
-#include "common/val.h"
+#include "core/val.h"
 
 #include <QStringList>
 

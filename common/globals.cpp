@@ -2,8 +2,8 @@
 
 #include "common/dialect.h"
 #include "common/files.h"
-#include "common/ini_file.h"
-#include "common/log.h"
+#include "core/ini_file.h"
+#include "core/log.h"
 #include "common/processes.h"
 #include "platform/program_paths.h"
 

@@ -1,7 +1,7 @@
 #include "common/msg_form.h"
 
 #include "common/dialog_host.h"
-#include "common/log.h"
+#include "core/log.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 // hands the picked code and description back to its caller.
 #pragma once
 
-#include "common/grid.h"
+#include "core/grid.h"
 #include "common/row_set.h"
 
 #include <QString>

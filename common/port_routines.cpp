@@ -1,8 +1,8 @@
 #include "common/port_routines.h"
 
-#include "common/log.h"
-#include "common/ui.h"
-#include "common/val.h"
+#include "core/log.h"
+#include "core/ui.h"
+#include "core/val.h"
 #include "platform/port_channel.h"
 
 #include <QFile>

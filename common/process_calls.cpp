@@ -1,7 +1,6 @@
 // qdxcall registrations of the process and system routines.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/processes.h"
-#include "data/users_rights.h"
 
 namespace qdx {
 
@@ -26,11 +25,6 @@ QDX_REGISTER_CALLS {
     registerCall("ReadComputerName", "", [](CallArgs&) -> CallResult { return ReadComputerName(); });
     registerCall("ReadUserName", "", [](CallArgs&) -> CallResult { return ReadUserName(); });
     registerCall("ChkIDE", "", [](CallArgs&) -> CallResult { return ChkIDE(); });
-    registerCall("SetIDRun", "commandline [user group [menuconnection]]", [](CallArgs& a) -> CallResult {
-        // Without an identity: the logged-in one of this process.
-        if (a.count() <= 1) return SetIDRun(a.str(0));
-        return SetIDRun(a.str(0), IdentityHandOver{a.str(1), a.str(2), a.str(3)});
-    });
     registerCall("SplitProgramCommand", "commandline", [](CallArgs& a) -> CallResult {
         return splitProgramCommand(a.str(0)).join(QLatin1Char('\t'));
     });

@@ -1,10 +1,10 @@
 #include "common/processes.h"
 
 #include "common/files.h"
-#include "common/log.h"
-#include "common/run_error.h"
-#include "common/ui.h"
-#include "data/conn_string.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/ui.h"
+#include "common/conn_string.h"
 #include "platform/program_paths.h"
 
 #include <QFile>

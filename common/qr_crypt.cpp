@@ -1,10 +1,10 @@
 #include "common/qr_crypt.h"
 
 #include "common/bytes.h"
-#include "common/cp950.h"
-#include "common/log.h"
-#include "common/run_error.h"
-#include "common/ui.h"
+#include "core/cp950.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/ui.h"
 #include "platform/settings_store.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "common/registry_backup.h"
 
-#include "common/cp950.h"
-#include "common/log.h"
-#include "common/ui.h"
-#include "data/credentials.h"   // the identity kit's name and the credentials file
+#include "core/cp950.h"
+#include "core/log.h"
+#include "core/ui.h"
+#include "common/credentials.h"   // the identity kit's name and the credentials file
 #include "platform/cups_destinations.h"
 #include "platform/settings_store.h"
 

@@ -5,7 +5,7 @@
 // listed, saved or restored.
 #pragma once
 
-#include "common/grid.h"
+#include "core/grid.h"
 
 #include <QString>
 

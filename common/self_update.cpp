@@ -1,9 +1,9 @@
 #include "common/self_update.h"
 
 #include "common/files.h"
-#include "common/log.h"
-#include "common/run_error.h"
-#include "common/ui.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/ui.h"
 #include "platform/program_paths.h"
 
 #include <QDateTime>

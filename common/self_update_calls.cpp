@@ -1,6 +1,6 @@
 // qdxcall registrations of the self-update routines and of the publisher's
 // tools that sign an update folder.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/self_update.h"
 
 #include <cstdio>

@@ -1,12 +1,12 @@
 // qdxcall registrations of the INI and per-user settings routines, the common
 // initialisation, the settings back-up and the dialog helpers that need no
 // window.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/dialect.h"
 #include "common/file_dialogs.h"
 #include "common/globals.h"
-#include "common/ini_file.h"
-#include "common/log.h"
+#include "core/ini_file.h"
+#include "core/log.h"
 #include "common/registry_backup.h"
 #include "common/sure_form.h"
 #include "platform/registry_values.h"

@@ -1,8 +1,8 @@
 #include "common/strings.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/format.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 
 #include <cstdint>
 #include <limits>

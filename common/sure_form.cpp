@@ -1,8 +1,8 @@
 #include "common/sure_form.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "common/strings.h"
-#include "common/ui.h"
+#include "core/ui.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "common/dialog_host.h"
-#include "common/grid.h"
+#include "core/grid.h"
 #include "common/row_set.h"
 
 #include <QString>

@@ -1,7 +1,7 @@
 // qdxcall registrations of the text, fixed-width and SQL-literal routines.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/fixed_width.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/strings.h"
 
 namespace qdx {

@@ -2,8 +2,8 @@
 
 #include "common/files.h"
 #include "common/globals.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 #include "data/dialect.h"
 #include "platform/program_paths.h"

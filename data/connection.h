@@ -12,10 +12,10 @@
 //   any other ODBC string (Driver=... or DSN=...) goes to QODBC as written.
 // Access and Oracle strings are refused: their providers do not exist here.
 // Without a password item, PostgreSQL takes the password from the
-// credentials file (data/credentials.h) or libpq's own ~/.pgpass.
+// credentials file (common/credentials.h) or libpq's own ~/.pgpass.
 #pragma once
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "data/recordset.h"
 
 #include <QSqlDatabase>

@@ -1,10 +1,10 @@
 // qdxcall registrations of the connection layer, the generic routines and
 // the schema commands. Routines that need the shared connection open it from
 // GCNT the first time (EnsureDBConn).
-#include "common/calls.h"
-#include "data/conn_string.h"
+#include "core/calls.h"
+#include "common/conn_string.h"
 #include "data/connection.h"
-#include "data/credentials.h"
+#include "common/credentials.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
 #include "data/sample_shop.h"

@@ -1,7 +1,7 @@
 #include "data/dialect.h"
 
-#include "common/log.h"
-#include "data/conn_string.h"
+#include "core/log.h"
+#include "common/conn_string.h"
 #include "data/connection.h"
 
 namespace qdx {

@@ -1,8 +1,8 @@
 #include "data/generic_queries.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "common/strings.h"
-#include "common/val.h"
+#include "core/val.h"
 
 
 #include <cmath>

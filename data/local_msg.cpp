@@ -2,11 +2,11 @@
 
 #include "common/files.h"
 #include "common/globals.h"
-#include "common/ini_file.h"
-#include "common/log.h"
-#include "common/run_error.h"
-#include "common/ui.h"
-#include "data/conn_string.h"
+#include "core/ini_file.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/ui.h"
+#include "common/conn_string.h"
 #include "data/connection.h"
 #include "platform/program_paths.h"
 

@@ -1,8 +1,8 @@
 #include "data/lookups.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
-#include "common/val.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/val.h"
 #include "common/globals.h"
 #include "common/sure_form.h"
 #include "data/connection.h"

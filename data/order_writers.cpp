@@ -1,7 +1,7 @@
 #include "data/order_writers.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "data/connection.h"
 #include "data/record_values.h"
 

@@ -1,7 +1,7 @@
 // qdxcall registrations of the order record writers, the order, payment,
 // card and menu look-ups and the sales sums. Records are given slot by slot
 // from slot 1; the new RNo is printed as RNo=.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "data/connection.h"
 #include "data/lookups.h"
 #include "data/order_writers.h"

@@ -1,7 +1,7 @@
 #include "data/params.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 #include "data/connection.h"
 #include "data/dialect.h"

@@ -1,8 +1,9 @@
 // qdxcall registrations of the parameters, codes, local messages, numbering,
 // row locks, users and rights, application log and the settings loader.
 // Each opens the shared connection from GCNT the first time it is needed.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "common/date_value.h"
+#include "common/processes.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/local_msg.h"
@@ -112,6 +113,11 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("CurGrpID"), CurGrpID);
         a.setRef(QStringLiteral("flags"), CurAFlag + CurDFlag + CurUFlag + CurPFlag);
         return ok;
+    });
+    registerCall("SetIDRun", "commandline [user group [menuconnection]]", [](CallArgs& a) -> CallResult {
+        // Without an identity: the logged-in one of this process.
+        if (a.count() <= 1) return SetIDRun(a.str(0));
+        return SetIDRun(a.str(0), IdentityHandOver{a.str(1), a.str(2), a.str(3)});
     });
     registerCall("ChkRight", "grpId progId", [](CallArgs& a) -> CallResult { EnsureDBConn(); return ChkRight(a.str(0), a.str(1)); });
     registerCall("ChkRightADUQP", "grpId progId letter", [](CallArgs& a) -> CallResult {

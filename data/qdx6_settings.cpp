@@ -1,16 +1,17 @@
 #include "data/qdx6_settings.h"
 
-#include "common/clock.h"
+#include "core/clock.h"
+#include "common/customer_display.h"
 #include "common/date_value.h"
 #include "common/files.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/port_routines.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 #include "common/sure_form.h"
-#include "common/ui.h"
-#include "common/val.h"
+#include "core/ui.h"
+#include "core/val.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
@@ -126,16 +127,9 @@ void loadBusinessDay() {
 
 // Step 5: the customer display's type and port.
 void loadCustomerDisplay() {
-    CDtype = reg("QDX6", "CD", "CDtype").trimmed();
-    CDport = reg("QDX6", "CD", "CDport").trimmed();
-    if (CDtype.startsWith(QLatin1String("SCREEN"))) CDport = QStringLiteral("SCREEN");
-    if (CDport.isEmpty()) CDtype.clear();
-    if (CDtype.isEmpty()) CDport.clear();
-    if (CDport.startsWith(QLatin1String("COM"))) {
-        if (!PortReady(CDport)) WriteLog(QStringLiteral("CD連接埠:") + CDport + QStringLiteral("無法開啟"));
-        else if (CDtype == QLatin1String("LED8N")) ResetComPort(CDport, QStringLiteral("2400"));
-        else ResetComPort(CDport);
-    }
+    const CustomerDisplaySetting display = loadCustomerDisplaySetting();
+    CDtype = display.type;
+    CDport = display.port;
 }
 
 } // namespace

@@ -1,9 +1,9 @@
 #include "data/record_values.h"
 
 #include "common/date_value.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "common/strings.h"
-#include "common/val.h"
+#include "core/val.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 

@@ -1,6 +1,6 @@
 #include "data/recordset.h"
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "data/connection.h"
 
 #include <QDate>

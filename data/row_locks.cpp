@@ -1,10 +1,10 @@
 #include "data/row_locks.h"
 
 #include "common/globals.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "common/strings.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"

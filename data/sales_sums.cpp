@@ -1,7 +1,7 @@
 #include "data/sales_sums.h"
 
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"

@@ -1,7 +1,7 @@
 #include "data/sample_shop.h"
 
-#include "common/clock.h"
-#include "common/log.h"
+#include "core/clock.h"
+#include "core/log.h"
 #include "data/connection.h"
 
 #include <QStringList>

@@ -1,6 +1,6 @@
 #include "data/schema.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 
 #include <QSqlQuery>

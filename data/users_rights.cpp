@@ -1,24 +1,22 @@
 #include "data/users_rights.h"
 
 #include "common/bytes.h"
-#include "common/clock.h"
+#include "core/clock.h"
 #include "common/files.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/processes.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "common/strings.h"
-#include "common/ui.h"
-#include "data/conn_string.h"
+#include "core/ui.h"
+#include "common/conn_string.h"
 #include "data/connection.h"
-#include "data/credentials.h"
+#include "common/credentials.h"
 #include "data/dialect.h"
 #include "data/local_msg.h"
 #include "platform/settings_store.h"
 
-#include <QAction>
 #include <QDateTime>
-#include <QWidget>
 
 #include <sodium.h>
 
@@ -84,7 +82,7 @@ bool isUserFrozen(const QString& freezeDate) {
     return at <= Now();
 }
 
-bool SetRight(const QString& progId, QString& message, QWidget* window) {
+bool SetRight(const QString& progId, QString& message, WindowControls* window) {
     message.clear();
     try {
         const HandOver h = takeHandOver();
@@ -139,7 +137,7 @@ bool SetRight(const QString& progId, QString& message, QWidget* window) {
         if (window) {
             const auto hideUnless = [window](const char* button, const QString& f) {
                 if (f == QLatin1String("Y")) return;
-                if (QWidget* w = window->findChild<QWidget*>(QLatin1String(button))) w->setVisible(false);
+                window->hideControl(QLatin1String(button));
             };
             hideUnless("cmdAddnew", a);
             hideUnless("cmdQuery", q);
@@ -182,16 +180,17 @@ QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString
     }
 }
 
-void EnableMenu(QWidget* window) {
+void EnableMenu(WindowControls* window) {
     if (!window) return;
-    for (QAction* action : window->findChildren<QAction*>()) {
-        const QString name = action->objectName();
+    const QList<MenuEntry> entries = window->menuEntries();
+    for (qsizetype i = 0; i < entries.size(); ++i) {
+        const QString& name = entries[i].name;
         // Qt's own unnamed actions (a sub-menu's entry) are not program entries.
         if (name.isEmpty() || name.startsWith(QLatin1String("menu"))) continue;
-        QString prog = action->data().toString();
+        QString prog = entries[i].program;
         if (prog.contains(QLatin1Char('\\')) || prog.contains(QLatin1Char('/'))) prog = GetFileName(prog);
         prog = GetFileNameNoExt(prog);
-        if (!ChkRight(CurGrpID, prog)) action->setEnabled(false);
+        if (!ChkRight(CurGrpID, prog)) window->disableMenuEntry(i);
     }
 }
 

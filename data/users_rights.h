@@ -10,9 +10,9 @@
 // an old scrambled password is accepted once and stored again as a hash.
 #pragma once
 
-#include <QString>
+#include "core/window_controls.h"
 
-class QWidget;
+#include <QString>
 
 namespace qdx {
 
@@ -30,7 +30,7 @@ extern QString CurAFlag, CurDFlag, CurUFlag, CurPFlag;
 // "ErrorNoRightRec", "ErrorNoRunRight"). With a window, the buttons
 // cmdAddnew, cmdQuery/cmdBrowse, cmdUpdate, cmdDelete and cmdPrint are
 // hidden unless the group's A, Q, U, D, P flag is "Y".
-bool SetRight(const QString& progId, QString& message, QWidget* window = nullptr);
+bool SetRight(const QString& progId, QString& message, WindowControls* window = nullptr);
 
 // True when the group's RFlag for the program of this application is "Y".
 bool ChkRight(const QString& grpId, const QString& progId);
@@ -41,7 +41,7 @@ QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString
 // run: an action named (objectName) not beginning with "menu" carries its
 // program in data() ("QDX6POS", or a file path reduced to the name without
 // folder and extension).
-void EnableMenu(QWidget* window);
+void EnableMenu(WindowControls* window);
 
 // Stores a new password for the user as an argon2id hash; True when the
 // update ran.

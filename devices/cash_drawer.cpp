@@ -1,8 +1,8 @@
 #include "devices/cash_drawer.h"
 
-#include "common/log.h"
-#include "common/ui.h"
-#include "common/val.h"
+#include "core/log.h"
+#include "core/ui.h"
+#include "core/val.h"
 #include "devices/channel_factory.h"
 #include "devices/usb_drawer.h"
 

@@ -1,7 +1,8 @@
 // qdxcall registrations of the ESC/POS builders, QR commands, raw jobs,
 // cash drawer and pole display. A builder refusing an argument prints its
 // error on standard error and no bytes.
-#include "common/calls.h"
+#include "common/customer_display.h"
+#include "core/calls.h"
 #include "devices/cash_drawer.h"
 #include "devices/escpos_commands.h"
 #include "devices/passthrough.h"

@@ -9,7 +9,7 @@
 // Text arguments are converted to CP950.
 #pragma once
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 
 #include <QByteArray>
 #include <QChar>

@@ -1,7 +1,7 @@
 #include "devices/passthrough.h"
 
-#include "common/cp950.h"
-#include "common/log.h"
+#include "core/cp950.h"
+#include "core/log.h"
 #include "devices/qr_code.h"
 #include "platform/passthrough_channel.h"
 

@@ -1,10 +1,10 @@
 #include "devices/pole_display.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/fixed_width.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/port_routines.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "devices/channel_factory.h"
 #include "devices/port_files.h"
 #include "platform/settings_store.h"
@@ -165,22 +165,6 @@ bool CDshowstring(const QString& model, const QString& port, const QString& line
     if (ch->finish()) return true;
     ShowError(procedure, ch->lastError());
     return false;
-}
-
-CustomerDisplaySetting loadCustomerDisplaySetting() {
-    const QString app = QStringLiteral("QDX6"), section = QStringLiteral("CD");
-    CustomerDisplaySetting s{GetSetting(app, section, QStringLiteral("CDtype")).trimmed(),
-                             GetSetting(app, section, QStringLiteral("CDport")).trimmed()};
-    if (s.type.startsWith(QLatin1String("SCREEN"))) s.port = QStringLiteral("SCREEN");
-    if (s.port.isEmpty()) s.type.clear();
-    if (s.type.isEmpty()) s.port.clear();
-    if (s.port.startsWith(QLatin1String("COM"))) {
-        if (!PortReady(s.port))
-            WriteLog(QStringLiteral("CD連接埠:") + s.port + QStringLiteral("無法開啟"));
-        else
-            ResetComPort(s.port, s.type == QLatin1String("LED8N") ? QStringLiteral("2400") : QString());
-    }
-    return s;
 }
 
 } // namespace qdx

@@ -1,6 +1,6 @@
 #include "devices/port_files.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "devices/channel_factory.h"
 
 #include <map>

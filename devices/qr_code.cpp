@@ -1,8 +1,8 @@
 #include "devices/qr_code.h"
 
 #include "common/bytes.h"
-#include "common/cp950.h"
-#include "common/log.h"
+#include "core/cp950.h"
+#include "core/log.h"
 #include "devices/escpos_commands.h"
 
 namespace qdx {

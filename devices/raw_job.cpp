@@ -1,7 +1,7 @@
 #include "devices/raw_job.h"
 
-#include "common/cp950.h"
-#include "common/log.h"
+#include "core/cp950.h"
+#include "core/log.h"
 #include "devices/channel_factory.h"
 
 #include <map>

@@ -1,6 +1,6 @@
 #include "devices/usb_drawer.h"
 
-#include "common/log.h"
+#include "core/log.h"
 
 namespace qdx {
 namespace {

@@ -1,5 +1,5 @@
 // Connection strings: splitting, the password filter and value quoting.
-#include "data/conn_string.h"
+#include "common/conn_string.h"
 #include "fuzz_support.h"
 
 using namespace qdx;

@@ -1,5 +1,5 @@
 // Big5/CP950 routines: lead byte walk, cutting to a width, conversion widths.
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "fuzz_support.h"
 
 using namespace qdx;

@@ -1,6 +1,6 @@
 // Fixed-width fields: every aligned text is exactly the width in CP950
 // bytes, a split keeps all of the value, record fields never crash.
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/fixed_width.h"
 #include "fuzz_support.h"
 

@@ -1,6 +1,6 @@
 // The INI reader on any file, and a written value read back.
-#include "common/cp950.h"
-#include "common/ini_file.h"
+#include "core/cp950.h"
+#include "core/ini_file.h"
 #include "fuzz_support.h"
 
 using namespace qdx;

@@ -1,8 +1,8 @@
 // Restoring a settings back-up file of any content: it is checked as a
 // whole, so a rejected file leaves the settings alone; and a setting saved
 // to a back-up file comes back from it unchanged.
-#include "common/cp950.h"
-#include "common/grid.h"
+#include "core/cp950.h"
+#include "core/grid.h"
 #include "common/registry_backup.h"
 #include "platform/settings_store.h"
 #include "fuzz_support.h"

@@ -1,5 +1,5 @@
 // The splitter, the quote cleaner, the check sum and the stroke count.
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 #include "fuzz_support.h"
 

@@ -4,8 +4,8 @@
 // closes what is still open.
 #pragma once
 
-#include "common/cp950.h"
-#include "common/run_error.h"
+#include "core/cp950.h"
+#include "core/run_error.h"
 
 #include <QByteArray>
 #include <QByteArrayView>

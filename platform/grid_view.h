@@ -3,7 +3,7 @@
 // rows and columns kept in step with the model, and the grid's two events.
 #pragma once
 
-#include "common/grid.h"
+#include "core/grid.h"
 
 #include <QTableView>
 

@@ -1,6 +1,6 @@
 #include "platform/port_channel.h"
 
-#include "common/ini_file.h"
+#include "core/ini_file.h"
 #include "platform/program_paths.h"
 
 #include <QFile>

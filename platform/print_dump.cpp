@@ -1,6 +1,6 @@
 #include "platform/print_dump.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QCoreApplication>
 #include <QDir>

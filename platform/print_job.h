@@ -11,7 +11,7 @@
 //   the order the layout made them.
 #pragma once
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "platform/print_document.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "platform/print_view.h"
 
-#include "common/cp950.h"
-#include "common/ui.h"
+#include "core/cp950.h"
+#include "core/ui.h"
 #include "platform/cups_destinations.h"
 #include "platform/print_dump.h"
 #include "platform/print_font.h"

@@ -21,7 +21,7 @@
 // Error and raise the error event (onError); nothing is thrown.
 #pragma once
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "platform/print_document.h"
 
 #include <QByteArray>

@@ -1,6 +1,6 @@
 #include "platform/printer_status.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QUrl>
 

@@ -1,5 +1,5 @@
 // qdxcall registrations of the printer status routines.
-#include "common/calls.h"
+#include "core/calls.h"
 #include "platform/printer_status.h"
 
 namespace qdx {

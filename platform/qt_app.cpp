@@ -1,6 +1,6 @@
 #include "platform/qt_app.h"
 
-#include "common/ui.h"
+#include "core/ui.h"
 
 #include <QApplication>
 

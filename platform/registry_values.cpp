@@ -1,6 +1,6 @@
 #include "platform/registry_values.h"
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "platform/settings_store.h"
 
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The log and error files, their trims, and the path and line routines.
-#include "common/clock.h"
-#include "common/cp950.h"
+#include "core/clock.h"
+#include "core/cp950.h"
 #include "common/files.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "support/test_home.h"
 
 #include <QBuffer>

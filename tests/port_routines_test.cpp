@@ -1,6 +1,6 @@
 // Port names, ports.ini, and the port routines.
-#include "common/cp950.h"
-#include "common/log.h"
+#include "core/cp950.h"
+#include "core/log.h"
 #include "common/port_routines.h"
 #include "platform/port_channel.h"
 #include "support/test_home.h"

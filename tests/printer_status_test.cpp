@@ -1,4 +1,4 @@
-#include "common/calls.h"
+#include "core/calls.h"
 #include "platform/printer_status.h"
 #include "support/capture_printer.h"
 #include "support/test_home.h"

@@ -1,4 +1,4 @@
-#include "common/log.h"
+#include "core/log.h"
 #include "common/processes.h"
 #include "common/globals.h"
 #include "data/users_rights.h"

@@ -1,6 +1,6 @@
 // qdxcall: results, by-reference values, the line mode and unknown names.
-#include "common/calls.h"
-#include "common/run_error.h"
+#include "core/calls.h"
+#include "core/run_error.h"
 #include "support/test_home.h"
 
 #include <limits>

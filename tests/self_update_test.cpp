@@ -1,5 +1,5 @@
-#include "common/cp950.h"
-#include "common/log.h"
+#include "core/cp950.h"
+#include "core/log.h"
 #include "common/self_update.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"

@@ -2,9 +2,9 @@
 // prints its result, then each by-reference argument as name=value.
 // qdxcall -: one call a line from standard input (name and arguments
 // separated by tabs), so state carries between calls.
-#include "common/calls.h"
-#include "common/log.h"
-#include "common/run_error.h"
+#include "core/calls.h"
+#include "core/log.h"
+#include "core/run_error.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
 

@@ -1,8 +1,8 @@
 // qdxcall registrations of the order slips. The order print form frmTM88II
 // of qdxcall is the default form object: it stays loaded between lines of
 // "qdxcall -", so a copy finds the title the slip before it left.
-#include "app/print_form.h"
-#include "common/calls.h"
+#include "slips/orders/print_form.h"
+#include "core/calls.h"
 #include "common/format.h"
 #include "data/connection.h"
 #include "slips/orders/order_list.h"

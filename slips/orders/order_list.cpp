@@ -1,9 +1,9 @@
 #include "slips/orders/order_list.h"
 
-#include "app/dispatcher_form.h"
-#include "app/print_form.h"
+#include "slips/orders/dispatcher_form.h"
+#include "slips/orders/print_form.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"

@@ -1,8 +1,8 @@
 #include "slips/orders/order_reader.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "common/strings.h"
-#include "common/val.h"
+#include "core/val.h"
 #include "data/connection.h"
 #include "data/record_values.h"
 

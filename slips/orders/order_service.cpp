@@ -1,8 +1,8 @@
 #include "slips/orders/order_service.h"
 
 #include "common/format.h"
-#include "common/log.h"
-#include "common/val.h"
+#include "core/log.h"
+#include "core/val.h"
 #include "data/connection.h"
 #include "data/record_values.h"
 

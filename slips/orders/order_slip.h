@@ -7,7 +7,7 @@
 // copy flag ("Y"), order date (empty: the open business day) and printer.
 #pragma once
 
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "data/order_records.h"
 #include "slips/orders/order_lines.h"
 #include "slips/orders/order_reader.h"

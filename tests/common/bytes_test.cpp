@@ -1,5 +1,5 @@
 #include "common/bytes.h"
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <limits>
 

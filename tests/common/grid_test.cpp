@@ -1,6 +1,6 @@
 // The grid model without a display: rows from separated texts, row states,
 // find, sums and the comma-separated save.
-#include "common/grid.h"
+#include "core/grid.h"
 #include "support/test_home.h"
 
 #include <QAbstractItemModelTester>

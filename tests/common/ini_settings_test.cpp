@@ -1,6 +1,6 @@
 // INI files: what a key reads as, and what a write leaves in the file.
-#include "common/cp950.h"
-#include "common/ini_file.h"
+#include "core/cp950.h"
+#include "core/ini_file.h"
 #include "support/test_home.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // larger trim of the log files.
 #include "common/dialect.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/processes.h"
 #include "platform/program_paths.h"
 #include "support/test_home.h"

@@ -1,6 +1,6 @@
-#include "common/log.h"
+#include "core/log.h"
 #include "common/qr_crypt.h"
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "support/test_home.h"
 
 #include <QFile>

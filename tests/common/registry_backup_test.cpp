@@ -1,7 +1,7 @@
 // Registry-style values over the settings store, and the back-up and restore
 // of the per-user settings.
-#include "common/grid.h"
-#include "common/log.h"
+#include "core/grid.h"
+#include "core/log.h"
 #include "common/registry_backup.h"
 #include "platform/registry_values.h"
 #include "platform/settings_store.h"

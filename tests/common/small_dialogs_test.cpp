@@ -3,10 +3,10 @@
 // over a row fetcher, and the file dialogs.
 #include "common/dialog_host.h"
 #include "common/file_dialogs.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "common/msg_form.h"
 #include "common/sure_form.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "support/test_home.h"
 
 #include <gtest/gtest.h>

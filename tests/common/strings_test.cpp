@@ -1,5 +1,5 @@
-#include "common/cp950.h"
-#include "common/run_error.h"
+#include "core/cp950.h"
+#include "core/run_error.h"
 #include "common/strings.h"
 
 #include <QDate>

@@ -2,7 +2,7 @@
 // and PostgreSQL (the getnonext function): the sequence, its texts, two
 // stations drawing together, and the failure rows.
 #include "common/buffers.h"
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/globals.h"
 #include "data/connection.h"
 #include "data/dialect.h"

@@ -1,8 +1,8 @@
 // Parameters, codes, the application log (on SQLite and PostgreSQL) and the
 // local message file.
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/dialect.h"

@@ -2,7 +2,7 @@
 // the business-day repair, the registry values, the customer display, the
 // column upgrades, the secrets, and the small checks.
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/params.h"

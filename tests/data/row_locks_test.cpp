@@ -1,6 +1,6 @@
 // Soft row locks by row number and by key, with scripted answers.
 #include "common/globals.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "data/connection.h"
 #include "data/row_locks.h"
 #include "support/schema_db.h"

@@ -4,8 +4,9 @@
 #include "common/globals.h"
 #include "common/processes.h"
 #include "data/connection.h"
-#include "data/credentials.h"
+#include "common/credentials.h"
 #include "data/users_rights.h"
+#include "platform/qt_window_controls.h"
 #include "platform/qt_app.h"
 #include "platform/settings_store.h"
 #include "support/schema_db.h"
@@ -129,7 +130,8 @@ TEST_P(UsersRights, FlagsAndWindowButtons) {
     }
     handOver(QStringLiteral("U1"), QStringLiteral("G1"), db_->connString());
     QString message;
-    ASSERT_TRUE(SetRight(QStringLiteral("PROG1"), message, &window)) << qPrintable(message);
+    QtWindowControls controls(&window);
+    ASSERT_TRUE(SetRight(QStringLiteral("PROG1"), message, &controls)) << qPrintable(message);
     EXPECT_EQ(CurGrpID, QStringLiteral("G1"));
     EXPECT_EQ(CurAFlag + QLatin1Char('|') + CurDFlag + QLatin1Char('|') + CurUFlag + QLatin1Char('|') + CurPFlag, QStringLiteral("Y|N||N"));
     // Flags Y N _ y N for A D U Q P: "y" counts as "Y".
@@ -193,7 +195,8 @@ TEST_P(UsersRights, MenuEntriesOfProgramsTheGroupMayNotRun) {
     QAction* empty = entry("mnuProg2", "PROG2");
     QAction* other = entry("mnuProg4", "PROG4");
     QAction* top = entry("menuFile", "PROG2");
-    EnableMenu(&window);
+    QtWindowControls menu(&window);
+    EnableMenu(&menu);
     EXPECT_TRUE(byPath->isEnabled());
     EXPECT_TRUE(byFolder->isEnabled());
     EXPECT_FALSE(empty->isEnabled());

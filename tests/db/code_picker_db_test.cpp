@@ -3,7 +3,7 @@
 #include "common/dialog_host.h"
 #include "common/msg_form.h"
 #include "common/sure_form.h"
-#include "common/ui.h"
+#include "core/ui.h"
 #include "data/connection.h"
 #include "support/test_database.h"
 #include "support/test_home.h"

@@ -3,12 +3,12 @@
 // sample shop on SQLite and PostgreSQL, the registry road of InitGCNT and the
 // credentials file.
 #include "common/bytes.h"
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "common/dialog_host.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
-#include "data/conn_string.h"
-#include "data/credentials.h"
+#include "common/conn_string.h"
+#include "common/credentials.h"
 #include "platform/settings_store.h"
 #include "support/test_database.h"
 #include "support/test_home.h"

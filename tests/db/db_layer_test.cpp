@@ -1,11 +1,11 @@
 // The connection layer, dialect values, record sets and generic routines,
 // run once on SQLite and once on PostgreSQL from the same cases.
 #include "common/bytes.h"
-#include "common/cp950.h"
-#include "common/log.h"
-#include "data/conn_string.h"
+#include "core/cp950.h"
+#include "core/log.h"
+#include "common/conn_string.h"
 #include "data/connection.h"
-#include "data/credentials.h"
+#include "common/credentials.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
 #include "data/schema.h"

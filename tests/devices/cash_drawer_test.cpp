@@ -1,6 +1,6 @@
 #include "devices/cash_drawer.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "devices/usb_drawer.h"
 #include "support/capture_printer.h"
 #include "support/cups_jobs.h"

@@ -1,4 +1,4 @@
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "support/capture_printer.h"
 #include "support/test_home.h"
 

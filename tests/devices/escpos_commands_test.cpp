@@ -1,6 +1,6 @@
 #include "devices/escpos_commands.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <gtest/gtest.h>
 

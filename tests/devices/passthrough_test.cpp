@@ -1,6 +1,6 @@
 #include "devices/passthrough.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "platform/passthrough_channel.h"
 #include "platform/print_view.h"
 #include "support/capture_printer.h"

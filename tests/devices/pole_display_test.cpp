@@ -1,6 +1,7 @@
 #include "devices/pole_display.h"
 
-#include "common/cp950.h"
+#include "common/customer_display.h"
+#include "core/cp950.h"
 #include "devices/port_files.h"
 #include "platform/settings_store.h"
 #include "support/test_channels.h"

@@ -1,6 +1,6 @@
 #include "devices/qr_code.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "support/test_channels.h"
 #include "support/test_home.h"
 

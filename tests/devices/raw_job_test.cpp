@@ -1,6 +1,6 @@
 #include "devices/raw_job.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 #include "support/capture_printer.h"
 #include "support/cups_jobs.h"
 #include "support/test_channels.h"

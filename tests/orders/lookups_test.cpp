@@ -3,7 +3,7 @@
 #include "support/schema_db.h"
 
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/lookups.h"
 #include "data/qdx6_settings.h"

@@ -3,7 +3,7 @@
 // business day, void checks, shifts, stations and guests.
 #include "support/schema_db.h"
 
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "data/sales_sums.h"

@@ -1,8 +1,8 @@
 #include "support/schema_db.h"
 
-#include "common/cp950.h"
-#include "common/log.h"
-#include "common/ui.h"
+#include "core/cp950.h"
+#include "core/log.h"
+#include "core/ui.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"

@@ -1,7 +1,7 @@
 #include "support/test_channels.h"
 
-#include "common/cp950.h"
-#include "common/log.h"
+#include "core/cp950.h"
+#include "core/log.h"
 
 #include <QFile>
 

@@ -5,7 +5,7 @@
 // RecordingUi keeps the message boxes shown.
 #pragma once
 
-#include "common/ui.h"
+#include "core/ui.h"
 #include "devices/channel_factory.h"
 
 #include <QList>

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "common/run_error.h"
+#include "core/run_error.h"
 #include "data/connection.h"
 
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "support/test_home.h"
 
-#include "common/cp950.h"
+#include "core/cp950.h"
 
 #include <QDir>
 #include <QFile>

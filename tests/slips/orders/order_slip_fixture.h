@@ -4,10 +4,10 @@
 // process-wide settings the slips read put back after each test.
 #pragma once
 
-#include "app/print_form.h"
+#include "slips/orders/print_form.h"
 #include "common/format_settings.h"
 #include "common/globals.h"
-#include "common/log.h"
+#include "core/log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"

@@ -1,0 +1,74 @@
+#include "core/calls.h"
+
+#include "core/run_error.h"
+#include "core/val.h"
+
+#include <limits>
+
+namespace qdx {
+
+qint64 CallArgs::integer(qsizetype i, qint64 def) const {
+    if (!has(i) || args_.at(i).trimmed().isEmpty()) return def;
+    return truncToInt64(Val(args_.at(i)));
+}
+
+int CallArgs::whole(qsizetype i, int def) const {
+    const qint64 v = integer(i, def);
+    if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
+        throw QdxError(ErrOverflow, QStringLiteral("Overflow (argument %1 = %2)").arg(i + 1).arg(args_.at(i).trimmed()));
+    return static_cast<int>(v);
+}
+
+double CallArgs::number(qsizetype i, double def) const {
+    if (!has(i) || args_.at(i).trimmed().isEmpty()) return def;
+    return Val(args_.at(i));
+}
+
+bool CallArgs::flag(qsizetype i, bool def) const {
+    if (!has(i) || args_.at(i).trimmed().isEmpty()) return def;
+    const QString u = args_.at(i).trimmed().toUpper();
+    if (u == QLatin1String("TRUE") || u == QLatin1String("Y") || u == QLatin1String("YES")) return true;
+    if (u == QLatin1String("FALSE") || u == QLatin1String("N") || u == QLatin1String("NO")) return false;
+    return Val(u) != 0;
+}
+
+QByteArray CallArgs::bytes(qsizetype i) const {
+    QString s = str(i);
+    s.remove(u' ');
+    return QByteArray::fromHex(s.toLatin1());
+}
+
+void CallArgs::setRef(const QString& name, const QByteArray& bytes) { setRef(name, hexPairs(bytes)); }
+
+std::map<QString, CallEntry>& callRegistry() {
+    static std::map<QString, CallEntry> registry;
+    return registry;
+}
+
+void registerCall(const QString& name, const QString& usage, CallFn fn) {
+    callRegistry()[name] = CallEntry{std::move(fn), usage};
+}
+
+const CallEntry* findCall(const QString& name) {
+    auto& r = callRegistry();
+    auto it = r.find(name);
+    if (it != r.end()) return &it->second;
+    // Procedure names are not case-sensitive in the suite's scripts.
+    for (auto& [k, v] : r)
+        if (k.compare(name, Qt::CaseInsensitive) == 0) return &v;
+    return nullptr;
+}
+
+QString formatCallResult(const CallResult& r) {
+    struct Visitor {
+        QString operator()(std::monostate) const { return QString(); }
+        QString operator()(const QString& s) const { return s; }
+        QString operator()(bool b) const { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+        QString operator()(qint64 n) const { return QString::number(n); }
+        QString operator()(double d) const { return QString::number(d, 'g', 15); }
+        QString operator()(const CallBytes& b) const { return hexPairs(b.bytes); }
+    };
+    return std::visit(Visitor{}, r);
+}
+
+} // namespace qdx

@@ -1,0 +1,82 @@
+// The registry behind qdxcall: every public procedure of the library can be
+// run by name with text arguments. Each module registers its own procedures
+// in a file of its own with QDX_REGISTER_CALLS; the registrations run when the
+// library is loaded.
+#pragma once
+
+#include "core/cp950.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <functional>
+#include <map>
+#include <variant>
+
+namespace qdx {
+
+// A procedure's result: nothing, a text, a flag, a number, or bytes.
+struct CallBytes { QByteArray bytes; };
+using CallResult = std::variant<std::monostate, QString, bool, qint64, double, CallBytes>;
+
+class CallArgs {
+public:
+    explicit CallArgs(QStringList args) : args_(std::move(args)) {}
+
+    qsizetype count() const { return args_.size(); }
+    bool has(qsizetype i) const { return i < args_.size(); }
+    QString str(qsizetype i, const QString& def = QString()) const { return has(i) ? args_.at(i) : def; }
+    // Numbers and flags read leniently, as the suite's callers pass texts.
+    qint64 integer(qsizetype i, qint64 def = 0) const;
+    // A whole number for an int parameter: one beyond its range raises
+    // QdxError 6 (Overflow) instead of arriving as a different number.
+    int whole(qsizetype i, int def = 0) const;
+    double number(qsizetype i, double def = 0) const;
+    bool flag(qsizetype i, bool def = false) const;
+    // Bytes given as hex pairs ("1B 40" or "1B40").
+    QByteArray bytes(qsizetype i) const;
+
+    // A by-reference argument's value after the call, printed as name=value.
+    void setRef(const QString& name, const QString& value) { refs_.emplace_back(name, value); }
+    void setRef(const QString& name, const QByteArray& bytes);
+    const std::vector<std::pair<QString, QString>>& refs() const { return refs_; }
+
+private:
+    QStringList args_;
+    std::vector<std::pair<QString, QString>> refs_;
+};
+
+using CallFn = std::function<CallResult(CallArgs&)>;
+
+struct CallEntry {
+    CallFn fn;
+    QString usage;   // argument names, for qdxcall --list
+};
+
+std::map<QString, CallEntry>& callRegistry();
+void registerCall(const QString& name, const QString& usage, CallFn fn);
+const CallEntry* findCall(const QString& name);
+
+// Text of a result as qdxcall prints it.
+QString formatCallResult(const CallResult& r);
+
+// Result helpers for registrations.
+inline CallResult bytesResult(const Cp950Bytes& b) { return CallBytes{b.raw()}; }
+inline CallResult bytesResult(const QByteArray& b) { return CallBytes{b}; }
+
+} // namespace qdx
+
+#define QDX_CALLS_CONCAT2(a, b) a##b
+#define QDX_CALLS_CONCAT(a, b) QDX_CALLS_CONCAT2(a, b)
+// Usage, in a module's calls file:
+//   QDX_REGISTER_CALLS {
+//       qdx::registerCall("GetFileName", "path", [](qdx::CallArgs& a) -> qdx::CallResult {
+//           return qdx::GetFileName(a.str(0)); });
+//   }
+#define QDX_REGISTER_CALLS                                                              \
+    static void QDX_CALLS_CONCAT(qdxRegisterCalls_, __LINE__)();                        \
+    static const bool QDX_CALLS_CONCAT(qdxCallsRegistered_, __LINE__) =                 \
+        (QDX_CALLS_CONCAT(qdxRegisterCalls_, __LINE__)(), true);                        \
+    static void QDX_CALLS_CONCAT(qdxRegisterCalls_, __LINE__)()

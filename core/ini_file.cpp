@@ -1,0 +1,146 @@
+#include "core/ini_file.h"
+
+#include "core/cp950.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qdx {
+namespace {
+
+// The file's lines as stored bytes.
+QList<QByteArray> readRawLines(const QString& path, bool* exists) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (exists) *exists = false;
+        return {};
+    }
+    if (exists) *exists = true;
+    // Split the bytes at line ends first: a Big5 trail byte is never CR or LF.
+    const QByteArray all = f.readAll();
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= all.size(); ++i) {
+        if (i == all.size() || all[i] == '\n' || all[i] == '\r') {
+            lines.append(all.mid(start, i - start));
+            if (i + 1 < all.size() && all[i] == '\r' && all[i + 1] == '\n') ++i;
+            start = i + 1;
+        }
+    }
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+QStringList decodedLines(const QList<QByteArray>& raw) {
+    QStringList lines;
+    lines.reserve(raw.size());
+    for (const QByteArray& r : raw) lines.append(fromCp950(r));
+    return lines;
+}
+
+QStringList readLines(const QString& path, bool* exists) { return decodedLines(readRawLines(path, exists)); }
+
+// Section name of a "[name]" line, or nothing.
+std::optional<QString> sectionOf(const QString& line) {
+    const QString t = line.trimmed();
+    if (t.size() >= 2 && t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close > 0) return t.mid(1, close - 1).trimmed();
+    }
+    return std::nullopt;
+}
+
+bool splitKey(const QString& line, QString& key, QString& value) {
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(u';')) return false;
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0) return false;
+    key = t.left(eq).trimmed();
+    value = t.mid(eq + 1).trimmed();
+    if (value.size() >= 2 && ((value.startsWith(u'"') && value.endsWith(u'"')) ||
+                              (value.startsWith(u'\'') && value.endsWith(u'\''))))
+        value = value.mid(1, value.size() - 2);
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> readIniValue(const QString& path, const QString& section, const QString& key) {
+    bool exists = false;
+    const QStringList lines = readLines(path, &exists);
+    bool inSection = false;
+    for (const QString& line : lines) {
+        if (auto s = sectionOf(line)) {
+            inSection = s->compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (!inSection) continue;
+        QString k, v;
+        if (splitKey(line, k, v) && k.compare(key, Qt::CaseInsensitive) == 0) return v;
+    }
+    return std::nullopt;
+}
+
+QStringList iniSectionKeys(const QString& path, const QString& section) {
+    QStringList keys;
+    bool inSection = false;
+    for (const QString& line : readLines(path, nullptr)) {
+        if (auto s = sectionOf(line)) {
+            inSection = s->compare(section, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        QString k, v;
+        if (inSection && splitKey(line, k, v)) keys.append(k);
+    }
+    return keys;
+}
+
+bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
+    // Lines other than the one written go back as they were stored: bytes
+    // that are not CP950 would otherwise come back as "?".
+    bool readable = false;
+    QList<QByteArray> raw = readRawLines(path, &readable);
+    // A file that is there but cannot be read is never replaced by one line.
+    if (!readable && QFile::exists(path)) return false;
+    const QStringList lines = decodedLines(raw);
+    qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
+    bool inSection = false;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (auto s = sectionOf(lines[i])) {
+            if (inSection && sectionEnd < 0) sectionEnd = i;
+            inSection = s->compare(section, Qt::CaseInsensitive) == 0;
+            if (inSection && sectionStart < 0) sectionStart = i;
+            continue;
+        }
+        QString k, v;
+        if (inSection && keyLine < 0 && splitKey(lines[i], k, v) && k.compare(key, Qt::CaseInsensitive) == 0)
+            keyLine = i;
+    }
+    if (inSection && sectionEnd < 0) sectionEnd = lines.size();
+    const QByteArray entry = toCp950(key + QLatin1Char('=') + value).raw();
+    if (keyLine >= 0) {
+        raw[keyLine] = entry;
+    } else if (sectionStart >= 0) {
+        // After the last non-blank line of the section.
+        qsizetype at = sectionEnd;
+        while (at > sectionStart + 1 && lines[at - 1].trimmed().isEmpty()) --at;
+        raw.insert(at, entry);
+    } else {
+        raw.append(toCp950(QLatin1Char('[') + section + QLatin1Char(']')).raw());
+        raw.append(entry);
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    f.write(raw.join("\r\n") + "\r\n");
+    return f.commit();
+}
+
+QString INIValue(const QString& path, const QString& section, const QString& key) {
+    return readIniValue(path, section, key).value_or(QString());
+}
+
+void SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value) {
+    writeIniValue(path, section, key, value);
+}
+
+} // namespace qdx

@@ -1,0 +1,144 @@
+#include "core/log.h"
+
+#include "core/clock.h"
+#include "core/cp950.h"
+#include "core/ui.h"
+#include "core/val.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace qdx {
+
+QString LogFilePath;
+QString ErrFilePath;
+QString MsgText;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QString recordBody(const QString& procedure, const RunError& err) {
+    // Lines 2 to 6: a number that is not negative gets a leading blank.
+    const QString number = err.number >= 0 ? QStringLiteral(" ") + QString::number(err.number)
+                                            : QString::number(err.number);
+    return QStringLiteral("處理程序: (") + procedure + QStringLiteral(")") + kCrLf +
+           QStringLiteral("執行錯誤, 代碼: ") + number + kCrLf +
+           QStringLiteral("訊息: ") + kCrLf +
+           QStringLiteral("     ") + err.description + kCrLf + kCrLf;
+}
+
+QString recordTimeLine(const QDateTime& at) {
+    return QStringLiteral("**記錄時間 - ") + at.toString(QStringLiteral("yy/MM/dd, HH:mm:ss ")) + kCrLf;
+}
+
+void appendRecord(const QString& procedure, const RunError& err) {
+    if (ErrFilePath.isEmpty()) return;
+    appendToFile(ErrFilePath, toCp950(errorRecordText(procedure, err, Now())).raw());
+}
+
+qint64 sizeLimit(const QString& sizeKB) {
+    const QString t = sizeKB.trimmed();
+    return truncToInt64(1024.0 * (t.isEmpty() ? 100.0 : Val(t)));
+}
+
+} // namespace
+
+int appendToFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray p = QFile::encodeName(path);
+    const int fd = ::open(p.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) return errno;
+    // One write call keeps a line whole among concurrent appenders.
+    ssize_t done = 0;
+    int rc = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            rc = errno;
+            break;
+        }
+        done += n;
+    }
+    ::close(fd);
+    return rc;
+}
+
+QString errorRecordText(const QString& procedure, const RunError& err, const QDateTime& at) {
+    return recordTimeLine(at) + recordBody(procedure, err);
+}
+
+void WriteLog(const QString& text, const QString& path) {
+    const QString target = path.isEmpty() ? LogFilePath : path;
+    const QString line = Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss => ")) + text + kCrLf;
+    const int e = target.isEmpty() ? ENOENT : appendToFile(target, toCp950(line).raw());
+    if (e != 0) LogError(QStringLiteral("WriteLog"), errnoError(e, target).error());
+}
+
+void LogError(const QString& procedure) { appendRecord(procedure, currentError()); }
+
+void LogError(const QString& procedure, const RunError& err) {
+    setCurrentError(err);
+    appendRecord(procedure, err);
+}
+
+int ShowErrorBox(const QString& procedure) {
+    const RunError err = currentError();
+    Beep();
+    appendRecord(procedure, err);
+    QString body = recordBody(procedure, err);
+    body.chop(kCrLf.size());   // the box shows lines 2 to 5
+    const int answer = MsgBox(body, vbOKOnly | vbExclamation, ProgramTitle());
+    ui().setDefaultCursor();
+    return answer;
+}
+
+int ShowErrorBox(const QString& procedure, const RunError& err) {
+    setCurrentError(err);
+    return ShowErrorBox(procedure);
+}
+
+void ShowError(const QString& procedure) { ShowErrorBox(procedure); }
+void ShowError(const QString& procedure, const RunError& err) { ShowErrorBox(procedure, err); }
+
+void TrimLogFile(const QString& sizeKB) {
+    if (LogFilePath.isEmpty()) return;
+    const QFileInfo info(LogFilePath);
+    if (!info.exists() || info.size() <= sizeLimit(sizeKB)) return;
+    // The back-up is a rename: an append of another copy lands in one file or
+    // the other, never in a file being copied.
+    const QByteArray from = QFile::encodeName(LogFilePath);
+    const QByteArray to = QFile::encodeName(LogFilePath + QStringLiteral(".Bak"));
+    ::rename(from.constData(), to.constData());
+}
+
+void TrimErrFile(const QString& sizeKB) {
+    if (ErrFilePath.isEmpty()) return;
+    const QFileInfo info(ErrFilePath);
+    if (!info.exists() || info.size() <= sizeLimit(sizeKB)) return;
+    QFile::remove(ErrFilePath);
+}
+
+void WriteTEXT(const QString& text, const QString& path) {
+    const int e = appendToFile(path, toCp950(text + kCrLf).raw());
+    if (e != 0) LogError(QStringLiteral("WriteTEXT"), errnoError(e, path).error());
+}
+
+QVariant WriteStrCode(const QString& text, const QString& path) {
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2 + 2);
+    for (QChar c : text) {
+        bytes.append(static_cast<char>(c.unicode() & 0xFF));
+        bytes.append(static_cast<char>(c.unicode() >> 8));
+    }
+    bytes.append('\r').append('\n');
+    const int e = appendToFile(path, bytes);
+    if (e != 0) ShowError(QStringLiteral("basBase_WriteStrCode"), errnoError(e, path).error());
+    return QVariant();
+}
+
+} // namespace qdx

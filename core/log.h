@@ -1,0 +1,44 @@
+// The log file (one time-stamped line per event) and the error file (one
+// five-line record per trapped failure), both CP950, appended by one write
+// each so that several copies of the program can share them.
+#pragma once
+
+#include "core/run_error.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QVariant>
+
+namespace qdx {
+
+// Process-wide values of the logging road.
+extern QString LogFilePath;
+extern QString ErrFilePath;
+extern QString MsgText;   // shared buffer: text of the next log line or box
+
+void WriteLog(const QString& text, const QString& path = QString());
+
+// Error records. The one-argument forms describe the current error
+// (currentError()); the two-argument forms make `err` the current error first.
+void LogError(const QString& procedure);
+void LogError(const QString& procedure, const RunError& err);
+void ShowError(const QString& procedure);
+void ShowError(const QString& procedure, const RunError& err);
+int ShowErrorBox(const QString& procedure);
+int ShowErrorBox(const QString& procedure, const RunError& err);
+
+// The record as written (lines 1 to 6, CR LF each), for a given time.
+QString errorRecordText(const QString& procedure, const RunError& err, const QDateTime& at);
+
+// Size in KB as a number or number text; default 100.
+void TrimLogFile(const QString& sizeKB = QStringLiteral("100"));
+void TrimErrFile(const QString& sizeKB = QStringLiteral("100"));
+
+void WriteTEXT(const QString& text, const QString& path);
+QVariant WriteStrCode(const QString& text, const QString& path);
+
+// Appends bytes to a file in one write (created when missing). Returns 0 or
+// the errno of the failure.
+int appendToFile(const QString& path, const QByteArray& bytes);
+
+} // namespace qdx

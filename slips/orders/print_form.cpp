@@ -1,0 +1,77 @@
+#include "slips/orders/print_form.h"
+
+#include "common/files.h"
+#include "core/log.h"
+#include "core/ui.h"
+#include "core/val.h"
+#include "platform/settings_store.h"
+
+#include <cmath>
+
+namespace qdx {
+
+int leftOffsetFromSetting(const QString& value) {
+    if (value.isEmpty()) return 90;
+    const double v = Val(value);
+    if (v < 0 || v > 300) return 90;
+    return static_cast<int>(std::nearbyint(v));   // whole twips, halves to even
+}
+
+OrderPrintForm::OrderPrintForm(const QString& logoPath) {
+    vsp_.onError = [this](PrintView&) { vspError(); };
+    formLoad(logoPath);
+}
+
+void OrderPrintForm::formLoad(const QString& logoPath) {
+    // A logo that cannot be loaded leaves the built-in one.
+    if (!logoPath.isEmpty() && FileExists(logoPath)) {
+        QImage logo(logoPath);
+        if (!logo.isNull()) imgLogo = logo;
+    }
+    try {
+        TopOffset = 100;
+        LineWidth = 3680;
+        PageFootY = 8000;
+        LeftOffset = leftOffsetFromSetting(GetSetting(QStringLiteral("QDX6"), QStringLiteral("TM"), QStringLiteral("TMXLT")));
+
+        vsp_.setSetupFlagA(true);
+        vsp_.setOrientation(0);
+        vsp_.setTableBorder(10);
+        vsp_.setMarginLeft(LeftOffset);
+        vsp_.setFontName(QStringLiteral("細明體"));
+        vsp_.setPreview(false);
+        vsp_.setSetupFlagB(false);
+        vsp_.setSetupFlagA(false);
+        vsp_.setMarginRight(0);
+        vsp_.setMarginTop(0);
+        vsp_.setMarginBottom(0);
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("Form_Load"), e.error());
+    }
+}
+
+bool OrderPrintForm::IsPrinterInstalled(const QString& printer) {
+    try {
+        const int n = vsp_.DeviceCount();
+        for (int i = 0; i < n; ++i)
+            if (vsp_.DeviceList(i) == printer) return true;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("IsPrinterInstalled"), e.error());
+    }
+    return false;
+}
+
+void OrderPrintForm::vspError() {
+    try {
+        MsgBox(vsp_.ErrorText(), vbOKOnly, ProgramTitle());
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("frmTM88II_vsp_Error"), e.error());
+    }
+}
+
+OrderPrintForm& defaultOrderPrintForm() {
+    static OrderPrintForm* form = new OrderPrintForm();
+    return *form;
+}
+
+} // namespace qdx
