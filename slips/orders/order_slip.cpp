@@ -28,53 +28,58 @@ enum class CopyPrinter { ParamAndSecond, ParamOnly, None };
 // When the K75 edition checks that the round has lines.
 enum class K75Check { None, RoundOnly, Always };
 
-// One layout of the drawn order slip. Sizes in points, positions in twips.
+// Font sizes of one layout, in points. The 80-mm defaults draw the sizes
+// the classic form left at 0 points (table line, order remark, item rows)
+// at the sibling layouts' 14, 13 and 13.
+struct SlipSizes {
+    double tableLine = 14;
+    double customer = 13;
+    double remark = 13;
+    double head = 12;
+    double item = 13;
+    double foot = 12;
+    double total = 14;
+    double stdRemark = 12;
+    double slipRemark = 12;
+};
+
+// One layout of the drawn order slip: the 80-mm values unless a row names
+// its own. Positions in twips.
 struct SlipLayout {
     OrderLayout layout;
     const char* errorText;
-    int tableLineX;          // the table line starts this far past LeftOffset
-    double tableLineSize;
-    double customerSize;
-    double remarkSize;
-    double headSize;
-    double itemSize;
-    double ruleEnd;          // the rules around the column head; 0: LeftOffset + LineWidth
-    double ruleRowEnd;       // the "------" row's rule
-    double footSize;
-    double totalSize;
-    const char* totalFormat;
-    double stdRemarkSize;
-    double slipRemarkSize;
-    bool setsSeparators;
-    bool phoneOrderCustomer; // "來電+" gets the customer line too
-    bool logNoLines;
-    K75Check k75;
-    CopyPrinter copy;
-    bool numbered;           // takes an order number for a new round
-    NumberFailure numberFailure;
-    bool staffHead;          // title, guests and staff in the head
-    bool quantityCount;      // the count line shows the quantity total
-    bool serviceRow;         // the service charge has a total row of its own
-    bool countLineAlways;    // also in edition GAX
-    bool borderAfter;        // table border 4 once the document ended
-    bool englishRow;
+    SlipSizes size = {};
+    int tableLineX = 500;            // the table line starts this far past LeftOffset
+    double ruleEnd = 0;              // the rules around the column head; 0: LeftOffset + LineWidth
+    double ruleRowEnd = 3500;        // the "------" row's rule
+    const char* totalFormat = ">1800|<1600;";
+    bool setsSeparators = false;
+    bool phoneOrderCustomer = true;  // "來電+" gets the customer line too
+    bool logNoLines = false;
+    K75Check k75 = K75Check::None;
+    CopyPrinter copy = CopyPrinter::ParamAndSecond;
+    bool numbered = true;            // takes an order number for a new round
+    NumberFailure numberFailure = NumberFailure::AppLog;
+    bool staffHead = true;           // title, guests and staff in the head
+    bool quantityCount = false;      // the count line shows the quantity total
+    bool serviceRow = false;         // the service charge has a total row of its own
+    bool countLineAlways = true;     // also in edition GAX
+    bool borderAfter = false;        // table border 4 once the document ended
+    bool englishRow = false;
 };
 
-// Font sizes the classic form left at 0 points (table line, order remark,
-// item rows) are drawn at the sibling layouts' sizes: 14, 13 and 13.
 const SlipLayout kLayouts[] = {
-    {OrderLayout::Slip80, "frmTM88II_PrintOrderS1", 500, 14, 13, 13, 12, 13, 0, 3500, 12, 14, ">1800|<1600;", 12, 12,
-     true, true, true, K75Check::RoundOnly, CopyPrinter::ParamAndSecond, true, NumberFailure::LogLine, true, false, false,
-     false, false, false},
-    {OrderLayout::Slip58, "frmTM88II_PrintOrder58S1", 200, 13, 10, 10, 10, 10, 2800, 2800, 9, 12, ">1350|<1200;", 10, 10,
-     false, true, false, K75Check::Always, CopyPrinter::ParamAndSecond, true, NumberFailure::AppLog, true, false, false,
-     true, false, false},
-    {OrderLayout::VQ, "frmTM88II_PrintOrder_VQ", 500, 14, 13, 13, 12, 13, 0, 3500, 12, 14, ">1800|<1600;", 12, 10,
-     false, false, false, K75Check::None, CopyPrinter::ParamOnly, true, NumberFailure::AppLog, true, false, false,
-     true, true, true},
-    {OrderLayout::QK, "frmTM88II_PrintOrder_QK", 500, 14, 13, 13, 12, 13, 0, 3500, 12, 14, ">1800|<1600;", 12, 10,
-     false, false, false, K75Check::None, CopyPrinter::None, false, NumberFailure::LogLine, false, true, true,
-     true, true, false},
+    {.layout = OrderLayout::Slip80, .errorText = "frmTM88II_PrintOrderS1", .setsSeparators = true, .logNoLines = true,
+     .k75 = K75Check::RoundOnly, .numberFailure = NumberFailure::LogLine, .countLineAlways = false},
+    {.layout = OrderLayout::Slip58, .errorText = "frmTM88II_PrintOrder58S1",
+     .size = {.tableLine = 13, .customer = 10, .remark = 10, .head = 10, .item = 10, .foot = 9, .total = 12, .stdRemark = 10,
+              .slipRemark = 10},
+     .tableLineX = 200, .ruleEnd = 2800, .ruleRowEnd = 2800, .totalFormat = ">1350|<1200;", .k75 = K75Check::Always},
+    {.layout = OrderLayout::VQ, .errorText = "frmTM88II_PrintOrder_VQ", .size = {.slipRemark = 10}, .phoneOrderCustomer = false,
+     .copy = CopyPrinter::ParamOnly, .borderAfter = true, .englishRow = true},
+    {.layout = OrderLayout::QK, .errorText = "frmTM88II_PrintOrder_QK", .size = {.slipRemark = 10}, .phoneOrderCustomer = false,
+     .copy = CopyPrinter::None, .numbered = false, .staffHead = false, .quantityCount = true, .serviceRow = true,
+     .borderAfter = true},
 };
 
 const SlipLayout& layoutOf(OrderLayout layout) {
@@ -186,24 +191,24 @@ public:
         pv_.setCurrentY(f_.TopOffset + 100);
         pv_.setCurrentX(f_.LeftOffset + L_.tableLineX);
         pv_.setFontName(kFont);
-        pv_.setFontSize(L_.tableLineSize);
+        pv_.setFontSize(L_.size.tableLine);
         pv_.setFontBold(true);
         pv_.WriteText(QStringLiteral("桌次: ") + a.orderPID + kCrLf);
         pv_.setLineSpacing(110);
         pv_.setSpacingValue(50);
 
         if (h.tblName == QStringLiteral("外送+") || (L_.phoneOrderCustomer && h.tblName == QStringLiteral("來電+"))) {
-            pv_.setFontSize(L_.customerSize);
+            pv_.setFontSize(L_.size.customer);
             down(30);
             pv_.WriteLine(QStringLiteral("客戶: ") + h.customerName);
         }
         if (!h.remark.isEmpty()) {
-            pv_.setFontSize(L_.remarkSize);
+            pv_.setFontSize(L_.size.remark);
             pv_.setFontBold(true);
             down(30);
             pv_.WriteLine(QStringLiteral("  ") + h.remark);
         }
-        pv_.setFontSize(L_.headSize);
+        pv_.setFontSize(L_.size.head);
         down(90);
 
         const QString time = a.orderTime.isEmpty() ? QStringLiteral("  -  ") : a.orderTime.left(5);
@@ -234,7 +239,7 @@ public:
         rule();
         down(100);
         pv_.setTextAlign(6);
-        pv_.setFontSize(L_.itemSize);
+        pv_.setFontSize(L_.size.item);
         pv_.setFontBold(false);
     }
 
@@ -254,7 +259,7 @@ public:
                 if (!eng.isEmpty()) {
                     pv_.setFontSize(9);
                     pv_.PrintTable(QStringLiteral("<3680;"), QString(), eng + QLatin1Char(';'));
-                    pv_.setFontSize(L_.itemSize);
+                    pv_.setFontSize(L_.size.item);
                 }
             }
         }
@@ -262,7 +267,7 @@ public:
 
     void foot(const OrderRows& rows) {
         rule();
-        pv_.setFontSize(L_.footSize);
+        pv_.setFontSize(L_.size.foot);
         pv_.setFontBold(false);
         if (!L_.countLineAlways && CustApp == QLatin1String("GAX")) return;
         down(50);
@@ -280,7 +285,7 @@ public:
 
     void totals(const OrderRows& rows, const QString& orderDate, const OrderSlipData& h) {
         down(100);
-        pv_.setFontSize(L_.totalSize);
+        pv_.setFontSize(L_.size.total);
         pv_.setFontBold(true);
         pv_.setTableBorder(0);
         pv_.setTextAlign(6);
@@ -297,7 +302,7 @@ public:
 
     void standardRemarks(const QStringList& remarks) {
         if (remarks.isEmpty()) return;
-        pv_.setFontSize(L_.stdRemarkSize);
+        pv_.setFontSize(L_.size.stdRemark);
         pv_.setFontBold(false);
         down(50);
         for (const QString& r : remarks) pv_.WriteLine(QStringLiteral("   ") + r);
@@ -310,7 +315,7 @@ public:
         }
         pv_.setFontBold(true);
         pv_.setTextAlign(6);
-        pv_.setFontSize(L_.slipRemarkSize);
+        pv_.setFontSize(L_.size.slipRemark);
         down(100);
         pv_.setCurrentX(f_.LeftOffset + 50);
         pv_.WriteText(SlipRemark + kCrLf);
