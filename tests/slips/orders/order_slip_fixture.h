@@ -1,48 +1,35 @@
-// A small shop for the order-slip tests: the schema on SQLite or PostgreSQL,
-// a CUPS raw queue in front of the capture printer as the order printer,
-// the trace dumps of the printing control in a folder of the test, and the
-// process-wide settings the slips read put back after each test.
+// The order-slip tests on the layout kit's sample shop (SQLite and
+// PostgreSQL): its CUPS raw queue as the order printer, the printing
+// control's dumps read back, and the settings the slips read set here and
+// put back by the kit's guard. Orders are written line by line so that a
+// case can set what the kit's lines leave out (price caption, staff, a
+// closed day).
 #pragma once
 
-#include "slips/orders/print_form.h"
 #include "common/format_settings.h"
 #include "common/globals.h"
 #include "core/log.h"
 #include "data/connection.h"
+#include "data/generic_queries.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
 #include "slips/orders/order_slip.h"
-#include "support/capture_printer.h"
-#include "support/schema_db.h"
+#include "slips/orders/print_form.h"
+#include "support/golden.h"
+#include "support/layout_kit.h"
 
-#include <QDir>
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <memory>
 
 namespace qdxtest {
 
-class OrderSlipTest : public SchemaDbTest {
+class OrderSlipTest : public LayoutTest {
 protected:
-    static void SetUpTestSuite() {
-        printer_ = new CapturePrinter();
-        queue_ = new CupsQueue(QStringLiteral("qdx-order-"), printer_->uri());
-    }
-    static void TearDownTestSuite() {
-        delete queue_;
-        delete printer_;
-        queue_ = nullptr;
-        printer_ = nullptr;
-    }
-
     void SetUp() override {
-        saved_ = {qdx::CustApp, qdx::PrintOrderNoAmt, qdx::HideTimeMark, qdx::CalAmtMode, qdx::AmtFmt,
-                  qdx::OPDateNoBy, qdx::CurOPDate, qdx::SlipRemark, qdx::CorpName};
-        SchemaDbTest::SetUp();
+        LayoutTest::SetUp();
         if (HasFatalFailure() || IsSkipped()) return;
-        ASSERT_TRUE(queue_->ok());
-        qputenv("QDX_TRACE_DIR", trace_.path().toUtf8());
+        queue_ = kit().printerQueue();
         qdx::CustApp.clear();
         qdx::PrintOrderNoAmt = QStringLiteral("N");
         qdx::HideTimeMark = QStringLiteral("N");
@@ -51,28 +38,21 @@ protected:
         qdx::OPDateNoBy = QStringLiteral("20261214");
         qdx::CurOPDate = QStringLiteral("2026/12/14");
         qdx::SlipRemark = QStringLiteral("謝謝光臨");
-        kp("OPrinter", queue_->name());
+        kp("OPrinter", queue_);
         form_ = std::make_unique<qdx::OrderPrintForm>(QString());
     }
     void TearDown() override {
         form_.reset();
-        qunsetenv("QDX_TRACE_DIR");
-        SchemaDbTest::TearDown();
-        qdx::CustApp = saved_[0];
-        qdx::PrintOrderNoAmt = saved_[1];
-        qdx::HideTimeMark = saved_[2];
-        qdx::CalAmtMode = saved_[3];
-        qdx::AmtFmt = saved_[4];
-        qdx::OPDateNoBy = saved_[5];
-        qdx::CurOPDate = saved_[6];
-        qdx::SlipRemark = saved_[7];
-        qdx::CorpName = saved_[8];
+        LayoutTest::TearDown();
     }
 
     static void kp(const char* key, const QString& value) {
         qdx::SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key), value);
     }
-    void exec(const QString& sql, const QVariantList& values = {}) { qdx::DBConn->execute(sql, values); }
+    void exec(const QString& sql, const QVariantList& values = {}) { kit().exec(sql, values); }
+    qint64 count(const QString& sql, const QVariantList& values = {}) { return qdx::GetRecCount(sql, values); }
+    QString logText() { return kit().logText(); }
+    QString errText() { return kit().errText(); }
 
     // An open order header.
     void order(const QString& pid, const QString& tblName, double guests = 0, const QString& remark = QString(),
@@ -93,7 +73,7 @@ protected:
         const char* del = "";
     };
     // Lines of one round of an open order (or of a closed day's order when
-    // `orderDate` is given), numbered in the order given.
+    // `orderDate` is given), numbered and stamped in the order given.
     void lines(const QString& pid, const QString& time, std::initializer_list<Line> rows, const QString& user = QStringLiteral("amy"),
                const QString& orderDate = QString()) {
         for (const Line& l : rows) {
@@ -116,16 +96,12 @@ protected:
         return a;
     }
 
-    QStringList dumps() const {
-        QStringList out;
-        for (const QString& f : QDir(trace_.path()).entryList({QStringLiteral("*")}, QDir::Files, QDir::Name))
-            out.append(QString::fromUtf8(readAll(trace_.path() + QLatin1Char('/') + f)));
-        return out;
-    }
+    QStringList dumps() { return kit().dumps(); }
+    QString lastDump() { return kit().lastDump(); }
     // The items of the last dump without page and position: "text size=13
     // bold=1 \"...\"", "row size=.. cols=\"..\" cells=\"..\"", "line x=.. x2=..".
-    QStringList lastItems() const {
-        const QStringList all = dumps();
+    QStringList lastItems() {
+        const QStringList all = kit().dumps();
         if (all.isEmpty()) return {};
         QStringList out;
         static const QRegularExpression text(QStringLiteral("^p\\d+ text .* size=(\\d+) bold=(\\d) align=\\w (\".*\")$"));
@@ -142,20 +118,10 @@ protected:
         }
         return out;
     }
-    QString lastDump() const {
-        const QStringList all = dumps();
-        return all.isEmpty() ? QString() : all.last();
-    }
 
-    static CapturePrinter* printer_;
-    static CupsQueue* queue_;
-    QTemporaryDir trace_;
+    QString queue_;
     std::unique_ptr<qdx::OrderPrintForm> form_;
     int listNo_ = 0;
-    QStringList saved_;
 };
-
-inline CapturePrinter* OrderSlipTest::printer_ = nullptr;
-inline CupsQueue* OrderSlipTest::queue_ = nullptr;
 
 } // namespace qdxtest

@@ -23,10 +23,10 @@ protected:
         lines(pid, QStringLiteral("10:30:00"), {{"紅茶", "", 1, 30, 30}}, QStringLiteral("bob"));
     }
     qint64 xxNoRows() { return count(QStringLiteral("SELECT * FROM xxNO")); }
-    bool has(const char* item) const { return lastItems().contains(QString::fromUtf8(item)); }
-    QString items() const { return lastItems().join(QLatin1Char('\n')); }
+    bool has(const char* item) { return lastItems().contains(QString::fromUtf8(item)); }
+    QString items() { return lastItems().join(QLatin1Char('\n')); }
     // The texts of the log lines so far.
-    QStringList logLines() const {
+    QStringList logLines() {
         QStringList out;
         for (const QString& l : logText().split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) out << l.section(QStringLiteral(" => "), 1);
         return out;
@@ -37,24 +37,13 @@ protected:
 
 TEST_P(OrderSlip, NumberedRoundThenNextNumberCopyAndNewForm) {
     ASSERT_TRUE(PrintOrderS1(*form_, round(pid, QStringLiteral("10:05:33")))) << qPrintable(errText() + logText());
-    EXPECT_EQ(lastItems(), QStringList({
-                               QStringLiteral("text size=14 bold=1 \"桌次: A1-1\""),
-                               QStringLiteral("text size=12 bold=1 \"點單號 - 0001\""),
-                               QStringLiteral("text size=12 bold=1 \"     客數:2\""),
-                               QStringLiteral("text size=12 bold=1 \"點單時間:10:05   人員:amy   \""),
-                               QStringLiteral("line x=90 x2=3770"),
-                               QStringLiteral("row size=12 cols=\"<2250|^700|>700\" cells=\"      品名|數量|金額\""),
-                               QStringLiteral("line x=90 x2=3770"),
-                               QStringLiteral("row size=13 cols=\"<2400|>450|>800\" cells=\"牛肉麵|2|240\""),
-                               QStringLiteral("row size=13 cols=\"<2400|>450|>800\" cells=\"－Rice[less]|1|0\""),
-                               QStringLiteral("line x=90 x2=3770"),
-                               QStringLiteral("text size=12 bold=0 \" <共2項>\""),
-                               QStringLiteral("text size=12 bold=1 \"謝謝光臨\""),
-                               QStringLiteral("text size=10 bold=0 \"[2026/12/14] \""),
-                           }))
-        << "font size 0 of the classic form is drawn as 14 (table line) and 13 (items)";
+    // The table line at 14 points and the items at 13, where the classic
+    // form drew them at 0.
+    EXPECT_TRUE(matchesGoldenText(QStringLiteral("order_slip"), QStringLiteral("round_80mm"), lastDump()));
+    EXPECT_TRUE(has("text size=14 bold=1 \"桌次: A1-1\""));
+    EXPECT_TRUE(has("row size=13 cols=\"<2400|>450|>800\" cells=\"－Rice[less]|1|0\""));
     EXPECT_EQ(form_->OrderSlipTitle, QStringLiteral("點單號 - 0001"));
-    ASSERT_TRUE(printer_->waitForJobs(1));
+    EXPECT_EQ(kit().printedJobs(1).size(), 1);
 
     ASSERT_TRUE(PrintOrderS1(*form_, round(pid, QStringLiteral("10:30:00"))));
     EXPECT_TRUE(has("text size=12 bold=1 \"點單號 - 0002\"")) << qPrintable(items());
@@ -76,7 +65,7 @@ TEST_P(OrderSlip, NumberedRoundThenNextNumberCopyAndNewForm) {
     EXPECT_TRUE(has("text size=12 bold=1 \"     客數:2\""));
     EXPECT_FALSE(lastDump().contains(QStringLiteral("點單號")));
     EXPECT_EQ(dumps().size(), 4);
-    EXPECT_TRUE(queue_->waitIdle());
+    EXPECT_TRUE(kit().waitPrinterIdle());
 }
 
 TEST_P(OrderSlip, TitleGuestsAndStaffOnLinesOfTheirOwn) {
@@ -197,25 +186,11 @@ TEST_P(OrderSlip, CustomerJoinedTablesStandardRemarksAndTableAgain) {
 TEST_P(OrderSlip, NarrowSlipColumnsRulesAndSizes) {
     lines(pid, QStringLiteral("10:05:33"), {{"------", "", 1, 0, 0}, {"湯", "", 1, 40, 40, "", "1234567890123"}});
     ASSERT_TRUE(PrintOrder58S1(*form_, round(pid, QStringLiteral("10:05:33"))));
-    EXPECT_EQ(lastItems(), QStringList({
-                               QStringLiteral("text size=13 bold=1 \"桌次: A1-1\""),
-                               QStringLiteral("text size=10 bold=1 \"點單號 - 0001\""),
-                               QStringLiteral("text size=10 bold=1 \"     客數:2\""),
-                               QStringLiteral("text size=10 bold=1 \"點單時間:10:05   人員:amy   \""),
-                               QStringLiteral("line x=90 x2=2800"),
-                               QStringLiteral("row size=10 cols=\"<1610|^490|>660\" cells=\"      品名|數量|金額\""),
-                               QStringLiteral("line x=90 x2=2800"),
-                               QStringLiteral("row size=10 cols=\"<1610|^490|>660\" cells=\"牛肉麵|2|240\""),
-                               QStringLiteral("row size=10 cols=\"<1610|^490|>660\" cells=\"－Rice[less]|1|0\""),
-                               QStringLiteral("line x=90 x2=2800"),
-                               QStringLiteral("row size=10 cols=\"<1610|^490|>660\" cells=\"湯|1|40\""),
-                               QStringLiteral("row size=10 cols=\"<3680\" cells=\"1234567890123\""),
-                               QStringLiteral("line x=90 x2=2800"),
-                               QStringLiteral("text size=9 bold=0 \" <共3項>\""),
-                               QStringLiteral("text size=10 bold=1 \"謝謝光臨\""),
-                               QStringLiteral("text size=10 bold=0 \"[2026/12/14] \""),
-                           }))
-        << qPrintable(items());
+    EXPECT_TRUE(matchesGoldenText(QStringLiteral("order_slip"), QStringLiteral("round_58mm"), lastDump()));
+    EXPECT_TRUE(has("line x=90 x2=2800")) << qPrintable(items());
+    EXPECT_TRUE(has("row size=10 cols=\"<1610|^490|>660\" cells=\"牛肉麵|2|240\""));
+    EXPECT_TRUE(has("row size=10 cols=\"<3680\" cells=\"1234567890123\""));
+    EXPECT_TRUE(has("text size=9 bold=0 \" <共3項>\""));
     PrintOrderNoAmt = QStringLiteral("Y");
     CustApp = QStringLiteral("GAX");   // the narrow slip counts in every edition
     ASSERT_TRUE(PrintOrder58S1(*form_, round(pid, QStringLiteral("10:30:00"))));
@@ -225,12 +200,14 @@ TEST_P(OrderSlip, NarrowSlipColumnsRulesAndSizes) {
 
 TEST_P(OrderSlip, VqEnglishRowsAndPrintedEvenWhenPreviewAsked) {
     CustApp = QStringLiteral("VQ");
-    exec(QStringLiteral("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Remark) VALUES (1, 1, '牛肉麵', 'a/b/c/  Beef Noodles  '),"
-                        " (1, 2, '紅茶', 'a/b/Black Tea'), (1, 3, 'Rice', 'x/y/z/Rice')"));
+    exec(QStringLiteral("UPDATE MENUITEM SET Remark = 'a/b/c/  Beef Noodles  ' WHERE ItemName = '牛肉麵'"));
+    exec(QStringLiteral("UPDATE MENUITEM SET Remark = 'a/b/Black Tea' WHERE ItemName = '紅茶'"));
+    exec(QStringLiteral("INSERT INTO MENUITEM (TypeNo, ItemNo, ItemName, Remark) VALUES (9, 1, 'Rice', 'x/y/z/Rice')"));
     OrderSlipArgs a = round(pid, QStringLiteral("10:05:33"));
     a.preview = true;
     ASSERT_TRUE(PrintOrderS1(*form_, a));
     EXPECT_FALSE(form_->view().Preview()) << "edition VQ prints, it does not preview";
+    EXPECT_TRUE(matchesGoldenText(QStringLiteral("order_slip"), QStringLiteral("round_vq"), lastDump()));
     const QStringList it = lastItems();
     const qsizetype beef = it.indexOf(QStringLiteral("row size=13 cols=\"<2400|>450|>800\" cells=\"牛肉麵|2|240\""));
     ASSERT_GE(beef, 0) << qPrintable(items());
@@ -253,6 +230,7 @@ TEST_P(OrderSlip, QkCountLineAndNoTitle) {
            {"蝦", "", 1, 0, 0, "時價"}});
     form_->OrderSlipTitle = QStringLiteral("點單號 - 0009");
     ASSERT_TRUE(PrintOrder_QK(*form_, round(QStringLiteral("Q1-1"), QStringLiteral("13:00"))));
+    EXPECT_TRUE(matchesGoldenText(QStringLiteral("order_slip"), QStringLiteral("round_qk"), lastDump()));
     EXPECT_TRUE(has("text size=12 bold=1 \"點單時間:13:00\"")) << qPrintable(items());
     EXPECT_TRUE(has("text size=12 bold=0 \" <共6項, 數量:8>\""));
     EXPECT_TRUE(has("row size=13 cols=\"<2400|>450|>800\" cells=\"蝦|1|0\""));
@@ -263,7 +241,8 @@ TEST_P(OrderSlip, QkCountLineAndNoTitle) {
 }
 
 TEST_P(OrderSlip, PrinterChoice) {
-    CupsQueue other(QStringLiteral("qdx-copy-"), printer_->uri());
+    CapturePrinter spare;
+    CupsQueue other(QStringLiteral("qdx-copy-"), spare.uri());
     ASSERT_TRUE(other.ok());
     OrderSlipArgs copy = round(pid, QStringLiteral("10:05:33"));
     copy.copy = QStringLiteral("Y");
@@ -271,7 +250,7 @@ TEST_P(OrderSlip, PrinterChoice) {
     SetParamValue(QStringLiteral("PrintOrderCopyTo"), QStringLiteral("no-such-printer"));
     ASSERT_TRUE(PrintOrderS1(*form_, copy));
     EXPECT_TRUE(logText().contains(QStringLiteral(" => CopyTo印表機設定錯誤\r\n")));
-    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + queue_->name() + QLatin1Char('"')));
+    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"<queue>\"")));
 
     SetParamValue(QStringLiteral("PrintOrderCopyTo"), other.name());
     ASSERT_TRUE(PrintOrderS1(*form_, copy));
@@ -286,9 +265,9 @@ TEST_P(OrderSlip, PrinterChoice) {
     EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + other.name() + QLatin1Char('"')));
     CustApp.clear();
 
-    copy.printer = queue_->name();   // an installed printer argument wins over the copy printer
+    copy.printer = queue_;   // an installed printer argument wins over the copy printer
     ASSERT_TRUE(PrintOrderS1(*form_, copy));
-    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + queue_->name() + QLatin1Char('"')));
+    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"<queue>\"")));
 
     const qsizetype before = dumps().size();
     kp("OPrinter", QStringLiteral("no-such-printer"));
@@ -354,7 +333,8 @@ TEST_P(OrderSlip, DatabaseFailurePrintsNothingAndTheNextJobPrints) {
 }
 
 TEST_P(OrderSlip, RefusedJobIsNoSuccess) {
-    CupsQueue refusing(QStringLiteral("qdx-refuse-"), printer_->uri());
+    CapturePrinter spare;
+    CupsQueue refusing(QStringLiteral("qdx-refuse-"), spare.uri());
     ASSERT_TRUE(refusing.ok());
     refusing.reject();
     kp("OPrinter", refusing.name());
@@ -420,15 +400,17 @@ TEST_P(OrderSlip, OrderListOfTheDispatcher) {
     // No printer of the server program: the order slip's own printer, the
     // footer from the parameter or else the company name.
     CorpName = QStringLiteral("好吃餐廳");
+    SetParamValue(QStringLiteral("SlipRemark"), QString());   // an empty value counts as missing
     id = pid;
     PrintOrderList(id);
     EXPECT_EQ(id, pid);
     EXPECT_EQ(logLines().mid(1), QStringList({QStringLiteral("Printer_OPrinter"), QStringLiteral("PrintOrderS1.")}));
-    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"") + queue_->name() + QLatin1Char('"')));
+    EXPECT_TRUE(lastDump().contains(QStringLiteral("device=\"<queue>\"")));
     EXPECT_TRUE(has("text size=12 bold=1 \"A1-1 補印明細\"")) << qPrintable(items());
     EXPECT_TRUE(has("text size=12 bold=1 \"好吃餐廳\""));
 
-    CupsQueue server(QStringLiteral("qdx-qltorn-"), printer_->uri());
+    CapturePrinter spare;
+    CupsQueue server(QStringLiteral("qdx-qltorn-"), spare.uri());
     ASSERT_TRUE(server.ok());
     SaveSetting(QStringLiteral("QLTorn"), QStringLiteral("PARAM"), QStringLiteral("OPrinter"), server.name());
     SetParamValue(QStringLiteral("SlipRemark"), QStringLiteral("歡迎再來"));
@@ -476,4 +458,4 @@ TEST_P(OrderSlip, PagedSlipHeadAndTail) {
     EXPECT_TRUE(has("text size=10 bold=0 \"謝謝光臨\""));
 }
 
-QDX_SCHEMA_DB_BACKENDS(OrderSlip);
+QDX_LAYOUT_BACKENDS(OrderSlip);
