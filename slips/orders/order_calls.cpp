@@ -4,7 +4,7 @@
 #include "slips/orders/print_form.h"
 #include "core/calls.h"
 #include "common/format.h"
-#include "data/connection.h"
+#include "data/db_call.h"
 #include "slips/orders/order_list.h"
 #include "slips/orders/order_service.h"
 #include "slips/orders/order_slip.h"
@@ -28,10 +28,10 @@ OrderSlipArgs slipArgs(const CallArgs& a) {
 }
 
 // A procedure of a form under FORM.NAME and, as no other form holds one of
-// that name, under NAME.
+// that name, under NAME; it runs on the shared connection.
 void registerFormCall(const char* form, const char* name, const char* usage, const CallFn& fn) {
-    registerCall(QString::fromLatin1(form) + QLatin1Char('.') + QString::fromLatin1(name), QString::fromLatin1(usage), fn);
-    registerCall(QString::fromLatin1(name), QString::fromLatin1(usage), fn);
+    registerDbCall(QString::fromLatin1(form) + QLatin1Char('.') + QString::fromLatin1(name), QString::fromLatin1(usage), fn);
+    registerDbCall(QString::fromLatin1(name), QString::fromLatin1(usage), fn);
 }
 
 // Form values that FORM.Get and FORM.Set reach.
@@ -55,14 +55,12 @@ QDX_REGISTER_CALLS {
     };
     for (const auto& [name, fn] : slips) {
         registerFormCall("frmTM88II", name, slipUsage, [fn = fn](CallArgs& a) -> CallResult {
-            EnsureDBConn();
             return fn(defaultOrderPrintForm(), slipArgs(a));
         });
     }
     registerFormCall("frmTM88II", "CalcOrderService",
                      "pvOPDate pvOrderPID pvAreaNo pvTblNo pvTblName [pvService] [pvOrderAmt] [pvDeductAmt]",
                      [](CallArgs& a) -> CallResult {
-                         EnsureDBConn();
                          double service = a.number(5), amount = a.number(6), deduct = a.number(7);
                          const bool ok = CalcOrderService(defaultOrderPrintForm().ServiceRate, a.str(0), a.str(1), a.str(2),
                                                           a.str(3), a.str(4), service, amount, deduct);
@@ -71,17 +69,10 @@ QDX_REGISTER_CALLS {
                          a.setRef(QStringLiteral("pvDeductAmt"), plainNumber(deduct));
                          return ok;
                      });
-    registerFormCall("frmTM88II", "GetEngName", "itemName", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
-        return GetEngName(a.str(0));
-    });
+    registerFormCall("frmTM88II", "GetEngName", "itemName", [](CallArgs& a) -> CallResult { return GetEngName(a.str(0)); });
     registerFormCall("frmTM88II", "CheckNewOrderData", "orderDate pvOrderPID pvOrderTime",
-                     [](CallArgs& a) -> CallResult {
-                         EnsureDBConn();
-                         return CheckNewOrderData(a.str(0), a.str(1), a.str(2));
-                     });
+                     [](CallArgs& a) -> CallResult { return CheckNewOrderData(a.str(0), a.str(1), a.str(2)); });
     registerFormCall("fmQDXPrintSlip", "PrintOrderList", "pvOrderPID", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
         QString pid = a.str(0);
         PrintOrderList(pid);
         a.setRef(QStringLiteral("pvOrderPID"), pid);

@@ -4,6 +4,7 @@
 #include "slips/orders/print_form.h"
 #include "common/globals.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
@@ -12,7 +13,7 @@
 namespace qdx {
 
 void PrintOrderList(QString& orderPID) {
-    try {
+    trappedLogged(QStringLiteral("fmQDXPrintSlip_PrintOrderList"), [&] {
         dispatcherForm();
         if (orderPID.isEmpty()) {
             MsgText = QStringLiteral("傳遞點餐桌次錯誤");
@@ -49,9 +50,7 @@ void PrintOrderList(QString& orderPID) {
             args.printer = printer;
             PrintOrderS1(form, args);
         }
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("fmQDXPrintSlip_PrintOrderList"), e.error());
-    }
+    });
 }
 
 } // namespace qdx

@@ -1,6 +1,6 @@
 #include "slips/orders/order_reader.h"
 
-#include "core/log.h"
+#include "core/trap.h"
 #include "common/strings.h"
 #include "core/val.h"
 #include "data/connection.h"
@@ -84,28 +84,22 @@ OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate,
 }
 
 QString GetEngName(const QString& itemName) {
-    try {
+    return trapped(QStringLiteral("frmTM88II_GetEngName"), [&] {
         RecordSet rs = requireConnection().query(
             QStringLiteral("SELECT Remark FROM MENUITEM WHERE ItemName = ? AND Remark <> ''"), {bound(itemName)});
         if (rs.eof()) return QString();
         const QStringList fields = rs.text(QStringLiteral("Remark")).split(QLatin1Char('/'));
         return fields.size() > 3 ? trimSpaces(fields.at(3)) : QString();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmTM88II_GetEngName"), e.error());
-        return QString();
-    }
+    });
 }
 
 bool CheckNewOrderData(const QString& orderDate, const QString& orderPID, const QString& orderTime) {
-    try {
+    return trapped(QStringLiteral("frmTM88II_CheckNewOrderData"), [&] {
         RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime.isNull() ? QStringLiteral("") : orderTime);
         const bool found = !rs.eof();
         rs.close();
         return found;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmTM88II_CheckNewOrderData"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

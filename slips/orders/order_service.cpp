@@ -1,7 +1,7 @@
 #include "slips/orders/order_service.h"
 
 #include "common/format.h"
-#include "core/log.h"
+#include "core/trap.h"
 #include "core/val.h"
 #include "data/connection.h"
 #include "data/record_values.h"
@@ -21,7 +21,7 @@ bool isExempt(const QString& itemType) {
 
 bool CalcOrderService(const QString& serviceRate, const QString& opDate, const QString& orderPID, const QString&,
                       const QString&, const QString& tblName, double& service, double& orderAmt, double& deductAmt) {
-    try {
+    return trapped(QStringLiteral("frmTM88II_CalcOrderService"), [&] {
         QString sql = QStringLiteral("SELECT ItemType, Amt FROM ORDERI WHERE ");
         QVariantList values;
         if (opDate.isEmpty()) {
@@ -45,10 +45,7 @@ bool CalcOrderService(const QString& serviceRate, const QString& opDate, const Q
         orderAmt = amount;
         deductAmt = 0;
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmTM88II_CalcOrderService"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

@@ -5,6 +5,7 @@
 #include "common/format.h"
 #include "common/format_settings.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
@@ -334,7 +335,7 @@ private:
 bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout layout) {
     const SlipLayout& L = layoutOf(layout);
     PrintView& pv = form.view();
-    try {
+    const bool printed = trapped(QString::fromLatin1(L.errorText), [&] {
         const QString orderDate = a.orderDate.value_or(QString());
         const QString printer = choosePrinter(form, a, L);
         if (printer.isEmpty()) return false;
@@ -387,12 +388,10 @@ bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout la
         }
         if (pv.Preview()) MsgText = QStringLiteral("點菜單印表完成..");
         return true;
-    } catch (const QdxError& e) {
-        // A document stopped half-way is dropped, so the next job starts clean.
-        pv.KillDocument();
-        ShowError(QString::fromLatin1(L.errorText), e.error());
-        return false;
-    }
+    }, false);
+    // A document stopped half-way is dropped, so the next job starts clean.
+    pv.KillDocument();
+    return printed;
 }
 
 } // namespace
@@ -412,7 +411,7 @@ bool PrintOrder_QK(OrderPrintForm& form, const OrderSlipArgs& args) { return pri
 
 void Order_Head(OrderPrintForm& form, const OrderHRec& order) {
     PrintView& pv = form.view();
-    try {
+    trapped(QStringLiteral("Order_Head"), [&] {
         pv.setLineSpacing(100);
         pv.setSpacingValue(50);
         pv.DrawBox(form.LeftOffset, form.TopOffset, form.LeftOffset + 3800, form.TopOffset + form.PageFootY);
@@ -443,23 +442,19 @@ void Order_Head(OrderPrintForm& form, const OrderHRec& order) {
         pv.setTextAlign(6);
         pv.setFontSize(10);
         pv.PrintTable(QStringLiteral("^550|<1900|>600|<700;"), QString(), QStringLiteral("項|品   名|數量|備註;"));
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("Order_Head"), e.error());
-    }
+    });
 }
 
 void Order_Tail(OrderPrintForm& form) {
     PrintView& pv = form.view();
-    try {
+    trapped(QStringLiteral("Order_Tail"), [&] {
         pv.setFontBold(false);
         pv.setTextAlign(0);
         pv.setFontSize(10);
         pv.setCurrentY(form.PageFootY + form.TopOffset - 250);
         pv.setCurrentX(form.LeftOffset + 50);
         pv.WriteText(SlipRemark);
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("Order_Tail"), e.error());
-    }
+    });
 }
 
 } // namespace qdx
