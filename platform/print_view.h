@@ -74,8 +74,8 @@ public:
     // is false). A document already printed when it ended (Preview off) is
     // not printed twice: exactly one job per document. False on failure.
     bool PrintDocument(bool all = true, int first = 0, int last = 0);
-    // Drops the open document unprinted (no dump, no job), so that a layout
-    // stopped half-way leaves nothing behind for the next one.
+    // Throws away a begun document: nothing is printed, dumped or kept for
+    // a preview (a layout that failed half way).
     void KillDocument();
     void NewPage();
     int PageCount() const { return int(doc_.pages.size()); }
