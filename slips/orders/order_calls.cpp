@@ -79,12 +79,14 @@ QDX_REGISTER_CALLS {
         return std::monostate{};
     });
 
-    registerCall(QStringLiteral("frmTM88II.Get"), QStringLiteral("OrderSlipTitle|OrderSlipTime|ServiceRate"),
-                 [](CallArgs& a) -> CallResult {
-                     QString* v = formValue(defaultOrderPrintForm(), a.str(0));
-                     if (!v) throw QdxError(438, QStringLiteral("Object doesn't support this property or method"));
-                     return *v;
-                 });
+    // The form's other values stay with the Get registered before this one.
+    const CallEntry* prior = findCall(QStringLiteral("frmTM88II.Get"));
+    const CallFn priorGet = prior ? prior->fn : CallFn();
+    registerCall(QStringLiteral("frmTM88II.Get"), QStringLiteral("name"), [priorGet](CallArgs& a) -> CallResult {
+        if (QString* v = formValue(defaultOrderPrintForm(), a.str(0))) return *v;
+        if (priorGet) return priorGet(a);
+        throw QdxError(438, QStringLiteral("Object doesn't support this property or method"));
+    });
     registerCall(QStringLiteral("frmTM88II.Set"), QStringLiteral("name value"), [](CallArgs& a) -> CallResult {
         QString* v = formValue(defaultOrderPrintForm(), a.str(0));
         if (!v) throw QdxError(438, QStringLiteral("Object doesn't support this property or method"));
