@@ -45,6 +45,18 @@ public:
     int PageFootY = 0;
     QImage imgLogo;
 
+    // Order-slip state of this form object: the title of the last order
+    // slip (a copy prints it again), the order time of the paged slips'
+    // header, and the service rate in percent (held empty: no charge).
+    // Unloading keeps them; only a new form object starts empty.
+    QString OrderSlipTitle;
+    QString OrderSlipTime;
+    QString ServiceRate;
+
+    // Unloads the form and loads it again: the load event runs afresh (the
+    // preview goes off); the order-slip state stays.
+    void reload() { formLoad(QString()); }
+
     // The check head: set by the guest-check layouts while they read a check
     // and read by the form's head and tail routines. They keep the last
     // check's values; resetCheckHead clears the ones a run may not set.
