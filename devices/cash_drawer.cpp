@@ -4,6 +4,7 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "devices/channel_factory.h"
+#include "devices/escpos_commands.h"
 #include "devices/usb_drawer.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ bool kickThroughPrinter(const QString& printer, const QString& procedure) {
         MsgBox(QStringLiteral("Open Printer Error:") + printer);
         return false;
     }
-    if (!job->write(kDrawerPulse)) {
+    if (!job->write(DrawerPulseCmd())) {
         LogError(procedure, job->lastError());
         job->close();
         return false;
@@ -82,8 +83,7 @@ bool OpenCashDrawer(const QString& kind, const QString& target) {
             return false;
         }
     }
-    static const QByteArray bell("\x07", 1);
-    return writeToPort(procedure, target, kind == QLatin1String("STAR") ? bell : kDrawerPulse, WriteFailure::Show, false);
+    return writeToPort(procedure, target, kind == QLatin1String("STAR") ? BellByte() : DrawerPulseCmd(), WriteFailure::Show, false);
 }
 
 bool OPENCASHDRAWER_WINDRV(const QString& printer) {
@@ -108,8 +108,7 @@ bool OpenUSBdrawer(qint32 drawer) {
 }
 
 bool OpenCDPortDrawer(const QString& port) {
-    static const QByteArray etb("\x17", 1);
-    return writeToPort(QStringLiteral("OpenCDPortDrawer"), port, etb, WriteFailure::Record, true);
+    return writeToPort(QStringLiteral("OpenCDPortDrawer"), port, DrawerPortByte(), WriteFailure::Record, true);
 }
 
 void OpenDrawer(const QString& controlCode) { (void)controlCode; }
