@@ -77,6 +77,36 @@ TargetColumns resolveTarget(const QString& tableName, const QStringList& header,
     return out;
 }
 
+// A date text as the database takes it ("YYYY-MM-DD", or with
+// " hh:mm:ss" unless `dayOnly`); empty when it names no date. The forms the
+// writers use are read directly (no time-zone look-up per value), any other
+// through the suite's date reading.
+QString isoDateText(const QString& t, bool dayOnly) {
+    const auto digits = [&t](int from, int n, int& v) {
+        v = 0;
+        for (int i = from; i < from + n; ++i) {
+            if (i >= t.size() || t.at(i) < QLatin1Char('0') || t.at(i) > QLatin1Char('9')) return false;
+            v = v * 10 + (t.at(i).unicode() - '0');
+        }
+        return true;
+    };
+    int y, mo, d, h = 0, mi = 0, sec = 0;
+    const bool sepOk = t.size() >= 10 && (t.at(4) == QLatin1Char('/') || t.at(4) == QLatin1Char('-')) && t.at(7) == t.at(4);
+    bool ok = sepOk && digits(0, 4, y) && digits(5, 2, mo) && digits(8, 2, d) && QDate::isValid(y, mo, d);
+    if (ok && t.size() > 10)
+        ok = (t.size() == 19 && t.at(10) == QLatin1Char(' ') && digits(11, 2, h) && t.at(13) == QLatin1Char(':') && digits(14, 2, mi) &&
+              t.at(16) == QLatin1Char(':') && digits(17, 2, sec) && h < 24 && mi < 60 && sec < 60);
+    if (!ok) {
+        const std::optional<QDateTime> dt = dateValueOf(QVariant(t));
+        if (!dt) return QString();
+        return dt->toString(dayOnly ? QStringLiteral("yyyy-MM-dd") : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    }
+    const auto two = [](int v) { return QString::number(v).rightJustified(2, QLatin1Char('0')); };
+    QString iso = QString::number(y).rightJustified(4, QLatin1Char('0')) + QLatin1Char('-') + two(mo) + QLatin1Char('-') + two(d);
+    if (!dayOnly) iso += QLatin1Char(' ') + two(h) + QLatin1Char(':') + two(mi) + QLatin1Char(':') + two(sec);
+    return iso;
+}
+
 // One literal as the bound value of a column of `kind`; false with `why`
 // when it does not fit the column.
 bool boundValue(const Literal& lit, const QString& kind, QVariant& out, QString& why) {
@@ -109,13 +139,12 @@ bool boundValue(const Literal& lit, const QString& kind, QVariant& out, QString&
         out = QVariant();
         return true;
     }
-    const std::optional<QDateTime> dt = dateValueOf(QVariant(lit.value.trimmed()));
-    if (!dt) {
+    const QString iso = isoDateText(lit.value.trimmed(), kind == QLatin1String("D"));
+    if (iso.isEmpty()) {
         why = QStringLiteral("not a date: ") + lit.raw;
         return false;
     }
-    if (kind == QLatin1String("D")) out = dt->date();
-    else out = *dt;
+    out = iso;
     return true;
 }
 
