@@ -8,6 +8,14 @@ using namespace qdx;
 
 namespace {
 
+// The rules of the "TABLECSV:" files: unquoted dates, no "#" dates.
+LiteralRules bareDateRules() {
+    LiteralRules r;
+    r.hashDates = false;
+    r.bareDates = true;
+    return r;
+}
+
 QString kinds(const QVector<Literal>& lits) {
     QStringList k;
     for (const Literal& l : lits) {
@@ -23,9 +31,7 @@ QString kinds(const QVector<Literal>& lits) {
 }
 
 TEST(SqlLiteralReader, RowsThatRead) {
-    LiteralRules bare;
-    bare.hashDates = false;
-    bare.bareDates = true;
+    const LiteralRules bare = bareDateRules();
     struct Case {
         const char* line;
         LiteralRules rules;
@@ -50,9 +56,7 @@ TEST(SqlLiteralReader, RowsThatRead) {
 }
 
 TEST(SqlLiteralReader, RefusedPieces) {
-    LiteralRules bare;
-    bare.hashDates = false;
-    bare.bareDates = true;
+    const LiteralRules bare = bareDateRules();
     struct Case {
         const char* line;
         LiteralRules rules;
