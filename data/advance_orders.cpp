@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
@@ -28,7 +29,7 @@ QString givenBackMark(const QString& checkNo, const QVariant& lineRNo) {
 } // namespace
 
 void UpdatePO_WAF(const QString& checkNo) {
-    try {
+    trapped(QStringLiteral("fdQDX6_UpdatePO_WAF"), [&] {
         DbConnection& c = requireConnection();
         const QString no = checkNo.trimmed();
         RecordSet check = c.queryStatic(QStringLiteral("SELECT DelMark FROM OCHECK WHERE CheckNo = ?"), {no});
@@ -72,13 +73,11 @@ void UpdatePO_WAF(const QString& checkNo) {
                            QStringLiteral("訂單訂金取消:PO") + orderNo + QLatin1Char('_') + CurStoreID + QStringLiteral(".txt"));
             }
         });
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_UpdatePO_WAF"), e.error());
-    }
+    });
 }
 
 void UpdateItemCode(const QVariant& firstDay, const QVariant& lastDay) {
-    try {
+    trapped(QStringLiteral("UpdateItemCode"), [&] {
         const QDate first = dateOf(firstDay), last = dateOf(lastDay);
         if (!first.isValid() || !last.isValid())
             throw QdxError(13, QStringLiteral("Type mismatch: the days \"%1\" and \"%2\"").arg(firstDay.toString(), lastDay.toString()));
@@ -102,9 +101,7 @@ void UpdateItemCode(const QVariant& firstDay, const QVariant& lastDay) {
                           QVariantList{itemCode} + range + QVariantList{items.value(QStringLiteral("TypeNo")), items.value(QStringLiteral("ItemName")), dept});
             }
         });
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("UpdateItemCode"), e.error());
-    }
+    });
 }
 
 } // namespace qdx

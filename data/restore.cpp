@@ -5,6 +5,7 @@
 #include "core/cp950.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/params.h"
@@ -388,14 +389,14 @@ SingleTable readSingleTable(const QString& path, const QString& table, const QSt
 // Runs a load; a file that does not read gets the box `proc` with its line
 // number, any other failure the box `proc`.
 bool runLoad(const QString& proc, const std::function<bool()>& work) {
-    try {
-        return work();
-    } catch (const LoadFailed& f) {
-        showLoadError(proc + QStringLiteral(" Line: ") + QString::number(f.fault.line), f.fault.why);
-    } catch (const QdxError& e) {
-        ShowError(proc, e.error());
-    }
-    return false;
+    return trapped(proc, [&] {
+        try {
+            return work();
+        } catch (const LoadFailed& f) {
+            showLoadError(proc + QStringLiteral(" Line: ") + QString::number(f.fault.line), f.fault.why);
+        }
+        return false;
+    }, false);
 }
 
 } // namespace
@@ -467,15 +468,12 @@ bool LoadText2DB(const QString& path, const QString& table, DbConnection* conn, 
 bool ClearTxnData(const QVariant& day) {
     const QDate d = dateValueOf(day).has_value() ? dateValueOf(day)->date() : QDate();
     if (!d.isValid() || d == zeroDate()) return false;
-    try {
+    return trapped(QStringLiteral("fdQDX6_ClearTxnData"), [&] {
         DbConnection& c = requireConnection();
         const bool ucardLog2 = DBTableExists(&c, QStringLiteral("UCardLog2"));
         c.inTransaction([&] { clearDay(c, d, ucardLog2); });
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_ClearTxnData"), e.error());
-    }
-    return false;
+    }, false);
 }
 
 bool LoadDDfile(const QString& path, qint64& lastSectionRows) {
@@ -548,7 +546,7 @@ bool LoadStoreMenu(const QString& path) {
 
 bool CanUpdateData(const QString& path, QString& fileDate) {
     if (!QFileInfo::exists(path)) return false;
-    try {
+    return trapped(QStringLiteral("fmQDXsendKMD_CanUpdateData"), [&] {
         LineSource src(readTextFile(path));
         while (!src.atEnd()) {
             const QString line = src.next();
@@ -559,10 +557,7 @@ bool CanUpdateData(const QString& path, QString& fileDate) {
             return last.isEmpty() || fileDate > last;
         }
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fmQDXsendKMD_CanUpdateData"), e.error());
-    }
-    return false;
+    }, false);
 }
 
 bool LoadStoreXXFile(const QString& path) {

@@ -5,6 +5,7 @@
 #include "data/advance_orders.h"
 #include "data/call_settings.h"
 #include "data/connection.h"
+#include "data/db_call.h"
 #include "data/qdx6_settings.h"
 #include "data/restore.h"
 #include "data/sql_literal_reader.h"
@@ -60,23 +61,19 @@ QDX_REGISTER_CALLS {
         if (!c) return false;
         return LoadMenu(a.str(0), c);
     });
-    registerCall("LoadStoreMenu", "path", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("LoadStoreMenu", "path", [](CallArgs& a) -> CallResult {
         return LoadStoreMenu(a.str(0));
     });
-    registerCall("CanUpdateData", "path", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CanUpdateData", "path", [](CallArgs& a) -> CallResult {
         QString date;
         const bool ok = CanUpdateData(a.str(0), date);
         a.setRef(QStringLiteral("FileDate"), date);
         return ok;
     });
-    registerCall("LoadStoreXXFile", "path", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("LoadStoreXXFile", "path", [](CallArgs& a) -> CallResult {
         return LoadStoreXXFile(a.str(0));
     });
-    registerCall("LoadCustUpdate", "path", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("LoadCustUpdate", "path", [](CallArgs& a) -> CallResult {
         qint64 rows = 0, added = 0, failed = 0;
         const bool ok = LoadCustUpdate(a.str(0), rows, added, failed);
         a.setRef(QStringLiteral("RecCount"), QString::number(rows));

@@ -4,6 +4,7 @@
 #include "common/sure_form.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
@@ -94,7 +95,7 @@ QString checkVoidMark(const QVariantList& amounts14) {
 
 bool CheckVoid(const QString& checkNo) {
     bool result = false;
-    try {
+    return trapped(QStringLiteral("fdQDX6_CheckVoid"), [&] {
         DbConnection& c = requireConnection();
         const QString now = sqlNowOf(c);
         const QString no = checkNo.trimmed();
@@ -163,74 +164,71 @@ bool CheckVoid(const QString& checkNo) {
             apLog(QStringLiteral("VCardLog作廢"), QStringLiteral("帳單號碼:") + no);
         });
         return result;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_CheckVoid"), e.error());
-    }
-    return false;
+    }, false);
 }
 
 bool CheckUnVoid(const QString& checkNo) {
     try {
-        DbConnection& c = requireConnection();
-        const QString now = sqlNowOf(c);
-        const QString no = checkNo.trimmed();
-        bool done = false;
-        c.inTransaction([&] {
-            RecordSet check = c.queryStatic(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {no});
-            if (check.eof()) throw UnreadableMark{QStringLiteral("查詢交易帳單檔(OCHECK)錯誤.無法復原:\r\n") + no};
-            const QString oldRemark = check.text(QStringLiteral("StoreID"));
-            const QString mark = check.text(QStringLiteral("Remark"));
-            if (!mark.startsWith(QStringLiteral("作廢"))) throw UnreadableMark{QStringLiteral("備份欄位前兩碼不是作廢, 格式錯誤")};
-            const QString rest = mark.mid(2);
-            const QStringList p = rest.split(QLatin1Char('|'));
-            if (p.size() < 12) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + rest};
-            // A mark of 12 pieces (cut at its length limit) restores MiscAmt
-            // and PrePayAmt as 0.
-            QString sets;
-            QVariantList values;
-            for (int i = 0; i < 14; ++i) {
-                sets += QStringLiteral(", ") + QLatin1String(kCheckAmounts[i]) + QStringLiteral(" = ?");
-                values << markNumber(i < p.size() ? p.at(i) : QString());
-            }
-            c.execute(QStringLiteral("UPDATE OCHECK SET DelMark = ''") + sets + QStringLiteral(", Remark = ?, StoreID = ?, UserID = ?, UpdDate = ") +
-                          now + QStringLiteral(" WHERE CheckNo = ?"),
-                      values + QVariantList{oldRemark, CurStoreID, CurUserID, no});
-            apLog(QStringLiteral("帳單復原"), QStringLiteral("單號:") + no);
+        return trapped(QStringLiteral("fdQDX6_CheckUnVoid"), [&] {
+            DbConnection& c = requireConnection();
+            const QString now = sqlNowOf(c);
+            const QString no = checkNo.trimmed();
+            bool done = false;
+            c.inTransaction([&] {
+                RecordSet check = c.queryStatic(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {no});
+                if (check.eof()) throw UnreadableMark{QStringLiteral("查詢交易帳單檔(OCHECK)錯誤.無法復原:\r\n") + no};
+                const QString oldRemark = check.text(QStringLiteral("StoreID"));
+                const QString mark = check.text(QStringLiteral("Remark"));
+                if (!mark.startsWith(QStringLiteral("作廢"))) throw UnreadableMark{QStringLiteral("備份欄位前兩碼不是作廢, 格式錯誤")};
+                const QString rest = mark.mid(2);
+                const QStringList p = rest.split(QLatin1Char('|'));
+                if (p.size() < 12) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + rest};
+                // A mark of 12 pieces (cut at its length limit) restores MiscAmt
+                // and PrePayAmt as 0.
+                QString sets;
+                QVariantList values;
+                for (int i = 0; i < 14; ++i) {
+                    sets += QStringLiteral(", ") + QLatin1String(kCheckAmounts[i]) + QStringLiteral(" = ?");
+                    values << markNumber(i < p.size() ? p.at(i) : QString());
+                }
+                c.execute(QStringLiteral("UPDATE OCHECK SET DelMark = ''") + sets + QStringLiteral(", Remark = ?, StoreID = ?, UserID = ?, UpdDate = ") +
+                              now + QStringLiteral(" WHERE CheckNo = ?"),
+                          values + QVariantList{oldRemark, CurStoreID, CurUserID, no});
+                apLog(QStringLiteral("帳單復原"), QStringLiteral("單號:") + no);
 
-            QString a, b, old;
-            RecordSet orders = c.queryStatic(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ?"), {no});
-            for (; !orders.eof(); orders.moveNext()) {
-                const QString m = orders.text(QStringLiteral("Remark"));
-                if (!readLineMark(m, a, b, old)) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + m};
-                c.execute(QStringLiteral("UPDATE ORDERH SET OrderAmt = ?, CustTotal = ?, Remark = ?, UserID = ? WHERE RNo = ?"),
-                          {markNumber(a), markNumber(b), old, CurUserID, orders.value(QStringLiteral("RNo"))});
-                apLog(QStringLiteral("點單復原"), QStringLiteral("單號:") + orders.text(QStringLiteral("OrderPID")));
-            }
-            RecordSet lines = c.queryStatic(QStringLiteral("SELECT * FROM ORDERI WHERE RefCheckNo = ?"), {no});
-            for (; !lines.eof(); lines.moveNext()) {
-                const QString m = lines.text(QStringLiteral("Remark"));
-                if (!readLineMark(m, a, b, old)) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + m};
-                c.execute(QStringLiteral("UPDATE ORDERI SET Amt = ?, Qty = ?, Remark = ? WHERE RNo = ?"),
-                          {markNumber(b), markNumber(a), old, lines.value(QStringLiteral("RNo"))});
-            }
-            apLog(QStringLiteral("點單明細復原"), QStringLiteral("單號:") + no);
-            done = true;
-            if (CustApp == QLatin1String("WEPLO")) return;
+                QString a, b, old;
+                RecordSet orders = c.queryStatic(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ?"), {no});
+                for (; !orders.eof(); orders.moveNext()) {
+                    const QString m = orders.text(QStringLiteral("Remark"));
+                    if (!readLineMark(m, a, b, old)) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + m};
+                    c.execute(QStringLiteral("UPDATE ORDERH SET OrderAmt = ?, CustTotal = ?, Remark = ?, UserID = ? WHERE RNo = ?"),
+                              {markNumber(a), markNumber(b), old, CurUserID, orders.value(QStringLiteral("RNo"))});
+                    apLog(QStringLiteral("點單復原"), QStringLiteral("單號:") + orders.text(QStringLiteral("OrderPID")));
+                }
+                RecordSet lines = c.queryStatic(QStringLiteral("SELECT * FROM ORDERI WHERE RefCheckNo = ?"), {no});
+                for (; !lines.eof(); lines.moveNext()) {
+                    const QString m = lines.text(QStringLiteral("Remark"));
+                    if (!readLineMark(m, a, b, old)) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + m};
+                    c.execute(QStringLiteral("UPDATE ORDERI SET Amt = ?, Qty = ?, Remark = ? WHERE RNo = ?"),
+                              {markNumber(b), markNumber(a), old, lines.value(QStringLiteral("RNo"))});
+                }
+                apLog(QStringLiteral("點單明細復原"), QStringLiteral("單號:") + no);
+                done = true;
+                if (CustApp == QLatin1String("WEPLO")) return;
 
-            RecordSet cards = c.queryStatic(QStringLiteral("SELECT * FROM VCardLog WHERE RefCheckNo = ? AND ") + kKeptCardTypes, {no});
-            for (; !cards.eof(); cards.moveNext()) {
-                const QString m = cards.text(QStringLiteral("Remark"));
-                if (!readLineMark(m, a, b, old)) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + m};
-                c.execute(QStringLiteral("UPDATE VCardLog SET TxnAmt = ?, TxnPoint = ?, Remark = ? WHERE RNo = ?"),
-                          {markNumber(a), markNumber(b), old, cards.value(QStringLiteral("RNo"))});
-            }
-            apLog(QStringLiteral("VCardLog資料復原"), QStringLiteral("單號:") + no);
-        });
-        return done;
+                RecordSet cards = c.queryStatic(QStringLiteral("SELECT * FROM VCardLog WHERE RefCheckNo = ? AND ") + kKeptCardTypes, {no});
+                for (; !cards.eof(); cards.moveNext()) {
+                    const QString m = cards.text(QStringLiteral("Remark"));
+                    if (!readLineMark(m, a, b, old)) throw UnreadableMark{QStringLiteral("備份欄位錯誤.無法復原\r\n") + m};
+                    c.execute(QStringLiteral("UPDATE VCardLog SET TxnAmt = ?, TxnPoint = ?, Remark = ? WHERE RNo = ?"),
+                              {markNumber(a), markNumber(b), old, cards.value(QStringLiteral("RNo"))});
+                }
+                apLog(QStringLiteral("VCardLog資料復原"), QStringLiteral("單號:") + no);
+            });
+            return done;
+        }, false);
     } catch (const UnreadableMark& m) {
         showMessage(m.message);
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_CheckUnVoid"), e.error());
     }
     return false;
 }
