@@ -29,7 +29,8 @@ protected:
     }
     QString out(const QString& name = QString()) const { return home_.path(QStringLiteral("out/") + name); }
 
-    // Every table's rows as text, in RNo order (with or without RNo).
+    // Every table's rows as text: in RNo order, or sorted and without the
+    // stamps that a restore sets anew.
     QString dump(bool withRNo = true) const {
         QString text;
         for (const SchemaTable& t : schemaTables()) {
@@ -40,7 +41,11 @@ protected:
                 QStringList cells;
                 const QSqlRecord r = q.record();
                 for (int i = 0; i < r.count(); ++i) {
-                    if (!withRNo && r.fieldName(i).compare(QLatin1String("rno"), Qt::CaseInsensitive) == 0) continue;
+                    // Without the identity, and without FileDate, which a section
+                    // that does not carry it (TK_I) gets from the clock.
+                    if (!withRNo && (r.fieldName(i).compare(QLatin1String("rno"), Qt::CaseInsensitive) == 0 ||
+                                     r.fieldName(i).compare(QLatin1String("filedate"), Qt::CaseInsensitive) == 0))
+                        continue;
                     cells << (q.value(i).isNull() ? QStringLiteral("<null>") : q.value(i).toString());
                 }
                 rows << cells.join(QLatin1Char('|'));
