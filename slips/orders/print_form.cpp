@@ -50,16 +50,18 @@ void OrderPrintForm::formLoad(const QString& logoPath) {
     }
 }
 
-bool OrderPrintForm::IsPrinterInstalled(const QString& printer) {
+bool printerInstalledOn(PrintView& vsp, const QString& printer) {
     try {
-        const int n = vsp_.DeviceCount();
+        const int n = vsp.DeviceCount();
         for (int i = 0; i < n; ++i)
-            if (vsp_.DeviceList(i) == printer) return true;
+            if (vsp.DeviceList(i) == printer) return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("IsPrinterInstalled"), e.error());
     }
     return false;
 }
+
+bool OrderPrintForm::IsPrinterInstalled(const QString& printer) { return printerInstalledOn(vsp_, printer); }
 
 void OrderPrintForm::vspError() {
     try {
