@@ -1,0 +1,135 @@
+// qdxcall registrations of the back-up and transfer writers. A record set is
+// given as a SELECT statement, a file number as the path of a file that is
+// appended to; the routines read on the shared connection, which is opened
+// (and the parameter-table settings loaded) the first time one needs it.
+#include "core/calls.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "data/backups.h"
+#include "data/connection.h"
+#include "data/local_export.h"
+#include "data/qdx6_settings.h"
+#include "data/table_csv.h"
+#include "data/transfer_files.h"
+
+#include <QFile>
+
+namespace qdx {
+namespace {
+
+// The shared connection, and the settings the writers read (store code,
+// edition) when no earlier call of the session loaded them.
+void ensureSettings() {
+    static bool loaded = false;
+    EnsureDBConn();
+    if (!loaded && CurStoreID.isEmpty()) InitQDX6();
+    loaded = true;
+}
+
+// A record set from a SELECT statement given on the command line; other
+// statements are refused so a back-up call can never change data.
+RecordSet selectSet(const QString& sql) {
+    const QString head = sql.trimmed().left(6);
+    if (head.compare(QLatin1String("SELECT"), Qt::CaseInsensitive) != 0)
+        throw QdxError(ErrInvalidArgument, QStringLiteral("a record set is given as a SELECT statement"));
+    EnsureDBConn();
+    return requireConnection().query(sql);
+}
+
+// Runs `work` on a SELECT's record set and the file at `path` opened for
+// appending (the caller's open file number).
+template <class Work>
+CallResult withSetAndFile(const QString& proc, const QString& sql, const QString& path, Work work) {
+    try {
+        RecordSet rs = selectSet(sql);
+        std::unique_ptr<QFile> f = openTextOut(path, true);
+        return work(rs, *f, tableOfSelect(sql));
+    } catch (const QdxError& e) {
+        ShowError(proc, e.error());
+    }
+    return false;
+}
+
+DbConnPtr& givenConnection() {
+    static DbConnPtr c;
+    return c;
+}
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    registerCall("SaveRST2CSV", "select path [append]", [](CallArgs& a) -> CallResult {
+        try {
+            RecordSet rs = selectSet(a.str(0));
+            return SaveRST2CSV(rs, a.str(1), a.flag(2), tableOfSelect(a.str(0)));
+        } catch (const QdxError& e) {
+            ShowError(QStringLiteral("SaveRST2CSV:") + a.str(1), e.error());
+        }
+        return false;
+    });
+    registerCall("SaveDDTable", "title select path", [](CallArgs& a) -> CallResult {
+        return withSetAndFile(QStringLiteral("SaveDDTable"), a.str(1), a.str(2), [&](RecordSet& rs, QFile& f, const QString& table) {
+            return CallResult(SaveDDTable(a.str(0), rs, f, table));
+        });
+    });
+    registerCall("SaveDD_RSTData", "select path [noHeader]", [](CallArgs& a) -> CallResult {
+        return withSetAndFile(QStringLiteral("SaveDD_RSTData"), a.str(0), a.str(1), [&](RecordSet& rs, QFile& f, const QString& table) {
+            return CallResult(SaveDD_RSTData(rs, f, a.flag(2), table));
+        });
+    });
+    registerCall("DumpTable", "table path", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        qint64 ms = 0;
+        const bool ok = DumpTable(DBConn.get(), a.str(0), a.str(1), &ms);
+        a.setRef(QStringLiteral("Elapsed"), QString::number(ms / 1000.0, 'f', 3));
+        return ok;
+    });
+    registerCall("DailTXNbackup", "day path", [](CallArgs& a) -> CallResult {
+        ensureSettings();
+        return DailTXNbackup(a.str(0), a.str(1));
+    });
+    registerCall("DailyMenuBackup", "unused path", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return DailyMenuBackup(a.str(0), a.str(1));
+    });
+    registerCall("GenDDMenu", "unused path [connStr]", [](CallArgs& a) -> CallResult {
+        if (a.str(2).isEmpty()) {
+            EnsureDBConn();
+            return GenDDMenu(a.str(0), a.str(1), DBConn.get());
+        }
+        if (!ConnectADO(a.str(2), givenConnection())) return false;
+        return GenDDMenu(a.str(0), a.str(1), givenConnection().get());
+    });
+    registerCall("DailyIDMenuBackup", "folder [connStr]", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();   // the application log of a failed connect
+        return DailyIDMenuBackup(a.str(0), a.str(1));
+    });
+    registerCall("SaveLocalData", "folder", [](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        QString errText;
+        const bool ok = SaveLocalData(a.str(0), errText);
+        a.setRef(QStringLiteral("ErrText"), errText);
+        return ok;
+    });
+    registerCall("DailyInvEBakup", "day folder", [](CallArgs& a) -> CallResult {
+        ensureSettings();
+        DailyInvEBakup(a.str(0), a.str(1));
+        return {};
+    });
+    registerCall("GenInvElogBakup", "day folder", [](CallArgs& a) -> CallResult {
+        ensureSettings();
+        GenInvElogBakup(a.str(0), a.str(1));
+        return {};
+    });
+    registerCall("GenPOFile", "folder orderNo", [](CallArgs& a) -> CallResult {
+        ensureSettings();
+        return GenPOFile(a.str(0), a.str(1));
+    });
+    registerCall("genUpdPOFiles", "day handOverFolder", [](CallArgs& a) -> CallResult {
+        ensureSettings();
+        genUpdPOFiles(a.str(0), a.str(1));
+        return {};
+    });
+}
+
+} // namespace qdx

@@ -1,0 +1,107 @@
+#include "data/local_export.h"
+
+#include "core/cp950.h"
+#include "common/files.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "data/backup_sections.h"
+#include "common/conn_string.h"
+#include "platform/program_paths.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+#include <cerrno>
+
+#include <vector>
+
+namespace qdx {
+namespace {
+
+std::vector<BackupSection> localSections() {
+    struct Row {
+        const char* table;
+        const char* columns;
+        const char* order;
+    };
+    static const Row rows[] = {
+        {"TBLAREA", "AreaNo, AreaName, Remark", "AreaNo"},
+        {"TBLINFO", "AreaNo, TblNo, TblName, TblType, TblSeat, 0 as SeqCount, DispTop, DispLeft, DispWidth, DispHeight, Remark", "AreaNo, TblNo"},
+        {"MENUTYPE", "TypeNo, TypeName, Price1Cap, Price2Cap, Price3Cap, Discount, Remark", "TypeNo"},
+        {"MENUITEM", "TypeNo, ItemNo, ItemName, ItemCode, ItemType, Price1, Price2, Price3, KPtype, OpenCode, ImgFile, Remark, CtrlFlag, AvailTime",
+         "TypeNo, ItemNo"},
+        {"MENUNOTE", "TypeNo, ListNo, ItemNote, Remark", "TypeNo, ListNo"},
+        {"KPORT", "KPort, KPortType, KPortName, PrintList, PrintItem, Remark", "KPort"},
+        {"MATLIST", "MatNo, MatType, MatName, MatUnit, MatPrice, Remark", "MatNo, MatName"},
+        {"MATUSAGE", "MatName, ItemName, UQty1, UQty2, UQty3, Remark", "MatName, ItemName"},
+        {"SHIFT", "ShiftID, ShiftName, TimeB, TimeE, Remark", "ShiftID"},
+        {"RPTTIMESET", "ListNo, RptTimeName, TimeB, TimeE, Remark", "ListNo"},
+        {"xxCODETYPE", "CodeType, CodeDscp, SysFlag, CodeLen", "CodeType"},
+        {"xxCODE", "CodeType, Code, Dscp, Remark, ProgCode", "CodeType, Code"},
+        {"xxPARAM", "ParamID, ParamName, ParamValue, Remark", "RNo"},
+    };
+    std::vector<BackupSection> out;
+    for (const Row& r : rows) {
+        BackupSection s;
+        s.key = s.table = QString::fromUtf8(r.table);
+        s.columns = QString::fromUtf8(r.columns);
+        s.order = QString::fromUtf8(r.order);
+        s.policy = SectionPolicy::KeepGoing;
+        out.push_back(s);
+    }
+    return out;
+}
+
+} // namespace
+
+QByteArray iniWithoutPasswords(const QByteArray& ini) {
+    QByteArray out;
+    const QList<QByteArray> lines = ini.split('\n');
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        QByteArray line = lines.at(i);
+        if (i == lines.size() - 1 && line.isEmpty()) break;   // after the last line break
+        if (line.endsWith('\r')) line.chop(1);
+        // The key is ASCII, so the test on the decoded text is safe; only the
+        // GCNT line is decoded and written again.
+        const QString text = fromCp950(line);
+        const qsizetype eq = text.indexOf(QLatin1Char('='));
+        if (eq > 0 && text.left(eq).trimmed().compare(QLatin1String("GCNT"), Qt::CaseInsensitive) == 0)
+            line = toCp950(text.left(eq + 1) + HidePassword(text.mid(eq + 1))).raw();
+        out += line;
+        out += "\r\n";
+    }
+    return out;
+}
+
+bool SaveLocalData(const QString& folder, QString& errText) {
+    if (folder.isEmpty() || !DirExists(folder)) {
+        errText = QStringLiteral("下載目錄不存在..");
+        return false;
+    }
+    QString errors;
+    BackupJob job;
+    job.procedure = QStringLiteral("SaveLocalData");
+    job.errorBox = false;
+    job.folder = folder;
+    job.errorList = &errors;
+    if (runBackup(localSections(), job) == BackupOutcome::Stopped) return false;
+    const QString ini = datFolder() + QStringLiteral("/IDPARAM.INI");
+    if (QFile::exists(ini)) {
+        try {
+            QFile in(ini);
+            if (!in.open(QIODevice::ReadOnly)) throw errnoError(errno ? errno : EACCES, ini);
+            const QByteArray copy = iniWithoutPasswords(in.readAll());
+            QSaveFile out(folder + QStringLiteral("/QDXINI.TXT"));
+            if (!out.open(QIODevice::WriteOnly) || out.write(copy) != copy.size() || !out.commit())
+                throw errnoError(errno ? errno : EACCES, folder + QStringLiteral("/QDXINI.TXT"));
+        } catch (const QdxError& e) {
+            LogError(QStringLiteral("SaveLocalData"), e.error());
+            return false;
+        }
+    }
+    if (errors.isEmpty()) return true;
+    errText = errors;
+    return false;
+}
+
+} // namespace qdx

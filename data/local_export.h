@@ -1,0 +1,20 @@
+// The store's master data exported to a folder for a station to work from:
+// one SQL-literal CSV file per table ("TBLAREA.TXT" ...) and QDXINI.TXT, a
+// copy of DAT/IDPARAM.INI whose GCNT connection string has no password.
+#pragma once
+
+#include <QString>
+
+namespace qdx {
+
+// True when every table with rows was written. On False `errText` holds the
+// reason: "下載目錄不存在.." for a missing folder, else one line per table
+// file not written ("\r\n<TABLE>-轉出錯誤"); on True it is left as it was.
+// A table without rows removes its older file from the folder.
+bool SaveLocalData(const QString& folder, QString& errText);
+
+// The lines of an IDPARAM.INI (CP950) with the password items taken out of
+// its GCNT connection string; every other line keeps its bytes.
+QByteArray iniWithoutPasswords(const QByteArray& ini);
+
+} // namespace qdx

@@ -1,0 +1,170 @@
+#include "data/transfer_files.h"
+
+#include "core/clock.h"
+#include "common/files.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "common/strings.h"
+#include "data/ap_log.h"
+#include "data/backup_sections.h"
+#include "data/backups.h"
+#include "data/connection.h"
+#include "data/qdx6_settings.h"
+#include "data/record_values.h"
+#include "data/table_csv.h"
+#include "platform/program_paths.h"
+#include "platform/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace qdx {
+namespace {
+
+QString joinPath(const QString& folder, const QString& name) {
+    return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
+QdxError refusedName(const QString& what, const QString& value) {
+    return QdxError(ErrBadFileName, QStringLiteral("Bad file name: %1 \"%2\" cannot be part of a file name").arg(what, value));
+}
+
+struct InvEFile {
+    const char* procedure;
+    const char* table;
+    const char* columns;
+    const char* dayColumn;
+    QString (*name)(const QDate&, const QString&);
+};
+
+// One SQL-literal CSV file of a day's rows of an e-invoice table, then the
+// removal of the file the same routine wrote for an earlier day.
+void invEDayFile(const InvEFile& kind, const QVariant& day, const QString& folder, const QDate& earlier) {
+    const QString proc = QString::fromUtf8(kind.procedure);
+    QString dir;
+    try {
+        const QDate d = dateOf(day);
+        if (!d.isValid()) throw QdxError(13, QStringLiteral("Type mismatch: the day \"%1\" is not a date").arg(day.toString()));
+        if (!isSafeNamePart(CurStoreID)) {
+            LogError(proc, refusedName(QStringLiteral("store code"), CurStoreID).error());
+            return;
+        }
+        DbConnection& conn = requireConnection();
+        const QString columns = QString::fromUtf8(kind.columns);
+        const QString table = QString::fromUtf8(kind.table);
+        RecordSet rs = conn.query(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY RNo").arg(columns, table, QString::fromUtf8(kind.dayColumn)),
+                                  {d.toString(QStringLiteral("yyyy/MM/dd"))});
+        dir = DirExists(datFolder()) ? datFolder() : folder;
+        SaveRST2CSV(rs, joinPath(dir, kind.name(d, CurStoreID)), false, table, csvColumnsNamed(table, selectListNames(columns), {}));
+    } catch (const QdxError& e) {
+        ShowError(proc, e.error());
+        return;
+    }
+    // Errors are ignored from here on.
+    QFile::remove(joinPath(dir, kind.name(earlier, CurStoreID)));
+}
+
+} // namespace
+
+QString invEBackupName(const QDate& day, const QString& store) {
+    return QStringLiteral("InvD") + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') + store + QStringLiteral(".txt");
+}
+
+QString invELogBackupName(const QDate& day, const QString& store) {
+    return QStringLiteral("InvL") + day.toString(QStringLiteral("yyyyMMdd")) + QLatin1Char('_') + store + QStringLiteral(".txt");
+}
+
+void DailyInvEBakup(const QVariant& day, const QString& folder) {
+    static const InvEFile kind{"fdQDX6_DailyInvEBakup", "InvE", "OPDate, InvNo, ListNo, LineType, LineText, Remark, POSID, StoreID, FileDate",
+                               "OPDate", invEBackupName};
+    const QDate d = dateOf(day);
+    invEDayFile(kind, day, folder, d.addDays(-200));
+    if (!d.isValid() || !isSafeNamePart(CurStoreID)) return;
+    // Tomorrow's day folder is emptied for the next day's files.
+    const QString bakDir = GetSetting(QStringLiteral("QDX6"), QStringLiteral("IP"), QStringLiteral("InvE_BakDir"));
+    if (bakDir.isEmpty()) return;
+    QDir tomorrow(joinPath(bakDir, QString::number(Today().addDays(1).day())));
+    if (!tomorrow.exists()) return;
+    for (const QString& f : tomorrow.entryList({QStringLiteral("*.txt")}, QDir::Files)) tomorrow.remove(f);
+}
+
+void GenInvElogBakup(const QVariant& day, const QString& folder) {
+    static const InvEFile kind{"fdQDX6_GenInvElogBakup", "InvELog", "LogDate, CheckNo, InvNo, BNO, ListNo, LineText, POSID, UserID, Remark, FileDate",
+                               "LogDate", invELogBackupName};
+    invEDayFile(kind, day, folder, dateOf(day).addMonths(-1));
+}
+
+bool GenPOFile(const QString& folder, const QString& orderNo) {
+    const QString proc = QStringLiteral("GenPOFile");
+    if (folder.isEmpty() || !DirExists(folder)) return false;
+    if (!isSafeNamePart(orderNo) || !isSafeNamePart(CurStoreID)) {
+        LogError(proc, refusedName(isSafeNamePart(orderNo) ? QStringLiteral("store code") : QStringLiteral("order number"),
+                                   isSafeNamePart(orderNo) ? CurStoreID : orderNo).error());
+        return false;
+    }
+    const QString path = joinPath(folder, QStringLiteral("PO") + orderNo + QLatin1Char('_') + CurStoreID + QStringLiteral(".txt"));
+    if (QFile::exists(path) && !QFile::remove(path)) {
+        ShowError(proc, errnoError(EACCES, path).error());
+        return false;
+    }
+    std::vector<BackupSection> sections(2);
+    sections[0].key = sections[0].table = QStringLiteral("PO_H");
+    sections[0].columns = QStringLiteral(
+        "SourceID, OrderType, OrderNo, OrderDate, AreaCode, CustName, VIPNo, Addr, TEL1, TEL2, UBNo, INVCustName, INVType, PayType, "
+        "ShipDate, ShipTime, ShipCustName, ShipAddr, ShipTerm, ShipTEL1, ShipTEL2, Discount, MiscAmt, PayedAmt, Amt, INVMark, ClearMark, "
+        "Status, Remark, POSID, UserID, UpdUserID, StoreID, FileDate, UpdDate");
+    sections[0].condition = QStringLiteral("OrderNo = {arg}");
+    sections[0].order = QStringLiteral("RNo");
+    sections[0].requiresRows = true;
+    sections[1].key = sections[1].table = QStringLiteral("PO_I");
+    sections[1].columns = QStringLiteral(
+        "SourceID, OrderType, OrderNo, OrderDate, AreaCode, ShipDate, ShipTime, PayType, ListNo, TypeNo, TypeName, ItemName, Price, "
+        "PriceType, PriceCap, Qty, Amt, KPType, ItemType, ItemCode, DelMark, Remark, POSID, UserID, UpdUserID, StoreID, FileDate, UpdDate");
+    sections[1].condition = QStringLiteral("OrderNo = {arg}");
+    sections[1].order = QStringLiteral("RNo");
+    BackupJob job;
+    job.procedure = proc;
+    job.arg = orderNo;
+    job.file = path;
+    const BackupOutcome out = runBackup(sections, job);
+    if (out == BackupOutcome::NoRows) {
+        // The order is gone: the receiving system deletes it.
+        try {
+            std::unique_ptr<QFile> f = openTextOut(path, true);
+            writeTextLine(*f, QStringLiteral("TABLECSV_DELETE"));
+        } catch (const QdxError& e) {
+            ShowError(proc, e.error());
+        }
+        return false;
+    }
+    return out == BackupOutcome::Done;
+}
+
+void genUpdPOFiles(const QVariant& day, const QString& handOver) {
+    const QString proc = QStringLiteral("genUpdPOFiles");
+    try {
+        if (!dateOf(day).isValid()) throw QdxError(13, QStringLiteral("Type mismatch: the day \"%1\" is not a date").arg(day.toString()));
+        RecordSet rs = requireConnection().queryStatic(
+            QStringLiteral("SELECT OrderNo FROM PO_H WHERE ") + onDayTerm(QStringLiteral("UpdDate")) + QStringLiteral(" ORDER BY OrderNo"),
+            onDayValues(day));
+        const QString dat = datFolder();
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString orderNo = rs.text(0);
+            if (!GenPOFile(dat, orderNo)) {
+                MsgText = QStringLiteral("GenPOFile失敗:") + orderNo;
+                WriteAPLog(programId(), QStringLiteral("日結備份PO檔"), MsgText, dat);
+                continue;
+            }
+            // The hand-over copy; its failures are not reported.
+            const QString name = QStringLiteral("PO") + orderNo + QLatin1Char('_') + CurStoreID + QStringLiteral(".txt");
+            const QString poDir = joinPath(handOver, QStringLiteral("PO"));
+            QDir().mkpath(poDir);
+            QFile::remove(joinPath(poDir, name));
+            QFile::copy(joinPath(dat, name), joinPath(poDir, name));
+        }
+    } catch (const QdxError& e) {
+        ShowError(proc, e.error());
+    }
+}
+
+} // namespace qdx

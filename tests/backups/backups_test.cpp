@@ -1,0 +1,411 @@
+// The business-day, menu and menu-database back-ups, the master-data export,
+// the e-invoice and advance-order files, on SQLite and PostgreSQL: golden
+// files are the same bytes on both.
+#include "backups/backup_fixture.h"
+#include "backups/golden_file.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "data/backups.h"
+#include "data/local_export.h"
+#include "data/params.h"
+#include "data/qdx6_settings.h"
+#include "data/transfer_files.h"
+#include "data/users_rights.h"
+#include "platform/settings_store.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <functional>
+
+using namespace qdx;
+using qdxtest::BackupDbTest;
+using qdxtest::readAll;
+using qdxtest::big5;
+using qdxtest::matchesGolden;
+
+namespace {
+
+class Backups : public BackupDbTest {
+protected:
+    void SetUp() override {
+        BackupDbTest::SetUp();
+        QDir().mkpath(out());
+    }
+    QString out(const QString& name = QString()) const { return home_.path(QStringLiteral("out/") + name); }
+    // The key lines of a TABLECSV file in order.
+    static QStringList keys(const QByteArray& bytes) {
+        QStringList k;
+        for (const QByteArray& line : bytes.split('\n'))
+            if (line.startsWith("TABLECSV")) k << QString::fromLatin1(line.trimmed());
+        return k;
+    }
+    static QStringList lines(const QByteArray& bytes) {
+        QStringList l = fromCp950(bytes).split(QStringLiteral("\r\n"));
+        if (!l.isEmpty() && l.last().isEmpty()) l.removeLast();
+        return l;
+    }
+};
+
+TEST_P(Backups, BusinessDayGolden) {
+    loadDay();
+    SetParamValue(QStringLiteral("InvE2DD"), QStringLiteral("S"));
+    ASSERT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("TX20260105_S01.txt"))) << qPrintable(errText());
+    const QByteArray file = readAll(out("TX20260105_S01.txt"));
+    EXPECT_TRUE(matchesGolden(QStringLiteral("business_day.txt"), file));
+    // No MATRPT rows: no section; VCardLog without its RNo; days around left out.
+    EXPECT_EQ(keys(file), (QStringList{"TABLECSV_M_CHECK", "TABLECSV_OCHECK", "TABLECSV_ORDERH", "TABLECSV_ORDERI", "TABLECSV_INVOICE",
+                                       "TABLECSV_MATIO", "TABLECSV_VCardLog", "TABLECSV_TK_H_X", "TABLECSV_TK_H", "TABLECSV_TK_I",
+                                       "TABLECSV_UCardLog2", "TABLECSV_VIPPointI", "TABLECSV_OSHIFT", "TABLECSV_InvE"}));
+    EXPECT_FALSE(fromCp950(file).contains(QStringLiteral("B999")));
+    EXPECT_FALSE(fromCp950(file).contains(QStringLiteral("A001")));
+    EXPECT_FALSE(fromCp950(file).contains(QStringLiteral("V003")));
+    EXPECT_TRUE(errText().isEmpty()) << qPrintable(errText());
+
+    // The same day given as a date writes the same bytes.
+    ASSERT_TRUE(DailTXNbackup(QDate(2026, 1, 5), out("again.txt")));
+    EXPECT_EQ(readAll(out("again.txt")), file);
+}
+
+TEST_P(Backups, BusinessDayEmptyAndRefusedDays) {
+    ASSERT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("empty.txt")));
+    EXPECT_TRUE(QFile::exists(out("empty.txt")));
+    EXPECT_EQ(readAll(out("empty.txt")), QByteArray());
+    home_.write(QStringLiteral("out/keep.txt"), "old");
+    EXPECT_FALSE(DailTXNbackup(QStringLiteral("not a day"), out("keep.txt")));
+    EXPECT_EQ(readAll(out("keep.txt")), QByteArray("old"));
+    EXPECT_TRUE(errText().contains(QStringLiteral("fdQDX6_DailTXNbackup")));
+}
+
+TEST_P(Backups, EditionVqBagLinesAndTypeNo999) {
+    struct Line {
+        const char* name;
+        int typeNo;
+    };
+    struct Case {
+        const char* what;
+        std::vector<Line> lines;
+        const char* custApp;
+        std::vector<const char*> written;   // item names in file order; empty: no ORDERI section
+    } cases[] = {
+        {"VQ: bag lines only", {{"塑膠袋", 9}}, "VQ", {"塑膠袋"}},
+        {"VQ: TypeNo 999 only", {{"服務費", 999}}, "VQ", {}},
+        {"VQ: both kinds, bags first", {{"麵", 1}, {"服務費", 999}, {"塑膠袋(小)", 9}, {"飯", 1}}, "VQ", {"塑膠袋(小)", "麵", "飯"}},
+        {"standard: every line in RNo order", {{"麵", 1}, {"服務費", 999}, {"塑膠袋(小)", 9}}, "", {"麵", "服務費", "塑膠袋(小)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DBConn->execute(QStringLiteral("DELETE FROM ORDERI"));
+        for (const Line& l : c.lines)
+            put("ORDERI", {{"OPDate", "2026-01-05"}, {"OrderPID", "P1"}, {"ItemName", QString::fromUtf8(l.name)}, {"TypeNo", l.typeNo}});
+        CustApp = QString::fromUtf8(c.custApp);
+        ASSERT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("vq.txt")));
+        const QStringList l = lines(readAll(out("vq.txt")));
+        if (c.written.empty()) {
+            EXPECT_TRUE(l.isEmpty()) << qPrintable(l.join(QLatin1Char('\n')));
+            continue;
+        }
+        ASSERT_EQ(l.size(), 2 + static_cast<qsizetype>(c.written.size())) << qPrintable(l.join(QLatin1Char('\n')));
+        EXPECT_EQ(l.at(0), QStringLiteral("TABLECSV_ORDERI"));
+        EXPECT_TRUE(l.at(1).startsWith(QStringLiteral("StoreID,OPDate,OrderDate,OrderPID,")));
+        for (size_t i = 0; i < c.written.size(); ++i)
+            EXPECT_TRUE(l.at(2 + i).contains(QStringLiteral("'") + QString::fromUtf8(c.written[i]) + QStringLiteral("'"))) << qPrintable(l.at(2 + i));
+    }
+}
+
+TEST_P(Backups, EInvoiceLinesByInvE2DD) {
+    loadDay();
+    struct Case {
+        const char* param;   // nullptr: no row
+        int lines;           // InvE rows written; -1: no section
+    } cases[] = {{"S", 1}, {"Y", 2}, {"s", -1}, {"N", -1}, {nullptr, -1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.param ? c.param : "(none)");
+        DBConn->execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID = 'InvE2DD'"));
+        if (c.param) SetParamValue(QStringLiteral("InvE2DD"), QString::fromUtf8(c.param));
+        ASSERT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("inve.txt")));
+        const QStringList l = lines(readAll(out("inve.txt")));
+        const qsizetype at = l.indexOf(QStringLiteral("TABLECSV_InvE"));
+        if (c.lines < 0) {
+            EXPECT_EQ(at, -1);
+            continue;
+        }
+        ASSERT_GE(at, 0);
+        EXPECT_EQ(l.size() - at - 2, c.lines);   // InvE is the last section
+    }
+}
+
+TEST_P(Backups, OptionalSectionsAbsentOrFailing) {
+    loadDay();
+    // An absent optional table is skipped quietly.
+    DBConn->execute(QStringLiteral("DROP TABLE UCardLog2"));
+    ASSERT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("a.txt")));
+    EXPECT_FALSE(keys(readAll(out("a.txt"))).contains(QStringLiteral("TABLECSV_UCardLog2")));
+    EXPECT_TRUE(errText().isEmpty()) << qPrintable(errText());
+
+    // A failing section of 14 to 21 is recorded, the later ones still come,
+    // and the back-up reports that it is not complete.
+    DBConn->execute(QStringLiteral("DROP TABLE TK_H"));
+    EXPECT_FALSE(DailTXNbackup(QStringLiteral("2026/01/05"), out("b.txt")));
+    const QStringList k = keys(readAll(out("b.txt")));
+    EXPECT_FALSE(k.contains(QStringLiteral("TABLECSV_TK_H")));
+    EXPECT_TRUE(k.contains(QStringLiteral("TABLECSV_TK_I")));
+    EXPECT_TRUE(k.contains(QStringLiteral("TABLECSV_OSHIFT")));
+    EXPECT_TRUE(errText().contains(QStringLiteral("TABLECSV_TK_H_X")));
+    EXPECT_TRUE(errText().contains(QStringLiteral("TABLECSV_TK_H")));
+
+    // A failing section of 1 to 13 stops the back-up; the sections before
+    // it stay in the file.
+    DBConn->execute(QStringLiteral("DROP TABLE INVOICE"));
+    EXPECT_FALSE(DailTXNbackup(QStringLiteral("2026/01/05"), out("c.txt")));
+    EXPECT_EQ(keys(readAll(out("c.txt"))),
+              (QStringList{"TABLECSV_M_CHECK", "TABLECSV_OCHECK", "TABLECSV_ORDERH", "TABLECSV_ORDERI"}));
+}
+
+TEST_P(Backups, MenuBackupGoldenAndItsRules) {
+    loadMenu();
+    ASSERT_TRUE(DailyMenuBackup(QString(), out("menu.txt"))) << qPrintable(errText());
+    EXPECT_TRUE(matchesGolden(QStringLiteral("menu.txt"), readAll(out("menu.txt"))));
+    ASSERT_TRUE(GenDDMenu(QString(), out("gendd.txt")));
+    EXPECT_TRUE(matchesGolden(QStringLiteral("gendd_menu.txt"), readAll(out("gendd.txt"))));
+
+    // Both append: twice gives every section twice.
+    ASSERT_TRUE(DailyMenuBackup(QString(), out("menu.txt")));
+    EXPECT_EQ(keys(readAll(out("menu.txt"))).count(QStringLiteral("TABLECSV_TBLAREA")), 2);
+
+    // An empty TBLAREA writes nothing, whatever the other tables hold.
+    DBConn->execute(QStringLiteral("DELETE FROM TBLAREA"));
+    home_.write(QStringLiteral("out/kept.txt"), "before");
+    EXPECT_FALSE(DailyMenuBackup(QString(), out("kept.txt")));
+    EXPECT_FALSE(GenDDMenu(QString(), out("kept.txt")));
+    EXPECT_EQ(readAll(out("kept.txt")), QByteArray("before"));
+    EXPECT_FALSE(DailyMenuBackup(QString(), out("none.txt")));
+    EXPECT_FALSE(QFile::exists(out("none.txt")));
+}
+
+TEST_P(Backups, MenuBackupThatCannotBeWritten) {
+    loadMenu();
+    // A folder in the file's place: DailyMenuBackup stops at TBLAREA,
+    // GenDDMenu tries every section; both report and give False.
+    QDir().mkpath(out("menu.txt"));
+    EXPECT_FALSE(DailyMenuBackup(QString(), out("menu.txt")));
+    EXPECT_EQ(errText().count(QStringLiteral("fdQDX6_DailyMenuBackup")), 1) << qPrintable(errText());
+    EXPECT_FALSE(GenDDMenu(QString(), out("menu.txt")));
+    EXPECT_GE(errText().count(QStringLiteral("SaveRST2CSV:")), 2) << qPrintable(errText());
+    EXPECT_FALSE(DailTXNbackup(QStringLiteral("2026/01/05"), out("menu.txt")));
+    EXPECT_TRUE(errText().contains(QStringLiteral("fdQDX6_DailTXNbackup")));
+}
+
+TEST_P(Backups, MenuItemsOfAnOlderTable) {
+    loadMenu();
+    DBConn->execute(QStringLiteral("ALTER TABLE MENUITEM DROP COLUMN CtrlFlag"));
+    DBConn->execute(QStringLiteral("ALTER TABLE MENUITEM DROP COLUMN AvailTime"));
+    ASSERT_TRUE(DailyMenuBackup(QString(), out("old.txt"))) << qPrintable(errText());
+    const QStringList l = lines(readAll(out("old.txt")));
+    const qsizetype at = l.indexOf(QStringLiteral("TABLECSV_MENUITEM"));
+    ASSERT_GE(at, 0);
+    EXPECT_EQ(l.at(at + 1), QStringLiteral("TypeNo,ItemNo,ItemName,ItemCode,ItemType,Price1,Price2,Price3,KPtype,OpenCode,ImgFile,Remark"));
+    EXPECT_EQ(l.at(at + 2), QStringLiteral("1,1,'陽春麵, ''S''','','',60,0,0,'','','',''"));
+}
+
+// The menu database: users, groups, programs and rights with their secrets.
+void loadMenuDb(const std::function<void(const char*, QVariantMap)>& put) {
+    put("ID_APSYS", {{"APID", "QDX6"}, {"APName", "點餐"}, {"ADOCntStr", "Provider=SQLOLEDB;Data Source=hq;User ID=sa;Password=AdoPw-9012;"},
+                     {"DBPWD", "DbPw-5523"}});
+    put("ID_APSYS", {{"APID", "QDX7"}, {"ADOCntStr", "Driver={PostgreSQL Unicode};Server=h;Uid=u;PWD={AdoPwd-6060};"}});
+    put("ID_GRP", {{"GrpID", "ADM"}, {"GrpName", "管理"}});
+    put("ID_User", {{"GrpID", "ADM"}, {"UserID", "U1"}, {"UserName", "王"}, {"UserPwd", "UserPw-7781"}, {"PwdUpdDate", "2026-01-01 09:00:00"}});
+    put("ID_Right", {{"GrpID", "ADM"}, {"APID", "QDX6"}, {"ProgID", "P1"}, {"RFlag", "Y"}});
+}
+
+TEST_P(Backups, MenuDatabaseFilesWithoutPasswords) {
+    loadMenuDb([this](const char* t, QVariantMap r) { put(t, r); });
+    const QString folder = out("idmenu/sub");   // made when missing
+    ASSERT_TRUE(DailyIDMenuBackup(folder, db_->connString())) << qPrintable(errText());
+    EXPECT_EQ(readAll(folder + QStringLiteral("/ID_USER.TXT")),
+              big5(QStringLiteral("GrpID,UserID,UserName,LoginWS,PwdUpdDate,FreezeDate,Remark\r\n"
+                                  "'ADM','U1','王','','2026/01/01 09:00:00',NULL,''\r\n")));
+    const QString apsys = fromCp950(readAll(folder + QStringLiteral("/ID_APSYS.TXT")));
+    EXPECT_TRUE(apsys.startsWith(QStringLiteral("APID,APName,ServerPath,ClientPath,ClientEXEPath,ADOCntStr,DBServer,DBName,Remark\r\n")));
+    EXPECT_TRUE(apsys.contains(QStringLiteral("Data Source=hq"))) << qPrintable(apsys);
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/ID_GRP.TXT")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/ID_MENU.TXT")));
+
+    // A table emptied since the last back-up loses its older file.
+    DBConn->execute(QStringLiteral("DELETE FROM ID_GRP"));
+    ASSERT_TRUE(DailyIDMenuBackup(folder, db_->connString()));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/ID_GRP.TXT")));
+
+    // A menu database that does not open: the application log, False.
+    EXPECT_FALSE(DailyIDMenuBackup(folder, QStringLiteral("Provider=SQLite3;Data Source=/nonexistent/dir/menu.db;")));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM xxAPLOG WHERE ActionID = 'DailyIDMenuBackup' AND LogMsg = 'Connect_IDMENU_Fail'")), 1);
+}
+
+TEST_P(Backups, LocalExport) {
+    loadMenu();
+    QString err = QStringLiteral("untouched");
+    EXPECT_FALSE(SaveLocalData(out("missing"), err));
+    EXPECT_EQ(err, QStringLiteral("下載目錄不存在.."));
+    EXPECT_FALSE(QFile::exists(out("missing")));
+
+    // Without IDPARAM.INI no QDXINI.TXT; an older file of an emptied table goes.
+    const QString folder = out("local");
+    QDir().mkpath(folder);
+    home_.write(QStringLiteral("out/local/MENUNOTE.TXT"), "TypeNo,ListNo,ItemNote,Remark\r\n1,1,'stale',''\r\n");
+    err = QStringLiteral("untouched");
+    ASSERT_TRUE(SaveLocalData(folder, err)) << qPrintable(err + errText());
+    EXPECT_EQ(err, QStringLiteral("untouched"));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/MENUNOTE.TXT")));
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("/QDXINI.TXT")));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/MATUSAGE.TXT")),
+              big5(QStringLiteral("MatName,ItemName,UQty1,UQty2,UQty3,Remark\r\n'麵粉','牛肉麵',0.2,0,0,''\r\n")));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/TBLINFO.TXT")),
+              QByteArray("AreaNo,TblNo,TblName,TblType,TblSeat,SeqCount,DispTop,DispLeft,DispWidth,DispHeight,Remark\r\n"
+                         "1,5,'A5','',4,0,0,0,0,0,''\r\n"));
+    EXPECT_TRUE(matchesGolden(QStringLiteral("local_MENUITEM.TXT"), readAll(folder + QStringLiteral("/MENUITEM.TXT"))));
+
+    // A file that cannot be written goes to the error list; the others are
+    // still written. (A folder in the file's place: root may write read-only files.)
+    QFile::remove(folder + QStringLiteral("/KPORT.TXT"));
+    put("KPORT", {{"KPort", "K1"}});
+    QFile::remove(folder + QStringLiteral("/TBLAREA.TXT"));
+    QDir().mkpath(folder + QStringLiteral("/TBLAREA.TXT"));
+    QDir().mkpath(folder + QStringLiteral("/MATLIST.TXT"));
+    put("MATLIST", {{"MatNo", "M1"}, {"MatName", "麵粉"}});
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"),
+                big5(QStringLiteral("[PARAM]\r\nCustName=小吃店\r\nGCNT=Provider=PostgreSQL;Host=h;User ID=u;Password=IniPw-3344;\r\n"
+                                    "IDMSG=IDMSG.MDB\r\n")));
+    err.clear();
+    EXPECT_FALSE(SaveLocalData(folder, err));
+    EXPECT_EQ(err, QStringLiteral("\r\nTBLAREA-轉出錯誤\r\nMATLIST-轉出錯誤"));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/KPORT.TXT")));
+    EXPECT_EQ(readAll(folder + QStringLiteral("/QDXINI.TXT")),
+              big5(QStringLiteral("[PARAM]\r\nCustName=小吃店\r\nGCNT=Provider=PostgreSQL;Host=h;User ID=u;\r\nIDMSG=IDMSG.MDB\r\n")));
+
+    // A copy of the INI that fails: the error record and False.
+    QDir(folder).rmdir(QStringLiteral("TBLAREA.TXT"));
+    QDir(folder).rmdir(QStringLiteral("MATLIST.TXT"));
+    QFile::remove(folder + QStringLiteral("/QDXINI.TXT"));
+    QDir().mkpath(folder + QStringLiteral("/QDXINI.TXT/x"));
+    EXPECT_FALSE(SaveLocalData(folder, err));
+    EXPECT_TRUE(errText().contains(QStringLiteral("SaveLocalData")));
+    EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/TBLAREA.TXT")));
+}
+
+void loadOrders(const std::function<void(const char*, QVariantMap)>& put) {
+    put("PO_H", {{"OrderNo", "PO-1"}, {"OrderDate", "2026-01-05 10:00:00"}, {"CustName", "陳先生"}, {"Addr", "台北市, 中正區"}, {"Amt", 850},
+                 {"PayedAmt", 300.5}, {"ShipDate", "2026-01-07"}, {"Status", "1"}, {"StoreID", "S01"}, {"UpdDate", "2026-01-05 00:00:00"}});
+    put("PO_I", {{"OrderNo", "PO-1"}, {"ListNo", 2}, {"ItemName", "油飯"}, {"Qty", 10}, {"Price", 80}, {"Amt", 800}});
+    put("PO_I", {{"OrderNo", "PO-1"}, {"ListNo", 1}, {"ItemName", "雞腿"}, {"Qty", 1}, {"Price", 50}, {"Amt", 50}});
+    put("PO_H", {{"OrderNo", "PO-2"}, {"CustName", "林"}, {"UpdDate", "2026-01-05 23:59:59"}});
+    put("PO_H", {{"OrderNo", "PO-0"}, {"UpdDate", "2026-01-04 23:59:59"}});
+    put("PO_H", {{"OrderNo", "PO-3"}, {"UpdDate", "2026-01-06 00:00:00"}});
+}
+
+TEST_P(Backups, AdvanceOrderFiles) {
+    loadOrders([this](const char* t, QVariantMap r) { put(t, r); });
+    ASSERT_TRUE(GenPOFile(out(), QStringLiteral("PO-1"))) << qPrintable(errText());
+    EXPECT_TRUE(matchesGolden(QStringLiteral("PO-1_S01.txt"), readAll(out("POPO-1_S01.txt"))));
+
+    struct Case {
+        const char* what;
+        const char* orderNo;
+        bool result;
+        const char* file;      // expected file name, nullptr: none
+        QByteArray content;    // empty: not checked
+    } cases[] = {
+        {"no lines: PO_H alone", "PO-2", true, "POPO-2_S01.txt", {}},
+        {"order gone", "PO-9", false, "POPO-9_S01.txt", "TABLECSV_DELETE\r\n"},
+        {"order number leaving the folder", "../x", false, nullptr, {}},
+        {"backslash", "a\\b", false, nullptr, {}},
+        {"control character", "a\tb", false, nullptr, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(GenPOFile(out(), QString::fromUtf8(c.orderNo)), c.result);
+        if (c.file) {
+            ASSERT_TRUE(QFile::exists(out(QString::fromUtf8(c.file))));
+            if (!c.content.isEmpty()) EXPECT_EQ(readAll(out(QString::fromUtf8(c.file))), c.content);
+        }
+    }
+    EXPECT_EQ(keys(readAll(out("POPO-2_S01.txt"))), QStringList{QStringLiteral("TABLECSV_PO_H")});
+    EXPECT_FALSE(QFile::exists(home_.path(QStringLiteral("x_S01.txt"))));
+    EXPECT_FALSE(QFile::exists(home_.path(QStringLiteral("POx_S01.txt"))));
+    EXPECT_TRUE(errText().contains(QStringLiteral("../x")));
+    EXPECT_FALSE(GenPOFile(out("no-such-folder"), QStringLiteral("PO-1")));
+
+    // A store code that could leave the folder is refused too.
+    CurStoreID = QStringLiteral("../S");
+    EXPECT_FALSE(GenPOFile(out(), QStringLiteral("PO-1")));
+    EXPECT_EQ(QDir(out()).entryList({QStringLiteral("*S.txt")}, QDir::Files), QStringList());
+}
+
+TEST_P(Backups, ChangedAdvanceOrdersOfADayAndTheHandOverCopy) {
+    loadOrders([this](const char* t, QVariantMap r) { put(t, r); });
+    const QString handOver = out("hq");
+    home_.write(QStringLiteral("out/hq/PO/POPO-1_S01.txt"), "older copy");
+    genUpdPOFiles(QStringLiteral("2026/01/05"), handOver);
+    EXPECT_EQ(QDir(home_.dat()).entryList({QStringLiteral("PO*.txt")}, QDir::Files),
+              (QStringList{"POPO-1_S01.txt", "POPO-2_S01.txt"}));
+    EXPECT_EQ(QDir(handOver + QStringLiteral("/PO")).entryList(QDir::Files), (QStringList{"POPO-1_S01.txt", "POPO-2_S01.txt"}));
+    EXPECT_EQ(readAll(handOver + QStringLiteral("/PO/POPO-1_S01.txt")), readAll(home_.dat() + QStringLiteral("/POPO-1_S01.txt")));
+
+    // An order number that could leave the folder: logged, the next follows.
+    put("PO_H", {{"OrderNo", "../evil"}, {"UpdDate", "2026-01-05 12:00:00"}});
+    genUpdPOFiles(QStringLiteral("2026/01/05"), handOver);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM xxAPLOG WHERE LogMsg = ?"), {QStringLiteral("GenPOFile失敗:../evil")}), 1);
+    EXPECT_TRUE(QFile::exists(handOver + QStringLiteral("/PO/POPO-2_S01.txt")));
+}
+
+TEST_P(Backups, EInvoiceDayFiles) {
+    loadDay();
+    put("InvELog", {{"LogDate", "2026/01/05"}, {"CheckNo", "C002"}, {"InvNo", "AB12345678"}, {"BNO", "12345678"}, {"ListNo", 1},
+                    {"LineText", "列印,發票"}, {"UserID", "U1"}});
+    qputenv("QDX_NOW", "2026-01-05 23:00:00");
+    const QString bak = out("invbak");
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("IP"), QStringLiteral("InvE_BakDir"), bak);
+    home_.write(QStringLiteral("out/invbak/6/InvD20251206_S01.txt"), "old");
+    home_.write(QStringLiteral("out/invbak/6/keep.dat"), "other");
+    home_.write(QStringLiteral("out/invbak/5/InvD20251205_S01.txt"), "today's folder");
+    home_.write(QStringLiteral("DAT/") + invEBackupName(QDate(2025, 6, 19), QStringLiteral("S01")), "200 days old");
+    home_.write(QStringLiteral("DAT/") + invEBackupName(QDate(2025, 6, 20), QStringLiteral("S01")), "199 days old");
+    home_.write(QStringLiteral("DAT/") + invELogBackupName(QDate(2025, 12, 5), QStringLiteral("S01")), "a month old");
+
+    // DAT exists: the files go there whatever folder is given.
+    DailyInvEBakup(QStringLiteral("2026/01/05"), out());
+    GenInvElogBakup(QStringLiteral("2026/01/05"), out());
+    EXPECT_TRUE(matchesGolden(QStringLiteral("InvD20260105_S01.txt"), readAll(home_.dat() + QStringLiteral("/InvD20260105_S01.txt"))));
+    EXPECT_EQ(readAll(home_.dat() + QStringLiteral("/InvL20260105_S01.txt")),
+              big5(QStringLiteral("LogDate,CheckNo,InvNo,BNO,ListNo,LineText,POSID,UserID,Remark,FileDate\r\n"
+                                  "'2026/01/05','C002','AB12345678','12345678',1,'列印,發票','','U1','','2026/01/05 21:00:00'\r\n")));
+    EXPECT_EQ(QDir(out()).entryList({QStringLiteral("Inv*")}, QDir::Files), QStringList());
+    EXPECT_FALSE(QFile::exists(home_.dat() + QStringLiteral("/InvD20250619_S01.txt")));
+    EXPECT_TRUE(QFile::exists(home_.dat() + QStringLiteral("/InvD20250620_S01.txt")));
+    EXPECT_FALSE(QFile::exists(home_.dat() + QStringLiteral("/InvL20251205_S01.txt")));
+    EXPECT_EQ(QDir(bak + QStringLiteral("/6")).entryList(QDir::Files), QStringList{QStringLiteral("keep.dat")});
+    EXPECT_TRUE(QFile::exists(bak + QStringLiteral("/5/InvD20251205_S01.txt")));
+
+    // A day without lines writes no file and leaves one of that name alone;
+    // the removals still run.
+    home_.write(QStringLiteral("DAT/InvD20260107_S01.txt"), "kept");
+    home_.write(QStringLiteral("DAT/InvD20250621_S01.txt"), "200 days before the 7th");
+    home_.write(QStringLiteral("out/invbak/6/again.txt"), "x");
+    DailyInvEBakup(QStringLiteral("2026/01/07"), out());
+    EXPECT_EQ(readAll(home_.dat() + QStringLiteral("/InvD20260107_S01.txt")), QByteArray("kept"));
+    EXPECT_FALSE(QFile::exists(home_.dat() + QStringLiteral("/InvD20250621_S01.txt")));
+    EXPECT_FALSE(QFile::exists(bak + QStringLiteral("/6/again.txt")));
+
+    // Without DAT the given folder takes the file; a store code that could
+    // leave the folder writes nothing.
+    QDir(home_.dat()).removeRecursively();
+    DailyInvEBakup(QStringLiteral("2026/01/05"), out());
+    EXPECT_TRUE(QFile::exists(out("InvD20260105_S01.txt")));
+    CurStoreID = QStringLiteral("a/b");
+    DailyInvEBakup(QStringLiteral("2026/01/05"), out());
+    EXPECT_TRUE(errText().contains(QStringLiteral("a/b")));
+    EXPECT_EQ(QDir(out()).entryList({QStringLiteral("InvD*")}, QDir::Files), QStringList{QStringLiteral("InvD20260105_S01.txt")});
+}
+
+QDX_SCHEMA_DB_BACKENDS(Backups);
+
+} // namespace
