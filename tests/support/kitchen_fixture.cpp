@@ -1,6 +1,7 @@
 #include "support/kitchen_fixture.h"
 
 #include "common/globals.h"
+#include "common/port_routines.h"
 #include "core/cp950.h"
 #include "core/log.h"
 #include "data/connection.h"
@@ -59,6 +60,7 @@ KitchenSettingsGuard::~KitchenSettingsGuard() {
     restoreEnv("QDX_NOW", now_);
     restoreEnv("QDX_TRACE_DIR", trace_);
     QDir::setCurrent(cwd_);
+    qdx::setDelaySleeper(nullptr);
     qdx::unloadKitchenSlipForm();
     qdx::resetKitchenRoutes();
 }
@@ -81,6 +83,13 @@ void KitchenDbTest::SetUp() {
     qputenv("QDX_NOW", "2026-12-14 12:34:56");
     qputenv("QDX_TRACE_DIR", trace_.path().toUtf8());
     QDir::setCurrent(home_.prog());
+    delays().clear();
+    qdx::setDelaySleeper([](qint64 ms) { delays() << ms; });
+}
+
+QList<qint64>& KitchenDbTest::delays() {
+    static QList<qint64> waits;
+    return waits;
 }
 
 void KitchenDbTest::TearDown() {

@@ -98,6 +98,10 @@ protected:
     static QStringList dumpTexts(const QString& dump);
     static QStringList dumpCells(const QString& dump);
 
+    // The waits Delay was asked for since the test began, in milliseconds
+    // (recorded, not slept).
+    static QList<qint64>& delays();
+
     // Text of the log file written as WriteLog(text, path) in the current folder.
     QString fileText(const QString& name) const;
 

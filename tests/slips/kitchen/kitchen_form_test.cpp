@@ -2,10 +2,13 @@
 #include "slips/kitchen/kitchen_form.h"
 
 #include "common/globals.h"
+#include "common/port_routines.h"
 #include "data/connection.h"
 #include "platform/settings_store.h"
 #include "data/qdx6_settings.h"
 #include "support/kitchen_fixture.h"
+
+#include <QElapsedTimer>
 
 using namespace qdx;
 using namespace qdxtest;
@@ -137,6 +140,17 @@ TEST_P(KitchenFormLoad, IsPrinterInstalledComparesExactly) {
     EXPECT_FALSE(form.IsPrinterInstalled(printer.toUpper()));
     EXPECT_FALSE(form.IsPrinterInstalled(printer + QLatin1Char(' ')));
     EXPECT_FALSE(form.IsPrinterInstalled(QStringLiteral("qdx-no-such-printer")));
+}
+
+// The kitchen fixture records waits instead of sleeping, so label and strip
+// tests that pause between jobs run at once.
+TEST_P(KitchenFormLoad, FixtureDelayIsRecordedNotSlept) {
+    QElapsedTimer t;
+    t.start();
+    Delay(5);
+    Delay(0.1);
+    EXPECT_LT(t.elapsed(), 1000);
+    EXPECT_EQ(delays(), (QList<qint64>{5000, 100}));
 }
 
 QDX_SCHEMA_DB_BACKENDS(KitchenFormLoad);
