@@ -170,6 +170,7 @@ TEST_P(KitchenList, SortModes) {
         {"Y", "", {"牛肉麵|1", "湯|1", "炒飯|3"}},
         {"G", "", {"牛肉麵|1", "湯|1", "炒飯|3"}},
         {"NAME", "", {"湯|1", "炒飯|3", "牛肉麵|1"}},
+        {"II", "", {"湯|1", "炒飯|3", "牛肉麵|1"}},
     };
     for (const auto& c : cases) {
         setParam(QStringLiteral("KPSortByType"), QString::fromLatin1(c.mode));
@@ -198,6 +199,26 @@ TEST_P(KitchenList, OrderFormAndRowRules) {
     EXPECT_TRUE(redOn >= 0 && redOn < row && row < redOff) << dump.toStdString();
     EXPECT_TRUE(dumpTexts(dump).contains(QStringLiteral("C"))) << "the bell";
     EXPECT_TRUE(dump.contains(QStringLiteral("font=\"control\""))) << "the bell's driver font";
+}
+
+TEST_P(KitchenList, RedTitlesByAreaAndDepartment) {
+    // A red area: the "<RED>" line in the red driver font before the title.
+    addArea(1, QStringLiteral("RED"));
+    addOrder({});
+    addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}});
+    const QString area = printList();
+    EXPECT_TRUE(area.contains(QStringLiteral("font=\"8 cpi (RED)\" size=8 bold=0 align=L color=FF0000 \"<RED>\""))) << area.toStdString();
+
+    // A red department: the title between a red and a black switch, no <RED> line.
+    requireConnection().execute(QStringLiteral("UPDATE TBLAREA SET Remark = ''"));
+    requireConnection().execute(QStringLiteral("UPDATE xxCODE SET Remark = 'RED' WHERE Code = 'HOT'"));
+    const QString dept = printList();
+    EXPECT_FALSE(dept.contains(QStringLiteral("<RED>")));
+    const qsizetype on = dept.indexOf(QStringLiteral("font=\"8 cpi (RED)\" size=8"));
+    const qsizetype title = dept.indexOf(QStringLiteral("熱炒出菜單-0002"));
+    const qsizetype off = dept.indexOf(QStringLiteral("font=\"8 cpi\" size=8"));
+    EXPECT_TRUE(on >= 0 && on < title && title < off) << dept.toStdString();
+    EXPECT_TRUE(dept.contains(QStringLiteral("color=FF0000 \"") + printer_ + QStringLiteral("     熱炒出菜單-0002\"")));
 }
 
 TEST_P(KitchenList, LogModeWritesTheJobNameIntoThePrintersLog) {
