@@ -11,6 +11,9 @@ class DbConnection;
 // Fills an empty database (raises QdxError when orders or tables exist
 // already, so a real shop's data is never mixed with the sample).
 void loadSampleShop(DbConnection& conn);
+// The same shop without its orders, checks and invoices (for tests that
+// write orders of their own); refuses a database that is not empty alike.
+void loadSampleMasterData(DbConnection& conn);
 
 // qdxcall LoadSample, on the shared connection.
 bool LoadSample();

@@ -6,13 +6,14 @@
 #include "common/globals.h"
 #include "platform/settings_store.h"
 #include "support/capture_printer.h"
+#include "support/golden.h"
+#include "support/layout_kit.h"
 #include "support/test_home.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QtMath>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -53,25 +54,25 @@ struct Road {
 } // namespace
 
 TEST(PrintOrderRoad, SlipPrintsAsOnePdfJobIsLoggedAndMovesIntoBak) {
-    CapturePrinter printer;
-    CupsQueue queue(QStringLiteral("qdx-slip-"), printer.uri());
-    ASSERT_TRUE(queue.ok());
-    Road road;
-    road.home.write(QStringLiteral("prog/BAK/A0001.txt"), "old copy");
-    const RunResult r = road.run(queue.name());
+    LayoutKit kit;
+    const QString queue = kit.printerQueue();
+    const QString slip = kit.home().write(QStringLiteral("spool/A0001.txt"), big5(kSlip));
+    kit.home().write(QStringLiteral("prog/BAK/A0001.txt"), "old copy");
+    const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {slip, queue}, kit.home().env());
     ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
 
-    const QString log = road.log();
-    EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder:") + road.slip + QStringLiteral("\r\n"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral(" => 單據印表機:") + queue.name() + QStringLiteral("\r\n")));
-    EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder OKA0001.txt\r\n")));
-    EXPECT_FALSE(QFile::exists(road.slip));
-    EXPECT_EQ(readAll(road.bak()), big5(kSlip)) << "a slip of the same name in BAK is overwritten";
+    const QString log = kit.logText();
+    const QString at = QStringLiteral("2026-03-04 12:34:56 => ");
+    EXPECT_TRUE(log.contains(at + QStringLiteral("PrintOrder:") + slip + QStringLiteral("\r\n"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(at + QStringLiteral("單據印表機:") + queue + QStringLiteral("\r\n")));
+    EXPECT_TRUE(log.contains(at + QStringLiteral("PrintOrder OKA0001.txt\r\n")));
+    EXPECT_FALSE(QFile::exists(slip));
+    EXPECT_EQ(readAll(kit.home().prog() + QStringLiteral("/BAK/A0001.txt")), big5(kSlip)) << "a slip of the same name in BAK is overwritten";
 
-    ASSERT_TRUE(printer.waitForJobs(1));
-    ASSERT_TRUE(queue.waitIdle());
-    ASSERT_EQ(printer.jobs().size(), 1) << "exactly one job per slip";
-    const QByteArray pdf = printer.jobs().at(0);
+    const QList<QByteArray> jobs = kit.printedJobs(1);
+    ASSERT_TRUE(kit.waitPrinterIdle());
+    ASSERT_EQ(kit.printedJobs().size(), 1) << "exactly one job per slip";
+    const QByteArray pdf = jobs.at(0);
     ASSERT_TRUE(pdf.startsWith("%PDF"));
     const QString text = pdfText(pdf);
     EXPECT_TRUE(text.contains(QStringLiteral("點單號 - 0007"))) << text.toStdString();
@@ -81,15 +82,10 @@ TEST(PrintOrderRoad, SlipPrintsAsOnePdfJobIsLoggedAndMovesIntoBak) {
     EXPECT_TRUE(text.contains(QString(31, QLatin1Char('-'))));
     EXPECT_FALSE(text.contains(QString(32, QLatin1Char('-')))) << "the 34-dash rule prints as 31 dashes";
 
-    const QStringList dumps = road.dumps();
-    ASSERT_EQ(dumps.size(), 1);
-    const QString d = dumps.at(0);
-    EXPECT_TRUE(d.contains(QStringLiteral("device=\"") + queue.name() + QLatin1Char('"')));
-    EXPECT_TRUE(d.contains(QStringLiteral("margins=90,0,0,0")));
-    EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("text x=\\d+ y=0 w=\\d+ h=\\d+ font=\"細明體\" size=18 bold=0 align=C \"點單號 - 0007\""))));
-    EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("text x=90 y=\\d+ w=\\d+ h=\\d+ font=\"細明體\" size=13 bold=1 align=L \"牛肉麵 x2   240\""))));
-    EXPECT_TRUE(d.contains(QRegularExpression(QStringLiteral("size=13 bold=1 align=L white=1 \"外帶\""))));
-    EXPECT_TRUE(d.contains(QStringLiteral("\"") + QString(31, QLatin1Char('-')) + QStringLiteral("\"")));
+    // The drawn document, item by item: sizes, bold, white, alignment, the
+    // left margin and the cut rule.
+    ASSERT_EQ(kit.dumps().size(), 1);
+    EXPECT_TRUE(matchesGoldenText(QStringLiteral("print_order"), QStringLiteral("tagged_slip"), kit.lastDump()));
 }
 
 TEST(PrintOrderRoad, NamesDifferingInCaseAreNotInstalledAndPrintNothing) {

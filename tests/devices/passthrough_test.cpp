@@ -3,7 +3,8 @@
 #include "core/cp950.h"
 #include "platform/passthrough_channel.h"
 #include "platform/print_view.h"
-#include "support/capture_printer.h"
+#include "support/golden.h"
+#include "support/layout_kit.h"
 #include "support/test_channels.h"
 #include "support/test_home.h"
 
@@ -150,15 +151,12 @@ TEST(Passthrough, Failures) {
     EXPECT_EQ(boxes.boxes().size(), before + 2);
 }
 
+// A receipt of raw blocks printed through CUPS: the printer gets the
+// payloads, byte for byte and in order, without the block counts.
 TEST(Passthrough, DocumentReachesThePrinterAsItsPayloads) {
-    TestHome home;
-    ScopedLogFiles logs(home.root());
-    CapturePrinter printer;
-    CupsQueue queue(QStringLiteral("qdx-pass-"), printer.uri());
-    ASSERT_TRUE(queue.ok());
-
+    LayoutKit kit;
     PrintView view;
-    view.setDeviceName(queue.name());
+    view.setDeviceName(kit.printerQueue());
     view.setPreview(false);
     view.BeginDocument();
     const qint64 dc = view.DeviceContext();
@@ -168,21 +166,19 @@ TEST(Passthrough, DocumentReachesThePrinterAsItsPayloads) {
     EscByte2(dc, QByteArray(200, 'z'));
     const QByteArray expected = view.document().rawBytes();
     ASSERT_TRUE(view.EndDocument()) << view.ErrorText().toStdString();
-    ASSERT_TRUE(printer.waitForJobs(1));
-    EXPECT_EQ(printer.jobs().size(), 1);
-    EXPECT_EQ(hexPairs(printer.jobs().at(0)), hexPairs(expected));
-    EXPECT_EQ(printer.jobs().at(0), hex("1B 40") + big5(QStringLiteral("牛肉麵 x2")) + "\n" + hex("1B 61 01 1D 28 6B 03 00 31 43 07 1D 28 6B 05 00 31 50 30") +
-                                        "AB" + hex("1D 28 6B 03 00 31 51 30") + big5(QStringLiteral("掃描")) + "\r\n" + hex("1B 64 02 1B 40") +
-                                        QByteArray(200, 'z'));
+    const QList<QByteArray> jobs = kit.printedJobs(1);
+    ASSERT_EQ(jobs.size(), 1);
+    EXPECT_EQ(hexPairs(jobs.at(0)), hexPairs(expected));
+    EXPECT_TRUE(matchesGoldenBytes(QStringLiteral("passthrough"), QStringLiteral("receipt"), jobs.at(0)));
 
     // A document of one empty block prints nothing and raises no error.
     view.BeginDocument();
     EscText(view.DeviceContext(), QString());
     EXPECT_TRUE(view.EndDocument()) << view.ErrorText().toStdString();
     EXPECT_EQ(view.errorsInDocument(), 0);
-    ASSERT_TRUE(queue.waitIdle());
-    EXPECT_EQ(printer.jobs().size(), 1);
-    EXPECT_TRUE(logs.errText().isEmpty()) << logs.errText().toStdString();
+    ASSERT_TRUE(kit.waitPrinterIdle());
+    EXPECT_EQ(kit.printedJobs().size(), 1);
+    EXPECT_TRUE(kit.errText().isEmpty()) << kit.errText().toStdString();
 }
 
 TEST(Passthrough, ChannelSplitsLongWritesIntoBlocks) {
