@@ -2,7 +2,7 @@
 
 #include "common/format.h"
 #include "common/globals.h"
-#include "core/log.h"
+#include "core/trap.h"
 #include "core/val.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
@@ -33,7 +33,7 @@ enum class Rule {
 using TextMember = QString KitchenSlipForm::*;
 using NumberMember = double KitchenSlipForm::*;
 
-struct SettingRow {
+struct KitchenSettingRow {
     const char* name;
     Rule rule;
     std::variant<TextMember, NumberMember> member;
@@ -47,7 +47,7 @@ using F = KitchenSlipForm;
 
 // The settings in the order the load event reads them. KPortLP ends the
 // first block; LeftOffset and the control defaults come between.
-const SettingRow kFirstBlock[] = {
+const KitchenSettingRow kFirstBlock[] = {
     {"KPRemarkLine", Rule::ParamUpper, &F::KPRemarkLine},
     {"KPScanWait20m", Rule::ParamUpper, &F::KPScanWait20m},
     {"PrintKListTotal", Rule::ParamUpper, &F::PrintKListTotal},
@@ -85,7 +85,7 @@ const SettingRow kFirstBlock[] = {
     {"KPortLP", Rule::RegNumber, &F::KPortLP, "110", 100, 200},
 };
 
-const SettingRow kSecondBlock[] = {
+const KitchenSettingRow kSecondBlock[] = {
     {"KPortFORM", Rule::RegListForm, &F::KPortFORM},
     {"KPAddTblName", Rule::ParamUpper, &F::KPAddTblName},
     {"KPNoNo", Rule::ParamUpper, &F::KPNoNo},
@@ -114,13 +114,13 @@ bool isParamRule(Rule r) {
 
 // The number a setting takes from its text: the default when missing, or
 // when it falls outside the row's range.
-double numberSetting(const SettingRow& row, bool found, const QString& text, double def) {
+double numberSetting(const KitchenSettingRow& row, bool found, const QString& text, double def) {
     if (!found) return def;
     const double v = Val(text);
     return (v < row.low || v > row.high) ? def : v;
 }
 
-void loadRow(KitchenSlipForm& form, const SettingRow& row) {
+void loadRow(KitchenSlipForm& form, const KitchenSettingRow& row) {
     const QString name = QString::fromLatin1(row.name);
     QString text;
     bool found = false;
@@ -169,11 +169,7 @@ void loadRow(KitchenSlipForm& form, const SettingRow& row) {
 // on with the next one.
 template <typename Fn>
 void loadStep(Fn&& fn) {
-    try {
-        fn();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("Form_Load"), e.error());
-    }
+    trapped(QStringLiteral("Form_Load"), std::forward<Fn>(fn));
 }
 
 std::unique_ptr<KitchenSlipForm>& formSlot() {
@@ -181,10 +177,10 @@ std::unique_ptr<KitchenSlipForm>& formSlot() {
     return form;
 }
 
-const SettingRow* findRow(const QString& name) {
-    for (const SettingRow& r : kFirstBlock)
+const KitchenSettingRow* findRow(const QString& name) {
+    for (const KitchenSettingRow& r : kFirstBlock)
         if (name == QLatin1String(r.name)) return &r;
-    for (const SettingRow& r : kSecondBlock)
+    for (const KitchenSettingRow& r : kSecondBlock)
         if (name == QLatin1String(r.name)) return &r;
     return nullptr;
 }
@@ -201,7 +197,7 @@ void KitchenSlipForm::formLoad() {
         LineWidth = 3680;
         PageFootY = 8000;
     });
-    for (const SettingRow& row : kFirstBlock) {
+    for (const KitchenSettingRow& row : kFirstBlock) {
         loadStep([&] { loadRow(*this, row); });
         if (row.member == decltype(row.member)(&F::KP_A1PS) && CustApp == QLatin1String("ZW_QE"))
             KP_A1PS = QStringLiteral("Y");
@@ -221,7 +217,7 @@ void KitchenSlipForm::formLoad() {
         vsp_.setPreview(false);
         vsp_.setSetupFlagB(false);
     });
-    for (const SettingRow& row : kSecondBlock) {
+    for (const KitchenSettingRow& row : kSecondBlock) {
         loadStep([&] { loadRow(*this, row); });
         // Quantity-first rows win over the registry's order form.
         if (row.member == decltype(row.member)(&F::KPAlertQty) && KPAlertQty == QLatin1String("Y"))
@@ -233,17 +229,17 @@ bool KitchenSlipForm::IsPrinterInstalled(const QString& printer) { return printe
 
 QStringList KitchenSlipForm::valueNames() {
     QStringList names;
-    for (const SettingRow& r : kFirstBlock) names << QString::fromLatin1(r.name);
+    for (const KitchenSettingRow& r : kFirstBlock) names << QString::fromLatin1(r.name);
     names << QStringLiteral("LeftOffset") << QStringLiteral("TopOffset") << QStringLiteral("LineWidth")
           << QStringLiteral("PageFootY");
-    for (const SettingRow& r : kSecondBlock) names << QString::fromLatin1(r.name);
+    for (const KitchenSettingRow& r : kSecondBlock) names << QString::fromLatin1(r.name);
     names << QStringLiteral("KPortItemFORM") << QStringLiteral("KPortSlipNo") << QStringLiteral("ListTitle")
           << QStringLiteral("OrderHRemark") << QStringLiteral("BellDone");
     return names;
 }
 
 std::optional<QString> KitchenSlipForm::value(const QString& name) const {
-    if (const SettingRow* row = findRow(name)) {
+    if (const KitchenSettingRow* row = findRow(name)) {
         if (const auto* m = std::get_if<NumberMember>(&row->member)) return plainNumber(this->*(*m));
         return this->*std::get<TextMember>(row->member);
     }

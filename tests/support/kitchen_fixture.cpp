@@ -22,9 +22,6 @@
 namespace qdxtest {
 namespace {
 
-QString* const kTextSettings[] = {&qdx::CustApp, &qdx::KPDelay, &qdx::HideTimeMark, &qdx::OPDateNoBy,
-                                  &qdx::CurOPDate, &qdx::KPPrintItemCode, &qdx::ShopName};
-
 QVariant textOrNull(const char* s) {
     return s ? QVariant(QString::fromUtf8(s)) : QVariant(QMetaType(QMetaType::QString));
 }
@@ -41,25 +38,9 @@ SharedPrinter& shared() {
     return p;
 }
 
-void restoreEnv(const char* name, const QByteArray& old) {
-    if (old.isNull()) qunsetenv(name);
-    else qputenv(name, old);
-}
-
 } // namespace
 
-KitchenSettingsGuard::KitchenSettingsGuard()
-    : fontSize_(qdx::KPFontSize), now_(qgetenv("QDX_NOW")), trace_(qgetenv("QDX_TRACE_DIR")), cwd_(QDir::currentPath()) {
-    for (QString* s : kTextSettings) texts_ << *s;
-}
-
 KitchenSettingsGuard::~KitchenSettingsGuard() {
-    qsizetype i = 0;
-    for (QString* s : kTextSettings) *s = texts_.at(i++);
-    qdx::KPFontSize = fontSize_;
-    restoreEnv("QDX_NOW", now_);
-    restoreEnv("QDX_TRACE_DIR", trace_);
-    QDir::setCurrent(cwd_);
     qdx::setDelaySleeper(nullptr);
     qdx::unloadKitchenSlipForm();
     qdx::resetKitchenRoutes();
@@ -80,8 +61,8 @@ void KitchenDbTest::SetUp() {
     qdx::KPPrintItemCode = QStringLiteral("N");
     qdx::ShopName = QStringLiteral("測試店");
     qdx::KPFontSize = 14;
-    qputenv("QDX_NOW", "2026-12-14 12:34:56");
-    qputenv("QDX_TRACE_DIR", trace_.path().toUtf8());
+    guard_->process().setEnv("QDX_NOW", "2026-12-14 12:34:56");
+    guard_->process().setEnv("QDX_TRACE_DIR", trace_.path().toUtf8());
     QDir::setCurrent(home_.prog());
     delays().clear();
     qdx::setDelaySleeper([](qint64 ms) { delays() << ms; });

@@ -12,6 +12,7 @@
 #pragma once
 
 #include "support/capture_printer.h"
+#include "support/process_state.h"
 #include "support/schema_db.h"
 
 #include <QString>
@@ -53,18 +54,17 @@ struct KOrder {
     bool updated = false;   // UpdDate set after FileDate (an add-on round)
 };
 
-// The environment value and the settings of the kitchen prints, restored
-// when the guard ends.
+// The process as the test found it when the guard ends (every setting of
+// the loaders, the environment, the current folder: the layout kit's
+// guard), and the kitchen form unloaded, its routes and Delay reset.
 class KitchenSettingsGuard {
 public:
-    KitchenSettingsGuard();
+    KitchenSettingsGuard() = default;
     ~KitchenSettingsGuard();
+    ProcessStateGuard& process() { return process_; }
 
 private:
-    QStringList texts_;
-    double fontSize_ = 0;
-    QByteArray now_, trace_;
-    QString cwd_;
+    ProcessStateGuard process_;
 };
 
 class KitchenDbTest : public SchemaDbTest {
