@@ -78,6 +78,11 @@ private:
 // 0 or above 300; a text that does not start with a number reads as 0.
 int leftOffsetFromSetting(const QString& value);
 
+// The printer test of the print forms: True when the name is one of the
+// control's devices, compared exactly; a failure reading the device list is
+// shown ("IsPrinterInstalled") and gives False.
+bool printerInstalledOn(PrintView& vsp, const QString& printer);
+
 // The form's default instance, made (and loaded) on first use.
 OrderPrintForm& defaultOrderPrintForm();
 
