@@ -61,15 +61,17 @@ double sumOf(const QString& sql, const QVariantList& values) {
 
 } // namespace
 
+// The session's windows live until the process ends, as the Qt application
+// object does: they hold fonts and pictures that must not outlive it.
 ReportWindow& frmPrint() {
-    static ReportWindow w(reportPreviewPolicy());
-    return w;
+    static ReportWindow* w = new ReportWindow(reportPreviewPolicy());
+    return *w;
 }
 
 ReportWindow& frmVSPBlank(const QString& name) {
-    static std::map<QString, std::unique_ptr<ReportWindow>> windows;
-    auto& w = windows[name];
-    if (!w) w = std::make_unique<ReportWindow>(plainPreviewPolicy());
+    static auto* windows = new std::map<QString, ReportWindow*>;
+    ReportWindow*& w = (*windows)[name];
+    if (!w) w = new ReportWindow(plainPreviewPolicy());
     return *w;
 }
 
