@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "common/port_routines.h"
 #include "core/ui.h"
+#include "devices/escpos_writer.h"
 #include "platform/port_channel.h"
 #include "platform/program_paths.h"
 
@@ -14,20 +15,20 @@ const QString kProc = QStringLiteral("fmQDXPrinteSlip_PrintByESC");
 
 } // namespace
 
-QList<QByteArray> escBytesForSlipLine(const Cp950Bytes& line) {
+void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line) {
     switch (slipTagOf(line)) {
-    case SlipTag::Left: return {QByteArray("\x1B\x61\x00", 3)};
-    case SlipTag::Center: return {QByteArray("\x1B\x61\x01", 3)};
-    case SlipTag::Right: return {QByteArray("\x1B\x61\x02", 3)};
-    case SlipTag::Bold: return {QByteArray("\x1B\x45\x01", 3)};
-    case SlipTag::White: return {QByteArray("\x1D\x42\x01", 3)};
-    case SlipTag::X2: return {QByteArray("\x1B\x21\x30", 3), QByteArray("\x1C\x21\x0C", 3)};
+    case SlipTag::Left: out.align(Align::Left); return;
+    case SlipTag::Center: out.align(Align::Centre); return;
+    case SlipTag::Right: out.align(Align::Right); return;
+    case SlipTag::Bold: out.bold(true); return;
+    case SlipTag::White: out.reverse(true); return;
+    case SlipTag::X2: out.size(CharSize::Double); return;
     case SlipTag::Reset:
-        return {QByteArray("\x1D\x42\x00", 3), QByteArray("\x1B\x21\x00", 3), QByteArray("\x1C\x21\x00", 3),
-                QByteArray("\x1B\x61\x00", 3), QByteArray("\x1B\x45\x00", 3)};
+        out.reverse(false).size(CharSize::Normal).align(Align::Left).bold(false);
+        return;
     case SlipTag::None: break;
     }
-    return {line.raw() + QByteArray("\r\n")};
+    out.line(line);
 }
 
 SlipOutcome PrintByESC(const QString& path, Channel& port) {
@@ -43,22 +44,22 @@ SlipOutcome PrintByESC(const QString& path, Channel& port) {
         return SlipOutcome::PrintFailed;
     };
 
-    if (!port.write(QByteArrayView("\x1B\x40", 2))) return failed(port.lastError());
-    Delay(0.5);
-    DoEvents();
-
-    QList<Cp950Bytes> lines;
+    // The port takes each command and line as a write of its own, as it is made.
+    EscPosWriter out(port, PaperProfile::paper80());
     try {
-        lines = readSlipLines(path);
+        out.init();
     } catch (const QdxError& e) {
         return failed(e.error());
     }
-    for (const Cp950Bytes& line : lines)
-        for (const QByteArray& chunk : escBytesForSlipLine(line))
-            if (!port.write(chunk)) return failed(port.lastError());
+    Delay(0.5);
+    DoEvents();
 
-    for (const char* tail : {"\x1B\x64\x04", "\x1B\x69\x01", "\x1B\x40"})
-        if (!port.write(QByteArrayView(tail, tail[1] == '\x40' ? 2 : 3))) return failed(port.lastError());
+    try {
+        for (const Cp950Bytes& line : readSlipLines(path)) writeSlipLine(out, line);
+        out.feed(4).cut(CutForm::EscI).init();
+    } catch (const QdxError& e) {
+        return failed(e.error());
+    }
     port.close();
 
     QString why;

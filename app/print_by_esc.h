@@ -8,10 +8,11 @@
 namespace qdx {
 
 class Channel;
+class EscPosWriter;
 
-// ESC/POS bytes a slip line turns into on the port (a tag's commands, or the
-// line's bytes and CR LF), one element per write.
-QList<QByteArray> escBytesForSlipLine(const Cp950Bytes& line);
+// Writes what a slip line turns into on the port: a tag's commands, or the
+// line's bytes and CR LF.
+void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line);
 
 // Sends the slip to the port named by `printer` and moves it into BAK.
 SlipOutcome PrintByESC(const QString& path, const QString& printer);

@@ -6,7 +6,7 @@
 //   bench/escpos_receipt_callgrind.sh build/bench/escpos_receipt_bench
 #include "core/cp950.h"
 #include "common/fixed_width.h"
-#include "devices/escpos_commands.h"
+#include "devices/escpos_writer.h"
 #include "devices/qr_code.h"
 #include "platform/port_channel.h"
 
@@ -38,24 +38,21 @@ const QList<Item>& items() {
     return list;
 }
 
+// Names arrive as text, as from the database: each is converted once.
 __attribute__((noinline)) QByteArray buildReceipt(const QList<Item>& lines, const QString& url) {
-    QByteArray out = qdx::InitCmd();
+    QByteArray out;
     out.reserve(4096);
-    out += QByteArray("\x1B\x61\x01", 3);
-    out += qdx::toCp950(QStringLiteral("琥珀霧港 餐廳")).raw() + "\r\n";
-    out += QByteArray("\x1B\x61\x00", 3);
+    qdx::EscPosWriter w(out, qdx::PaperProfile::paper80());
+    w.init().align(qdx::Align::Centre).line(QStringLiteral("琥珀霧港 餐廳")).align(qdx::Align::Left);
     int total = 0;
     for (const Item& it : lines) {
         const int amount = it.qty * it.price;
         total += amount;
-        out += qdx::toCp950(qdx::AlignLeft(it.name, 24) + qdx::AlignRight(QString::number(it.qty), 5) +
-                            qdx::AlignRight(QString::number(amount), 10) + QStringLiteral("\r\n")).raw();
+        w.line(qdx::ColumnLine().left(it.name, 24).right(it.qty, 5).right(amount, 10));
     }
-    out += qdx::toCp950(qdx::AlignLeft(QStringLiteral("合計"), 29) + qdx::AlignRight(QString::number(total), 10) +
-                        QStringLiteral("\r\n")).raw();
-    out += QByteArray("\x1B\x61\x01", 3);
-    out += qdx::QRCodeCmd(50, 6, 49, qdx::URLEncode(url));
-    out += QByteArray("\x1B\x64\x04", 3) + qdx::CutCmd(1, 0);
+    w.line(qdx::ColumnLine().left(QStringLiteral("合計"), 29).right(total, 10));
+    w.align(qdx::Align::Centre).qr(50, 6, 49, qdx::toCp950(qdx::URLEncode(url)).raw());
+    w.feed(4).cut(qdx::CutForm::PartialGsV);
     return out;
 }
 

@@ -4,21 +4,18 @@
 #include "common/strings.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace qdx {
 namespace {
 
-enum class Pad { Right, Left };
-
-QString fit(const QString& value, int width, Pad side, char fill) {
+QString fit(const QString& value, int width, FieldAlign align, char fill) {
     if (width <= 0) return QString();
-    const Cp950Bytes bytes = toCp950(value);
-    if (bytes.size() >= width) return fromCp950(cutCp950(bytes.view(), width));
-    const QString padding(width - bytes.size(), QLatin1Char(fill));
+    QByteArray out;
     // Unmappable characters are "?" on the printer, so the text that goes
     // back is the converted one: its width is then exact.
-    const QString text = fromCp950(bytes);
-    return side == Pad::Right ? text + padding : padding + text;
+    appendField(out, toCp950(value).view(), width, align, fill);
+    return fromCp950(out);
 }
 
 QString fieldText(QByteArrayView record, int first, int count, bool zerosToBlanks) {
@@ -38,9 +35,38 @@ QString fieldText(QByteArrayView record, int first, int count, bool zerosToBlank
 
 } // namespace
 
-QString AlignLeft(const QString& value, int width) { return fit(value, width, Pad::Right, ' '); }
-QString AlignRight(const QString& value, int width) { return fit(value, width, Pad::Left, ' '); }
-QString ZeroFill(const QString& value, int width) { return fit(value, width, Pad::Left, '0'); }
+void appendField(QByteArray& out, QByteArrayView value, int width, FieldAlign align, char fill) {
+    if (width <= 0) return;
+    if (value.size() >= width) {
+        out.append(cutCp950(value, width));
+        return;
+    }
+    const qsizetype pad = width - value.size();
+    const qsizetype before = align == FieldAlign::Left ? 0 : align == FieldAlign::Right ? pad : pad / 2;
+    // Filled in place: slips are built a field at a time.
+    const qsizetype at = out.size();
+    out.resize(at + width);
+    char* p = out.data() + at;
+    std::memset(p, fill, static_cast<size_t>(before));
+    if (!value.isEmpty()) std::memcpy(p + before, value.data(), static_cast<size_t>(value.size()));
+    std::memset(p + before + value.size(), fill, static_cast<size_t>(pad - before));
+}
+
+Cp950Bytes AlignLeft(const Cp950Bytes& value, int width) {
+    QByteArray out;
+    appendField(out, value.view(), width, FieldAlign::Left);
+    return Cp950Bytes::fromRaw(std::move(out));
+}
+
+Cp950Bytes AlignRight(const Cp950Bytes& value, int width) {
+    QByteArray out;
+    appendField(out, value.view(), width, FieldAlign::Right);
+    return Cp950Bytes::fromRaw(std::move(out));
+}
+
+QString AlignLeft(const QString& value, int width) { return fit(value, width, FieldAlign::Left, ' '); }
+QString AlignRight(const QString& value, int width) { return fit(value, width, FieldAlign::Right, ' '); }
+QString ZeroFill(const QString& value, int width) { return fit(value, width, FieldAlign::Right, '0'); }
 
 QString getAnsiSubStr(const QString& value, int width, QString& rest) {
     if (width <= 0) {

@@ -5,10 +5,25 @@
 // The results are texts whose CP950 width is exactly the field width.
 #pragma once
 
+#include "core/cp950.h"
+
+#include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
 namespace qdx {
+
+// Byte forms, for text already in CP950: the result is exactly `width`
+// bytes (empty for a width of 0 or less).
+Cp950Bytes AlignLeft(const Cp950Bytes& value, int width);
+Cp950Bytes AlignRight(const Cp950Bytes& value, int width);
+
+enum class FieldAlign { Left, Right, Centre };
+// Appends `value` as a field of exactly `width` bytes: blanks on the right,
+// on the left, or split around it (the odd blank on the right); a longer
+// value is cut to its first `width` bytes and a half character at the cut
+// becomes a blank. Nothing for a width of 0 or less.
+void appendField(QByteArray& out, QByteArrayView value, int width, FieldAlign align, char fill = ' ');
 
 // The value and blanks up to `width` bytes; cut to the width when longer.
 QString AlignLeft(const QString& value, int width);

@@ -3,7 +3,9 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
+#include "core/trap.h"
 #include "devices/channel_factory.h"
+#include "devices/escpos_commands.h"
 #include "devices/usb_drawer.h"
 
 #include <cmath>
@@ -19,7 +21,7 @@ bool kickThroughPrinter(const QString& printer, const QString& procedure) {
         MsgBox(QStringLiteral("Open Printer Error:") + printer);
         return false;
     }
-    if (!job->write(kDrawerPulse)) {
+    if (!job->write(DrawerPulseCmd())) {
         LogError(procedure, job->lastError());
         job->close();
         return false;
@@ -75,15 +77,9 @@ bool OpenCashDrawer(const QString& kind, const QString& target) {
     if (kind == QLatin1String("WINDRV")) return OPENCASHDRAWER_WINDRV(target);
     if (kind == QLatin1String("CDPORT")) return OpenCDPortDrawer(target);
     if (kind == QLatin1String("USBCR")) {
-        try {
-            return OpenUSBdrawer(usbDrawerNumber(target));
-        } catch (const QdxError& e) {
-            ShowError(procedure, e.error());
-            return false;
-        }
+        return trapped(procedure, [&] { return OpenUSBdrawer(usbDrawerNumber(target)); }, false);
     }
-    static const QByteArray bell("\x07", 1);
-    return writeToPort(procedure, target, kind == QLatin1String("STAR") ? bell : kDrawerPulse, WriteFailure::Show, false);
+    return writeToPort(procedure, target, kind == QLatin1String("STAR") ? BellByte() : DrawerPulseCmd(), WriteFailure::Show, false);
 }
 
 bool OPENCASHDRAWER_WINDRV(const QString& printer) {
@@ -96,20 +92,16 @@ bool SendDRAWERCommand(const QString& printer) {
 
 bool OpenUSBdrawer(qint32 drawer) {
     UsbDrawerController& c = usbDrawerController();
-    try {
+    return trapped(QStringLiteral("fdQDX6_OpenUSBdrawer"), [&] {
         c.openUSB();
         c.drawerOpen(drawer);
         c.closeUSB();
         return c.available();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_OpenUSBdrawer"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool OpenCDPortDrawer(const QString& port) {
-    static const QByteArray etb("\x17", 1);
-    return writeToPort(QStringLiteral("OpenCDPortDrawer"), port, etb, WriteFailure::Record, true);
+    return writeToPort(QStringLiteral("OpenCDPortDrawer"), port, DrawerPortByte(), WriteFailure::Record, true);
 }
 
 void OpenDrawer(const QString& controlCode) { (void)controlCode; }

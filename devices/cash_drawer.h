@@ -14,8 +14,6 @@
 
 namespace qdx {
 
-// ESC p, pin 0x30, on 50, off 250.
-inline const QByteArray kDrawerPulse = QByteArrayLiteral("\x1B\x70\x30\x32\xFA");
 inline const QString kDrawerJobName = QStringLiteral("BEEP");
 
 // `target` is a printer ("WINDRV"), a drawer number ("USBCR") or a port.

@@ -190,6 +190,59 @@ QByteArray PageTextCmd(int line, int column, int font, int bold, int height, int
     return out;
 }
 
+QByteArray AlignCmd(int n) { return bytes({0x1B, 0x61, commandByte(n, "alignment")}); }
+QByteArray BoldCmd(bool on) { return bytes({0x1B, 0x45, static_cast<unsigned char>(on ? 1 : 0)}); }
+QByteArray UnderlineCmd(int n) { return bytes({0x1B, 0x2D, commandByte(n, "underline")}); }
+QByteArray ReverseCmd(bool on) { return bytes({0x1D, 0x42, static_cast<unsigned char>(on ? 1 : 0)}); }
+QByteArray PrintModeCmd(int n) { return bytes({0x1B, 0x21, commandByte(n, "print mode")}); }
+QByteArray KanjiModeCmd(int n) { return bytes({0x1C, 0x21, commandByte(n, "kanji mode")}); }
+
+QByteArray CharacterScaleCmd(int width, int height) {
+    if (width < 1 || width > 8 || height < 1 || height > 8)
+        throw QdxError(ErrOverflow, QStringLiteral("Overflow (character scale %1 x %2; each 1 to 8)").arg(width).arg(height));
+    return bytes({0x1D, 0x21, static_cast<unsigned char>((width - 1) << 4 | (height - 1))});
+}
+
+QByteArray LineSpacingCmd(int dots) { return bytes({0x1B, 0x33, commandByte(dots, "line spacing")}); }
+QByteArray DefaultLineSpacingCmd() { return bytes({0x1B, 0x32}); }
+QByteArray RightSpacingCmd(int dots) { return bytes({0x1B, 0x20, commandByte(dots, "right spacing")}); }
+QByteArray KanjiSpacingCmd(int left, int right) {
+    return bytes({0x1C, 0x53, commandByte(left, "left spacing"), commandByte(right, "right spacing")});
+}
+QByteArray FeedLinesCmd(int n) { return bytes({0x1B, 0x64, commandByte(n, "lines")}); }
+QByteArray EscCutCmd() { return bytes({0x1B, 0x69, 0x01}); }
+QByteArray CodeTableCmd(int n) { return bytes({0x1B, 0x74, commandByte(n, "code table")}); }
+QByteArray KanjiOnCmd() { return bytes({0x1C, 0x26}); }
+QByteArray KanjiOffCmd() { return bytes({0x1C, 0x2E}); }
+QByteArray PrintColourCmd(int n) { return bytes({0x1B, 0x72, commandByte(n, "colour")}); }
+
+QByteArray DrawerPulseCmd(int pin, int onTime, int offTime) {
+    return bytes({0x1B, 0x70, commandByte(pin, "pin"), commandByte(onTime, "on time"), commandByte(offTime, "off time")});
+}
+
+QByteArray StoredImageCmd(int n, int mode) { return bytes({0x1C, 0x70, commandByte(n, "image"), commandByte(mode, "mode")}); }
+QByteArray BarcodeHeightCmd(int dots) { return bytes({0x1D, 0x68, commandByte(dots, "bar height")}); }
+QByteArray BarcodeWidthCmd(int n) { return bytes({0x1D, 0x77, commandByte(n, "module width")}); }
+QByteArray HriPositionCmd(int n) { return bytes({0x1D, 0x48, commandByte(n, "HRI position")}); }
+QByteArray HriFontCmd(int n) { return bytes({0x1D, 0x66, commandByte(n, "HRI font")}); }
+
+QByteArray BarcodeDataCmd(int system, QByteArrayView data) {
+    const unsigned char m = commandByte(system, "barcode system");
+    QByteArray out = bytes({0x1D, 0x6B, m});
+    if (m <= 6) {
+        // The data end at a zero byte, so they may hold none.
+        if (data.contains('\0'))
+            throw QdxError(ErrInvalidArgument, QStringLiteral("Invalid procedure call or argument (a zero byte in barcode data)"));
+        out.append(data).append('\0');
+    } else {
+        out.append(static_cast<char>(commandByte(data.size(), "data length"))).append(data);
+    }
+    return out;
+}
+
+QByteArray BellByte() { return bytes({0x07}); }
+QByteArray DrawerPortByte() { return bytes({0x17}); }
+
 QByteArray ProcessIdCmd(int d1, int d2, int d3, int d4) {
     return bytes({0x1D, 0x28, 0x48, 0x06, 0x00, 0x30, 0x30, commandByte(d1, "d1"), commandByte(d2, "d2"),
                   commandByte(d3, "d3"), commandByte(d4, "d4")});

@@ -63,6 +63,38 @@ QByteArray PageTextCmd(int line, int column, int font, int bold, int height, int
 QByteArray ProcessIdCmd(int d1, int d2, int d3, int d4);
 QByteArray ProcessIdNumCmd(qint64 number);
 
+// Commands of the text slips. Each returns the bytes of one command; the
+// ESC/POS writer (devices/escpos_writer.h) composes them.
+QByteArray AlignCmd(int n);                 // ESC a n: 0 left, 1 centre, 2 right
+QByteArray BoldCmd(bool on);                // ESC E n
+QByteArray UnderlineCmd(int n);             // ESC - n: 0 off, 1 thin, 2 thick
+QByteArray ReverseCmd(bool on);             // GS B n: white on black
+QByteArray PrintModeCmd(int n);             // ESC ! n: size and emphasis of one-byte characters
+QByteArray KanjiModeCmd(int n);             // FS ! n: the same for two-byte characters
+QByteArray CharacterScaleCmd(int width, int height);   // GS ! n, each 1..8 times
+QByteArray LineSpacingCmd(int dots);        // ESC 3 n
+QByteArray DefaultLineSpacingCmd();         // ESC 2
+QByteArray RightSpacingCmd(int dots);       // ESC SP n: right of one-byte characters
+QByteArray KanjiSpacingCmd(int left, int right);   // FS S l r: around two-byte characters
+QByteArray FeedLinesCmd(int n);             // ESC d n: print and feed n lines
+QByteArray EscCutCmd();                     // ESC i followed by 01: the cut as these printers take it
+QByteArray CodeTableCmd(int n);             // ESC t n: the one-byte character table
+QByteArray KanjiOnCmd();                    // FS &: double-byte (Big5) text on
+QByteArray KanjiOffCmd();                   // FS .
+QByteArray PrintColourCmd(int n);           // ESC r n: 0 black, 1 red
+QByteArray DrawerPulseCmd(int pin = 0x30, int onTime = 50, int offTime = 250);   // ESC p m t1 t2
+QByteArray StoredImageCmd(int n, int mode); // FS p n m: print stored (NV) image n
+QByteArray BarcodeHeightCmd(int dots);      // GS h n
+QByteArray BarcodeWidthCmd(int n);          // GS w n: module width
+QByteArray HriPositionCmd(int n);           // GS H n: readable text 0 none, 1 above, 2 below, 3 both
+QByteArray HriFontCmd(int n);               // GS f n
+// GS k m: systems 0..6 take the data ended by a zero byte, systems 65 and
+// above a length byte first (at most 255 data bytes).
+QByteArray BarcodeDataCmd(int system, QByteArrayView data);
+// Single bytes that drawer interfaces on a port understand.
+QByteArray BellByte();                      // BEL 07 (STAR drawers)
+QByteArray DrawerPortByte();                // ETB 17 (drawer interfaces on a port)
+
 // The one byte of a value that must lie in 0..255 (Overflow otherwise).
 unsigned char commandByte(qint64 value, const char* what);
 // The CP950 byte of a one-byte character (Overflow for a double-byte one).

@@ -2,17 +2,22 @@
 
 #include "core/cp950.h"
 #include "core/log.h"
-#include "devices/qr_code.h"
+#include "devices/escpos_writer.h"
 #include "platform/passthrough_channel.h"
 
 namespace qdx {
 namespace {
 
+void openOrThrow(Channel& ch) {
+    if (!ch.open()) throw QdxError(ch.lastError().number, ch.lastError().description);
+}
+
 // Exactly one block, or QdxError.
 void sendBlock(qint64 deviceContext, QByteArrayView payload) {
     checkPassthroughPayload(payload.size());
     PassthroughChannel ch(deviceContext);
-    if (!ch.open() || !ch.write(payload)) throw QdxError(ch.lastError().number, ch.lastError().description);
+    openOrThrow(ch);
+    if (!ch.write(payload)) throw QdxError(ch.lastError().number, ch.lastError().description);
 }
 
 template <typename Fn>
@@ -50,25 +55,34 @@ void Esc_QRCode(qint64 deviceContext, const QString& qrText, const QString& line
     const QString procedure = QStringLiteral("frmTM88II_Esc_QRCode");
     bool failed = false;
     try {
-        sendBlock(deviceContext, QByteArrayView("\x1B\x61\x01", 3));
+        PassthroughChannel ch(deviceContext);
+        openOrThrow(ch);
+        // One block per command and per caption line; the data go one byte
+        // a block. Model and error level are the printer's own.
+        EscPosWriter out(ch, PaperProfile::byName(u"80mm-driver"));
+        out.align(Align::Centre);
         if (!qrText.isEmpty()) {
             const QByteArray data = toCp950(qrText).raw();
-            sendBlock(deviceContext, QByteArrayView("\x1D\x28\x6B\x03\x00\x31\x43\x07", 8));
-            sendBlock(deviceContext, qrStoreHeader(data.size()));
-            for (qsizetype i = 0; i < data.size(); ++i) sendBlock(deviceContext, QByteArrayView(data).sliced(i, 1));
-            sendBlock(deviceContext, QByteArrayView("\x1D\x28\x6B\x03\x00\x31\x51\x30", 8));
+            out.qrModuleSize(7).qrStore(data.size());
+            for (qsizetype i = 0; i < data.size(); ++i) out.raw(QByteArrayView(data).sliced(i, 1));
+            out.qrPrint();
         }
         if (!lines.isEmpty()) {
-            for (const QString& piece : lines.split(QLatin1Char('\\')))
-                sendBlock(deviceContext, toCp950(piece).raw() + "\r\n");
+            for (const QString& piece : lines.split(QLatin1Char('\\'))) {
+                const Cp950Bytes text = toCp950(piece);
+                checkPassthroughPayload(text.size() + 2);
+                out.line(text, LineEnd::CrLf);
+            }
         }
-        sendBlock(deviceContext, QByteArrayView("\x1B\x64\x02", 3));
+        out.feed(2);
     } catch (const QdxError& e) {
         failed = true;
         ShowError(procedure, e.error());
     }
     try {
-        sendBlock(deviceContext, QByteArrayView("\x1B\x40", 2));
+        PassthroughChannel ch(deviceContext);
+        openOrThrow(ch);
+        EscPosWriter(ch).init();
     } catch (const QdxError& e) {
         // Already shown once for this call: record only.
         if (failed) LogError(procedure, e.error());

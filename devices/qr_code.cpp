@@ -23,18 +23,28 @@ QByteArray qrStoreHeader(qsizetype count) {
     return out;
 }
 
+QByteArray qrModelCmd(int model) {
+    QByteArray out("\x1D\x28\x6B\x04\x00\x31\x41", 7);
+    return out.append(static_cast<char>(commandByte(model, "model"))).append('\0');
+}
+
+QByteArray qrModuleSizeCmd(int size) {
+    return QByteArray("\x1D\x28\x6B\x03\x00\x31\x43", 7).append(static_cast<char>(commandByte(size, "size")));
+}
+
+QByteArray qrErrorLevelCmd(int level) {
+    return QByteArray("\x1D\x28\x6B\x03\x00\x31\x45", 7).append(static_cast<char>(commandByte(level, "level")));
+}
+
+QByteArray qrPrintCmd() { return QByteArray("\x1D\x28\x6B\x03\x00\x31\x51\x30", 8); }
+
 QByteArray qrSequence(int model, int size, int level, const QByteArray& data) {
-    const unsigned char m = commandByte(model, "model");
-    const unsigned char s = commandByte(size, "size");
-    const unsigned char l = commandByte(level, "level");
+    // Every argument is checked before any byte is laid out.
+    const QByteArray head = qrModelCmd(model) + qrModuleSizeCmd(size) + qrErrorLevelCmd(level);
     const QByteArray store = qrStoreHeader(data.size());
     QByteArray out;
     out.reserve(data.size() + 41);
-    out.append("\x1D\x28\x6B\x04\x00\x31\x41", 7).append(static_cast<char>(m)).append('\0');
-    out.append("\x1D\x28\x6B\x03\x00\x31\x43", 7).append(static_cast<char>(s));
-    out.append("\x1D\x28\x6B\x03\x00\x31\x45", 7).append(static_cast<char>(l));
-    out.append(store).append(data);
-    out.append("\x1D\x28\x6B\x03\x00\x31\x51\x30", 8);
+    out.append(head).append(store).append(data).append(qrPrintCmd());
     return out;
 }
 

@@ -26,5 +26,10 @@ QString URLEncode(const QString& url);
 
 // The store command's header (1D 28 6B pL pH 31 50 30) for `count` data bytes.
 QByteArray qrStoreHeader(qsizetype count);
+// The single steps of the sequence: model, module size, error level, print.
+QByteArray qrModelCmd(int model);
+QByteArray qrModuleSizeCmd(int size);
+QByteArray qrErrorLevelCmd(int level);
+QByteArray qrPrintCmd();
 
 } // namespace qdx

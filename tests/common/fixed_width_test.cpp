@@ -36,6 +36,11 @@ TEST(FixedWidth, PadsAndCutsInCp950BytesWithoutHalfCharacters) {
         const QString out = r.kind == L ? AlignLeft(v, r.width) : r.kind == R ? AlignRight(v, r.width) : ZeroFill(v, r.width);
         EXPECT_EQ(hexOf(out), QString::fromLatin1(r.hex));
         EXPECT_EQ(cp950Width(out), std::max(r.width, 0));
+        // The byte forms give the same bytes without going back to text.
+        if (r.kind != Z) {
+            const Cp950Bytes b = toCp950(v);
+            EXPECT_EQ(hexPairs((r.kind == L ? AlignLeft(b, r.width) : AlignRight(b, r.width)).raw()), QString::fromLatin1(r.hex));
+        }
     }
 }
 

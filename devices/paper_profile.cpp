@@ -1,0 +1,101 @@
+#include "devices/paper_profile.h"
+
+#include "core/run_error.h"
+
+#include <QList>
+
+#include <optional>
+
+namespace qdx {
+namespace {
+
+using Columns = std::array<int, 4>;
+using Ruled = std::array<int, 3>;
+using Twips = std::array<int, 5>;
+
+constexpr unsigned bit(Feature f) { return 1u << static_cast<unsigned>(f); }
+
+// One row: what a profile changes from its parent. Unset fields inherit.
+struct ProfileRow {
+    const char16_t* name;
+    const char16_t* parent = nullptr;
+    std::optional<int> paperMm = {};
+    std::optional<Columns> columns = {};
+    std::optional<Ruled> ruled = {};            // Paper, Check, MealList
+    std::optional<Twips> twips = {};            // Rule, EditionRule, KitchenRule, CheckItemTable, CheckTotals
+    std::optional<LineEnd> lineEnd = {};
+    std::optional<CutForm> cut = {};
+    const char16_t* codePage = nullptr;
+    unsigned addFeatures = 0;
+    unsigned dropFeatures = 0;
+};
+
+// Parents come before their children.
+const ProfileRow kRows[] = {
+    {.name = u"escpos",
+     .lineEnd = LineEnd::CrLf,
+     .cut = CutForm::EscI,
+     .codePage = u"CP950",
+     .addFeatures = bit(Feature::PartialCut) | bit(Feature::DrawerPulse) | bit(Feature::Bell) | bit(Feature::QrCode) |
+                    bit(Feature::Barcode) | bit(Feature::StoredLogo) | bit(Feature::DoubleByteText)},
+    // 80-mm paper: 42 columns of font A; guest checks and the order slip on
+    // a port rule 39 (their character spacing is wider), meal lists 34.
+    {.name = u"80mm", .parent = u"escpos", .paperMm = 80, .columns = Columns{42, 21, 42, 21}, .ruled = Ruled{42, 39, 34},
+     .twips = Twips{3680, 3800, 3680, 3680, 3500}},
+    // Bytes handed to the printer driver inside a print job end their lines
+    // in LF alone and are not cut unless the layout asks.
+    {.name = u"80mm-driver", .parent = u"80mm", .lineEnd = LineEnd::Lf, .cut = CutForm::None},
+    // Kitchen printers print red.
+    {.name = u"80mm-kitchen", .parent = u"80mm-driver", .addFeatures = bit(Feature::RedPrint)},
+    // 58-mm paper: 32 columns for every family; the drawn check's tables
+    // and rules are narrower, the wide edition rule is passed on unchanged.
+    {.name = u"58mm", .parent = u"escpos", .paperMm = 58, .columns = Columns{32, 16, 32, 16}, .ruled = Ruled{32, 32, 32},
+     .twips = Twips{2800, 3800, 2700, 2760, 2650}},
+    {.name = u"58mm-driver", .parent = u"58mm", .lineEnd = LineEnd::Lf, .cut = CutForm::None},
+};
+
+} // namespace
+
+struct ProfileTable {
+    QList<PaperProfile> profiles;
+
+    ProfileTable() {
+        for (const ProfileRow& row : kRows) {
+            PaperProfile p;
+            if (row.parent) p = find(QStringView(row.parent));
+            p.name_ = QString::fromUtf16(row.name);
+            p.parent_ = row.parent ? QString::fromUtf16(row.parent) : QString();
+            if (row.paperMm) p.paperMm_ = *row.paperMm;
+            if (row.columns) p.columns_ = *row.columns;
+            if (row.ruled) p.ruled_ = *row.ruled;
+            if (row.twips) p.twips_ = *row.twips;
+            if (row.lineEnd) p.lineEnd_ = *row.lineEnd;
+            if (row.cut) p.cut_ = *row.cut;
+            if (row.codePage) p.codePage_ = QString::fromUtf16(row.codePage);
+            p.features_ = (p.features_ | row.addFeatures) & ~row.dropFeatures;
+            profiles.append(p);
+        }
+    }
+
+    const PaperProfile& find(QStringView name) const {
+        for (const PaperProfile& p : profiles)
+            if (p.name_ == name) return p;
+        throw QdxError(ErrInvalidArgument,
+                       QStringLiteral("Invalid procedure call or argument (no paper profile %1)").arg(name));
+    }
+
+    static const ProfileTable& instance() {
+        static const ProfileTable table;
+        return table;
+    }
+};
+
+const PaperProfile& PaperProfile::byName(QStringView name) { return ProfileTable::instance().find(name); }
+
+QStringList PaperProfile::names() {
+    QStringList out;
+    for (const PaperProfile& p : ProfileTable::instance().profiles) out << p.name_;
+    return out;
+}
+
+} // namespace qdx
