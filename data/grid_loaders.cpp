@@ -5,6 +5,7 @@
 #include "common/strings.h"
 #include "core/cp950.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "data/connection.h"
@@ -19,20 +20,6 @@
 namespace qdx {
 
 namespace {
-
-// Runs one operation's body; a failure goes to the error file and the warning
-// box under the operation's text, and the operation answers False.
-template <typename Fn>
-bool trapped(const QString& name, Fn body) {
-    try {
-        return body();
-    } catch (const QdxError& e) {
-        ShowError(name, e.error());
-    } catch (const std::exception& e) {
-        ShowError(name, RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
-    }
-    return false;
-}
 
 QString sqlTrapText(const char* name, const QString& sql) {
     return QString::fromLatin1(name) + QStringLiteral("\r\npvSQL:") + sql;

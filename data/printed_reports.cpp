@@ -1,6 +1,7 @@
 #include "data/printed_reports.h"
 
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "data/connection.h"
@@ -19,16 +20,6 @@ namespace {
 
 constexpr qint64 kMarkedColour = 255;               // red
 constexpr qint64 kWindowTextColour = 0x80000008LL;  // the system's window-text colour
-
-template <typename Fn>
-bool trapped(const QString& name, Fn body) {
-    try {
-        return body();
-    } catch (const QdxError& e) {
-        ShowError(name, e.error());
-    }
-    return false;
-}
 
 QChar alignChar(int code) {
     if (code >= 3 && code <= 5) return QLatin1Char('^');

@@ -6,6 +6,7 @@
 #include "common/sure_form.h"
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 
@@ -15,16 +16,6 @@
 namespace qdx {
 
 namespace {
-
-template <typename Fn>
-bool trappedShow(const QString& name, Fn body) {
-    try {
-        return body();
-    } catch (const QdxError& e) {
-        ShowError(name, e.error());
-    }
-    return false;
-}
 
 std::function<std::unique_ptr<ReportWindowHost>()>& hostFactory() {
     static std::function<std::unique_ptr<ReportWindowHost>()> f;
@@ -142,7 +133,7 @@ void ReportWindow::setupPreview() {
 }
 
 void ReportWindow::load() {
-    trappedShow(policy_.loadTrap, [&] {
+    trapped(policy_.loadTrap, [&] {
         FOOTER_PAGENO = false;
         if (!policy_.fullSetupOnLoad) {
             setupPreview();
@@ -168,7 +159,7 @@ void ReportWindow::load() {
 }
 
 void ReportWindow::ResetPage(int pvFGCols) {
-    try {
+    trappedLogged(QStringLiteral("frmPrint_ResetPage"), [&] {
         vsp_.setSetupFlagA(false);
         setupPreview();
         vsp_.setTableSeparators(policy_.separators);
@@ -192,13 +183,11 @@ void ReportWindow::ResetPage(int pvFGCols) {
         }
         fgList_.SetRowCount(0);
         host_->refresh(*this);
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("frmPrint_ResetPage"), e.error());
-    }
+    });
 }
 
 void ReportWindow::AddFGLine(const QString& pvLine) {
-    trappedShow(QStringLiteral("frmPrint_AddFGLine"), [&] {
+    trapped(QStringLiteral("frmPrint_AddFGLine"), [&] {
         fgList_.SetItemSeparators(vsp_.TableSeparators());
         const QString seps = vsp_.TableSeparators();
         QString line = pvLine;
@@ -215,7 +204,8 @@ void ReportWindow::AddFGLine(const QString& pvLine) {
 void ReportWindow::endDocumentPass(PrintView& v) {
     const bool wasAuto = v.AutoPageBreak();
     v.setAutoPageBreak(false);
-    try {
+    // Footers below the bottom margin go on the page they belong to.
+    auto pass = [&] {
         const int pages = v.PageCount();
         for (int page = 1; page <= pages; ++page) {
             if (policy_.decoratesEveryPage)
@@ -223,12 +213,11 @@ void ReportWindow::endDocumentPass(PrintView& v) {
             else if (FOOTER_PAGENO)
                 footerOnly(v, page, pages);
         }
-    } catch (const QdxError& e) {
-        if (policy_.endDocShowsError)
-            ShowError(policy_.endDocTrap, e.error());
-        else
-            LogError(policy_.endDocTrap, e.error());
-    }
+    };
+    if (policy_.endDocShowsError)
+        trapped(policy_.endDocTrap, pass);
+    else
+        trappedLogged(policy_.endDocTrap, pass);
     v.EndEditPage();
     v.setAutoPageBreak(wasAuto);
 }
@@ -292,7 +281,7 @@ void ReportWindow::footerOnly(PrintView& v, int page, int pages) {
 }
 
 void ReportWindow::PrintTXT(const QString& text, const QString& pvPaperType) {
-    trappedShow(QStringLiteral("PrintTXT"), [&] {
+    trapped(QStringLiteral("PrintTXT"), [&] {
         vsp_.setOrientation(pvPaperType == QLatin1String("Landscape") ? 1 : 0);
         if (policy_.txtZoom > 0) vsp_.setZoom(policy_.txtZoom);
         if (policy_.txtMargins > 0) {
@@ -311,7 +300,7 @@ void ReportWindow::PrintTXT(const QString& text, const QString& pvPaperType) {
 }
 
 bool ReportWindow::PrintFile(const QString& pvFileName, const QString& pvPaperType) {
-    return trappedShow(QStringLiteral("PrintFile"), [&] {
+    return trapped(QStringLiteral("PrintFile"), [&] {
         vsp_.setOrientation(pvPaperType == QLatin1String("Landscape") ? 1 : 0);
         vsp_.setFontName(QStringLiteral("標楷體"));
         vsp_.setFontSize(10);
@@ -324,7 +313,7 @@ bool ReportWindow::PrintFile(const QString& pvFileName, const QString& pvPaperTy
 }
 
 bool ReportWindow::IsPrinterInstalled(const QString& pvPrinter) {
-    return trappedShow(QStringLiteral("IsPrinterInstalled"), [&] {
+    return trapped(QStringLiteral("IsPrinterInstalled"), [&] {
         const int n = vsp_.DeviceCount();
         for (int i = 0; i < n; ++i)
             if (vsp_.DeviceList(i) == pvPrinter) return true;
@@ -333,7 +322,7 @@ bool ReportWindow::IsPrinterInstalled(const QString& pvPrinter) {
 }
 
 bool ReportWindow::CheckSysPrinter() {
-    return trappedShow(QStringLiteral("CheckSysPrinter"), [&] {
+    return trapped(QStringLiteral("CheckSysPrinter"), [&] {
         const QString name = vsp_.DeviceName();
         if (!isSlipPrinterName(name)) return false;
         MsgText = QStringLiteral("系統預設印表機好像設錯了\r\n") + name + QStringLiteral(":不是A4印表機");
