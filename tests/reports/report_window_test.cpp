@@ -2,6 +2,7 @@
 // printing control's dumps), paging, the export grid, the printer checks,
 // and printing through CUPS.
 #include "common/globals.h"
+#include "core/cp950.h"
 #include "core/grid.h"
 #include "core/log.h"
 #include "core/ui.h"
@@ -172,6 +173,17 @@ TEST_F(ReportWindowTest, PrintTextOrientationAndSettings) {
     EXPECT_EQ(plain.vsp().FontName(), QStringLiteral("標楷體"));
     EXPECT_EQ(plain.vsp().FontSize(), 10);
     EXPECT_TRUE(kit.lastDump().contains(QStringLiteral("\"文字\"")));
+}
+
+// The plain preview prints a CP950 text file; a missing file answers False.
+TEST_F(ReportWindowTest, PlainPreviewPrintsATextFile) {
+    const QString path = kit.home().write(QStringLiteral("note.txt"), toCp950(QStringLiteral("第一行\r\n第二行\r\n")).raw());
+    ReportWindow w(plainPreviewPolicy());
+    EXPECT_TRUE(w.PrintFile(path, QStringLiteral("Landscape")));
+    EXPECT_EQ(w.vsp().Orientation(), 1);
+    const QStringList p1 = pageLines(kit.lastDump(), 1);
+    EXPECT_TRUE(hasText(p1, QStringLiteral("第一行")) && hasText(p1, QStringLiteral("第二行"))) << qPrintable(p1.join('\n'));
+    EXPECT_FALSE(w.PrintFile(kit.home().path(QStringLiteral("none.txt"))));
 }
 
 TEST_F(ReportWindowTest, SlipPrinterNamesWarn) {
