@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <QSqlField>
 #include <QSqlRecord>
 
 #include <cmath>
@@ -32,7 +33,10 @@ RecordSet::RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query)
 }
 
 void RecordSet::setColumns(const QSqlRecord& rec) {
-    for (int i = 0; i < rec.count(); ++i) names_.append(rec.fieldName(i));
+    for (int i = 0; i < rec.count(); ++i) {
+        names_.append(rec.fieldName(i));
+        types_.append(rec.field(i).metaType().id());
+    }
     // The first of two equal names wins, as in the classic collection.
     for (int i = rec.count() - 1; i >= 0; --i) index_[rec.fieldName(i).toLower()] = i;
 }

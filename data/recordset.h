@@ -47,6 +47,9 @@ public:
 
     int fieldCount() const { return static_cast<int>(names_.size()); }
     QString fieldName(int i) const { return names_.value(i); }
+    // The value class the driver gives a column (QMetaType id); SQLite
+    // declares most columns as text, dates included.
+    int fieldMetaType(int i) const { return types_.value(i, QMetaType::UnknownType); }
     // -1 when the result has no such column.
     int indexOf(const QString& name) const;
     bool hasField(const QString& name) const { return indexOf(name) >= 0; }
@@ -70,6 +73,7 @@ private:
     std::shared_ptr<DbConnection> conn_;   // keeps the connection alive
     QSqlQuery query_;
     QStringList names_;
+    QList<int> types_;
     QHash<QString, int> index_;            // lower-cased name -> column
     bool open_ = false;
     bool eof_ = true;

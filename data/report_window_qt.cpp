@@ -1,0 +1,79 @@
+// The report windows on screen: the Qt host that shows a ReportWindow in a
+// PreviewWindow. Installed as the default host when a display exists.
+#include "data/report_window.h"
+
+#include "core/ui.h"
+#include "platform/preview_window.h"
+#include "platform/qt_app.h"
+
+#include <QEventLoop>
+#include <QInputDialog>
+#include <QPointer>
+
+namespace qdx {
+
+namespace {
+
+class QtReportWindowHost : public ReportWindowHost {
+public:
+    void show(ReportWindow& w, bool modal) override {
+        PreviewWindow& win = window(w);
+        win.showMaximized();
+        win.refresh(w.exportButtonsShown());
+        if (!modal) return;
+        QEventLoop loop;
+        hidden_ = &loop;
+        loop.exec();
+        hidden_ = nullptr;
+    }
+    void hide(ReportWindow& w) override {
+        (void)w;
+        if (win_) win_->hide();
+        if (hidden_) hidden_->quit();
+    }
+    void refresh(ReportWindow& w) override {
+        if (win_) win_->refresh(w.exportButtonsShown());
+    }
+    void setBusy(ReportWindow& w, bool busy) override {
+        (void)w;
+        if (win_) win_->setBusy(busy);
+    }
+    bool choosePrinter(ReportWindow& w) override {
+        PrintView& v = w.vsp();
+        QStringList names;
+        for (int i = 0; i < v.DeviceCount(); ++i) names << v.DeviceList(i);
+        bool ok = false;
+        const QString chosen = QInputDialog::getItem(win_.get(), QStringLiteral("指定印表機"), QStringLiteral("印表機"), names,
+                                                     qMax(0, int(names.indexOf(v.DeviceName()))), false, &ok);
+        if (!ok || chosen.isEmpty()) return false;
+        v.setDeviceName(chosen);
+        return true;
+    }
+
+private:
+    PreviewWindow& window(ReportWindow& w) {
+        if (!win_) {
+            ensureApplication();
+            PreviewActions a;
+            a.setupPrinter = [&w] { w.cmdSetupPrinter_Click(); };
+            a.first = [&w] { w.cmdFirst_Click(); };
+            a.previous = [&w] { w.cmdPrevious_Click(); };
+            a.next = [&w] { w.cmdNext_Click(); };
+            a.last = [&w] { w.cmdLast_Click(); };
+            a.printPage = [&w] { w.cmdPrintPage_Click(); };
+            a.print = [&w] { w.cmdPrint_Click(); };
+            a.exit = [&w] { w.cmdExit_Click(); };
+            a.toolbarClick = [&w] { w.vsFrame_Click(); };
+            win_ = std::make_unique<PreviewWindow>(w.vsp(), std::move(a));
+        }
+        return *win_;
+    }
+    std::unique_ptr<PreviewWindow> win_;
+    QEventLoop* hidden_ = nullptr;
+};
+
+} // namespace
+
+std::unique_ptr<ReportWindowHost> makeQtReportWindowHost() { return std::make_unique<QtReportWindowHost>(); }
+
+} // namespace qdx
