@@ -114,9 +114,7 @@ int columnOfRef(QStringView ref) {
     return i == 0 ? -1 : col - 1;
 }
 
-QString escapeXml(const QString& s) {
-    QString out;
-    out.reserve(s.size());
+void appendEscaped(QString& out, const QString& s) {
     for (QChar c : s) {
         switch (c.unicode()) {
         case u'&': out += QLatin1String("&amp;"); break;
@@ -125,7 +123,6 @@ QString escapeXml(const QString& s) {
         default: out += c;
         }
     }
-    return out;
 }
 
 // The sheet XML with `rows` spliced in after its last row. The rest of the
@@ -169,21 +166,35 @@ bool appendToSheetXml(QString& xml, const SheetRows& rows, QString* why) {
         return false;
     }
     const QString p = prefix.isEmpty() ? QString() : prefix + u':';
+    // The cell mark-up around each text, built once.
+    const QString cellOpenHead = u'<' + p + QStringLiteral("c r=\"");
+    const QString cellOpenTail = QStringLiteral("\" t=\"inlineStr\"><") + p + QStringLiteral("is><") + p + QStringLiteral("t xml:space=\"preserve\">");
+    const QString cellClose = QStringLiteral("</") + p + QStringLiteral("t></") + p + QStringLiteral("is></") + p + QStringLiteral("c>");
+    const QString rowOpen = u'<' + p + QStringLiteral("row r=\"");
+    const QString rowClose = QStringLiteral("</") + p + QStringLiteral("row>");
+    QStringList columnNames;
     QString added;
+    added.reserve(static_cast<qsizetype>(rows.size()) * 256);
     int r = lastRow;
     for (const QStringList& cells : rows) {
         ++r;
         const QString rn = QString::number(r);
-        added += u'<' + p + QStringLiteral("row r=\"") + rn + QStringLiteral("\">");
+        added += rowOpen;
+        added += rn;
+        added += QLatin1String("\">");
         for (int c = 0; c < cells.size() && c < kXlsxMaxColumns; ++c) {
             const QString text = xlsxCellText(cells[c]);
             if (text.isEmpty()) continue;
             maxCol = std::max(maxCol, c);
-            added += u'<' + p + QStringLiteral("c r=\"") + xlsxColumnName(c) + rn + QStringLiteral("\" t=\"inlineStr\"><") + p +
-                     QStringLiteral("is><") + p + QStringLiteral("t xml:space=\"preserve\">") + escapeXml(text) + QStringLiteral("</") +
-                     p + QStringLiteral("t></") + p + QStringLiteral("is></") + p + QStringLiteral("c>");
+            while (columnNames.size() <= c) columnNames.append(xlsxColumnName(static_cast<int>(columnNames.size())));
+            added += cellOpenHead;
+            added += columnNames[c];
+            added += rn;
+            added += cellOpenTail;
+            appendEscaped(added, text);
+            added += cellClose;
         }
-        added += QStringLiteral("</") + p + QStringLiteral("row>");
+        added += rowClose;
     }
     if (selfClosed) {
         // <sheetData/> becomes <sheetData>rows</sheetData>.

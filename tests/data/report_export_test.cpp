@@ -239,3 +239,24 @@ TEST(XlsxCellText, KeepsWhatACellCanHold) {
     EXPECT_EQ(xlsxColumnName(26), QStringLiteral("AA"));
     EXPECT_EQ(xlsxColumnName(16383), QStringLiteral("XFD"));
 }
+
+TEST_F(ReportExport, QdxcallSavesTheSessionGridOfEachWindow) {
+    home.write(QStringLiteral("day.txt"), big5(QStringLiteral("品名\t數量\r\n 咖啡 \t=2\r\n")));
+    const QString day = home.path(QStringLiteral("day.txt"));
+    const QString lines = QStringLiteral(
+        "frmVSPBlank.LoadExportGrid\t%1\t日報\n"
+        "frmVSPBlank.SaveCSV\t%2\n"
+        "frmVSPBlank.cmdSaveXLS\n"   // cancelled
+        "frmVSPBlank.cmdSaveXLS\t%2/v.xlsx\n"
+        "Save2XLS\t%1\t%2/f.xlsx\n").arg(day, out);
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), lines.toUtf8());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(out + QStringLiteral("/日報.CSV")), big5(QStringLiteral("品名,數量\r\n 咖啡 ,=2\r\n")));
+    for (const char* name : {"/v.xlsx", "/f.xlsx"}) {
+        SCOPED_TRACE(name);
+        const XlsxSheet s = readXlsxSheet(out + QString::fromUtf8(name), QStringLiteral("REPORT"));
+        EXPECT_EQ(s.row(1), (QStringList{"F0", "F1"}));
+        EXPECT_EQ(s.row(3), (QStringList{QStringLiteral("咖啡"), "=2"}));
+    }
+    EXPECT_EQ(filesIn(out).size(), 3);
+}
