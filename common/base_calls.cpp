@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "common/port_routines.h"
 #include "core/ui.h"
+#include "core/trap.h"
 
 namespace qdx {
 
@@ -39,7 +40,7 @@ QDX_REGISTER_CALLS {
     registerCall("GetFileExt", "text", [](CallArgs& a) -> CallResult { return GetFileExt(a.str(0)); });
     registerCall("AddPathSep", "value separator", [](CallArgs& a) -> CallResult { return AddPathSep(a.str(0), a.str(1)); });
     registerCall("MakeFolderPath", "path", [](CallArgs& a) -> CallResult {
-        try { MakeFolderPath(a.str(0)); return true; } catch (const QdxError& e) { LogError(QStringLiteral("MakeFolderPath"), e.error()); return false; }
+        return trappedLogged(QStringLiteral("MakeFolderPath"), [&] { MakeFolderPath(a.str(0)); return true; }, false);
     });
     registerCall("MakeEmptyFile", "path", [](CallArgs& a) -> CallResult { MakeEmptyFile(a.str(0)); return {}; });
     registerCall("ListFolderFiles", "folder", [](CallArgs& a) -> CallResult {

@@ -4,6 +4,7 @@
 #include "core/calls.h"
 #include "core/log.h"
 #include "common/qr_crypt.h"
+#include "core/trap.h"
 
 #include <algorithm>
 #include <iostream>
@@ -69,8 +70,7 @@ QDX_REGISTER_CALLS {
     registerCall("DecodePwd", "stored", [](CallArgs& a) -> CallResult { return DecodePwd(a.str(0)); });
 
     registerCall("QREncrypt", "text key", [](CallArgs& a) -> CallResult {
-        try { return QREncrypt(a.str(0), a.str(1)); }
-        catch (const QdxError& e) { LogError(QStringLiteral("QREncrypt"), e.error()); return QString(); }
+        return trappedLogged(QStringLiteral("QREncrypt"), [&] { return QREncrypt(a.str(0), a.str(1)); });
     });
     registerCall("QREncryptInvoice", "invoiceNo randomCode key", [](CallArgs& a) -> CallResult {
         return QREncryptInvoice(a.str(0), a.str(1), a.str(2));

@@ -2,6 +2,7 @@
 
 #include "common/dialog_host.h"
 #include "core/log.h"
+#include "core/trap.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -41,12 +42,10 @@ QString GetDisplayName(const QString& path) {
 QString BrowseFolder() { return dialogHost().chooseFolder(DlgBrowseTitle); }
 
 void SelectDir(QString& text) {
-    try {
+    trapped(QStringLiteral("SelectDir"), [&] {
         const QString dir = dialogHost().chooseFolder(QStringLiteral("選擇轉入檔案目錄"));
         if (!dir.isEmpty()) text = dir;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SelectDir"), e.error());
-    }
+    });
 }
 
 QString OpenFileDialog() { return dialogHost().chooseOpenFile(DlgOpenTitle, qtFilterOf(DlgFilter), QString()); }
@@ -58,15 +57,12 @@ QString OpenFileDialogIn(const QString& folder, QString* fileName) {
 }
 
 bool SelectFile(const QString& folder, QString& path, QString* fileName) {
-    try {
+    return trapped(QStringLiteral("SelectFile"), [&] {
         const QString chosen = OpenFileDialogIn(folder, fileName);
         if (chosen.isEmpty()) return false;
         path = chosen;
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SelectFile"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 QString SaveFileDialog() { return dialogHost().chooseSaveFile(DlgSaveTitle, qtFilterOf(DlgFilter)); }

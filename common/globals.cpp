@@ -5,6 +5,7 @@
 #include "core/ini_file.h"
 #include "core/log.h"
 #include "common/processes.h"
+#include "core/trap.h"
 #include "platform/program_paths.h"
 
 #include <QDir>
@@ -12,17 +13,21 @@
 
 namespace qdx {
 
-QString IniFilePath;
-QString ShopName;
-QString CorpName;
-QString LogoFilePath;
-QString CheckLogoPath;
-QString CurUserID;
-QString ComputerName;
-QString CaptionFile;
+QDX_INIT_GLOBAL_SETTINGS(QDX_SETTING_DEFINE, QDX_SETTING_NONE, QDX_SETTING_NONE)
+
+namespace {
+
+// The check logo lies in DAT; no key, no logo.
+QVariant ruleInDatFolder(const StoredText& stored, const QVariant&) {
+    return stored ? datFolder() + QLatin1Char('/') + *stored : QString();
+}
+
+const SettingRow kRows[] = {QDX_INIT_GLOBAL_SETTINGS(QDX_SETTING_ROW, QDX_SETTING_ROW, QDX_SETTING_SHOWN_ROW)};
+
+} // namespace
 
 bool InitGlobal(const QString& iniName, const QString& folder) {
-    try {
+    return trapped(QStringLiteral("InitGlobal"), [&] {
         const QString prog = programFolder();
         QDir::setCurrent(prog);
 
@@ -40,31 +45,16 @@ bool InitGlobal(const QString& iniName, const QString& folder) {
         TrimLogFile(QStringLiteral("1000"));
         TrimErrFile(QStringLiteral("1000"));
 
-        auto key = [](const char* name, const QString& def = QString()) {
-            const QString v = INIValue(IniFilePath, QStringLiteral("PARAM"), QString::fromLatin1(name));
-            return v.isEmpty() ? def : v;
-        };
-        ShopName = key("CustName");
-        CorpName = key("CorpName");
-        Calendar = key("Calendar", QString::fromLatin1(kDefaultCalendar));
-        DateSep = key("DateSep", QString::fromLatin1(kDefaultDateSep));
-        LogoFilePath = key("LogoFile");
-        const QString checkLogo = key("PrintCheckLogo");
-        CheckLogoPath = checkLogo.isEmpty() ? QString() : datFolder() + QLatin1Char('/') + checkLogo;
-        CurUserID = key("DefUserID");
-        if (CurUserID.isEmpty()) CurUserID = ReadUserName().left(20);
-        ComputerName = ReadComputerName();
-        AmtFmt = key("AmtFmt", QString::fromLatin1(kDefaultAmtFmt));
-        CaptionFile = key("CaptionFile");
-
-        DateQuote = QStringLiteral("'");
+        loadSettingRows(kRows, [](const SettingSource& source) -> StoredText {
+            const QString v = INIValue(IniFilePath, QStringLiteral("PARAM"), QString::fromLatin1(source.key));
+            return v.isEmpty() ? StoredText() : StoredText(v);
+        });
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("InitGlobal"), e.error());
-    } catch (const std::exception& e) {
-        ShowError(QStringLiteral("InitGlobal"), RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
-    }
-    return false;
+    }, false);
+}
+
+QList<SettingValue> initGlobalSettingList() {
+    return settingListing(kRows);
 }
 
 } // namespace qdx

@@ -2,25 +2,22 @@
 
 #include "common/dialog_host.h"
 #include "core/log.h"
+#include "core/trap.h"
 
 #include <algorithm>
 
 namespace qdx {
 
 void MsgForm::SHOWMSG(const QString& pvMsg, int pvSeconds) {
-    try {
+    trapped(QStringLiteral("frmMsg_ShowMsg"), [&] {
         dialogHost().showTimedMessage(pvMsg, std::max(1, pvSeconds), true);
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmMsg_ShowMsg"), e.error());
-    }
+    });
 }
 
 void MsgForm::ShowGo(const QString& pvMsg, int pvSeconds) {
-    try {
+    trapped(QStringLiteral("frmMsg_ShowGo"), [&] {
         dialogHost().showTimedMessage(pvMsg, std::max(1, pvSeconds), false);
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmMsg_ShowGo"), e.error());
-    }
+    });
 }
 
 MsgForm& frmMsg() {
@@ -61,7 +58,7 @@ bool CodeForm::FGLoad_NoRedraw(Grid& grid, const QString& pvSQL, const QVariantL
 
 bool CodeForm::ShowPick(const QString& pvSQL, const QVariantList& values, QString& codeText, QString* descText,
                         const QString& pvLabel1, const QString& pvLabel2) {
-    try {
+    return trapped(QStringLiteral("ShowPick"), [&] {
         fvCode.clear();
         resetGrid();
         FGLoad_NoRedraw(grid_, pvSQL, values);
@@ -80,10 +77,7 @@ bool CodeForm::ShowPick(const QString& pvSQL, const QVariantList& values, QStrin
             if (descText) *descText = grid_.CellText(row, 1);
         }
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("ShowPick"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 CodeForm& frmCode() {

@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/ui.h"
+#include "core/trap.h"
 #include "platform/settings_store.h"
 
 #include <QDir>
@@ -62,26 +63,20 @@ QString QREncrypt(const QString& text, const QString& key) {
 }
 
 QString QREncryptInvoice(const QString& invoiceNo, const QString& randomCode, const QString& key) {
-    try {
+    return trapped(QStringLiteral("basTSCTDP_ClosePrinter"), [&] {
         return QREncrypt(invoiceNo + randomCode, key);
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("basTSCTDP_ClosePrinter"), e.error());
-        return QString(kFieldLength, QLatin1Char(' '));
-    }
+    }, QString(kFieldLength, QLatin1Char(' ')));
 }
 
 bool QRSelfTest() {
-    try {
+    return trapped(QStringLiteral("basTSCTDP_ClosePrinter"), [&] {
         QString why;
         const auto key = QRKey(&why);
         if (!key) throw QdxError(ErrInvalidArgument, why);
         const QString field = QREncrypt(QString::fromLatin1(kSampleInvoice) + QString::fromLatin1(kSampleRandom), *key);
         MsgBox(field, vbOKOnly);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("basTSCTDP_ClosePrinter"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 QString qrKeyFilePath() { return settingsFolder() + QStringLiteral("/qr_key"); }

@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/ui.h"
+#include "core/trap.h"
 #include "platform/program_paths.h"
 
 #include <QDateTime>
@@ -278,7 +279,7 @@ void UpdateAP(const QString& source, const QString& target) {
 
 void UpdateEXE(const QString& source, const QString& target) {
     const QString proc = QStringLiteral("UpdateEXE");
-    try {
+    trapped(proc, [&] {
         const auto folders = updateFolders(source, target);
         if (!folders) return;
         const auto& [src, dst] = *folders;
@@ -302,9 +303,7 @@ void UpdateEXE(const QString& source, const QString& target) {
             WriteLog(f.name + QStringLiteral(", UpdateTime:") + timeText(f.mtime) + QStringLiteral(", LocalTime:") +
                      (destTime >= 0 ? timeText(destTime) : QStringLiteral("0")));
         }
-    } catch (const QdxError& e) {
-        ShowError(proc, e.error());
-    }
+    });
 }
 
 } // namespace qdx

@@ -43,13 +43,7 @@ QDX_REGISTER_CALLS {
     });
     registerCall("InitGlobal", "[ininame] [folder]", [](CallArgs& a) -> CallResult {
         const bool ok = InitGlobal(a.str(0), a.str(1));
-        const std::pair<const char*, const QString*> values[] = {
-            {"IniFilePath", &IniFilePath}, {"LogFilePath", &LogFilePath}, {"ErrFilePath", &ErrFilePath},
-            {"ShopName", &ShopName}, {"CorpName", &CorpName}, {"Calendar", &Calendar}, {"DateSep", &DateSep},
-            {"AmtFmt", &AmtFmt}, {"LogoFilePath", &LogoFilePath}, {"CheckLogoPath", &CheckLogoPath},
-            {"CurUserID", &CurUserID}, {"ComputerName", &ComputerName}, {"CaptionFile", &CaptionFile},
-            {"DateQuote", &DateQuote}};
-        for (const auto& [name, value] : values) a.setRef(QString::fromLatin1(name), *value);
+        for (const SettingValue& s : initGlobalSettingList()) a.setRef(s.name, s.value);
         return ok;
     });
 

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "common/strings.h"
 #include "core/ui.h"
+#include "core/trap.h"
 
 #include <cmath>
 
@@ -37,7 +38,9 @@ SureForm::SureForm() { ClearMsgFrom(); }
 bool SureForm::SHOWMSG(const QString& pvMsg, const QString& pvTitle, const QString& pvReturn, const RowSet* pRST,
                        const QString& pvButtonOKTitle, const QString& pvButtonCancelTitle, bool pbShortSize,
                        const QString& pvButtonOptionTitle) {
-    try {
+    // A failure leaves the dialog unanswered.
+    result_ = false;
+    return trapped(QStringLiteral("frmSure_ShowMsg"), [&] {
         DoEvents();
         message_ = pvMsg;
         if (pRST) PickRST(*pRST);
@@ -57,11 +60,7 @@ bool SureForm::SHOWMSG(const QString& pvMsg, const QString& pvTitle, const QStri
         result_ = a != SureAnswer::Cancel;
         BUTTONOPTION = a == SureAnswer::Option;
         return result_;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmSure_ShowMsg"), e.error());
-        result_ = false;
-        return false;
-    }
+    }, false);
 }
 
 void SureForm::AddLine(const QString& pvLine) {

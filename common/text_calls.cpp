@@ -3,6 +3,7 @@
 #include "common/fixed_width.h"
 #include "core/log.h"
 #include "common/strings.h"
+#include "core/trap.h"
 
 namespace qdx {
 
@@ -16,12 +17,11 @@ QDX_REGISTER_CALLS {
         return SplitQuoted(a.str(0), a.str(1), a.str(2), a.flag(3), a.str(4), a.flag(5), a.flag(6)).join(QLatin1Char('\t'));
     });
     registerCall("TextCheckSum", "text", [](CallArgs& a) -> CallResult {
-        try { return qint64(TextCheckSum(a.str(0))); }
-        catch (const QdxError& e) { LogError(QStringLiteral("TextCheckSum"), e.error()); return QStringLiteral("Overflow"); }
+        return trappedLogged(QStringLiteral("TextCheckSum"), [&]() -> CallResult { return qint64(TextCheckSum(a.str(0))); },
+                             QStringLiteral("Overflow"));
     });
     registerCall("TextCheckSumIs", "text number", [](CallArgs& a) -> CallResult {
-        try { return TextCheckSumIs(a.str(0), a.integer(1)); }
-        catch (const QdxError& e) { LogError(QStringLiteral("TextCheckSumIs"), e.error()); return false; }
+        return trappedLogged(QStringLiteral("TextCheckSumIs"), [&] { return TextCheckSumIs(a.str(0), a.integer(1)); }, false);
     });
     registerCall("StrokeCount", "text", [](CallArgs& a) -> CallResult { return qint64(StrokeCount(a.str(0))); });
 

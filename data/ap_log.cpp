@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/run_error.h"
 #include "common/strings.h"
+#include "core/trap.h"
 #include "data/dialect.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
@@ -14,7 +15,7 @@ namespace qdx {
 QString programId() { return GetFileNameNoExt(programFileName()); }
 
 void WriteAPLog(const QString& progId, const QString& actionId, const QString& logMsg, const std::optional<QString>& remark) {
-    try {
+    trappedLogged(QStringLiteral("WriteAPLog"), [&] {
         QString sql = QStringLiteral("INSERT INTO xxAPLOG ( UserID, LoginWS, ProgID, ActionID, LogMsg, ");
         if (remark) sql += QStringLiteral("Remark, ");
         sql += QStringLiteral("FileDate ) VALUES ( ?, ?, ?, ?, ?, ");
@@ -24,21 +25,17 @@ void WriteAPLog(const QString& progId, const QString& actionId, const QString& l
                             trimSpaces(logMsg)};
         if (remark) values.append(trimSpaces(*remark));
         requireConnection().execute(sql, values);
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("WriteAPLog"), e.error());
-    }
+    });
 }
 
 void WriteIDMenuLog(const QString& progId, const QString& action, const QString& remark, DbConnection& conn) {
-    try {
+    trappedLogged(QStringLiteral("WriteIDMenuLog"), [&] {
         QString station = GetSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("POSID"));
         if (station.isEmpty()) station = ComputerName;
         conn.execute(QStringLiteral("INSERT INTO xxAPLOG ( UserID, LoginWS, ProgID, Action, Remark, FileDate ) VALUES ( ?, ?, ?, ?, ?, ") +
                          SQLNow + QStringLiteral(") "),
                      {trimSpaces(CurUserID), trimSpaces(station), trimSpaces(progId), trimSpaces(action), trimSpaces(remark)});
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("WriteIDMenuLog"), e.error());
-    }
+    });
 }
 
 } // namespace qdx

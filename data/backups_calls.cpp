@@ -7,6 +7,7 @@
 #include "core/run_error.h"
 #include "data/backups.h"
 #include "data/connection.h"
+#include "data/db_call.h"
 #include "data/local_export.h"
 #include "data/qdx6_settings.h"
 #include "data/table_csv.h"
@@ -77,8 +78,7 @@ QDX_REGISTER_CALLS {
             return CallResult(SaveDD_RSTData(rs, f, a.flag(2), table));
         });
     });
-    registerCall("DumpTable", "table path", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("DumpTable", "table path", [](CallArgs& a) -> CallResult {
         qint64 ms = 0;
         const bool ok = DumpTable(DBConn.get(), a.str(0), a.str(1), &ms);
         a.setRef(QStringLiteral("Elapsed"), QString::number(ms / 1000.0, 'f', 3));
@@ -88,8 +88,7 @@ QDX_REGISTER_CALLS {
         ensureSettings();
         return DailTXNbackup(a.str(0), a.str(1));
     });
-    registerCall("DailyMenuBackup", "unused path", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("DailyMenuBackup", "unused path", [](CallArgs& a) -> CallResult {
         return DailyMenuBackup(a.str(0), a.str(1));
     });
     registerCall("GenDDMenu", "unused path [connStr]", [](CallArgs& a) -> CallResult {
@@ -104,8 +103,7 @@ QDX_REGISTER_CALLS {
         EnsureDBConn();   // the application log of a failed connect
         return DailyIDMenuBackup(a.str(0), a.str(1));
     });
-    registerCall("SaveLocalData", "folder", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("SaveLocalData", "folder", [](CallArgs& a) -> CallResult {
         QString errText;
         const bool ok = SaveLocalData(a.str(0), errText);
         a.setRef(QStringLiteral("ErrText"), errText);

@@ -9,6 +9,7 @@
 #include "core/val.h"
 #include "common/conn_string.h"
 #include "common/credentials.h"
+#include "core/trap.h"
 #include "data/dialect.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
@@ -547,7 +548,7 @@ bool ConnectSQL(const QString& server, const QString& catalog, const QString& us
 }
 
 bool InitGCNT(const QString& apid, const QString& timeout) {
-    try {
+    return trapped(QStringLiteral("basADODB_InitGCNT"), [&] {
         // No development mode here: the registry road always.
         CurAPID = apid.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")) : apid;
         const QString kit = identityKitApp();
@@ -576,10 +577,8 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
         }
         g_processEnd(1);
         return false;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("basADODB_InitGCNT"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 namespace {
@@ -587,15 +586,12 @@ namespace {
 // The INI connectors differ in asking for a password and in how a failed
 // open is reported.
 bool iniConnector(bool askAlways, const QString& procedure, void (*reportFailure)(const QString& text)) {
-    try {
+    return trappedLogged(procedure, [&] {
         if (openFromIni(askAlways)) return true;
         if (reportFailure)
             reportFailure(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf + QStringLiteral("請檢查GCNT設定:") + gcntIniPath());
         return false;
-    } catch (const QdxError& e) {
-        LogError(procedure, e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace
@@ -628,7 +624,7 @@ DbKind resolveKindNoThrow(const QString& connStr) {
 // --- server facts -----------------------------------------------------------
 
 QVariant GetDBServerDate() {
-    try {
+    return trapped(QStringLiteral("GetDBServerDate"), [&]() -> QVariant {
         DbConnection& db = requireConnection();
         QString sql;
         const QString key = db.provider().left(7).toUpper();
@@ -650,14 +646,11 @@ QVariant GetDBServerDate() {
             if (dt.isValid()) return dt;
         }
         return v;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("GetDBServerDate"), e.error());
-        return QVariant();
-    }
+    }, QVariant());
 }
 
 bool CheckDBSizeMB(double limitMB) {
-    try {
+    return trappedLogged(QStringLiteral("CheckDBSizeMB"), [&] {
         DbConnection& db = requireConnection();
         QString sql;
         switch (db.kind()) {
@@ -670,10 +663,7 @@ bool CheckDBSizeMB(double limitMB) {
         RecordSet rs = db.query(sql);
         const double size = rs.eof() ? 0 : rs.number(QStringLiteral("dbsize"));
         return size < limitMB;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("CheckDBSizeMB"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 void ShowADOErrors(DbConnection* conn) {

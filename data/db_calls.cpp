@@ -4,6 +4,7 @@
 #include "core/calls.h"
 #include "common/conn_string.h"
 #include "data/connection.h"
+#include "data/db_call.h"
 #include "common/credentials.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
@@ -56,8 +57,7 @@ QDX_REGISTER_CALLS {
         dialectRefs(a);
         return ok;
     });
-    registerCall("SetDBType", "[typeText]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("SetDBType", "[typeText]", [](CallArgs& a) -> CallResult {
         SetDBType(nullptr, a.str(0));
         dialectRefs(a);
         return {};
@@ -83,12 +83,10 @@ QDX_REGISTER_CALLS {
     registerCall("InitINIgCNT", "", [](CallArgs&) -> CallResult { return InitINIgCNT(); });
     registerCall("InitINIgCNT_S", "", [](CallArgs&) -> CallResult { return InitINIgCNT_S(); });
     registerCall("HidePassword", "connStr", [](CallArgs& a) -> CallResult { return HidePassword(a.str(0)); });
-    registerCall("GetDBServerDate", "", [](CallArgs&) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("GetDBServerDate", "", [](CallArgs&) -> CallResult {
         return RecordSet::textOf(GetDBServerDate());
     });
-    registerCall("CheckDBSizeMB", "[limitMB]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CheckDBSizeMB", "[limitMB]", [](CallArgs& a) -> CallResult {
         return a.has(0) ? CheckDBSizeMB(a.number(0)) : CheckDBSizeMB();
     });
     registerCall("ShowADOErrors", "", [](CallArgs&) -> CallResult {
@@ -102,73 +100,60 @@ QDX_REGISTER_CALLS {
         return storeDbPassword(a.str(0, QStringLiteral("GCNT")), QString::fromStdString(line));
     });
 
-    registerCall("getRst", "sql [value...]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getRst", "sql [value...]", [](CallArgs& a) -> CallResult {
         RecordSet rs;
         const bool found = getRst(a.str(0), rs, valuesFrom(a, 1));
         rowRefs(a, rs);
         return found;
     });
-    registerCall("getRec", "table condition [value...]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getRec", "table condition [value...]", [](CallArgs& a) -> CallResult {
         RecordSet rs;
         const bool found = getRec(a.str(0), a.str(1), rs, valuesFrom(a, 2));
         rowRefs(a, rs);
         return found;
     });
-    registerCall("getRecByRNo", "table rno", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getRecByRNo", "table rno", [](CallArgs& a) -> CallResult {
         RecordSet rs;
         const bool found = getRecByRNo(a.str(0), a.str(1), rs);
         rowRefs(a, rs);
         return found;
     });
-    registerCall("QryByKey", "table column number", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("QryByKey", "table column number", [](CallArgs& a) -> CallResult {
         RecordSet rs;
         const bool found = QryByKey(a.str(0), a.str(1), a.str(2), rs);
         rowRefs(a, rs);
         return found;
     });
-    registerCall("QryByKeyText", "table column text", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("QryByKeyText", "table column text", [](CallArgs& a) -> CallResult {
         RecordSet rs;
         const bool found = QryByKeyText(a.str(0), a.str(1), a.str(2), &rs);
         rowRefs(a, rs);
         return found;
     });
-    registerCall("GetRecCount", "sql [value...]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("GetRecCount", "sql [value...]", [](CallArgs& a) -> CallResult {
         return GetRecCount(a.str(0), valuesFrom(a, 1));
     });
-    registerCall("GetNextRNo", "table", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("GetNextRNo", "table", [](CallArgs& a) -> CallResult {
         return GetNextRNo(a.str(0));
     });
-    registerCall("DelByRNo", "table rno", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("DelByRNo", "table rno", [](CallArgs& a) -> CallResult {
         return DelByRNo(a.str(0), a.str(1));
     });
-    registerCall("DelByKey", "table column text", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("DelByKey", "table column text", [](CallArgs& a) -> CallResult {
         return DelByKey(a.str(0), a.str(1), a.str(2));
     });
-    registerCall("DelByPKey", "table column text", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("DelByPKey", "table column text", [](CallArgs& a) -> CallResult {
         return DelByPKey(a.str(0), a.str(1), a.str(2));
     });
-    registerCall("DelTable", "table [condition] [value...]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("DelTable", "table [condition] [value...]", [](CallArgs& a) -> CallResult {
         return DelTable(a.str(0), a.str(1), nullptr, valuesFrom(a, 2));
     });
     registerCall("FieldDscp", "value", [](CallArgs& a) -> CallResult { return FieldDscp(a.str(0)); });
 
-    registerCall("InitSchema", "", [](CallArgs&) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("InitSchema", "", [](CallArgs&) -> CallResult {
         return InitSchema();
     });
-    registerCall("LoadSample", "", [](CallArgs&) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("LoadSample", "", [](CallArgs&) -> CallResult {
         return LoadSample();
     });
     registerCall("SchemaSQL", "dbType (SQLITE or PG_SQL)", [](CallArgs& a) -> CallResult {

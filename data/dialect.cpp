@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "common/conn_string.h"
+#include "core/trap.h"
 #include "data/connection.h"
 
 namespace qdx {
@@ -31,7 +32,7 @@ DialectValues dialectValues(const QString& key) {
 }
 
 void SetDBType(DbConnection* conn, const QString& typeText) {
-    try {
+    trapped(QStringLiteral("basADODB_SetDBType"), [&] {
         DbConnection* c = conn ? conn : DBConn.get();
         if (!c) throw QdxError(91, QStringLiteral("Object variable or With block variable not set"));
         const QString text = typeText.isEmpty() ? c->connectionString() : typeText;
@@ -40,9 +41,7 @@ void SetDBType(DbConnection* conn, const QString& typeText) {
         DateQuote = v.dateQuote;
         SQLNewRNo = v.sqlNewRNo;
         DBType = v.dbType;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("basADODB_SetDBType"), e.error());
-    }
+    });
 }
 
 } // namespace qdx

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "common/strings.h"
 #include "core/val.h"
+#include "core/trap.h"
 
 
 #include <cmath>
@@ -14,17 +15,6 @@ DbConnection& shared(DbConnection* given = nullptr) { return requireConnection(g
 
 void checkName(const QString& name) {
     if (!isSqlName(name)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table or column name: ") + name);
-}
-
-
-template <typename Fn>
-auto trapped(const QString& name, Fn fn, decltype(fn()) failure) -> decltype(fn()) {
-    try {
-        return fn();
-    } catch (const QdxError& e) {
-        ShowError(name, e.error());
-        return failure;
-    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "common/conn_string.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "platform/program_paths.h"
 
@@ -22,7 +23,7 @@ const QString kLookup = QStringLiteral("Select * From Msg Where MsgID = ?");
 
 QString lookUp(const QString& procedure, const QString& msgId, const std::optional<QString>& t1,
                const std::optional<QString>& t2, const std::optional<QString>& t3) {
-    try {
+    return trappedLogged(procedure, [&] {
         if (!g_msgConn || !g_msgConn->isOpen()) return msgId;
         RecordSet rs = g_msgConn->query(kLookup, {msgId});
         if (rs.eof()) return msgId;
@@ -35,10 +36,7 @@ QString lookUp(const QString& procedure, const QString& msgId, const std::option
             }
         }
         return text;
-    } catch (const QdxError& e) {
-        LogError(procedure, e.error());
-        return {};
-    }
+    }, {});
 }
 
 } // namespace
@@ -52,7 +50,7 @@ QString msgDbPath() {
 }
 
 bool InitMsgDB() {
-    try {
+    return trapped(QStringLiteral("InitMsgDB"), [&] {
         const QString path = msgDbPath();
         if (!FileExists(path)) {
             MsgText = QStringLiteral("Error Open MSGDB:") + path;
@@ -66,10 +64,7 @@ bool InitMsgDB() {
         conn->query(kLookup, {QString()});
         g_msgConn = std::move(conn);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("InitMsgDB"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 void CloseMsgDB() {

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/val.h"
+#include "core/trap.h"
 #include "common/globals.h"
 #include "common/sure_form.h"
 #include "data/connection.h"
@@ -30,17 +31,16 @@ const QString kCrLf = QStringLiteral("\r\n");
 } // namespace
 
 QString getOrderAddNo(const QString& orderPID, const QString& orderTime) {
+    // A failure part-way gives the number found so far.
     QString result;
-    try {
+    trapped(QStringLiteral("fdQDX6_getOrderAddNo"), [&] {
         RecordSet rs = requireConnection().query(QStringLiteral("SELECT DISTINCT OrderTime FROM ORDERI"
                                                          " WHERE OPDate IS NULL AND OrderPID = ? ORDER BY OrderTime"),
                                           {textValue(orderPID)});
         for (int n = 1; !rs.eof(); ++n, rs.moveNext()) {
             if (n > 1 && rs.text(0) == orderTime) result = QString::number(n - 1);
         }
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_getOrderAddNo"), e.error());
-    }
+    });
     return result;
 }
 
@@ -48,7 +48,7 @@ bool getMainPayType(QString& caption1, QString& caption2, QString& caption3, QSt
     caption1.clear();
     caption2.clear();
     caption3.clear();
-    try {
+    return trapped(QStringLiteral("fdQDX6_getMainPayType"), [&] {
         DbConnection& conn = requireConnection();
         RecordSet rs = conn.query(
             isPg(conn) ? QStringLiteral("SELECT Code, Dscp FROM XXCODE WHERE upper(CodeType) = 'PAYTYPE'"
@@ -66,10 +66,8 @@ bool getMainPayType(QString& caption1, QString& caption2, QString& caption3, QSt
         }
         if (caption4) *caption4 = held4;
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_getMainPayType"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool GetTxnLog_VCard(const QString& cardNo, const QString& checkNo, QString& txnType, double& before,
@@ -77,7 +75,7 @@ bool GetTxnLog_VCard(const QString& cardNo, const QString& checkNo, QString& txn
     txnType.clear();
     before = 0;
     after = 0;
-    try {
+    return trapped(QStringLiteral("fdQDX6_GetTxnLog_VCard"), [&] {
         RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM VCardLog WHERE CardNo = ? AND RefCheckNo = ? AND ") +
                                               onDayTerm(QStringLiteral("TxnDate")) +
                                               QStringLiteral(" ORDER BY FileDate DESC"),
@@ -105,10 +103,8 @@ bool GetTxnLog_VCard(const QString& cardNo, const QString& checkNo, QString& txn
             before = after - rs.number(isValue ? QStringLiteral("TxnAmt") : QStringLiteral("TxnPoint"));
         }
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_GetTxnLog_VCard"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool ADD_KPDelayLog(KPDelayLogRec& rec, DbConnection& conn) {
@@ -152,54 +148,46 @@ RecordSet menuTypeRow(const QString& typeNo) {
 } // namespace
 
 QString getMenuTypeName(const QString& typeNo) {
-    try {
+    return trapped(QStringLiteral("getMenuTypeName"), [&] {
         RecordSet rs = menuTypeRow(typeNo);
         if (!rs.eof()) return rs.text(QStringLiteral("TypeName"));
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("getMenuTypeName"), e.error());
-    }
-    return QString();
+        return QString();
+    }, QString());
 }
 
 QString getPriceCap(const QString& typeNo, const QString& level) {
-    try {
+    return trapped(QStringLiteral("getPriceCap"), [&] {
         RecordSet rs = menuTypeRow(typeNo);
         if (rs.eof()) return QString();
         if (level == QLatin1String("1")) return rs.text(QStringLiteral("Price1Cap"));
         if (level == QLatin1String("2")) return rs.text(QStringLiteral("Price2Cap"));
         if (level == QLatin1String("3")) return rs.text(QStringLiteral("Price3Cap"));
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("getPriceCap"), e.error());
-    }
-    return QString();
+        return QString();
+    }, QString());
 }
 
 bool getShiftName(const QString& shiftID, QString& name) {
-    try {
+    return trapped(QStringLiteral("getShiftName"), [&] {
         RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM SHIFT WHERE ShiftID = ?"), {textValue(shiftID)});
         if (rs.eof()) return false;
         name = rs.text(QStringLiteral("ShiftName"));
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("getShiftName"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool CheckNextNoDup(const QString& invNo, QString& invDate) {
-    try {
+    return trapped(QStringLiteral("CheckNextNoDup"), [&] {
         RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM Invoice WHERE InvNo = ?"), {textValue(invNo)});
         if (rs.eof()) return false;
         invDate = rs.text(QStringLiteral("InvDate"));
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("CheckNextNoDup"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool CheckAddCust(const QString& custNo, const QString& custName, bool quiet) {
-    try {
+    return trapped(QStringLiteral("fdQDX6_CheckAddCust"), [&] {
         DbConnection& conn = requireConnection();
         RecordSet rs = conn.query(QStringLiteral("SELECT * FROM CUST WHERE CustNo = ?"), {textValue(custNo)});
         if (!rs.eof()) {
@@ -217,10 +205,8 @@ bool CheckAddCust(const QString& custNo, const QString& custName, bool quiet) {
         }
         if (!quiet) frmSure().SHOWMSG(MsgText);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_CheckAddCust"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool InvE_CheckPOSID(const QString& posID) {

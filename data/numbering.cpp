@@ -5,6 +5,7 @@
 #include "core/run_error.h"
 #include "common/strings.h"
 #include "core/val.h"
+#include "core/trap.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/dialect.h"
@@ -90,7 +91,7 @@ bool getNextNo(const QString& noType, const QString& noCode, const QString& noBy
 }
 
 bool getNoNext(const QString& noCode, const QString& noBy, QString& text, qint64* number) {
-    try {
+    return trappedLogged(QStringLiteral("getNoNext"), [&] {
         // The procedure's two outputs are named, so their order in its
         // declaration does not matter.
         RecordSet rs = requireConnection().query(
@@ -102,14 +103,11 @@ bool getNoNext(const QString& noCode, const QString& noBy, QString& text, qint64
         text = rs.text(QStringLiteral("pNoStr"));
         if (number) *number = static_cast<qint64>(rs.number(QStringLiteral("pNoNext")));
         return true;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("getNoNext"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool getXXNo(const QString& noCode, const QString& noBy, qint64& number, QString& text) {
-    try {
+    return trappedLogged(QStringLiteral("basADODB_getXXNo"), [&] {
         if (DBType == QLatin1String("SQLITE") || (SQLNow == QLatin1String("now()") && DateQuote != QLatin1String("'"))) {
             // The numbering table (SQLite has no server procedures; Access
             // took the same road).
@@ -144,10 +142,7 @@ bool getXXNo(const QString& noCode, const QString& noBy, qint64& number, QString
         number = truncToInt64(Val(rs.text(QStringLiteral("pnonext"))));
         text = rs.text(QStringLiteral("pnonextstr"));
         return true;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("basADODB_getXXNo"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

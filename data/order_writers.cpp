@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "data/record_values.h"
 
@@ -120,7 +121,7 @@ bool insertRecord(Rec& rec, DbConnection& conn, const char* table, std::span<con
 template <typename Rec>
 bool updateRecord(const Rec& rec, DbConnection& conn, const char* table, std::span<const SlotColumn> head,
                   std::span<const SlotColumn> tail, const QString& proc) {
-    try {
+    return trapped(proc, [&] {
         QStringList names;
         QVariantList values;
         addColumns(rec, head, names, values);
@@ -128,10 +129,8 @@ bool updateRecord(const Rec& rec, DbConnection& conn, const char* table, std::sp
         values << numberValue(rec[1], QStringLiteral("RNo"));
         conn.execute(updateText(table, names, sqlNowOf(conn)), values);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(proc, e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 } // namespace

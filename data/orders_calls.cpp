@@ -3,6 +3,7 @@
 // from slot 1; the new RNo is printed as RNo=.
 #include "core/calls.h"
 #include "data/connection.h"
+#include "data/db_call.h"
 #include "data/lookups.h"
 #include "data/order_writers.h"
 #include "data/sales_sums.h"
@@ -67,12 +68,10 @@ QDX_REGISTER_CALLS {
                  "RNo OPDate DoTime DoFlag OrderPID OrderTime KPort KPortType KPortPrinter PrintList PrintItem Remark",
                  addRecord<KPDelayLogRec, ADD_KPDelayLog>);
 
-    registerCall("getOrderAddNo", "orderPID orderTime", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getOrderAddNo", "orderPID orderTime", [](CallArgs& a) -> CallResult {
         return getOrderAddNo(a.str(0), a.str(1));
     });
-    registerCall("getMainPayType", "", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getMainPayType", "", [](CallArgs& a) -> CallResult {
         QString c1, c2, c3, c4;
         const bool ok = getMainPayType(c1, c2, c3, &c4);
         a.setRef(QStringLiteral("caption1"), c1);
@@ -81,8 +80,7 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("caption4"), c4);
         return ok;
     });
-    registerCall("GetTxnLog_VCard", "cardNo checkNo", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("GetTxnLog_VCard", "cardNo checkNo", [](CallArgs& a) -> CallResult {
         QString type, remark, value;
         double before = 0, after = 0;
         const bool ok = GetTxnLog_VCard(a.str(0), a.str(1), type, before, after, remark, &value);
@@ -93,58 +91,49 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("remarkValue"), value);
         return ok;
     });
-    registerCall("getMenuTypeName", "typeNo", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getMenuTypeName", "typeNo", [](CallArgs& a) -> CallResult {
         return getMenuTypeName(a.str(0));
     });
-    registerCall("getPriceCap", "typeNo level", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getPriceCap", "typeNo level", [](CallArgs& a) -> CallResult {
         return getPriceCap(a.str(0), a.str(1));
     });
-    registerCall("getShiftName", "shiftID", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getShiftName", "shiftID", [](CallArgs& a) -> CallResult {
         QString name;
         const bool ok = getShiftName(a.str(0), name);
         a.setRef(QStringLiteral("name"), name);
         return ok;
     });
-    registerCall("CheckNextNoDup", "invNo", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CheckNextNoDup", "invNo", [](CallArgs& a) -> CallResult {
         QString date;
         const bool ok = CheckNextNoDup(a.str(0), date);
         a.setRef(QStringLiteral("invDate"), date);
         return ok;
     });
-    registerCall("CheckAddCust", "custNo custName [quiet]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CheckAddCust", "custNo custName [quiet]", [](CallArgs& a) -> CallResult {
         return CheckAddCust(a.str(0), a.str(1), a.flag(2));
     });
     registerCall("InvE_CheckPOSID", "posID", [](CallArgs& a) -> CallResult { return InvE_CheckPOSID(a.str(0)); });
 
-    registerCall("CalcDailySales", "opDate shift", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CalcDailySales", "opDate shift", [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcDailySales(a.str(0), a.str(1), f);
         figureRefs(a, f);
         a.setRef(QStringLiteral("SalesPerGuest"), num(f.salesPerGuest));
         return ok;
     });
-    registerCall("CalcPOSSales", "opDate posID", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CalcPOSSales", "opDate posID", [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcPOSSales(a.str(0), a.str(1), f);
         figureRefs(a, f);
         return ok;
     });
-    registerCall("CalcTimeSales", "date timeFrom timeTo", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CalcTimeSales", "date timeFrom timeTo", [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcTimeSales(a.str(0), a.str(1), a.str(2), f);
         figureRefs(a, f);
         return ok;
     });
-    registerCall("CalcTblSales", "opDate shift tblType [posID]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("CalcTblSales", "opDate shift tblType [posID]", [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcTblSales(a.str(0), a.str(1), a.str(2), f,
                                      a.has(3) ? std::optional<QString>(a.str(3)) : std::nullopt);

@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/run_error.h"
 #include "common/strings.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 
@@ -15,7 +16,7 @@ bool isPg() { return DBType == QLatin1String("PG_SQL"); }
 } // namespace
 
 bool getParamValue(const QString& id, QString& value) {
-    try {
+    return trappedLogged(QStringLiteral("getParamValue"), [&] {
         const bool pg = isPg();
         RecordSet rs = requireConnection().query(pg ? QStringLiteral("Select * from xxPARAM WHERE upper(ParamID) = ?")
                                            : QStringLiteral("Select * from xxPARAM WHERE ParamID = ?"),
@@ -23,24 +24,18 @@ bool getParamValue(const QString& id, QString& value) {
         if (rs.eof()) return false;
         value = rs.text(QStringLiteral("ParamValue"));
         return !value.isEmpty();
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("getParamValue"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 QString ParamValue(const QString& id) {
-    try {
+    return trapped(QStringLiteral("ParamValue"), [&] {
         RecordSet rs = requireConnection().query(QStringLiteral("Select * from xxPARAM WHERE ParamID = ?"), {trimSpaces(id)});
         return rs.eof() ? QString() : rs.text(QStringLiteral("ParamValue"));
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("ParamValue"), e.error());
-        return {};
-    }
+    }, {});
 }
 
 bool SetParamValue(const QString& id, const QString& value) {
-    try {
+    return trapped(QStringLiteral("SetParamValue"), [&] {
         DbConnection& db = requireConnection();
         const QString k = trimSpaces(id), v = trimSpaces(value);
         if (db.execute(QStringLiteral("Update xxPARAM Set ParamValue = ? , UpdDate = ") + SQLNow + QStringLiteral(" WHERE ParamID = ?"),
@@ -49,14 +44,11 @@ bool SetParamValue(const QString& id, const QString& value) {
         return db.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, FileDate) VALUES ( ? , ? , ") + SQLNow +
                               QStringLiteral(")"),
                           {k, v}) > 0;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SetParamValue"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool SetXXParam(const QString& id, const QString& value, const QString& remark) {
-    try {
+    return trappedLogged(QStringLiteral("SetXXParam"), [&] {
         DbConnection& db = requireConnection();
         const QString k = trimSpaces(id), v = trimSpaces(value), r = trimSpaces(remark);
         if (db.execute(QStringLiteral("Update xxPARAM Set ParamValue = ? , Remark = ? , UpdDate = ") + SQLNow +
@@ -66,14 +58,11 @@ bool SetXXParam(const QString& id, const QString& value, const QString& remark) 
         return db.execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue, Remark, FileDate) VALUES ( ? , ? , ? , ") +
                               SQLNow + QStringLiteral(")"),
                           {k, v, r}) > 0;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("SetXXParam"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QString* remark) {
-    try {
+    return trapped(QStringLiteral("getCodeDscp"), [&] {
         const bool pg = isPg();
         RecordSet rs = requireConnection().query(pg ? QStringLiteral("Select * from xxCODE WHERE upper(CodeType) = ? AND Code = ?")
                                            : QStringLiteral("Select * from xxCODE WHERE CodeType = ? AND Code = ?"),
@@ -82,25 +71,19 @@ bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QS
         dscp = rs.text(QStringLiteral("Dscp"));
         if (remark) *remark = rs.text(QStringLiteral("Remark"));
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("getCodeDscp"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 QString getCodeRemark(const QString& codeType, const QString& code) {
-    try {
+    return trapped(QStringLiteral("getCodeRemark"), [&] {
         RecordSet rs = requireConnection().query(QStringLiteral("Select * from xxCODE WHERE CodeType = ? AND Code = ?"),
                                         {trimSpaces(codeType), trimSpaces(code)});
         return rs.eof() ? QString() : rs.text(QStringLiteral("Remark"));
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("getCodeRemark"), e.error());
-        return {};
-    }
+    }, {});
 }
 
 bool SetXXCode(const QString& codeType, const QString& code, const QString& dscp, const QString& remarkOrKeyword) {
-    try {
+    return trappedLogged(QStringLiteral("SetXXCode"), [&] {
         DbConnection& db = requireConnection();
         const QString t = trimSpaces(codeType), c = trimSpaces(code), d = trimSpaces(dscp);
         const QString insert = QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark , FileDate) VALUES ( ? , ? , ? , ? , ") +
@@ -116,10 +99,7 @@ bool SetXXCode(const QString& codeType, const QString& code, const QString& dscp
                        {d, r, t, c}) > 0)
             return true;
         return db.execute(insert, {t, c, d, r}) > 0;
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("SetXXCode"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

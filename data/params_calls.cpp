@@ -6,6 +6,7 @@
 #include "common/processes.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
+#include "data/db_call.h"
 #include "data/local_msg.h"
 #include "data/numbering.h"
 #include "data/params.h"
@@ -30,30 +31,26 @@ CallResult numberResult(CallArgs& a, bool ok, qint64 number, const QString& text
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("getParamValue", "id [value]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getParamValue", "id [value]", [](CallArgs& a) -> CallResult {
         QString v = a.str(1);
         const bool found = getParamValue(a.str(0), v);
         a.setRef(QStringLiteral("value"), v);
         return found;
     });
-    registerCall("ParamValue", "id", [](CallArgs& a) -> CallResult { EnsureDBConn(); return ParamValue(a.str(0)); });
-    registerCall("SetParamValue", "id value", [](CallArgs& a) -> CallResult { EnsureDBConn(); return SetParamValue(a.str(0), a.str(1)); });
-    registerCall("SetXXParam", "id value remark", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("ParamValue", "id", [](CallArgs& a) -> CallResult { return ParamValue(a.str(0)); });
+    registerDbCall("SetParamValue", "id value", [](CallArgs& a) -> CallResult { return SetParamValue(a.str(0), a.str(1)); });
+    registerDbCall("SetXXParam", "id value remark", [](CallArgs& a) -> CallResult {
         return SetXXParam(a.str(0), a.str(1), a.str(2));
     });
-    registerCall("getCodeDscp", "codeType code [dscp] [remark]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getCodeDscp", "codeType code [dscp] [remark]", [](CallArgs& a) -> CallResult {
         QString d = a.str(2), r = a.str(3);
         const bool found = getCodeDscp(a.str(0), a.str(1), d, &r);
         a.setRef(QStringLiteral("dscp"), d);
         a.setRef(QStringLiteral("remark"), r);
         return found;
     });
-    registerCall("getCodeRemark", "codeType code", [](CallArgs& a) -> CallResult { EnsureDBConn(); return getCodeRemark(a.str(0), a.str(1)); });
-    registerCall("SetXXCode", "codeType code dscp remark|ADD|XXX", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getCodeRemark", "codeType code", [](CallArgs& a) -> CallResult { return getCodeRemark(a.str(0), a.str(1)); });
+    registerDbCall("SetXXCode", "codeType code dscp remark|ADD|XXX", [](CallArgs& a) -> CallResult {
         return SetXXCode(a.str(0), a.str(1), a.str(2), a.str(3));
     });
 
@@ -65,48 +62,41 @@ QDX_REGISTER_CALLS {
         return IDMSG(a.str(0), optArg(a, 1), optArg(a, 2), optArg(a, 3));
     });
 
-    registerCall("getXXNo", "noCode noBy", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getXXNo", "noCode noBy", [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getXXNo(a.str(0), a.str(1), n, t);
         return numberResult(a, ok, n, t);
     });
-    registerCall("getNoMDB", "noCode noBy", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getNoMDB", "noCode noBy", [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getNoMDB(a.str(0), a.str(1), n, &t);
         return numberResult(a, ok, n, t);
     });
-    registerCall("getNextNo", "noType noCode noBy", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getNextNo", "noType noCode noBy", [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getNextNo(a.str(0), a.str(1), a.str(2), n, &t);
         return numberResult(a, ok, n, t);
     });
-    registerCall("getNoNext", "noCode noBy", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("getNoNext", "noCode noBy", [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getNoNext(a.str(0), a.str(1), t, &n);
         return numberResult(a, ok, n, t);
     });
 
-    registerCall("TXChkLock", "table rno", [](CallArgs& a) -> CallResult { EnsureDBConn(); return TXChkLock(a.str(0), a.str(1)); });
-    registerCall("TXUnLock", "table rno", [](CallArgs& a) -> CallResult { EnsureDBConn(); return TXUnLock(a.str(0), a.str(1)); });
-    registerCall("TXChkLockByKey", "table Column=Value", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("TXChkLock", "table rno", [](CallArgs& a) -> CallResult { return TXChkLock(a.str(0), a.str(1)); });
+    registerDbCall("TXUnLock", "table rno", [](CallArgs& a) -> CallResult { return TXUnLock(a.str(0), a.str(1)); });
+    registerDbCall("TXChkLockByKey", "table Column=Value", [](CallArgs& a) -> CallResult {
         return TXChkLockByKey(a.str(0), a.str(1));
     });
-    registerCall("TXUnLockByKEY", "table Column=Value", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("TXUnLockByKEY", "table Column=Value", [](CallArgs& a) -> CallResult {
         return TXUnLockByKEY(a.str(0), a.str(1));
     });
 
-    registerCall("SetRight", "progId", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("SetRight", "progId", [](CallArgs& a) -> CallResult {
         QString message;
         const bool ok = SetRight(a.str(0), message);
         a.setRef(QStringLiteral("message"), message);
@@ -119,20 +109,17 @@ QDX_REGISTER_CALLS {
         if (a.count() <= 1) return SetIDRun(a.str(0));
         return SetIDRun(a.str(0), IdentityHandOver{a.str(1), a.str(2), a.str(3)});
     });
-    registerCall("ChkRight", "grpId progId", [](CallArgs& a) -> CallResult { EnsureDBConn(); return ChkRight(a.str(0), a.str(1)); });
+    registerDbCall("ChkRight", "grpId progId", [](CallArgs& a) -> CallResult { return ChkRight(a.str(0), a.str(1)); });
     registerCall("ChkRightADUQP", "grpId progId letter", [](CallArgs& a) -> CallResult {
         return ChkRightADUQP(a.str(0), a.str(1), a.str(2));
     });
-    registerCall("UpdUserPwd", "newPassword userId", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("UpdUserPwd", "newPassword userId", [](CallArgs& a) -> CallResult {
         return UpdUserPwd(a.str(0), a.str(1));
     });
-    registerCall("VerifyUserPwd", "userId password", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("VerifyUserPwd", "userId password", [](CallArgs& a) -> CallResult {
         return VerifyUserPwd(a.str(0), a.str(1));
     });
-    registerCall("WriteAPLog", "progId actionId logMsg [remark]", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("WriteAPLog", "progId actionId logMsg [remark]", [](CallArgs& a) -> CallResult {
         WriteAPLog(a.str(0), a.str(1), a.str(2), optArg(a, 3));
         return {};
     });
@@ -142,22 +129,19 @@ QDX_REGISTER_CALLS {
     });
 
     // Prints every setting as name=value; the passwords among them as "***".
-    registerCall("InitQDX6", "", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("InitQDX6", "", [](CallArgs& a) -> CallResult {
         InitQDX6();
         for (const Qdx6SettingValue& s : qdx6SettingList()) a.setRef(s.name, s.value);
         return {};
     });
-    registerCall("AutoUpdOPDate", "newDate newText", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("AutoUpdOPDate", "newDate newText", [](CallArgs& a) -> CallResult {
         QString message;
         const std::optional<QDateTime> d = dateValueOf(QVariant(a.str(0)));
         const bool ok = AutoUpdOPDate(d ? d->date() : QDate(), a.str(1), message);
         a.setRef(QStringLiteral("message"), message);
         return ok;
     });
-    registerCall("DBTableExists", "table", [](CallArgs& a) -> CallResult {
-        EnsureDBConn();
+    registerDbCall("DBTableExists", "table", [](CallArgs& a) -> CallResult {
         return DBTableExists(DBConn.get(), a.str(0));
     });
     registerCall("ChkTimeFmt", "time length", [](CallArgs& a) -> CallResult {

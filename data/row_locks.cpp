@@ -5,6 +5,7 @@
 #include "core/run_error.h"
 #include "common/strings.h"
 #include "core/ui.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "data/dialect.h"
 #include "data/generic_queries.h"
@@ -45,7 +46,7 @@ void release(const QString& table, const QString& where, const QVariantList& val
 } // namespace
 
 bool TXChkLock(const QString& table, const QVariant& rno) {
-    try {
+    return trapped(QStringLiteral("TXChkLock"), [&] {
         checkTable(table);
         const QVariant row = sqlNumber(rno);
         const QString where = QStringLiteral(" WHERE RNo = ") + sqlNumberMark(row);
@@ -67,26 +68,20 @@ bool TXChkLock(const QString& table, const QVariant& rno) {
         db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow + where,
                    {trimSpaces(ComputerName), row});
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("TXChkLock"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool TXUnLock(const QString& table, const QVariant& rno) {
-    try {
+    return trapped(QStringLiteral("TXUnLock"), [&] {
         checkTable(table);
         const QVariant row = sqlNumber(rno);
         release(table, QStringLiteral(" WHERE RNo = ") + sqlNumberMark(row), {row});
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("TXUnLock"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool TXChkLockByKey(const QString& table, const QString& key) {
-    try {
+    return trapped(QStringLiteral("TXChkLockByKey"), [&] {
         checkTable(table);
         const RowKey k = parseKey(key);
         const QString where = QStringLiteral(" WHERE ") + k.column + QStringLiteral(" = ?");
@@ -115,22 +110,16 @@ bool TXChkLockByKey(const QString& table, const QString& key) {
         db.execute(QStringLiteral("UPDATE ") + table + QStringLiteral(" SET EditInfo = ?, EditTime = ") + SQLNow + where,
                    {trimSpaces(CurUserID), k.value});
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("TXChkLockByKey"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool TXUnLockByKEY(const QString& table, const QString& key) {
-    try {
+    return trapped(QStringLiteral("TXUnLockByKEY"), [&] {
         checkTable(table);
         const RowKey k = parseKey(key);
         release(table, QStringLiteral(" WHERE ") + k.column + QStringLiteral(" = ?"), {k.value});
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("TXUnLockByKEY"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

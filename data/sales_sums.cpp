@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
@@ -108,7 +109,7 @@ double salesPerGuest(double netSales, double guests) {
 bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f) {
     f.checkAmt = f.expenses = f.minusLines = f.niSales = f.deduction = f.netSales = 0;
     f.guests = f.salesPerGuest = 0;
-    try {
+    return trapped(QStringLiteral("CalcDailySales"), [&] {
         DbConnection& conn = requireConnection();
         QString noCheckCount;
         getParamValue(QStringLiteral("ReportNoCheckCount"), noCheckCount);
@@ -130,15 +131,13 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
         netSales(f);
         f.salesPerGuest = salesPerGuest(f.netSales, f.guests);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("CalcDailySales"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool CalcPOSSales(const QString& opDate, const QString& posID, SalesFigures& f) {
     f.checkAmt = f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
-    try {
+    return trapped(QStringLiteral("CalcPOSSales"), [&] {
         DbConnection& conn = requireConnection();
         Condition cond;
         cond.add(onDayTerm(QStringLiteral("c.OPDate")), onDayValues(opDate)).add(kSettled).add(QStringLiteral("c.POSID = ?"), {textValue(posID)});
@@ -146,15 +145,13 @@ bool CalcPOSSales(const QString& opDate, const QString& posID, SalesFigures& f) 
         lineFigures(conn, kCheckLines, cond, NiTerm::KitchenType, false, f);
         netSales(f);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("CalcPOSSales"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool CalcTimeSales(const QString& date, const QString& timeFrom, const QString& timeTo, SalesFigures& f) {
     f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
-    try {
+    return trapped(QStringLiteral("CalcTimeSales"), [&] {
         DbConnection& conn = requireConnection();
         Condition cond;
         // Only settled checks: an empty bill time would sort before every time
@@ -169,17 +166,15 @@ bool CalcTimeSales(const QString& date, const QString& timeFrom, const QString& 
         lineFigures(conn, kCheckLines, cond, NiTerm::KitchenOrItemType, false, f);
         netSales(f);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("CalcTimeSales"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 bool CalcTblSales(const QString& opDate, const QString& shift, const QString& tblType, SalesFigures& f,
                   const std::optional<QString>& posID) {
     f.checkAmt = f.tax = f.niSales = f.expenses = f.minusLines = f.deduction = f.netSales = 0;
     f.guests = 0;
-    try {
+    return trapped(QStringLiteral("CalcTblSales"), [&] {
         DbConnection& conn = requireConnection();
         Condition cond;
         if (sameDay(opDate, CurOPDate))
@@ -222,10 +217,8 @@ bool CalcTblSales(const QString& opDate, const QString& shift, const QString& tb
         f.checkCount = count.eof() ? 0 : count.number(QStringLiteral("CountH"));
         f.service = service;
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("CalcTblSales"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 } // namespace qdx

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "data/connection.h"
 
 #include <QStringList>
@@ -164,13 +165,10 @@ void loadSampleMasterData(DbConnection& conn) {
 }
 
 bool LoadSample() {
-    try {
+    return trapped(QStringLiteral("LoadSample"), [&] {
         loadSampleShop(requireConnection());
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("LoadSample"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

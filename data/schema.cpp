@@ -1,6 +1,7 @@
 #include "data/schema.h"
 
 #include "core/log.h"
+#include "core/trap.h"
 #include "data/connection.h"
 
 #include <QSqlQuery>
@@ -295,13 +296,10 @@ void createSchema(DbConnection& conn) {
 }
 
 bool InitSchema() {
-    try {
+    return trapped(QStringLiteral("InitSchema"), [&] {
         createSchema(requireConnection());
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("InitSchema"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

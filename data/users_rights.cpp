@@ -10,6 +10,7 @@
 #include "common/strings.h"
 #include "core/ui.h"
 #include "common/conn_string.h"
+#include "core/trap.h"
 #include "data/connection.h"
 #include "common/credentials.h"
 #include "data/dialect.h"
@@ -84,7 +85,7 @@ bool isUserFrozen(const QString& freezeDate) {
 
 bool SetRight(const QString& progId, QString& message, WindowControls* window) {
     message.clear();
-    try {
+    return trapped(QStringLiteral("SetRight"), [&] {
         const HandOver h = takeHandOver();
         MenuDBConnStr = h.menuDb;
         // No user handed over (a second call, or a start without the menu):
@@ -147,24 +148,18 @@ bool SetRight(const QString& progId, QString& message, WindowControls* window) {
             hideUnless("cmdPrint", p);
         }
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SetRight"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool ChkRight(const QString& grpId, const QString& progId) {
-    try {
+    return trapped(QStringLiteral("ChkRight"), [&] {
         RecordSet rs = rightRow(requireConnection(), grpId, progId);
         return !rs.eof() && rs.text(QStringLiteral("RFlag")).trimmed().toUpper() == QLatin1String("Y");
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("ChkRight"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString& letter) {
-    try {
+    return trapped(QStringLiteral("ChkRightADUQP"), [&]() -> QString {
         DbConnPtr menu;
         if (!ConnectADO(menuConnString(MenuDBConnStr), menu)) return {};
         RecordSet rs = rightRow(*menu, grpId, progId);
@@ -174,10 +169,7 @@ QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString
             l != QLatin1String("P"))
             return {};
         return rs.text(l + QStringLiteral("Flag")).trimmed().toUpper();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("ChkRightADUQP"), e.error());
-        return {};
-    }
+    }, {});
 }
 
 void EnableMenu(WindowControls* window) {
@@ -221,7 +213,7 @@ bool UpdUserPwd(const QString& newPassword, const QString& userId) {
 }
 
 bool VerifyUserPwd(const QString& userId, const QString& password) {
-    try {
+    return trapped(QStringLiteral("VerifyUserPwd"), [&] {
         DbConnection& db = requireConnection();
         RecordSet rs = db.query(QStringLiteral("Select UserPwd from ID_User Where UserID = ?"), {trimSpaces(userId)});
         if (rs.eof()) return false;
@@ -241,10 +233,7 @@ bool VerifyUserPwd(const QString& userId, const QString& password) {
         if (hash.isEmpty()) return false;
         db.execute(QStringLiteral("UPDATE ID_User SET UserPwd = ? WHERE UserID = ? AND UserPwd = ?"), {hash, trimSpaces(userId), stored});
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("VerifyUserPwd"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool SetIDRun(const QString& commandLine) {

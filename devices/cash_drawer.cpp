@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
+#include "core/trap.h"
 #include "devices/channel_factory.h"
 #include "devices/escpos_commands.h"
 #include "devices/usb_drawer.h"
@@ -76,12 +77,7 @@ bool OpenCashDrawer(const QString& kind, const QString& target) {
     if (kind == QLatin1String("WINDRV")) return OPENCASHDRAWER_WINDRV(target);
     if (kind == QLatin1String("CDPORT")) return OpenCDPortDrawer(target);
     if (kind == QLatin1String("USBCR")) {
-        try {
-            return OpenUSBdrawer(usbDrawerNumber(target));
-        } catch (const QdxError& e) {
-            ShowError(procedure, e.error());
-            return false;
-        }
+        return trapped(procedure, [&] { return OpenUSBdrawer(usbDrawerNumber(target)); }, false);
     }
     return writeToPort(procedure, target, kind == QLatin1String("STAR") ? BellByte() : DrawerPulseCmd(), WriteFailure::Show, false);
 }
@@ -96,15 +92,12 @@ bool SendDRAWERCommand(const QString& printer) {
 
 bool OpenUSBdrawer(qint32 drawer) {
     UsbDrawerController& c = usbDrawerController();
-    try {
+    return trapped(QStringLiteral("fdQDX6_OpenUSBdrawer"), [&] {
         c.openUSB();
         c.drawerOpen(drawer);
         c.closeUSB();
         return c.available();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fdQDX6_OpenUSBdrawer"), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool OpenCDPortDrawer(const QString& port) {

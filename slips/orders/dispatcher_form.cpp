@@ -3,6 +3,7 @@
 #include "slips/orders/print_form.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 
 namespace qdx {
 
@@ -10,14 +11,12 @@ DispatcherForm::DispatcherForm() {
     fgKPort.SetColumnCount(2);
     fgKPort.SetRowCount(1);
     fgKPort.SetFixedRowCount(1);
-    try {
+    trapped(QStringLiteral("fmQDXPrintSlip_Form_Load"), [&] {
         TopOffset = 100;
         LineWidth = 3680;
         PageFootY = 8000;
         defaultOrderPrintForm();
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("fmQDXPrintSlip_Form_Load"), e.error());
-    }
+    });
 }
 
 DispatcherForm& dispatcherForm() {

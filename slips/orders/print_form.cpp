@@ -4,6 +4,7 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
+#include "core/trap.h"
 #include "platform/settings_store.h"
 
 #include <cmath>
@@ -28,7 +29,7 @@ void OrderPrintForm::formLoad(const QString& logoPath) {
         QImage logo(logoPath);
         if (!logo.isNull()) imgLogo = logo;
     }
-    try {
+    trapped(QStringLiteral("Form_Load"), [&] {
         TopOffset = 100;
         LineWidth = 3680;
         PageFootY = 8000;
@@ -45,28 +46,22 @@ void OrderPrintForm::formLoad(const QString& logoPath) {
         vsp_.setMarginRight(0);
         vsp_.setMarginTop(0);
         vsp_.setMarginBottom(0);
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("Form_Load"), e.error());
-    }
+    });
 }
 
 bool OrderPrintForm::IsPrinterInstalled(const QString& printer) {
-    try {
+    return trapped(QStringLiteral("IsPrinterInstalled"), [&] {
         const int n = vsp_.DeviceCount();
         for (int i = 0; i < n; ++i)
             if (vsp_.DeviceList(i) == printer) return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("IsPrinterInstalled"), e.error());
-    }
-    return false;
+        return false;
+    }, false);
 }
 
 void OrderPrintForm::vspError() {
-    try {
+    trapped(QStringLiteral("frmTM88II_vsp_Error"), [&] {
         MsgBox(vsp_.ErrorText(), vbOKOnly, ProgramTitle());
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("frmTM88II_vsp_Error"), e.error());
-    }
+    });
 }
 
 OrderPrintForm& defaultOrderPrintForm() {

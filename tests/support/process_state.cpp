@@ -21,23 +21,14 @@ constexpr const char* kSuiteEnvironment[] = {"QDX_HOME", "XDG_CONFIG_HOME", "QDX
 
 ProcessStateGuard::ProcessStateGuard() {
     using namespace qdx;
-    // InitGlobal's INI settings, with the display formats and the date quote.
-    for (QString* v : {&IniFilePath, &ShopName, &CorpName, &LogoFilePath, &CheckLogoPath, &CurUserID, &ComputerName, &CaptionFile,
-                       &Calendar, &DateSep, &AmtFmt, &DateQuote})
-        keep(*v);
-    // InitQDX6's parameter-table settings.
-    for (QString* v : {&KPDelay, &CalAmtMode, &HideCheckNo, &KPPrintPrice, &PrintCheckSort, &HideTimeMark, &CurOPDate, &OPDateNoBy,
-                       &CurStoreID, &SlipRemark, &CurPOSID, &ProdAPP, &KPSplitS1item, &KPSplitS2item, &UseNatecCard, &CustCheckType,
-                       &DeductCaption, &InputServID, &InputCardType, &PrintOrderNoAmt, &KPPrintItemCode, &BatchKey, &CustApp, &ICType,
-                       &PrintPackALL, &PrintOrderIN, &InvE_Type, &InvELog, &InvE_D, &UseInvE, &InvE, &InvEFolder, &IDMenuTitle,
-                       &ReturnPassword, &CheckLOITEM, &CheckLOItemOn, &SetOrderItemCode, &OpenTableFirst, &CasherNeedCard, &HelpDeskCode,
-                       &CDtype, &CDport, &InputCustCount, &ShowTableTime, &ImgFilePath, &PrintRptSum, &HolidayCheck, &EasyCardPayType,
-                       &CheckTblTime, &InputCardNo, &CashDrawerPassword, &InputSignID, &InputCustCheck, &TakeOutPriceType, &TakeOutNS,
-                       &TakeOutND, &UseXPay, &InvNoPrintS2, &CheckSetS2, &UseItemReturn, &CalcWeekDayNS, &AutoAddS2item, &AutoSet,
-                       &BakPath})
-        keep(*v);
-    for (double* v : {&VIPPointRate, &KPFontSize, &FreeDrinkSet, &ICPointRate, &CalcCashDrawerAmt, &S2ItemDeductAmt, &CheckLastOrderTime})
-        keep(*v);
+    // Every setting of InitGlobal's and InitQDX6's lists, so a setting added
+    // to a list is kept too.
+#define QDX_KEEP_SETTING(type, name, ...) keep(name);
+#define QDX_KEEP_NONE(...)
+    QDX_INIT_GLOBAL_SETTINGS(QDX_KEEP_SETTING, QDX_KEEP_SETTING, QDX_KEEP_NONE)
+    QDX_QDX6_SETTINGS(QDX_KEEP_SETTING, QDX_KEEP_NONE, QDX_KEEP_NONE)
+#undef QDX_KEEP_SETTING
+#undef QDX_KEEP_NONE
     // The shared connection, its dialect and who is logged in.
     keep(DBConn);
     for (QString* v : {&DBType, &SQLNow, &SQLNewRNo, &ConnStr, &DBPassword, &CurAPID, &CurGrpID, &MenuDBConnStr, &CurUserPwd,

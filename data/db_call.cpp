@@ -1,0 +1,14 @@
+#include "data/db_call.h"
+
+#include "data/connection.h"
+
+namespace qdx {
+
+void registerDbCall(const QString& name, const QString& usage, CallFn fn) {
+    registerCall(name, usage, [fn = std::move(fn)](CallArgs& a) -> CallResult {
+        EnsureDBConn();
+        return fn(a);
+    });
+}
+
+} // namespace qdx
