@@ -122,6 +122,17 @@ void PrintView::BeginDocument() {
     contexts().insert(hdc_, this);
 }
 
+void PrintView::KillDocument() {
+    if (!open_) return;
+    contexts().remove(hdc_);
+    open_ = false;
+    ended_ = false;
+    sentAtEnd_ = false;
+    editPage_ = -1;
+    pendingHeader_.clear();
+    doc_ = PrintModel{};
+}
+
 bool PrintView::EndDocument() {
     if (!open_) {
         raiseError(ErrInvalidArgument, QStringLiteral("No document has been begun"));

@@ -74,6 +74,9 @@ public:
     // is false). A document already printed when it ended (Preview off) is
     // not printed twice: exactly one job per document. False on failure.
     bool PrintDocument(bool all = true, int first = 0, int last = 0);
+    // Throws away a begun document: nothing is printed, dumped or kept for
+    // a preview (a layout that failed half way).
+    void KillDocument();
     void NewPage();
     int PageCount() const { return int(doc_.pages.size()); }
     bool isDocumentOpen() const { return open_; }

@@ -7,7 +7,10 @@
 #include "core/trap.h"
 #include "platform/settings_store.h"
 
+#include <QThread>
+
 #include <cmath>
+#include <cstdio>
 
 namespace qdx {
 
@@ -62,6 +65,30 @@ void OrderPrintForm::vspError() {
     trapped(QStringLiteral("frmTM88II_vsp_Error"), [&] {
         MsgBox(vsp_.ErrorText(), vbOKOnly, ProgramTitle());
     });
+}
+
+void OrderPrintForm::resetCheckHead() {
+    // A check without lines and orders cannot set the order id; it must not
+    // print the previous check's.
+    HeadOrderPID = QString();
+}
+
+void DispElaMsg(StatusPanel& panel, const QString& text, int beeps) {
+    try {
+        panel.caption = text;
+        panel.floodPercent = 100;
+        if (isHeadless()) {
+            std::fprintf(stderr, "%s\n", text.toUtf8().constData());
+            panel.floodPercent = 0;
+            return;
+        }
+        DoEvents();
+        for (int i = 0; i < beeps; ++i) Beep();
+        QThread::msleep(200);
+        panel.floodPercent = 0;
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("DispElaMsg"), e.error());
+    }
 }
 
 OrderPrintForm& defaultOrderPrintForm() {

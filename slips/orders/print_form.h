@@ -1,6 +1,8 @@
 // The order print form: its printing control set up for the drawn layouts,
 // the layout values they place their lines by, its printer check and its
-// handler of the control's errors. The form is never shown.
+// handler of the control's errors, and the guest checks' head values and
+// status panel. It is shown only as the preview of a guest check
+// (platform/print_preview.h).
 #pragma once
 
 #include "common/globals.h"
@@ -8,8 +10,20 @@
 
 #include <QImage>
 #include <QString>
+#include <QVariant>
 
 namespace qdx {
+
+// A status-bar panel: its caption and flood percentage.
+struct StatusPanel {
+    QString caption;
+    int floodPercent = 0;
+};
+
+// Shows a text on a status panel with a full flood bar, beeps, waits 0.2 s
+// and empties the bar. Without a display the text goes to standard error
+// and nothing waits.
+void DispElaMsg(StatusPanel& panel, const QString& text, int beeps = 2);
 
 class OrderPrintForm {
 public:
@@ -30,6 +44,16 @@ public:
     int LineWidth = 0;
     int PageFootY = 0;
     QImage imgLogo;
+
+    // The check head: set by the guest-check layouts while they read a check
+    // and read by the form's head and tail routines. They keep the last
+    // check's values; resetCheckHead clears the ones a run may not set.
+    QVariant HeadCheckNo, HeadBillTime, HeadOrderPID, HeadCustTotal, HeadCheckAmt, HeadServID, HeadUserID, HeadVIPNo,
+        HeadPayLabel;
+    void resetCheckHead();
+
+    // The status bar's panel.
+    StatusPanel elaMsg;
 
 private:
     void formLoad(const QString& logoPath);

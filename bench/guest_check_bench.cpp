@@ -1,0 +1,94 @@
+// Guest checks of 10 and 100 lines read per second (the content reader
+// alone) and read and drawn into a held 80-mm document (reader + document),
+// in the grouped and the plain mode. SQLite always; PostgreSQL too when
+// QDX_TEST_PG_* is set.
+#include "slips/orders/print_form.h"
+#include "common/format_settings.h"
+#include "core/log.h"
+#include "data/connection.h"
+#include "data/qdx6_settings.h"
+#include "slips/checks/check_80mm.h"
+#include "slips/checks/check_content.h"
+#include "support/schema_db.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QDate>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kCheckNo = QStringLiteral("231201-0012");
+
+struct Db {
+    QTemporaryDir logs;
+    qdxtest::TestDatabase db;
+    bool ok = false;
+
+    Db(bool pg, int lines) : db(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
+        qdx::LogFilePath = logs.filePath(QStringLiteral("bench.log"));
+        qdx::ErrFilePath = logs.filePath(QStringLiteral("bench.err"));
+        ok = qdxtest::openWithSchema(db);
+        if (!ok) return;
+        qdx::AmtFmt = QStringLiteral("#,##0");
+        qdx::CurOPDate = QStringLiteral("2023/12/01");
+        qdx::SlipRemark = QStringLiteral("謝謝光臨");
+        qdx::DbConnection& c = *qdx::DBConn;
+        c.execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, CheckDate, BillTime, OrderAmt, Service, CheckAmt, CustTotal, ServID, UserID)"
+                                 " VALUES (?, ?, '14:05', ?, 30, ?, 2, 'S01', 'U01')"),
+                  {kCheckNo, QDate(2023, 12, 1), 150 * lines, 150 * lines + 30});
+        QList<QVariantList> rows;
+        for (int i = 0; i < lines; ++i) {
+            // Five orders, a few set parts and add-ons, every tenth line free.
+            const bool free = i % 10 == 9;
+            rows.append({QStringLiteral("A12-%1").arg(3 + i / 20), QStringLiteral("12:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')), i + 1,
+                         QStringLiteral("牛肉麵%1").arg(i % 7), i % 4 == 1 ? QStringLiteral("S2") : i % 4 == 2 ? QStringLiteral("A1") : QString(),
+                         150, 1, free ? 0 : 150, kCheckNo, QStringLiteral("K1")});
+        }
+        c.insertRows(QStringLiteral("ORDERI"),
+                     {QStringLiteral("OrderPID"), QStringLiteral("OrderTime"), QStringLiteral("ListNo"), QStringLiteral("ItemName"),
+                      QStringLiteral("ItemType"), QStringLiteral("Price"), QStringLiteral("Qty"), QStringLiteral("Amt"),
+                      QStringLiteral("RefCheckNo"), QStringLiteral("RefKPType")},
+                     rows);
+    }
+    ~Db() { qdx::DBConn.reset(); }
+};
+
+void run(benchmark::State& state, bool draw) {
+    const bool pg = state.range(0) != 0;
+    const int lines = static_cast<int>(state.range(1));
+    qdx::PrintCheckSort = state.range(2) ? QStringLiteral("Y") : QStringLiteral("N");
+    if (pg && !qdxtest::postgresConfigured()) return state.SkipWithError("QDX_TEST_PG_* not set");
+    Db db(pg, lines);
+    if (!db.ok) return state.SkipWithError("database not available");
+    qdx::OrderPrintForm form{QString()};
+    form.view().setPreview(true);
+    for (auto _ : state) {
+        const qdx::GuestCheck c = qdx::readGuestCheck(kCheckNo);
+        if (!c.found) return state.SkipWithError("check not read");
+        if (draw) {
+            form.view().BeginDocument();
+            qdx::drawCheck80mm(form, c, kCheckNo, QString(), {});
+            benchmark::DoNotOptimize(form.view().PageCount());
+        }
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void BM_ReadGuestCheck(benchmark::State& state) { run(state, false); }
+void BM_ReadAndDrawGuestCheck(benchmark::State& state) { run(state, true); }
+
+void args(benchmark::internal::Benchmark* b) {
+    b->ArgNames({"pg", "lines", "grouped"});
+    for (int pg : {0, 1})
+        for (int lines : {10, 100})
+            for (int grouped : {0, 1}) b->Args({pg, lines, grouped});
+    b->Unit(benchmark::kMillisecond)->UseRealTime();
+}
+
+BENCHMARK(BM_ReadGuestCheck)->Apply(args);
+BENCHMARK(BM_ReadAndDrawGuestCheck)->Apply(args);
+
+} // namespace
+
+BENCHMARK_MAIN();

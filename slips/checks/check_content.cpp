@@ -1,0 +1,497 @@
+#include "slips/checks/check_content.h"
+
+#include "common/format.h"
+#include "common/format_settings.h"
+#include "core/val.h"
+#include "data/connection.h"
+#include "data/lookups.h"
+#include "data/params.h"
+#include "data/qdx6_settings.h"
+#include "data/record_values.h"
+#include "platform/settings_store.h"
+
+#include <QDate>
+
+namespace qdx {
+namespace {
+
+bool switchOn(const char* section, const char* key) {
+    return GetSetting(QStringLiteral("QDX6"), QLatin1String(section), QLatin1String(key)) == QLatin1String("Y");
+}
+
+// Numbers of a row: the leading number of the column's text (0 for none).
+double num(const RecordSet& rs, const char* column) { return Val(rs.text(QLatin1String(column))); }
+QString txt(const RecordSet& rs, const char* column) { return rs.text(QLatin1String(column)); }
+
+bool oneOf(const QString& v, std::initializer_list<const char*> values) {
+    for (const char* x : values)
+        if (v == QLatin1String(x)) return true;
+    return false;
+}
+
+// A date column as the check prints it ("YYYY/MM/DD"); other texts as read.
+QString dateText(const QString& v) {
+    const QDate d = QDate::fromString(v.left(10), Qt::ISODate);
+    return d.isValid() ? d.toString(QStringLiteral("yyyy/MM/dd")) : v;
+}
+
+struct Reader {
+    const CheckLayoutPolicy& layout;
+    const CheckEdition& edition;
+    const std::function<void(const char*)>& marker;
+    DbConnection& conn;
+    GuestCheck c;
+    QVariant checkKey;   // the check number as bound: trimmed, as its literal was
+
+    void step(const char* m) const {
+        if (marker) marker(m);
+    }
+
+    bool readCheckRow(const QString& checkNo) {
+        step(".00F");
+        checkKey = textValue(checkNo);
+        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ? ORDER BY CheckNo"), {checkKey});
+        if (rs.eof()) return false;
+        step(".01");
+        c.found = true;
+        c.checkNo = txt(rs, "CheckNo");
+        c.checkDate = txt(rs, "CheckDate");
+        c.checkAmt = num(rs, "CheckAmt");
+        c.billTime = txt(rs, "BillTime");
+        c.custNo = txt(rs, "CustNO");
+        c.service = num(rs, "Service");
+        c.orderAmt = num(rs, "OrderAmt");
+        c.tax = num(rs, "Tax");
+        c.discount = num(rs, "Discount");
+        c.deductAmt = num(rs, "DeductAmt");
+        c.custTotal = num(rs, "CustTotal");
+        c.servID = txt(rs, "ServID");
+        c.userID = txt(rs, "UserID");
+        c.remark = txt(rs, "Remark");
+        c.delMark = txt(rs, "DelMark");
+        c.vipNo = txt(rs, "VIPNo");
+        c.cashAmt = num(rs, "CashAmt");
+        c.payAmt[0] = num(rs, "PayAmt1");
+        c.payAmt[1] = num(rs, "PayAmt2");
+        c.payAmt[2] = num(rs, "PayAmt3");
+        c.payAmt[3] = num(rs, "PayAmt4");
+        c.payType = txt(rs, "PayType");
+        return true;
+    }
+
+    void readLabelAndInvoices() {
+        step(".01A");
+        QString dscp;
+        const bool described = !c.payType.isEmpty() && getCodeDscp(QStringLiteral("PayType"), c.payType, dscp);
+        c.payLabel = payLabelOf(c.payType, c.checkAmt, c.cashAmt, described ? &dscp : nullptr);
+        if (!c.settled()) return;
+        step(".01E");
+        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
+        for (bool first = true; !rs.eof(); rs.moveNext(), first = false) {
+            const QString invNo = txt(rs, "InvNo");
+            const QString cardType = txt(rs, "CardType");
+            const QString remark = txt(rs, "Remark");
+            const QString creditNote = remark.startsWith(QLatin1String("C/N:")) ? remark.right(4) : QString();
+            if (first) {
+                c.invoiceText = invNo;
+                c.cardTypeText = cardType;
+                c.creditNoteText = creditNote;
+            } else {
+                c.invoiceText += QLatin1Char('/') + invNo.right(4);
+                c.cardTypeText += QLatin1Char('/') + cardType;
+                c.creditNoteText += QLatin1Char('/') + creditNote;
+            }
+        }
+        step(".01J");
+        if (c.payLabel.left(4) == QStringLiteral("(信用卡") && InputCardType == QLatin1String("Y")) c.payLabel += c.cardTypeText;
+    }
+
+    RecordSet queryLines() {
+        step(".02");
+        if (c.grouped) {
+            step(".02A");
+            return conn.queryStatic(
+                QStringLiteral("SELECT OrderPID, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, RefKPType, Price,"
+                               " Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
+                               " WHERE RefCheckNo = ? AND NOT (Price <> 0 AND Amt = 0)"
+                               " GROUP BY OrderPID, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price, RefKPType"
+                               " ORDER BY OrderPID, TypeNo, ItemName"),
+                {checkKey});
+        }
+        step(".02D");
+        return conn.queryStatic(QStringLiteral("SELECT * FROM ORDERI WHERE RefCheckNo = ? ORDER BY OrderPID, OrderTime, ListNo"), {checkKey});
+    }
+
+    void readOrderId(RecordSet& lines) {
+        step(".02E");
+        if (!lines.eof()) {
+            c.orderPID = txt(lines, "OrderPID");
+        } else {
+            step(".02F");
+            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkKey});
+            step(".02G");
+            if (!rs.eof()) c.orderPID = txt(rs, "OrderPID");
+        }
+        c.lastOrderPID = c.orderPID;
+        c.tableName = tablePartOf(c.orderPID);
+    }
+
+    bool isDeposit(const QString& name) const {
+        if (layout.editionDepositAsItem && edition.depositAsItem) return false;
+        switch (layout.depositRule) {
+        case DepositRule::NameBegins: return name.startsWith(QStringLiteral("訂金抵扣"));
+        case DepositRule::NameEquals: return name == QStringLiteral("訂金抵扣");
+        case DepositRule::None: break;
+        }
+        return false;
+    }
+
+    QString groupedRemark(const QString& pid, const QString& name, double price) {
+        step(".17A");
+        RecordSet rs = conn.query(QStringLiteral("SELECT Remark, Amt FROM ORDERI WHERE RefCheckNo = ? AND OrderPID = ?"
+                                                 " AND ItemName = ? AND Price = ? ORDER BY OrderTime"),
+                                  {checkKey, pid, name, price});
+        QString out;
+        for (; !rs.eof(); rs.moveNext()) out += txt(rs, "Remark");
+        if (layout.groupedRemarkCut > 0 && out.size() > layout.groupedRemarkCut) out = out.left(layout.groupedRemarkCut);
+        return out;
+    }
+
+    void readLines(RecordSet& lines, const QString& noSkip) {
+        static const QStringList takeAway{QStringLiteral("外賣"), QStringLiteral("外帶"), QStringLiteral("外送")};
+        const bool setHeadsCount = layout.setHeads == SetHeadCount::ByEdition && edition.countSetHeads;
+        for (; !lines.eof(); lines.moveNext()) {
+            step(".10C");
+            const QString itemName = txt(lines, "ItemName");
+            const QString type = txt(lines, "ItemType");
+            QString priceCap = txt(lines, "PriceCap");
+            const double price = num(lines, "Price");
+            const double typeNo = num(lines, "TypeNo");
+            const double qty = num(lines, "Qty");
+            const double amt = num(lines, "Amt");
+            const QString pid = txt(lines, "OrderPID");
+            const QString servType = txt(lines, "ServType");
+            const QString refKP = txt(lines, "RefKPType");
+
+            step(".10D");
+            if (itemName.endsWith(QLatin1Char(')')) && (priceCap == QStringLiteral("例") || priceCap == QStringLiteral("小"))) priceCap.clear();
+            QString shown = itemName;
+            step(".10E");
+            if (!servType.isEmpty() && !takeAway.contains(c.tableName.left(2))) shown += QLatin1Char('[') + servType + QLatin1Char(']');
+            if (type == QLatin1String("ND") || typeNo >= 100) shown += layout.ndMark;
+            if (pid != c.lastOrderPID) {
+                c.rows.append({CheckItemRow::Merge, QStringLiteral(" .併單桌:") + pid + QLatin1Char('.'), QString(), QString()});
+                c.lastOrderPID = pid;
+            }
+            step(".10F");
+            if (qty == 0) continue;
+            if (layout.skipDotDotLines && noSkip != QLatin1String("Y") && itemName.endsWith(QLatin1String("..")) && amt == 0) continue;
+
+            step(".10G");
+            if (oneOf(type, {"S1", "SN"})) {
+                step(".11");
+                if (setHeadsCount) c.itemCount += qty;
+            } else if (oneOf(type, {"S2", "S3", "SX"})) {
+                step(".12");
+                shown = layout.setPartPrefix + shown;
+                c.itemCount += qty;
+            } else if (oneOf(type, {"A1", "T1", "AN", "TN"})) {
+                step(".13");
+                shown = layout.addOnOpen + shown + layout.addOnClose;
+            } else if (type == QLatin1String("NT")) {
+                step(".14");
+                c.itemCount += qty;
+                if (layout.taxFreeSum) c.taxFreeSum += amt;
+            } else {
+                step(".15");
+                c.itemCount += qty;
+            }
+
+            if (price < 0) {
+                step(".16");
+                if (isDeposit(itemName)) {
+                    c.depositSum += amt;
+                    continue;
+                }
+                if (itemName != QStringLiteral("支出") && (oneOf(type, {"IA", "NS", "SN", "SX"}) || refKP.isEmpty())) c.deductSum += amt;
+                const QString remark = c.grouped ? groupedRemark(pid, itemName, price) : (step(".18"), txt(lines, "Remark"));
+                if (!remark.isEmpty()) shown += QLatin1Char('[') + remark + QLatin1Char(']');
+            } else {
+                step(".19");
+                const bool exempt = layout.editionPrepaidExemption && edition.noPrepaidSum;
+                if (!exempt && (itemName.startsWith(QStringLiteral("禮券")) || refKP == QLatin1String("NI"))) c.prepaidSum += amt;
+            }
+
+            step(".20");
+            QString namePart = shown;
+            if (priceCap == QStringLiteral("時價"))
+                namePart += QLatin1Char('(') + (edition.marketPriceWord ? QStringLiteral("時價") : QString()) + plainNumber(price) + QLatin1Char(')');
+            else if (!priceCap.isEmpty())
+                namePart += QLatin1Char('-') + priceCap;
+            c.rows.append({CheckItemRow::Item, namePart, plainNumber(qty), plainNumber(amt)});
+        }
+    }
+
+    void readFreeList() {
+        c.freeSum = 0;
+        if (!c.grouped || !layout.freeList) return;
+        step(".22");
+        const bool withRemark = switchOn("KP", "chkCheckFreeRemark") || edition.freeRemarks;
+        step(withRemark ? ".22A" : ".22B");
+        const QString remarkCol = withRemark ? QStringLiteral(", Remark") : QString();
+        RecordSet rs = conn.query(QStringLiteral("SELECT OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
+                                      QStringLiteral(", Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
+                                                     " WHERE RefCheckNo = ? AND Price <> 0 AND Amt = 0"
+                                                     " GROUP BY OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
+                                      QStringLiteral(" ORDER BY OrderPID, ItemName, PriceType, PriceCap, ServType") + remarkCol,
+                                  {checkKey});
+        for (; !rs.eof(); rs.moveNext()) {
+            step(".23");
+            const double qty = num(rs, "Qty");
+            const double value = num(rs, "Price") * qty;
+            if (edition.sumFreeValue) c.freeSum += value;
+            step(".23A");
+            const QString remark = withRemark ? txt(rs, "Remark") : QString();
+            if (qty == 0) continue;
+            QString name = txt(rs, "ItemName");
+            const QString priceCap = txt(rs, "PriceCap");
+            if (!priceCap.isEmpty()) name += QLatin1Char('-') + priceCap;
+            if (value > 0) name += QLatin1Char('(') + plainNumber(value) + QLatin1Char(')');
+            c.freeRows.append({CheckItemRow::Free, name, plainNumber(qty), remark.isEmpty() ? QStringLiteral("招待") : remark});
+        }
+    }
+
+    // The head's member lines; the member's balance feeds the totals.
+    void readMember() {
+        if (c.vipNo.isEmpty()) {
+            step(".09A");
+            if (c.custTotal > 0) c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal);
+            return;
+        }
+        step(".09C");
+        RecordSet rs = conn.query(QStringLiteral("SELECT CustNo, CustName, TBonusAmt, Tel1, BillAddr1, BillAddr2, TPoint FROM CUST WHERE CustNo = ?"),
+                                  {textValue(c.vipNo)});
+        step(".09G");
+        c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal) + QStringLiteral(" (會員編號:") + c.vipNo + QLatin1Char(')');
+        if (rs.eof()) return;
+        step(".09D");
+        c.balance = num(rs, "TBonusAmt");
+        const QString points = plainNumber(num(rs, "TPoint"));
+        step(".09J");
+        if (VIPPointRate > 0) c.pointLines.append(QStringLiteral("已結點數: ") + points);
+        step(".09K");
+        if (edition.remainingPoints) c.pointLines.append(QStringLiteral("剩餘點數: ") + points);
+    }
+
+    void readHeadLines() {
+        if (c.isVoid()) c.voidLine = QLatin1Char('[') + c.remark + QLatin1Char(']');
+        if (edition.orderRemarkLine) {
+            step(".06D");
+            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkKey});
+            step(".06E");
+            if (!rs.eof() && txt(rs, "Remark").startsWith(QLatin1String("PO"))) c.orderRemark = txt(rs, "Remark");
+        }
+        step(".08");
+        if (!c.custNo.isEmpty())
+            c.cardLine = QLatin1Char('[') + cardNumberText(c.custNo, c.payType, layout.cardMaskMinLength) + QLatin1Char(']');
+        readMember();
+    }
+
+    void addTotal(CheckTotalsRow::Kind kind, const QString& caption, const QString& amount, int border = 0, bool ruleAfter = false) {
+        c.totals.append({kind, caption, amount, border, ruleAfter});
+    }
+
+    void makeTotals() {
+        step(".30");
+        const double ded = c.deductSum + c.depositSum;
+        const double a = c.prepaidSum != 0 ? c.orderAmt - c.prepaidSum : c.orderAmt;
+        const double consumption = ded != 0 ? a - c.deductSum - c.depositSum : a;
+        const bool fourCard = CustCheckType == QLatin1String("4");
+        step(".30A");
+        if (c.prepaidSum != 0) addTotal(CheckTotalsRow::Prepaid, QStringLiteral("預代收:"), FormatAmt(c.prepaidSum));
+        step(".30B");
+        if (c.freeSum > 0) addTotal(CheckTotalsRow::Free, QStringLiteral("招待額:"), FormatAmt(c.freeSum), 0, true);
+        addTotal(CheckTotalsRow::Consumption, QStringLiteral("消費額:"), FormatAmt(consumption));
+        if (c.service > 0) addTotal(CheckTotalsRow::Service, QStringLiteral("服務費:"), FormatAmt(c.service));
+        if (edition.subtotalRow)
+            addTotal(CheckTotalsRow::Subtotal, QStringLiteral("  小計:"), FormatAmt(c.orderAmt - c.deductSum - c.depositSum + c.service), 2);
+        if (c.discount > 0)
+            addTotal(CheckTotalsRow::Discount, discountCaption(c.remark, switchOn("KP", "chkNoDiscountNote")), QLatin1Char('-') + FormatAmt(c.discount));
+        if (switchOn("KP", "chkPrintSalesTotal"))
+            addTotal(CheckTotalsRow::SalesTotal, QStringLiteral("  合計:"),
+                     FormatAmt(c.orderAmt - c.discount - c.deductSum - c.depositSum + c.service), 2);
+        if (c.deductSum != 0) addTotal(CheckTotalsRow::Deduct, QStringLiteral("抵扣額:"), FormatAmt(c.deductSum));
+        if (c.depositSum != 0) addTotal(CheckTotalsRow::Deposit, QStringLiteral("訂金抵扣:"), FormatAmt(c.depositSum));
+        if (c.tax > 0) addTotal(CheckTotalsRow::Tax, QString(), FormatAmt(c.tax));
+        if (c.deductAmt != 0) {
+            addTotal(CheckTotalsRow::CardDeduct, DeductCaption, QLatin1Char('-') + FormatAmt(c.deductAmt));
+            if (fourCard) addTotal(CheckTotalsRow::Balance, QStringLiteral("餘額"), FormatAmt(c.balance));
+        }
+        if (c.tableName == QStringLiteral("會員加值") && fourCard) addTotal(CheckTotalsRow::Balance, QStringLiteral("餘額"), FormatAmt(c.balance));
+        step(".31");
+        c.checkAmount = {CheckTotalsRow::CheckAmount, QStringLiteral("結帳額:"), FormatAmt(c.checkAmt), 2, false};
+
+        if (c.payType == QLatin1String("X") || (c.cashAmt != 0 && !c.payType.isEmpty())) {
+            step(c.payType == QLatin1String("X") ? ".31B" : ".31C");
+            QString cap[4];
+            getMainPayType(cap[0], cap[1], cap[2], &cap[3]);
+            const QString money = QStringLiteral("#,##0");
+            QString t = QStringLiteral("(");
+            if (c.cashAmt != 0) t += QStringLiteral("現金:") + FormatNumber(c.cashAmt, money) + QLatin1Char(' ');
+            for (int i = 0; i < 3; ++i)
+                if (c.payAmt[i] > 0) t += cap[i] + QLatin1Char(':') + FormatNumber(c.payAmt[i], money) + QLatin1Char(' ');
+            if (c.payAmt[3] > 0) t += cap[3] + QLatin1Char(':') + FormatNumber(c.payAmt[3], money);
+            c.breakdown = t + QLatin1Char(')');
+        }
+    }
+
+    void readTailLines() {
+        step(".32D");
+        if (!c.custNo.isEmpty() && (c.payLabel == QStringLiteral("(公司招待)") || c.payLabel == QStringLiteral("(複式)")))
+            c.signatureLine = QStringLiteral(" SIGN:[") + cardNumberText(c.custNo, c.payType, layout.cardMaskMinLength) + QStringLiteral("] ");
+        if (!c.vipNo.isEmpty() && (!BatchKey.isEmpty() || CustCheckType == QLatin1String("O"))) {
+            step(".34A");
+            QString kind, remark, note;
+            double before = 0, after = 0;
+            const QString card = QStringLiteral(" 會員卡號: ") + c.vipNo;
+            if (GetTxnLog_VCard(c.vipNo, c.checkNo, kind, before, after, remark, &note)) {
+                const bool noteShown = !note.trimmed().isEmpty();
+                static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
+                static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
+                if (valueKinds.contains(kind)) {
+                    c.movementLines << card << QStringLiteral(" 上期餘額: ") + plainNumber(before) << QStringLiteral(" 本期餘額: ") + plainNumber(after);
+                    if (noteShown) c.movementLines << note;
+                } else if (pointKinds.contains(kind)) {
+                    c.movementLines << card;
+                    if (noteShown) c.movementLines << note;
+                    c.movementLines << QStringLiteral(" 原點數: ") + plainNumber(before) << QStringLiteral(" 本次異動: ") + plainNumber(after - before)
+                                    << QStringLiteral(" 新點數: ") + plainNumber(after);
+                } else {
+                    c.movementLines << card << QStringLiteral(" 交易備註: ") + remark;
+                }
+            } else {
+                c.movementLines << QStringLiteral("VIP: ") + c.vipNo + QLatin1Char('/') + c.lastOrderPID;
+            }
+        }
+        if (!c.vipNo.isEmpty() && CustCheckType == QLatin1String("R")) {
+            step(".35A");
+            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM CUST WHERE CustNo = ?"), {textValue(c.vipNo)});
+            if (!rs.eof()) {
+                step(".35B");
+                c.memberLines << QStringLiteral(" 會員名稱: ") + txt(rs, "CustName") << QStringLiteral(" 累積消費: ") + plainNumber(num(rs, "TPoint"))
+                              << QStringLiteral(" (未含本次結帳金額)") << QStringLiteral(" 有效期限: ") + dateText(txt(rs, "GoodThru"));
+            }
+        }
+        if (edition.vouchers) readVouchers();
+    }
+
+    void readVouchers() {
+        step(".35");
+        RecordSet rs = conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ? AND ItemName = ?"),
+                                  {checkKey, QStringLiteral("贈百元券")});
+        const double count = rs.eof() ? 0 : num(rs, "Qty");
+        if (count == 0) return;
+        QVariantList values = onDayValues(c.checkDate);
+        values.append(checkKey);
+        RecordSet tk = conn.query(QStringLiteral("SELECT * FROM TK_I WHERE ") + onDayTerm(QStringLiteral("TKDateS")) +
+                                      QStringLiteral(" AND TKRemark = ? ORDER BY TKNo"),
+                                  values);
+        QString numbers;
+        for (; !tk.eof(); tk.moveNext()) numbers += QLatin1Char('/') + txt(tk, "TKNo");
+        c.voucherLines << QStringLiteral(" 贈百元券: ") + plainNumber(count) + QStringLiteral("張") << QStringLiteral(" 券號: ") + numbers;
+    }
+};
+
+} // namespace
+
+QString payLabelOf(const QString& payType, double checkAmt, double cashAmt, const QString* description) {
+    if (payType.isEmpty()) return checkAmt > 0 ? QStringLiteral("(現收)") : QStringLiteral("(結帳)");
+    if (!description) return QStringLiteral("(複式)");
+    return QLatin1Char('(') + *description + (cashAmt > 0 ? QStringLiteral("+現金)") : QStringLiteral(")"));
+}
+
+QString cardNumberText(const QString& custNo, const QString& payType, int maskFrom) {
+    if (!payType.isEmpty() && custNo.size() >= maskFrom) return QStringLiteral("XXXX-XXXX-XXXX-") + custNo.right(4);
+    return custNo;
+}
+
+QString discountCaption(const QString& remark, bool noDiscountNote) {
+    if (noDiscountNote || remark.isEmpty()) return QStringLiteral("折扣:");
+    if (remark.size() > 3) return QLatin1Char('(') + remark + QLatin1Char(')');
+    return QStringLiteral("折扣(") + remark + QLatin1Char(')');
+}
+
+QString tablePartOf(const QString& orderPID) {
+    const qsizetype dash = orderPID.indexOf(QLatin1Char('-'));
+    return dash > 0 ? orderPID.left(dash) : orderPID;
+}
+
+GuestCheck readGuestCheck(const QString& checkNo, const CheckLayoutPolicy& layout, const std::function<void(const char*)>& marker) {
+    Reader r{layout, checkEdition(CustApp), marker, requireConnection(), {}, {}};
+    if (!r.readCheckRow(checkNo)) return r.c;
+    r.c.grouped = PrintCheckSort == QLatin1String("Y");
+    r.readLabelAndInvoices();
+    RecordSet lines = r.queryLines();
+    r.readOrderId(lines);
+    r.readHeadLines();
+
+    r.step(".10");
+    QString noSkip;
+    if (getParamValue(QStringLiteral("PrintCheckNoSkip"), noSkip)) noSkip = noSkip.toUpper();
+    if (r.edition.keepDotDotLines) noSkip = QStringLiteral("Y");
+    r.readLines(lines, noSkip);
+    r.step(".21");
+    r.c.countItems = switchOn("WS", "chkCountItem");
+    r.readFreeList();
+    r.makeTotals();
+    r.readTailLines();
+    return r.c;
+}
+
+QString guestCheckText(const GuestCheck& c) {
+    QStringList out;
+    auto put = [&out](const QString& name, const QString& value) { out.append(name + QLatin1Char('=') + value); };
+    auto putList = [&put](const QString& name, const QStringList& values) {
+        for (const QString& v : values) put(name, v);
+    };
+    put(QStringLiteral("Found"), c.found ? QStringLiteral("True") : QStringLiteral("False"));
+    if (!c.found) return out.join(QLatin1Char('\n'));
+    put(QStringLiteral("CheckNo"), c.checkNo);
+    put(QStringLiteral("BillTime"), c.billTime);
+    put(QStringLiteral("Mode"), c.grouped ? QStringLiteral("grouped") : QStringLiteral("plain"));
+    put(QStringLiteral("PayLabel"), c.payLabel);
+    put(QStringLiteral("InvoiceText"), c.invoiceText);
+    put(QStringLiteral("CardTypeText"), c.cardTypeText);
+    put(QStringLiteral("CreditNoteText"), c.creditNoteText);
+    put(QStringLiteral("OrderPID"), c.orderPID);
+    put(QStringLiteral("LastOrderPID"), c.lastOrderPID);
+    put(QStringLiteral("TableName"), c.tableName);
+    put(QStringLiteral("ServID"), c.servID);
+    put(QStringLiteral("UserID"), c.userID);
+    put(QStringLiteral("CustTotal"), plainNumber(c.custTotal));
+    put(QStringLiteral("VIPNo"), c.vipNo);
+    if (!c.voidLine.isEmpty()) put(QStringLiteral("Void"), c.voidLine);
+    if (!c.orderRemark.isEmpty()) put(QStringLiteral("OrderRemark"), c.orderRemark);
+    if (!c.cardLine.isEmpty()) put(QStringLiteral("Card"), c.cardLine);
+    if (!c.guestLine.isEmpty()) put(QStringLiteral("Guests"), c.guestLine);
+    putList(QStringLiteral("Points"), c.pointLines);
+    for (const CheckItemRow& r : c.rows) put(r.kind == CheckItemRow::Merge ? QStringLiteral("Merge") : QStringLiteral("Item"), r.text());
+    for (const CheckItemRow& r : c.freeRows) put(QStringLiteral("Free"), r.text());
+    put(QStringLiteral("ItemCount"), plainNumber(c.itemCount));
+    put(QStringLiteral("DeductSum"), plainNumber(c.deductSum));
+    put(QStringLiteral("DepositSum"), plainNumber(c.depositSum));
+    put(QStringLiteral("PrepaidSum"), plainNumber(c.prepaidSum));
+    put(QStringLiteral("TaxFreeSum"), plainNumber(c.taxFreeSum));
+    put(QStringLiteral("FreeSum"), plainNumber(c.freeSum));
+    for (const CheckTotalsRow& t : c.totals)
+        put(QStringLiteral("Total"), t.text() + (t.border ? QStringLiteral(" border=%1").arg(t.border) : QString()));
+    put(QStringLiteral("Total"), c.checkAmount.text() + QStringLiteral(" border=2"));
+    if (!c.breakdown.isEmpty()) put(QStringLiteral("Payments"), c.breakdown);
+    if (!c.signatureLine.isEmpty()) put(QStringLiteral("Signature"), c.signatureLine);
+    putList(QStringLiteral("Movement"), c.movementLines);
+    putList(QStringLiteral("Member"), c.memberLines);
+    putList(QStringLiteral("Voucher"), c.voucherLines);
+    return out.join(QLatin1Char('\n'));
+}
+
+} // namespace qdx

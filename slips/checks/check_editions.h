@@ -1,0 +1,55 @@
+// The customer editions of the guest check as data: one row per edition
+// code (the CustApp setting) with what it changes. The reader and the 80-mm
+// template ask for a rule, never for an edition's name.
+//
+//   code    | what changes
+//   --------+---------------------------------------------------------------
+//   ZEM     | own bill-number lines (print date and time, pay label, staff); no void line
+//   QOR     | order remark beginning "PO" under the head
+//   3R57    | line width 3800 (kept by the form), wider item and totals columns; free value summed
+//   PRATEL  | set heads counted
+//   翠礫    | deposit lines printed as items, not summed
+//   杉岬    | no prepaid sum, no "預代收:" row
+//   WUK     | market price written "(時價" price ")"
+//   MORAV   | lines ending ".." with amount 0 kept; free value summed; "  小計:" row
+//   NOKAF   | as MORAV
+//   MEXO    | "剩餘點數: " line of a member
+//   ROZU    | free value summed; check amount at 22 points in one column
+//   KEW     | gift-voucher lines
+//   TREVOL  | name and phone blanks under a "簽帳" payment label
+//   DUVK    | closing line with business date and time
+//   霓磬…   | (any code beginning so) free rows show their remarks
+//   QUNO, UZ, VQ | handed to layouts of their own by the entry (not drawn by the 80-mm template)
+#pragma once
+
+#include <QString>
+
+namespace qdx {
+
+struct CheckEdition {
+    QString code;            // matched exactly, or as a prefix when `prefixMatch`
+    bool prefixMatch = false;
+    bool ownBillLines = false;      // ZEM
+    bool orderRemarkLine = false;   // QOR
+    bool wide = false;              // 3R57
+    bool countSetHeads = false;     // PRATEL
+    bool depositAsItem = false;     // 翠礫
+    bool noPrepaidSum = false;      // 杉岬
+    bool marketPriceWord = false;   // WUK
+    bool keepDotDotLines = false;   // MORAV, NOKAF
+    bool subtotalRow = false;       // MORAV, NOKAF
+    bool sumFreeValue = false;      // ROZU, 3R57, MORAV, NOKAF
+    bool remainingPoints = false;   // MEXO
+    bool bigCheckAmount = false;    // ROZU
+    bool vouchers = false;          // KEW
+    bool signatureBlanks = false;   // TREVOL
+    bool closingStamp = false;      // DUVK
+    bool freeRemarks = false;       // 霓磬
+    bool ownLayout = false;         // QUNO, UZ, VQ: not drawn by the 80-mm template
+};
+
+// The row of an edition code; the standard edition (every rule off) for an
+// empty or unknown code.
+const CheckEdition& checkEdition(const QString& custApp);
+
+} // namespace qdx

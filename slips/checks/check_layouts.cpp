@@ -1,0 +1,26 @@
+#include "slips/checks/check_layouts.h"
+
+#include <array>
+
+namespace qdx {
+namespace {
+
+const std::array<CheckLayoutPolicy, 1>& layoutTable() {
+    static const std::array<CheckLayoutPolicy, 1> rows{{
+        {QStringLiteral("S1"), QStringLiteral("－"), QStringLiteral("*"), QStringLiteral(" ("), QStringLiteral(") "),
+         DepositRule::NameBegins, true, SetHeadCount::ByEdition, true, true, 0, 13, true, true},
+    }};
+    return rows;
+}
+
+} // namespace
+
+const CheckLayoutPolicy& checkLayout(const QString& name) {
+    for (const CheckLayoutPolicy& row : layoutTable())
+        if (row.name.compare(name, Qt::CaseInsensitive) == 0) return row;
+    return layoutTable().front();
+}
+
+const CheckLayoutPolicy& s1Layout() { return layoutTable().front(); }
+
+} // namespace qdx
