@@ -7,6 +7,7 @@
 #include "platform/qt_app.h"
 
 #include <QDir>
+#include <QFile>
 
 namespace qdx {
 
@@ -15,7 +16,18 @@ QStringList splitCommandLine(const QString& text) {
     return text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
 }
 
+QList<QByteArray> splitCommandLine(const QByteArray& bytes) {
+    if (bytes.isEmpty()) return {};
+    return bytes.split(' ');
+}
+
 int Main(const QStringList& args) {
+    QList<QByteArray> bytes;
+    for (const QString& a : args) bytes.append(QFile::encodeName(a));
+    return Main(bytes);
+}
+
+int Main(const QList<QByteArray>& args) {
     try {
         // A program folder that cannot be entered ends the run before any
         // slip is touched (no log, no port, no BAK made in its place).
@@ -28,18 +40,21 @@ int Main(const QStringList& args) {
         TrimErrFile(QStringLiteral("100"));
 
         // The words arrive as the command-line text, cut at single blanks.
-        const QStringList words = splitCommandLine(args.join(QLatin1Char(' ')));
-        QString path, printer;
+        // The slip path stays bytes (a Big5 file name must reach the file
+        // system as it was given); a blank is never part of a Big5 character.
+        const QList<QByteArray> words = splitCommandLine(args.join(' '));
+        SlipPath path;
+        QString printer;
         if (words.size() >= 2) {
-            path = words.at(0);
-            printer = words.at(1);
+            path = SlipPath::fromBytes(words.at(0));
+            printer = QString::fromLocal8Bit(words.at(1));
         }
         SlipOutcome outcome;
         if (printer.left(3) == QLatin1String("COM")) {
-            WriteLog(QStringLiteral("PrintByESC:") + path);
+            WriteLog(QStringLiteral("PrintByESC:") + escapeControls(path.shown));
             outcome = PrintByESC(path, printer);
         } else {
-            WriteLog(QStringLiteral("PrintOrder:") + path);
+            WriteLog(QStringLiteral("PrintOrder:") + escapeControls(path.shown));
             ensureApplication();
             outcome = PrintOrder(path, printer);
         }

@@ -1,6 +1,8 @@
 // The program's start: log files, the command line, one slip, the end.
 #pragma once
 
+#include <QByteArray>
+#include <QList>
 #include <QStringList>
 
 namespace qdx {
@@ -8,8 +10,11 @@ namespace qdx {
 // Splits the command-line text at every single blank (two blanks give an
 // empty word between them).
 QStringList splitCommandLine(const QString& text);
+QList<QByteArray> splitCommandLine(const QByteArray& bytes);
 
-// Runs one slip from the words after the program name; returns the exit code.
+// Runs one slip from the words after the program name, as the command line
+// gave their bytes; returns the exit code.
+int Main(const QList<QByteArray>& args);
 int Main(const QStringList& args);
 
 } // namespace qdx

@@ -31,8 +31,21 @@ void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line) {
     out.line(line);
 }
 
-SlipOutcome PrintByESC(const QString& path, Channel& port) {
-    if (!FileExists(path)) return SlipOutcome::SlipMissing;
+SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
+    // The slip is read whole before the port is opened: a slip that cannot
+    // be read never holds a port, and nothing is sent of it.
+    const FileRead slip = readSlipFile(path);
+    switch (slip.status) {
+    case FileRead::Status::Ok: break;
+    case FileRead::Status::Missing: return SlipOutcome::SlipMissing;
+    case FileRead::Status::NotRegular:
+        ShowError(kProc, fileReadError(slip, path.shown));
+        return SlipOutcome::SlipMissing;
+    case FileRead::Status::TooLarge:
+    case FileRead::Status::Failed:
+        ShowError(kProc, fileReadError(slip, path.shown, slipSizeLimit()));
+        return SlipOutcome::PrintFailed;
+    }
 
     if (!port.open()) {
         ShowError(kProc, port.lastError());
@@ -55,25 +68,28 @@ SlipOutcome PrintByESC(const QString& path, Channel& port) {
     DoEvents();
 
     try {
-        for (const Cp950Bytes& line : readSlipLines(path)) writeSlipLine(out, line);
+        for (const Cp950Bytes& line : splitSlipLines(slip.bytes)) writeSlipLine(out, line);
         out.feed(4).cut(CutForm::EscI).init();
     } catch (const QdxError& e) {
         return failed(e.error());
     }
     port.close();
 
-    QString why;
-    if (!MoveIntoFolder(path, bakFolder(), &why)) {
-        ShowError(kProc, QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + why + QLatin1Char(')')).error());
+    RunError why;
+    if (!moveSlipIntoBak(path, slip, &why)) {
+        ShowError(kProc, why);
         return SlipOutcome::BakFailed;
     }
     return SlipOutcome::Printed;
 }
 
-SlipOutcome PrintByESC(const QString& path, const QString& printer) {
-    if (!FileExists(path)) return SlipOutcome::SlipMissing;
+SlipOutcome PrintByESC(const SlipPath& path, const QString& printer) {
     PortChannel port(printer);
     return PrintByESC(path, port);
 }
+
+SlipOutcome PrintByESC(const QString& path, const QString& printer) { return PrintByESC(SlipPath::fromText(path), printer); }
+
+SlipOutcome PrintByESC(const QString& path, Channel& port) { return PrintByESC(SlipPath::fromText(path), port); }
 
 } // namespace qdx

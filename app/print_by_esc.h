@@ -18,5 +18,7 @@ void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line);
 SlipOutcome PrintByESC(const QString& path, const QString& printer);
 // The same over a channel the caller made (tests, other transports).
 SlipOutcome PrintByESC(const QString& path, Channel& port);
+SlipOutcome PrintByESC(const SlipPath& path, const QString& printer);
+SlipOutcome PrintByESC(const SlipPath& path, Channel& port);
 
 } // namespace qdx

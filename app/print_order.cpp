@@ -4,10 +4,24 @@
 #include "common/files.h"
 #include "core/log.h"
 #include "core/ui.h"
+#include "platform/cups_destinations.h"
 #include "platform/program_paths.h"
+
+#include <cstdio>
 
 namespace qdx {
 namespace {
+
+// The print service itself cannot be reached: the printer is reported as
+// not installed, and this says why, in the error file and on stderr.
+void reportUnreachablePrintService(const QString& proc) {
+    QString address;
+    if (cupsReachable(&address)) return;
+    const QString text = QStringLiteral("The print service (CUPS) is not reachable at ") + address;
+    LogError(proc, RunError{ErrDeviceUnavailable, text});
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
 
 const QString kProc = QStringLiteral("fmQDXPrintSlip_PrintOrder");
 
@@ -43,7 +57,7 @@ void applySlipLine(PrintView& pv, const Cp950Bytes& line) {
 }
 
 // Steps 5 and 6 of the road: the document's settings, then every line.
-void drawSlip(PrintView& pv, const QString& path) {
+void drawSlip(PrintView& pv, const QList<Cp950Bytes>& lines) {
     pv.BeginDocument();
     pv.setLineSpacing(100);
     pv.setSpacingValue(80);
@@ -52,7 +66,7 @@ void drawSlip(PrintView& pv, const QString& path) {
     pv.setFontName(QStringLiteral("細明體"));
     pv.setFontSize(13);
     pv.setFontBold(false);
-    for (const Cp950Bytes& line : readSlipLines(path)) applySlipLine(pv, line);
+    for (const Cp950Bytes& line : lines) applySlipLine(pv, line);
 }
 
 } // namespace
@@ -61,7 +75,7 @@ QStringList previewSlipFile(const QString& path, const QString& stem) {
     OrderPrintForm form;
     PrintView& pv = form.view();
     try {
-        drawSlip(pv, path);
+        drawSlip(pv, readSlipLines(path));
     } catch (const QdxError& e) {
         LogError(kProc, e.error());
         return {};
@@ -76,17 +90,25 @@ QStringList previewSlipFile(const QString& path, const QString& stem) {
 
 bool IsPrinterInstalled(const QString& printer) { return defaultOrderPrintForm().IsPrinterInstalled(printer); }
 
-SlipOutcome PrintOrder(const QString& path, const QString& printer) {
-    if (!FileExists(path)) {
-        MsgText = QStringLiteral("File Not Found:") + path;
+SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
+    const FileRead slip = readSlipFile(path);
+    if (slip.status == FileRead::Status::Missing) {
+        MsgText = QStringLiteral("File Not Found:") + path.shown;
         MsgBox(MsgText, vbOKOnly);
         return SlipOutcome::SlipMissing;
     }
-    MsgText = QStringLiteral("單據印表機:") + printer;
+    if (!slip.ok()) {
+        // A FIFO, a device or a link is not a slip; a slip past the size
+        // limit is not printed. Either way it stays where it is.
+        ShowError(kProc, fileReadError(slip, path.shown, slipSizeLimit()));
+        return slip.status == FileRead::Status::NotRegular ? SlipOutcome::SlipMissing : SlipOutcome::PrintFailed;
+    }
+    MsgText = QStringLiteral("單據印表機:") + escapeControls(printer);
     WriteLog(MsgText);
     if (!IsPrinterInstalled(printer)) {
-        MsgText = QStringLiteral("沒有安裝印表機:") + printer;
+        MsgText = QStringLiteral("沒有安裝印表機:") + escapeControls(printer);
         WriteLog(MsgText);
+        reportUnreachablePrintService(kProc);
         return SlipOutcome::PrinterUnavailable;
     }
 
@@ -94,7 +116,7 @@ SlipOutcome PrintOrder(const QString& path, const QString& printer) {
         OrderPrintForm form;   // the job's own form, with its own load event
         PrintView& pv = form.view();
         pv.setDeviceName(printer);
-        drawSlip(pv, path);
+        drawSlip(pv, splitSlipLines(slip.bytes));
         pv.EndDocument();
         pv.PrintDocument();
         // The control has shown its error; a slip that did not print is
@@ -108,14 +130,16 @@ SlipOutcome PrintOrder(const QString& path, const QString& printer) {
         return SlipOutcome::PrintFailed;
     }
 
-    MsgText = QStringLiteral("PrintOrder OK") + GetFileName(path);
+    MsgText = QStringLiteral("PrintOrder OK") + escapeControls(path.shownFileName());
     WriteLog(MsgText);
-    QString why;
-    if (!MoveIntoFolder(path, bakFolder(), &why)) {
-        LogError(kProc, QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + why + QLatin1Char(')')).error());
+    RunError why;
+    if (!moveSlipIntoBak(path, slip, &why)) {
+        LogError(kProc, why);
         return SlipOutcome::BakFailed;
     }
     return SlipOutcome::Printed;
 }
+
+SlipOutcome PrintOrder(const QString& path, const QString& printer) { return PrintOrder(SlipPath::fromText(path), printer); }
 
 } // namespace qdx

@@ -13,6 +13,7 @@ namespace qdx {
 bool IsPrinterInstalled(const QString& printer);
 
 SlipOutcome PrintOrder(const QString& path, const QString& printer);
+SlipOutcome PrintOrder(const SlipPath& path, const QString& printer);
 
 // Draws the slip as the system-printer road would and writes it as
 // `stem`.pdf and `stem`-<page>.png instead of printing; the files written.

@@ -2,7 +2,9 @@
 #pragma once
 
 #include "core/cp950.h"
+#include "core/regular_file.h"
 
+#include <QByteArray>
 #include <QList>
 #include <QString>
 
@@ -19,10 +21,38 @@ enum class SlipOutcome : int {
 
 enum class SlipTag { None, Left, Center, Right, Bold, White, X2, Reset };
 
-// The lines of a slip file. A line ends at CR LF, CR or a lone LF; a last
+// A slip's path as the command line gave it: its bytes reach the file
+// system unchanged (a Big5 file name stays Big5), and `shown` is how logs
+// and messages show it (the bytes read as UTF-8, else as CP950).
+struct SlipPath {
+    QByteArray bytes;
+    QString shown;
+    static SlipPath fromBytes(const QByteArray& bytes);
+    static SlipPath fromText(const QString& text);
+    // The last part of the path as shown.
+    QString shownFileName() const;
+};
+
+// The most a slip may hold: per-user setting [SLIP] MaxMegabytes of QDX6
+// (whole megabytes, 64 when missing or not a positive number).
+qint64 slipSizeLimit();
+
+// Reads the slip once: a regular file only (a final symbolic link is not
+// followed), at most slipSizeLimit() bytes.
+FileRead readSlipFile(const SlipPath& path);
+
+// The lines of slip bytes. A line ends at CR LF, CR or a lone LF; a last
 // line without an end still counts, an end at the very end adds no line.
-// Throws QdxError when the file cannot be read.
+QList<Cp950Bytes> splitSlipLines(const QByteArray& bytes);
+// The lines of a slip file (following links, default size limit). Throws
+// QdxError when the file cannot be read or is not a regular file.
 QList<Cp950Bytes> readSlipLines(const QString& path);
+
+// Moves the slip that was read into BAK under its own file name, replacing
+// a file of that name. False with `error` set (the slip stays) when the
+// folder cannot be made, the path no longer names the file that was read,
+// or the move fails.
+bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error);
 
 // The tag a line stands for (after trimming blanks, in capitals), or None.
 SlipTag slipTagOf(const Cp950Bytes& line);

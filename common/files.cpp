@@ -1,6 +1,7 @@
 #include "common/files.h"
 
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/run_error.h"
 
 #include <QDir>
@@ -82,17 +83,16 @@ void ListFolderFiles(QStringList& list, const QString& folder) {
 }
 
 void TxtLoadFile(const QString& path, QString& text) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        // The record names the cause: a missing file, a folder, or the
-        // system's refusal.
-        const int e = errno;
-        const QFileInfo info(path);
-        const int why = !info.exists() ? ENOENT : info.isDir() ? EISDIR : (e ? e : EACCES);
-        ShowError(QStringLiteral("TxtLoadFile"), errnoError(why, path).error());
+    // A FIFO or a device is not read: it would block or never end.
+    const FileRead r = readRegularFile(path);
+    if (!r.ok()) {
+        // The record names the cause: a missing file, a folder, not a
+        // regular file, or the system's refusal.
+        const bool folder = r.status == FileRead::Status::NotRegular && QFileInfo(path).isDir();
+        ShowError(QStringLiteral("TxtLoadFile"), folder ? errnoError(EISDIR, path).error() : fileReadError(r, path));
         return;
     }
-    text = fromCp950(f.readAll());
+    text = fromCp950(QByteArrayView(r.bytes));
 }
 
 void TxtSaveFile(const QString& path, const QString& text) {

@@ -67,6 +67,8 @@ bool PortReady(const QString& name) {
     if (head != QLatin1String("LPT") && head != QLatin1String("COM")) return true;
     PortChannel ch(name.toUpper());
     ch.setKeepFileContents(true);
+    // A port that a job holds is there: the job after this check waits for it.
+    ch.setProbeOnly(true);
     const bool ok = ch.open();
     ch.close();
     return ok;

@@ -38,8 +38,7 @@ QDX_REGISTER_CALLS {
         return INIValue(a.str(0), a.str(1), a.str(2));
     });
     registerCall("SetINIValue", "path section key value", [](CallArgs& a) -> CallResult {
-        SetINIValue(a.str(0), a.str(1), a.str(2), a.str(3));
-        return {};
+        return SetINIValue(a.str(0), a.str(1), a.str(2), a.str(3));
     });
     registerCall("InitGlobal", "[ininame] [folder]", [](CallArgs& a) -> CallResult {
         const bool ok = InitGlobal(a.str(0), a.str(1));
@@ -53,8 +52,7 @@ QDX_REGISTER_CALLS {
     });
     registerCall("SaveSetting", "application section key value", [](CallArgs& a) -> CallResult {
         if (refused(a.str(0)) || !isValidApplicationName(a.str(0))) return false;
-        SaveSetting(a.str(0), a.str(1), a.str(2), a.str(3));
-        return true;
+        return SaveSetting(a.str(0), a.str(1), a.str(2), a.str(3));
     });
     registerCall("DeleteSetting", "application section [key]", [](CallArgs& a) -> CallResult {
         if (refused(a.str(0)) || !isValidApplicationName(a.str(0))) return false;

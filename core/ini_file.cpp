@@ -1,6 +1,8 @@
 #include "core/ini_file.h"
 
 #include "core/cp950.h"
+#include "core/log.h"
+#include "core/regular_file.h"
 
 #include <QFile>
 #include <QSaveFile>
@@ -9,15 +11,18 @@ namespace qdx {
 namespace {
 
 // The file's lines as stored bytes.
+// Only a regular file is read: a FIFO would block, /dev/zero never ends.
 QList<QByteArray> readRawLines(const QString& path, bool* exists) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const FileRead r = readRegularFile(path);
+    if (!r.ok()) {
         if (exists) *exists = false;
+        if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
+            LogError(QStringLiteral("INIValue"), fileReadError(r, path));
         return {};
     }
     if (exists) *exists = true;
     // Split the bytes at line ends first: a Big5 trail byte is never CR or LF.
-    const QByteArray all = f.readAll();
+    const QByteArray& all = r.bytes;
     QList<QByteArray> lines;
     qsizetype start = 0;
     for (qsizetype i = 0; i <= all.size(); ++i) {
@@ -39,6 +44,8 @@ QStringList decodedLines(const QList<QByteArray>& raw) {
 }
 
 QStringList readLines(const QString& path, bool* exists) { return decodedLines(readRawLines(path, exists)); }
+
+bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
 
 // Section name of a "[name]" line, or nothing.
 std::optional<QString> sectionOf(const QString& line) {
@@ -96,6 +103,7 @@ QStringList iniSectionKeys(const QString& path, const QString& section) {
 }
 
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) return false;
     // Lines other than the one written go back as they were stored: bytes
     // that are not CP950 would otherwise come back as "?".
     bool readable = false;
@@ -139,8 +147,16 @@ QString INIValue(const QString& path, const QString& section, const QString& key
     return readIniValue(path, section, key).value_or(QString());
 }
 
-void SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value) {
-    writeIniValue(path, section, key, value);
+bool SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value) {
+    // One line holds one key: a line break would add lines (a new section,
+    // other keys) to the file.
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
+        LogError(QStringLiteral("SetINIValue"),
+                 RunError{ErrInvalidArgument, describeError(ErrInvalidArgument) + QStringLiteral(" (") + section +
+                                                  QLatin1Char('/') + key + QStringLiteral(": a line break cannot be stored)")});
+        return false;
+    }
+    return writeIniValue(path, section, key, value);
 }
 
 } // namespace qdx

@@ -22,8 +22,11 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
 QStringList iniSectionKeys(const QString& path, const QString& section);
 
 // The suite's INI routines: a missing file, section or key reads as the empty
-// text, and neither reports a failure to its caller.
+// text. Only regular files are read (anything else reads as empty, with an
+// error record). SetINIValue refuses a section, key or value holding a line
+// break (False and an error record) and is False when the file cannot be
+// written.
 QString INIValue(const QString& path, const QString& section, const QString& key);
-void SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value);
+bool SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value);
 
 } // namespace qdx

@@ -72,6 +72,25 @@ QString errorRecordText(const QString& procedure, const RunError& err, const QDa
     return recordTimeLine(at) + recordBody(procedure, err);
 }
 
+QString escapeControls(const QString& text) {
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0)) {
+            out += c;
+            continue;
+        }
+        switch (u) {
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        default: out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 void WriteLog(const QString& text, const QString& path) {
     const QString target = path.isEmpty() ? LogFilePath : path;
     const QString line = Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss => ")) + text + kCrLf;

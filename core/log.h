@@ -17,6 +17,10 @@ extern QString ErrFilePath;
 extern QString MsgText;   // shared buffer: text of the next log line or box
 
 void WriteLog(const QString& text, const QString& path = QString());
+// An outside value (a printer name, a file name) as it goes into a log line:
+// control characters escaped ("\n", "\r", "\t", "\xHH"), so one event
+// stays one line.
+QString escapeControls(const QString& text);
 
 // Error records. The one-argument forms describe the current error
 // (currentError()); the two-argument forms make `err` the current error first.

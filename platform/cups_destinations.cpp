@@ -1,5 +1,7 @@
 #include "platform/cups_destinations.h"
 
+#include "platform/settings_store.h"
+
 #include <cups/cups.h>
 
 namespace qdx {
@@ -29,6 +31,50 @@ std::optional<QString> cupsDeviceUri(const QString& name) {
     }
     cupsFreeDests(n, dests);
     return uri;
+}
+
+bool cupsReachable(QString* address) {
+    const char* server = cupsServer();
+    if (address) {
+        *address = QString::fromUtf8(server ? server : "");
+        // A host without a port is served on the IPP port.
+        if (!address->startsWith(u'/') && !address->contains(u':')) *address += QStringLiteral(":%1").arg(ippPort());
+    }
+    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    if (!http) return false;
+    httpClose(http);
+    return true;
+}
+
+bool cupsQueueIsRaw(const QString& destination) {
+    const QByteArray name = destination.toUtf8();
+    cups_dest_t* dest = destination.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    if (!dest) return false;
+    bool raw = false;
+    const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
+    if (model && QByteArray(model).compare("Local Raw Printer", Qt::CaseInsensitive) == 0) {
+        raw = true;
+    } else if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
+        // Only byte streams among the formats: nothing would turn a page
+        // description into what the printer speaks.
+        if (ipp_attribute_t* formats = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format")) {
+            raw = ippGetCount(formats) > 0;
+            for (int i = 0; i < ippGetCount(formats); ++i) {
+                const QByteArray f(ippGetString(formats, i, nullptr));
+                if (f != "application/octet-stream" && f != "application/vnd.cups-raw") raw = false;
+            }
+        }
+        cupsFreeDestInfo(info);
+    }
+    cupsFreeDests(1, dest);
+    return raw;
+}
+
+PrinterInput printerInput(const QString& destination) {
+    const QString chosen = GetSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), destination).trimmed();
+    if (chosen.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) return PrinterInput::Pdf;
+    if (chosen.compare(QLatin1String("ESCPOS"), Qt::CaseInsensitive) == 0) return PrinterInput::EscPos;
+    return cupsQueueIsRaw(destination) ? PrinterInput::EscPos : PrinterInput::Pdf;
 }
 
 } // namespace qdx

@@ -15,4 +15,18 @@ QStringList cupsDestinationNames();
 // exactly this name; nothing when there is none.
 std::optional<QString> cupsDeviceUri(const QString& name);
 
+// Whether the print service answers at its address (cupsGetNamedDest reports
+// a missing printer and a missing server alike). `address` gets the server
+// as CUPS names it (a host and port, or a socket path).
+bool cupsReachable(QString* address = nullptr);
+
+// How a destination takes documents: raw bytes only (a raw queue, no driver)
+// or through a driver that takes PDF. Per-user setting [PRINTERS] <name> of
+// QDX6 ("ESCPOS" or "PDF") overrides what the queue says of itself.
+enum class PrinterInput { Pdf, EscPos };
+PrinterInput printerInput(const QString& destination);
+// What the queue says of itself: raw when its make and model is "Local Raw
+// Printer" or it names no document format with a page description.
+bool cupsQueueIsRaw(const QString& destination);
+
 } // namespace qdx

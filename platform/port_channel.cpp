@@ -2,6 +2,7 @@
 
 #include "core/ini_file.h"
 #include "platform/program_paths.h"
+#include "platform/settings_store.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -11,10 +12,14 @@
 #include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
+#include <sys/file.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
+
+#include <thread>
 
 namespace qdx {
 namespace {
@@ -93,7 +98,14 @@ std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
     return t;
 }
 
-PortChannel::PortChannel(QString word) : word_(std::move(word)) {}
+std::chrono::milliseconds portLockWait() {
+    bool ok = false;
+    const int seconds = GetSetting(QStringLiteral("QDX6"), QStringLiteral("PORT"), QStringLiteral("WaitSeconds")).trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > 3600) return PortChannel::kDefaultLockWait;
+    return std::chrono::seconds(seconds);
+}
+
+PortChannel::PortChannel(QString word) : word_(std::move(word)), lockWait_(portLockWait()) {}
 
 PortChannel::~PortChannel() { close(); }
 
@@ -105,24 +117,67 @@ bool PortChannel::open() {
     if (!target) return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + why + QLatin1Char(')')));
     if (target->kind == PortTarget::Kind::Socket) return openSocket(*target);
     const QByteArray p = QFile::encodeName(target->path);
-    if (target->kind == PortTarget::Kind::Device) {
-        // Never wait for carrier; speed and framing stay as they are set.
-        // Read-write when allowed, so a device's answers can be read back.
-        fd_ = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd_ < 0 && (errno == EACCES || errno == EROFS))
-            fd_ = ::open(p.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    const bool device = target->kind == PortTarget::Kind::Device;
+    const auto deadline = Clock::now() + lockWait_;
+    auto busy = [&] {
+        return fail(QdxError(ErrDeviceUnavailable, describeError(ErrDeviceUnavailable) + QStringLiteral(" (") + word_ +
+                                                       QStringLiteral(" is busy: another job holds ") + target->path +
+                                                       QLatin1Char(')')));
+    };
+    for (;;) {
+        if (device) {
+            // Never wait for carrier; speed and framing stay as they are set.
+            // Read-write when allowed, so a device's answers can be read back.
+            fd_ = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            if (fd_ < 0 && (errno == EACCES || errno == EROFS))
+                fd_ = ::open(p.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        } else {
+            // Not emptied yet: the bytes belong to the job that holds it.
+            fd_ = ::open(p.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+        }
+        // A terminal held exclusively by another job refuses to open.
+        if (fd_ < 0 && errno == EBUSY && !probeOnly_) {
+            if (Clock::now() >= deadline) return busy();
+            std::this_thread::sleep_for(kLockPoll);
+            continue;
+        }
+        break;
+    }
+    if (fd_ < 0) {
+        // A probe only asks whether the port is there: one held by a job is.
+        if (probeOnly_ && errno == EBUSY) return true;
+        return fail(errnoError(errno, target->path));
+    }
+    if (probeOnly_) return true;
+
+    // One job at a time on a port: its bytes never mix with another's.
+    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) continue;
+        if (errno != EWOULDBLOCK) break;   // no locks on this file system
+        if (Clock::now() >= deadline) {
+            ::close(fd_);
+            fd_ = -1;
+            return busy();
+        }
+        std::this_thread::sleep_for(kLockPoll);
+    }
+    if (::isatty(fd_)) {
+        // Other programs cannot open the terminal while the job runs.
+        exclusive_ = ::ioctl(fd_, TIOCEXCL) == 0;
         // Printer bytes go out as they are: a terminal's output processing
         // would turn every 0A inside a command into 0D 0A.
         termios tio{};
-        if (fd_ >= 0 && ::isatty(fd_) && ::tcgetattr(fd_, &tio) == 0 && (tio.c_oflag & OPOST)) {
+        if (::tcgetattr(fd_, &tio) == 0 && (tio.c_oflag & OPOST)) {
             tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
             ::tcsetattr(fd_, TCSANOW, &tio);
         }
-    } else {
-        // Old bytes never follow new ones.
-        fd_ = ::open(p.constData(), O_WRONLY | O_CREAT | (keepFile_ ? 0 : O_TRUNC) | O_CLOEXEC, 0644);
     }
-    if (fd_ < 0) return fail(errnoError(errno, target->path));
+    // Old bytes never follow new ones.
+    if (!device && !keepFile_ && ::ftruncate(fd_, 0) != 0) {
+        const int e = errno;
+        close();
+        return fail(errnoError(e, target->path));
+    }
     return true;
 }
 
@@ -195,6 +250,8 @@ QByteArray PortChannel::read(qsizetype maxBytes, int timeoutMs) {
 
 void PortChannel::close() {
     if (fd_ >= 0) {
+        if (exclusive_) ::ioctl(fd_, TIOCNXCL);
+        exclusive_ = false;
         ::close(fd_);
         fd_ = -1;
     }

@@ -2,6 +2,11 @@
 // ports.ini in the program folder, section [PORTS], maps a name to a device
 // path, a plain file (created or truncated on open) or socket://HOST:PORT.
 // Without an entry COMn is /dev/ttyS(n-1) and LPTn is /dev/lp(n-1).
+//
+// A job holds its port alone from open to close: an advisory lock (flock)
+// on the device or on the file standing in for it, and on a terminal also
+// exclusive use (TIOCEXCL). Another job waits for the port up to
+// portLockWait() and then fails as if the port could not be opened.
 #pragma once
 
 #include "platform/channel.h"
@@ -27,6 +32,10 @@ struct PortTarget {
 // when the word is not a port or its ports.ini value is unusable.
 std::optional<PortTarget> resolvePort(const QString& word, QString* error = nullptr);
 
+// The wait for a held port: per-user setting [PORT] WaitSeconds of QDX6
+// (whole seconds, 0 to 3600), 30 seconds when missing or not a number.
+std::chrono::milliseconds portLockWait();
+
 class PortChannel : public Channel {
 public:
     explicit PortChannel(QString word);
@@ -43,6 +52,14 @@ public:
     // is set (a readiness test must not lose the last job's bytes).
     void setKeepFileContents(bool keep) { keepFile_ = keep; }
 
+    // Only asks whether the port can be opened: takes no lock, waits for no
+    // job and changes nothing on the device.
+    void setProbeOnly(bool probe) { probeOnly_ = probe; }
+    // How long open() waits for a port another job holds.
+    void setLockWait(std::chrono::milliseconds t) { lockWait_ = t; }
+    static constexpr std::chrono::milliseconds kDefaultLockWait{30000};
+    static constexpr std::chrono::milliseconds kLockPoll{50};
+
     // How long one write may wait for a stalled device or peer.
     void setWriteTimeout(std::chrono::milliseconds t) { writeTimeout_ = t; }
     static constexpr std::chrono::milliseconds kDefaultWriteTimeout{10000};
@@ -54,6 +71,9 @@ private:
     int fd_ = -1;
     bool isSocket_ = false;
     bool keepFile_ = false;
+    bool probeOnly_ = false;
+    bool exclusive_ = false;
+    std::chrono::milliseconds lockWait_;
     std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
 };
 

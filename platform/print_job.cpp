@@ -1,5 +1,6 @@
 #include "platform/print_job.h"
 
+#include "platform/cups_destinations.h"
 #include "platform/cups_raw_channel.h"
 #include "platform/print_render.h"
 
@@ -13,15 +14,6 @@ RunError failure(int number, const QString& text) {
     e.number = number;
     e.description = text;
     return e;
-}
-
-// cupsGetNamedDest reports a missing printer and a missing server alike:
-// ask the server itself.
-bool cupsServerDown() {
-    http_t* http = httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-    if (!http) return true;
-    httpClose(http);
-    return false;
 }
 
 } // namespace
@@ -45,6 +37,16 @@ QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage, i
     }
     if (cupsFormat) *cupsFormat = QStringLiteral("application/pdf");
     return renderPdf(doc, firstPage, lastPage);
+}
+
+QByteArray escPosRasterJob(const PrintModel& doc, int firstPage, int lastPage) {
+    PrintModel pages = doc;
+    if (firstPage > 0 || lastPage > 0) {
+        const int from = qMax(1, firstPage), to = lastPage > 0 ? qMin(lastPage, int(doc.pages.size())) : int(doc.pages.size());
+        pages.pages = from <= to ? doc.pages.mid(from - 1, to - from + 1) : QList<PrintPage>{};
+    }
+    // Initialise, the pages as raster, feed four lines and cut.
+    return QByteArray("\x1B\x40", 2) + renderEscPos(pages) + QByteArray("\x1B\x64\x04\x1B\x69\x01", 6);
 }
 
 bool cupsDefaultPaper(const QString& destination, double* widthTwips, double* heightTwips) {
@@ -86,13 +88,20 @@ bool sendPrintJob(const PrintModel& doc, const QString& destination, const QStri
     if (destination.isEmpty()) return fail(failure(ErrDeviceUnavailable, QStringLiteral("No printer chosen for the document")));
     QString why;
     if (!cupsDestinationUsable(destination, &why)) {
-        if (cupsServerDown())
-            return fail(failure(ErrDeviceUnavailable, QStringLiteral("The print service (CUPS) is not running at ") +
-                                                          QString::fromUtf8(cupsServer())));
+        QString address;
+        if (!cupsReachable(&address))
+            return fail(failure(ErrDeviceUnavailable, QStringLiteral("The print service (CUPS) is not running at ") + address));
         return fail(failure(ErrDeviceUnavailable, QStringLiteral("Printer not available: ") + why));
     }
     QString format;
-    const QByteArray bytes = jobBytes(doc, &format, firstPage, lastPage);
+    QByteArray bytes;
+    // A drawn document for a printer that takes only raw bytes (a receipt
+    // printer behind a raw queue) goes as ESC/POS raster: a PDF would print
+    // as its text.
+    if (jobFormatOf(doc) == PrintJobFormat::Pdf && printerInput(destination) == PrinterInput::EscPos)
+        bytes = escPosRasterJob(doc, firstPage, lastPage);
+    else
+        bytes = jobBytes(doc, &format, firstPage, lastPage);
     CupsRawChannel job(destination, jobName, format);
     if (!job.open()) return fail(job.lastError());
     if (!job.write(QByteArrayView(bytes))) {

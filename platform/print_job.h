@@ -9,6 +9,8 @@
 //   run of drawn items rendered in place as an ESC/POS raster image between
 //   the raw blocks (renderEscPos), so the printer gets text and commands in
 //   the order the layout made them.
+// A printer that takes only raw bytes (printerInput) gets a drawn document
+// as ESC/POS raster (escPosRasterJob) instead of PDF.
 #pragma once
 
 #include "core/run_error.h"
@@ -26,6 +28,11 @@ PrintJobFormat jobFormatOf(const PrintModel& doc);
 // The bytes a job of that document carries, and their CUPS format (empty
 // for raw). `firstPage`/`lastPage` as renderPdf (PDF jobs only).
 QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage = 0, int lastPage = 0);
+
+// A drawn document as one ESC/POS job for a receipt printer: initialise,
+// every page (or the pages chosen) as GS v 0 raster slices 576 dots wide,
+// feed and cut.
+QByteArray escPosRasterJob(const PrintModel& doc, int firstPage = 0, int lastPage = 0);
 
 // Sends the document to `destination` as one job named `jobName`. On
 // failure fills `error` (number and a clear description: no printer chosen,

@@ -42,8 +42,7 @@ bool SetRegValue(RegRoot root, const QString& subKeyPath, const QString& valueNa
     default:
         throw QdxError(1001, QStringLiteral("Unsupported value type"));
     }
-    SaveSetting(key->application, key->section, valueName, text);
-    return true;
+    return SaveSetting(key->application, key->section, valueName, text);
 }
 
 bool DeleteRegValue(RegRoot root, const QString& subKeyPath, const QString& valueName) {
@@ -72,8 +71,7 @@ int WriteRegTyped(const RegKey& key, const QString& valueName, int type, const Q
     } else if (type != RegText) {
         return RegInvalidParameter;
     }
-    SaveSetting(key.application, key.section, valueName, text);
-    return RegOk;
+    return SaveSetting(key.application, key.section, valueName, text) ? RegOk : RegInvalidParameter;
 }
 
 } // namespace qdx

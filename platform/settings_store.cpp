@@ -1,48 +1,418 @@
 #include "platform/settings_store.h"
 
+#include "core/cp950.h"
+#include "core/log.h"
+#include "core/regular_file.h"
+
 #include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QTemporaryFile>
+#include <QStringDecoder>
 
-#include <cstdio>
-
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <optional>
 
 namespace qdx {
 namespace {
 
-// Section and key names may hold characters QSettings treats as groups
-// ("/", "\"); they are stored escaped so a name never changes where it lands.
-QString esc(QString s) { return s.replace(u'\\', QStringLiteral("%5C")).replace(u'/', QStringLiteral("%2F")); }
+// ---- Values and names in the form the earlier store (QSettings) wrote ----
+//
+// That store quoted values holding , ; = or blanks at an end, escaped
+// backslashes, quotes and control characters, and doubled a leading "@";
+// names outside [A-Za-z0-9_.-] became %XX or %UXXXX. A value is taken in
+// that form only when writing it back gives exactly the stored text, so a
+// hand-written value (KITCHEN,1,2 or C:\POS\SLIP or "hi") is never changed.
 
-QString keyPath(const QString& section, const QString& key) {
-    return key.isEmpty() ? esc(section) : esc(section) + QLatin1Char('/') + esc(key);
+bool isHex(char16_t c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+QString legacyEncode(const QString& value) {
+    const QString v = value.startsWith(u'@') ? QLatin1Char('@') + value : value;
+    QString out;
+    bool quotes = false, hexNext = false;
+    for (const QChar qc : v) {
+        const char16_t c = qc.unicode();
+        if (c == ';' || c == ',' || c == '=') quotes = true;
+        if (hexNext && isHex(c)) {
+            out += QStringLiteral("\\x") + QString::number(c, 16);
+            continue;
+        }
+        hexNext = false;
+        switch (c) {
+        case 0: out += QStringLiteral("\\0"); hexNext = true; break;
+        case '\a': out += QStringLiteral("\\a"); break;
+        case '\b': out += QStringLiteral("\\b"); break;
+        case '\f': out += QStringLiteral("\\f"); break;
+        case '\n': out += QStringLiteral("\\n"); break;
+        case '\r': out += QStringLiteral("\\r"); break;
+        case '\t': out += QStringLiteral("\\t"); break;
+        case '\v': out += QStringLiteral("\\v"); break;
+        case '"':
+        case '\\': out += QLatin1Char('\\'); out += qc; break;
+        default:
+            if (c <= 0x1F) {
+                out += QStringLiteral("\\x") + QString::number(c, 16);
+                hexNext = true;
+            } else {
+                out += qc;
+            }
+        }
+    }
+    if (quotes || out.startsWith(u' ') || out.endsWith(u' ')) out = QLatin1Char('"') + out + QLatin1Char('"');
+    return out;
 }
 
-// Names are found without regard to letter case, as the registry finds them:
-// a setting saved as qdx6/sys/posid is read as QDX6/SYS/POSID, and saving it
-// again keeps the spelling it was first stored with.
+std::optional<QString> legacyDecode(const QString& raw) {
+    QStringView s(raw);
+    const bool quoted = s.size() >= 2 && s.startsWith(u'"') && s.endsWith(u'"');
+    if (quoted) s = s.mid(1, s.size() - 2);
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const char16_t c = s[i].unicode();
+        if (c == '"') return std::nullopt;
+        if (c != '\\') {
+            out += s[i];
+            continue;
+        }
+        if (++i >= s.size()) return std::nullopt;
+        switch (s[i].unicode()) {
+        case '0': out += QChar(0); break;
+        case 'a': out += QChar('\a'); break;
+        case 'b': out += QChar('\b'); break;
+        case 'f': out += QChar('\f'); break;
+        case 'n': out += QChar('\n'); break;
+        case 'r': out += QChar('\r'); break;
+        case 't': out += QChar('\t'); break;
+        case 'v': out += QChar('\v'); break;
+        case '"': out += QChar('"'); break;
+        case '\\': out += QChar('\\'); break;
+        case 'x': {
+            uint code = 0;
+            qsizetype digits = 0;
+            while (i + 1 < s.size() && isHex(s[i + 1].unicode()) && digits < 4) {
+                code = code * 16 + static_cast<uint>(QStringView(s.mid(i + 1, 1)).toUInt(nullptr, 16));
+                ++i;
+                ++digits;
+            }
+            if (digits == 0) return std::nullopt;
+            out += QChar(static_cast<char16_t>(code));
+            break;
+        }
+        default: return std::nullopt;
+        }
+    }
+    if (out.startsWith(QLatin1String("@@"))) out.remove(0, 1);
+    else if (out == QLatin1String("@Invalid()")) out.clear();
+    else if (out.startsWith(u'@')) return std::nullopt;
+    if (legacyEncode(out) != raw) return std::nullopt;
+    return out;
+}
+
+// The value a stored text stands for.
+QString valueOf(const QString& stored) {
+    if (auto legacy = legacyDecode(stored)) return *legacy;
+    return stored;
+}
+
+// The text that reads back as exactly `value`: the value itself, unless the
+// reader would take it in the earlier store's form or trim it.
+QString storedValue(const QString& value) {
+    const auto legacy = legacyDecode(value);
+    if ((legacy && *legacy != value) || value != value.trimmed()) return legacyEncode(value);
+    return value;
+}
+
+QString legacyNameDecode(const QString& stored) {
+    if (!stored.contains(u'%')) return stored;
+    QString out;
+    for (qsizetype i = 0; i < stored.size(); ++i) {
+        bool ok = false;
+        if (stored[i] == u'%' && i + 5 < stored.size() + 0 && stored[i + 1] == u'U') {
+            const uint code = QStringView(stored).mid(i + 2, 4).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(static_cast<char16_t>(code));
+                i += 5;
+                continue;
+            }
+        }
+        if (stored[i] == u'%' && i + 2 < stored.size()) {
+            const uint code = QStringView(stored).mid(i + 1, 2).toUInt(&ok, 16);
+            if (ok) {
+                out += QChar(static_cast<char16_t>(code));
+                i += 2;
+                continue;
+            }
+        }
+        out += stored[i];
+    }
+    return out;
+}
+
+// A section or key name as stored: as it is, unless it could not be read
+// back from a line (a "%", "=", "]" or control character, blanks at an end,
+// a leading "[", ";" or "#"); such a name is stored %-escaped.
+QString storedName(const QString& name) {
+    bool plain = !name.isEmpty() && name == name.trimmed() && !name.startsWith(u'[') && !name.startsWith(u';') &&
+                 !name.startsWith(u'#');
+    for (const QChar c : name)
+        if (c == u'%' || c == u'=' || c == u']' || c.unicode() < 0x20 || c.unicode() == 0x7F) plain = false;
+    if (plain) return name;
+    QString out;
+    for (const QChar qc : name) {
+        const char16_t c = qc.unicode();
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-' || c == '.')
+            out += qc;
+        else if (c <= 0xFF)
+            out += QStringLiteral("%%1").arg(uint(c), 2, 16, QLatin1Char('0')).toUpper();
+        else
+            out += QStringLiteral("%U%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
+    }
+    return out;
+}
+
+bool sameName(const QString& stored, const QString& wanted) {
+    return stored.compare(wanted, Qt::CaseInsensitive) == 0 ||
+           (stored.contains(u'%') && legacyNameDecode(stored).compare(wanted, Qt::CaseInsensitive) == 0);
+}
+
+QString shownName(const QString& stored) { return legacyNameDecode(stored); }
+
+// ---- The file as lines ----
+//
+// Every line keeps its bytes; only a line that changes is written anew, so
+// comments, order, blank lines and bytes in other encodings stay as they are.
+
+struct Line {
+    enum Kind { Other, Section, Entry };
+    QByteArray bytes;     // without the line end
+    bool crlf = false;
+    Kind kind = Other;
+    QString name;         // section or key as stored
+    QString value;        // stored value text of an entry
+};
+
+QString decodeLine(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(bytes);
+    return utf8.hasError() ? fromCp950(QByteArrayView(bytes)) : text;
+}
+
+void classify(Line& l) {
+    const QString t = decodeLine(l.bytes).trimmed();
+    l.kind = Line::Other;
+    if (t.isEmpty() || t.startsWith(u';') || t.startsWith(u'#')) return;
+    if (t.startsWith(u'[')) {
+        const qsizetype close = t.indexOf(u']');
+        if (close > 0) {
+            l.kind = Line::Section;
+            l.name = t.mid(1, close - 1).trimmed();
+        }
+        return;
+    }
+    const qsizetype eq = t.indexOf(u'=');
+    if (eq <= 0) return;
+    l.kind = Line::Entry;
+    l.name = t.left(eq).trimmed();
+    l.value = t.mid(eq + 1).trimmed();
+}
+
+struct SettingsFile {
+    QList<Line> lines;
+    bool endsWithBreak = true;
+    bool exists = false;
+    bool readable = true;
+
+    static SettingsFile load(const QString& path) {
+        SettingsFile f;
+        const FileRead r = readRegularFile(path);
+        f.exists = r.status != FileRead::Status::Missing;
+        f.readable = r.ok() || !f.exists;
+        if (!r.ok() || r.bytes.isEmpty()) return f;
+        const QList<QByteArray> parts = r.bytes.split('\n');
+        f.endsWithBreak = r.bytes.endsWith('\n');
+        const qsizetype n = f.endsWithBreak ? parts.size() - 1 : parts.size();
+        for (qsizetype i = 0; i < n; ++i) {
+            Line l;
+            l.bytes = parts[i];
+            if (l.bytes.endsWith('\r')) {
+                l.bytes.chop(1);
+                l.crlf = true;
+            }
+            classify(l);
+            f.lines.append(l);
+        }
+        return f;
+    }
+
+    QByteArray bytes() const {
+        QByteArray out;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            out += lines[i].bytes;
+            if (i + 1 < lines.size() || endsWithBreak) out += lines[i].crlf ? "\r\n" : "\n";
+        }
+        return out;
+    }
+
+    bool crlfStyle() const { return !lines.isEmpty() && lines.first().crlf; }
+
+    Line makeLine(const QString& text) const {
+        Line l;
+        l.bytes = text.toUtf8();
+        l.crlf = crlfStyle();
+        classify(l);
+        return l;
+    }
+
+    // Calls fn(index, line) for the lines of every section named `section`.
+    template <typename Fn> void forSection(const QString& section, Fn fn) const {
+        bool in = false;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind == Line::Section) {
+                in = sameName(lines[i].name, section);
+                continue;
+            }
+            if (in) fn(i, lines[i]);
+        }
+    }
+
+    qsizetype findEntry(const QString& section, const QString& key) const {
+        qsizetype found = -1;
+        forSection(section, [&](qsizetype i, const Line& l) {
+            if (found < 0 && l.kind == Line::Entry && sameName(l.name, key)) found = i;
+        });
+        return found;
+    }
+
+    void set(const QString& section, const QString& key, const QString& value) {
+        const QString text = storedName(key) + QLatin1Char('=') + storedValue(value);
+        if (const qsizetype at = findEntry(section, key); at >= 0) {
+            // The key keeps the spelling it was first stored with.
+            const bool crlf = lines[at].crlf;
+            lines[at] = makeLine(lines[at].name + QLatin1Char('=') + storedValue(value));
+            lines[at].crlf = crlf;
+            return;
+        }
+        // After the last entry of the section's first block, else a new
+        // section at the end.
+        qsizetype header = -1, insertAt = -1;
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].kind != Line::Section) continue;
+            if (header >= 0) break;
+            if (sameName(lines[i].name, section)) header = insertAt = i;
+        }
+        if (header >= 0) {
+            for (qsizetype i = header + 1; i < lines.size() && lines[i].kind != Line::Section; ++i)
+                if (lines[i].kind == Line::Entry) insertAt = i;
+            lines.insert(insertAt + 1, makeLine(text));
+            return;
+        }
+        endsWithBreak = true;
+        lines.append(makeLine(QLatin1Char('[') + storedName(section) + QLatin1Char(']')));
+        lines.append(makeLine(text));
+    }
+
+    bool remove(const QString& section, const QString& key) {
+        bool removed = false;
+        bool in = false;
+        for (qsizetype i = 0; i < lines.size();) {
+            if (lines[i].kind == Line::Section) {
+                in = sameName(lines[i].name, section);
+                if (in && key.isEmpty()) {
+                    lines.removeAt(i);
+                    removed = true;
+                    continue;
+                }
+                ++i;
+                continue;
+            }
+            if (in && (key.isEmpty() || (lines[i].kind == Line::Entry && sameName(lines[i].name, key)))) {
+                lines.removeAt(i);
+                removed = true;
+                continue;
+            }
+            ++i;
+        }
+        return removed;
+    }
+};
+
+void restrictMode(const QByteArray& path) { ::chmod(path.constData(), S_IRUSR | S_IWUSR); }
+
+// Saves of one application's file take turns: each reads, changes and
+// replaces the file while it holds the lock, so none loses another's line.
+class SaveLock {
+public:
+    explicit SaveLock(const QString& path) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        const QString lockPath = path.left(slash + 1) + QLatin1Char('.') + path.mid(slash + 1) + QStringLiteral(".lock");
+        fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd_ >= 0)
+            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
+    }
+    ~SaveLock() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    SaveLock(const SaveLock&) = delete;
+    SaveLock& operator=(const SaveLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+bool prepareFolder() {
+    if (!QDir().mkpath(settingsFolder())) return false;
+    ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
+    return true;
+}
+
+// Writes the bytes beside the file, private from the start, and renames them
+// over it in one step.
+bool replaceFile(const QString& path, const QByteArray& bytes) {
+    const QByteArray target = QFile::encodeName(path);
+    const qsizetype slash = target.lastIndexOf('/');
+    QByteArray tmp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
+    const int fd = ::mkstemp(tmp.data());   // mode 0600
+    if (fd < 0) return false;
+    qsizetype done = 0;
+    bool ok = true;
+    while (ok && done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR) continue;
+        ok = n > 0;
+        if (ok) done += n;
+    }
+    ok = ::fsync(fd) == 0 && ok;
+    ok = ::close(fd) == 0 && ok;
+    if (ok) ok = ::rename(tmp.constData(), target.constData()) == 0;
+    if (!ok) ::unlink(tmp.constData());
+    else restrictMode(target);
+    return ok;
+}
+
+// Reads the application's file, lets `change` edit it and writes it back
+// when it changed, all under the save lock.
+template <typename Fn> bool editSettings(const QString& application, Fn change) {
+    if (!isValidApplicationName(application) || !prepareFolder()) return false;
+    const QString path = settingsFilePath(application);
+    SaveLock lock(path);
+    SettingsFile f = SettingsFile::load(path);
+    // A file that is there but cannot be read is never replaced.
+    if (!f.readable) return false;
+    if (!change(f)) return true;
+    return replaceFile(path, f.bytes());
+}
+
+bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
+
 QString matching(const QStringList& stored, const QString& name) {
     if (stored.contains(name)) return name;
     for (const QString& n : stored)
         if (n.compare(name, Qt::CaseInsensitive) == 0) return n;
     return name;
-}
-
-QString storedKeyPath(QSettings& s, const QString& section, const QString& key) {
-    const QString group = matching(s.childGroups(), esc(section));
-    if (key.isEmpty()) return group;
-    s.beginGroup(group);
-    const QString k = matching(s.childKeys(), esc(key));
-    s.endGroup();
-    return group + QLatin1Char('/') + k;
-}
-
-QString unesc(QString s) { return s.replace(QStringLiteral("%2F"), QStringLiteral("/")).replace(QStringLiteral("%5C"), QStringLiteral("\\")); }
-
-void restrictMode(const QString& path) {
-    ::chmod(QFile::encodeName(path).constData(), S_IRUSR | S_IWUSR);
 }
 
 } // namespace
@@ -62,58 +432,49 @@ QString settingsFilePath(const QString& application) {
 }
 
 QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& def) {
-    const QString path = settingsFilePath(application);
-    if (!QFile::exists(path)) return def;
-    QSettings s(path, QSettings::IniFormat);
-    const QVariant v = s.value(storedKeyPath(s, section, key));
-    return v.isValid() ? v.toString() : def;
+    if (!isValidApplicationName(application)) return def;
+    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
+    const qsizetype at = f.findEntry(section, key);
+    return at < 0 ? def : valueOf(f.lines[at].value);
 }
 
-void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value) {
-    QDir().mkpath(settingsFolder());
-    ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
-    const QString path = settingsFilePath(application);
-    if (!QFile::exists(path)) {
-        // Created private before the first value lands in it.
-        QFile f(path);
-        if (f.open(QIODevice::WriteOnly)) f.close();
-        restrictMode(path);
+bool SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value) {
+    // A line break would end the line early and the rest would read as lines
+    // of their own (a new section, other keys).
+    if (holdsLineBreak(value)) {
+        LogError(QStringLiteral("SaveSetting"),
+                 RunError{ErrInvalidArgument, describeError(ErrInvalidArgument) + QStringLiteral(" (the value of ") + section +
+                                                  QLatin1Char('/') + key + QStringLiteral(" holds a line break)")});
+        return false;
     }
-    {
-        QSettings s(path, QSettings::IniFormat);
-        s.setValue(storedKeyPath(s, section, key), value);
-        s.sync();
-    }
-    restrictMode(path);
+    return editSettings(application, [&](SettingsFile& f) {
+        f.set(section, key, value);
+        return true;
+    });
 }
 
 void DeleteSetting(const QString& application, const QString& section, const QString& key) {
-    const QString path = settingsFilePath(application);
-    if (!QFile::exists(path)) return;
-    {
-        QSettings s(path, QSettings::IniFormat);
-        s.remove(storedKeyPath(s, section, key));
-        s.sync();
-    }
-    restrictMode(path);
+    if (!QFile::exists(settingsFilePath(application))) return;
+    editSettings(application, [&](SettingsFile& f) { return f.remove(section, key); });
 }
 
 QStringList GetSettingKeys(const QString& application, const QString& section) {
-    const QString path = settingsFilePath(application);
-    if (!QFile::exists(path)) return {};
-    QSettings s(path, QSettings::IniFormat);
-    s.beginGroup(storedKeyPath(s, section, QString()));
+    if (!isValidApplicationName(application)) return {};
+    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
     QStringList keys;
-    for (const QString& k : s.childKeys()) keys.append(unesc(k));
+    f.forSection(section, [&](qsizetype, const Line& l) {
+        if (l.kind == Line::Entry && !keys.contains(shownName(l.name), Qt::CaseInsensitive)) keys.append(shownName(l.name));
+    });
     return keys;
 }
 
 QStringList GetSettingSections(const QString& application) {
-    const QString path = settingsFilePath(application);
-    if (!QFile::exists(path)) return {};
-    QSettings s(path, QSettings::IniFormat);
+    if (!isValidApplicationName(application)) return {};
+    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
     QStringList sections;
-    for (const QString& g : s.childGroups()) sections.append(unesc(g));
+    for (const Line& l : f.lines)
+        if (l.kind == Line::Section && !sections.contains(shownName(l.name), Qt::CaseInsensitive))
+            sections.append(shownName(l.name));
     return sections;
 }
 
@@ -138,42 +499,27 @@ QStringList settingApplications() {
 QList<SettingEntry> settingEntries(const QString& application) {
     QList<SettingEntry> out;
     if (!isValidApplicationName(application)) return out;
-    const QString path = settingsFilePath(application);
-    if (!QFile::exists(path)) return out;
-    QSettings s(path, QSettings::IniFormat);
-    for (const QString& g : s.childGroups()) {
-        s.beginGroup(g);
-        for (const QString& k : s.childKeys())
-            out.append({application, unesc(g), unesc(k), s.value(k).toString()});
-        s.endGroup();
+    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
+    for (const QString& section : GetSettingSections(application)) {
+        f.forSection(section, [&](qsizetype, const Line& l) {
+            if (l.kind != Line::Entry) return;
+            const QString key = shownName(l.name);
+            for (const SettingEntry& e : out)
+                if (e.section == section && e.key.compare(key, Qt::CaseInsensitive) == 0) return;
+            out.append({application, section, key, valueOf(l.value)});
+        });
     }
     return out;
 }
 
 bool replaceSettings(const QString& application, const QList<SettingEntry>& entries) {
-    if (!isValidApplicationName(application)) return false;
-    if (!QDir().mkpath(settingsFolder())) return false;
-    ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
-    const QString path = settingsFilePath(application);
-    QString tmpPath;
-    {
-        QTemporaryFile tmp(settingsFolder() + QStringLiteral("/.") + application + QStringLiteral(".ini.XXXXXX"));
-        tmp.setAutoRemove(false);
-        if (!tmp.open()) return false;
-        tmpPath = tmp.fileName();
-    }
-    restrictMode(tmpPath);
-    bool ok;
-    {
-        QSettings s(tmpPath, QSettings::IniFormat);
-        for (const SettingEntry& e : entries) s.setValue(keyPath(e.section, e.key), e.value);
-        s.sync();
-        ok = s.status() == QSettings::NoError;
-    }
-    restrictMode(tmpPath);
-    if (ok) ok = ::rename(QFile::encodeName(tmpPath).constData(), QFile::encodeName(path).constData()) == 0;
-    if (!ok) QFile::remove(tmpPath);
-    return ok;
+    for (const SettingEntry& e : entries)
+        if (holdsLineBreak(e.value)) return false;
+    return editSettings(application, [&](SettingsFile& f) {
+        f = SettingsFile{};
+        for (const SettingEntry& e : entries) f.set(e.section, e.key, e.value);
+        return true;
+    });
 }
 
 } // namespace qdx

@@ -1,7 +1,16 @@
 // Per-user settings by application, section and key (the suite's registry
-// settings): one QSettings INI file per application,
+// settings): one plain INI text file per application,
 // $XDG_CONFIG_HOME/qdxprintslip/<application>.ini (default ~/.config), kept
 // at mode 0600. Every registry read and write goes through here.
+//
+// The file is UTF-8 text of "[section]" and "key=value" lines (";" and "#"
+// start comments); a line that is not UTF-8 is read as CP950. A value is read
+// whole, exactly as written (commas, quotes, semicolons, backslashes and
+// inner blanks included; blanks at its ends trimmed). Sections and keys are
+// found without regard to letter case. A save rewrites only the line it
+// changes, or adds one; it replaces the file in one step (private, 0600)
+// while holding a lock, so several programs saving at once lose nothing.
+// Values in the quoted form the earlier store wrote read back as saved.
 #pragma once
 
 #include <QString>
@@ -15,7 +24,9 @@ QString settingsFilePath(const QString& application);
 // The stored text, or `def` when the key is missing.
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& def = QString());
-void SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
+// False (and an error record when the value holds a line break, which one
+// line cannot hold) when the value is not saved.
+bool SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
 // Without a key the whole section goes.
 void DeleteSetting(const QString& application, const QString& section, const QString& key = QString());
 QStringList GetSettingKeys(const QString& application, const QString& section);
@@ -36,7 +47,8 @@ QStringList settingApplications();
 QList<SettingEntry> settingEntries(const QString& application);
 // Replaces the application's settings file with exactly these entries (their
 // application fields are ignored) in one step: the new file is written beside
-// it, made private and renamed over the old one. False when it cannot be.
+// it, made private and renamed over the old one. False when it cannot be (a
+// value holding a line break is never written).
 bool replaceSettings(const QString& application, const QList<SettingEntry>& entries);
 
 } // namespace qdx

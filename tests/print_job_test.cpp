@@ -1,7 +1,9 @@
 // Documents of the printing control as CUPS jobs, through real queues served
 // by the capture printer.
 #include "platform/print_view.h"
+#include "platform/settings_store.h"
 #include "support/capture_printer.h"
+#include "support/test_home.h"
 
 #include <QCoreApplication>
 
@@ -27,6 +29,8 @@ TEST(PrintJob, PreviewHoldsTheDocumentUntilPrintDocumentAndPagesCanBeChosen) {
     CapturePrinter printer;
     CupsQueue queue(QStringLiteral("qdx-prev-"), printer.uri());
     ASSERT_TRUE(queue.ok());
+    TestHome home;
+    queue.drawnAsPdf();
     PrintView pv;
     Errors errors;
     errors.attach(pv);
@@ -143,4 +147,46 @@ TEST(PrintJob, DocumentsTakeThePrintersDefaultPaperUnlessTheLayoutSetsOne) {
     pv.BeginDocument();
     EXPECT_EQ(pv.PageWidth(), 4535) << "a size the layout set stays";
     runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-x"), name});
+}
+
+// A receipt printer behind a raw queue prints a PDF as garbage: a drawn
+// document goes there as ESC/POS raster, unless the printer's setting says
+// otherwise; a queue with a PDF driver still gets PDF.
+TEST(PrintJob, DrawnDocumentsGoAsEscPosRasterToRawQueuesAndAsPdfToDrivers) {
+    CapturePrinter printer;
+    CupsQueue raw(QStringLiteral("qdx-rawq-"), printer.uri());
+    CupsQueue pdf(QStringLiteral("qdx-pdfq-"), printer.uri(), QStringLiteral("lsb/usr/cupsfilters/Generic-PDF_Printer-PDF.ppd"));
+    ASSERT_TRUE(raw.ok());
+    ASSERT_TRUE(pdf.ok());
+    TestHome home;
+    const struct { const char* name; const CupsQueue* queue; const char* setting; bool escpos; } rows[] = {
+        {"raw queue", &raw, nullptr, true},
+        {"raw queue set to PDF", &raw, "PDF", false},
+        {"PDF driver", &pdf, nullptr, false},
+        {"PDF driver set to ESCPOS", &pdf, "escpos", true},
+    };
+    int jobs = 0;
+    for (const auto& row : rows) {
+        if (row.setting) SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), row.queue->name(), QString::fromLatin1(row.setting));
+        else DeleteSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), row.queue->name());
+        PrintView pv;
+        Errors errors;
+        errors.attach(pv);
+        pv.setDeviceName(row.queue->name());
+        pv.BeginDocument();
+        pv.WriteLine(QStringLiteral("點單號 - 0007"));
+        ASSERT_TRUE(pv.EndDocument()) << row.name;
+        ASSERT_TRUE(printer.waitForJobs(++jobs)) << row.name;
+        const QByteArray got = printer.jobs().at(jobs - 1);
+        if (row.escpos) {
+            EXPECT_TRUE(got.startsWith(QByteArray("\x1B\x40\x1D\x76\x30\x00", 6))) << row.name;
+            EXPECT_TRUE(got.endsWith(QByteArray("\x1B\x64\x04\x1B\x69\x01", 6))) << row.name;
+            EXPECT_FALSE(got.contains("%PDF")) << row.name;
+        } else {
+            // The driver may wrap the PDF in printer job language.
+            EXPECT_TRUE(got.contains("%PDF-")) << row.name << ": " << got.left(16).toHex(' ').constData();
+            EXPECT_FALSE(got.contains(QByteArray("\x1D\x76\x30\x00", 4))) << row.name;
+        }
+        EXPECT_TRUE(errors.texts.isEmpty()) << row.name;
+    }
 }

@@ -88,6 +88,22 @@ TEST(PrintOrderRoad, SlipPrintsAsOnePdfJobIsLoggedAndMovesIntoBak) {
     EXPECT_TRUE(matchesGoldenText(QStringLiteral("print_order"), QStringLiteral("tagged_slip"), kit.lastDump()));
 }
 
+TEST(PrintOrderRoad, OnARawQueueTheSlipGoesAsEscPosRaster) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-rawslip-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    Road road;
+    const RunResult r = road.run(queue.name());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_TRUE(road.log().contains(QStringLiteral(" => PrintOrder OKA0001.txt\r\n")));
+    EXPECT_TRUE(QFile::exists(road.bak()));
+    ASSERT_TRUE(printer.waitForJobs(1));
+    const QByteArray got = printer.jobs().at(0);
+    EXPECT_TRUE(got.startsWith(QByteArray("\x1B\x40", 2))) << got.left(16).toHex(' ').constData();
+    EXPECT_TRUE(got.contains(QByteArray("\x1D\x76\x30\x00", 4)));
+    EXPECT_FALSE(got.contains("%PDF"));
+}
+
 TEST(PrintOrderRoad, NamesDifferingInCaseAreNotInstalledAndPrintNothing) {
     CapturePrinter printer;
     CupsQueue queue(QStringLiteral("qdx-Case-"), printer.uri());
@@ -142,6 +158,7 @@ TEST(PrintOrderRoad, MissingSlipAndEmptySlip) {
     CupsQueue queue(QStringLiteral("qdx-empty-"), printer.uri());
     ASSERT_TRUE(queue.ok());
     Road road(QString(), QStringLiteral("E.txt"));
+    queue.drawnAsPdf();
     const RunResult missing = road.run(queue.name(), road.home.path(QStringLiteral("spool/none.txt")));
     EXPECT_EQ(missing.exitCode, 1);
     EXPECT_TRUE(QString::fromUtf8(missing.err).contains(QStringLiteral("File Not Found:") + road.home.path(QStringLiteral("spool/none.txt"))));

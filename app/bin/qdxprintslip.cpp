@@ -2,12 +2,13 @@
 #include "app/main_entry.h"
 #include "platform/qt_app.h"
 
-#include <QString>
-#include <QStringList>
+#include <QByteArray>
+#include <QList>
 
 int main(int argc, char** argv) {
     qdx::setProcessArgs(argc, argv);
-    QStringList args;
-    for (int i = 1; i < argc; ++i) args.append(QString::fromLocal8Bit(argv[i]));
+    // The words as bytes: a slip's file name may be Big5.
+    QList<QByteArray> args;
+    for (int i = 1; i < argc; ++i) args.append(QByteArray(argv[i]));
     return qdx::Main(args);
 }

@@ -226,7 +226,14 @@ TEST_F(RegistryBackup, NamesAreFoundWithoutRegardToCaseAndIdentityStaysRefused) 
 }
 
 TEST_F(RegistryBackup, ValueWithLineBreakIsNotWrittenHalf) {
-    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Multi"), QStringLiteral("a\nb"));
+    // A save refuses a line break, but the earlier store wrote one escaped
+    // ("a\nb" on its line), and such a value still reads back whole.
+    EXPECT_FALSE(SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Multi"), QStringLiteral("a\nb")));
+    const QString path = settingsFilePath(QStringLiteral("QDX6"));
+    QByteArray bytes = qdxtest::readAll(path);
+    bytes.replace("[KP]\n", "[KP]\nMulti=a\\nb\n");
+    home.write(QStringLiteral("config/qdxprintslip/QDX6.ini"), bytes);
+    ASSERT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("Multi")), QStringLiteral("a\nb"));
     const QString file = home.path(QStringLiteral("reg.txt"));
     EXPECT_FALSE(GetCurrentKeyToFile(file));
     EXPECT_FALSE(QFileInfo::exists(file));

@@ -1,5 +1,7 @@
 #include "support/capture_printer.h"
 
+#include "platform/settings_store.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 #include <QTemporaryFile>
@@ -91,13 +93,17 @@ int runCommand(const QString& program, const QStringList& args, QByteArray* out)
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
 }
 
-CupsQueue::CupsQueue(const QString& name, const QString& uri) : name_(name) {
+CupsQueue::CupsQueue(const QString& name, const QString& uri, const QString& model) : name_(name) {
     static int counter = 0;
     if (name_.endsWith(u'-')) name_ += QStringLiteral("%1-%2").arg(QCoreApplication::applicationPid()).arg(++counter);
     QByteArray out;
     ok_ = runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), name_, QStringLiteral("-E"), QStringLiteral("-v"), uri,
-                                                 QStringLiteral("-m"), QStringLiteral("raw")}, &out) == 0;
+                                                 QStringLiteral("-m"), model}, &out) == 0;
     if (!ok_) qWarning("lpadmin failed: %s", out.constData());
+}
+
+void CupsQueue::drawnAsPdf() const {
+    qdx::SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), name_, QStringLiteral("PDF"));
 }
 
 CupsQueue::~CupsQueue() {

@@ -41,10 +41,15 @@ private:
 };
 
 // A raw CUPS queue named `name` (made unique per process when it ends in
-// "-") that prints to `uri`; removed again by the destructor.
+// "-") that prints to `uri`; removed again by the destructor. With `model`
+// (an lpadmin -m name such as a PDF driver) the queue has that driver.
 class CupsQueue {
 public:
-    CupsQueue(const QString& name, const QString& uri);
+    CupsQueue(const QString& name, const QString& uri, const QString& model = QStringLiteral("raw"));
+    // A raw queue gets drawn documents as ESC/POS raster; a test that reads
+    // them back as PDF sets the queue's per-user setting [PRINTERS] NAME=PDF
+    // (QDX6) in the current settings folder: call it after the TestHome.
+    void drawnAsPdf() const;
     ~CupsQueue();
     const QString& name() const { return name_; }
     bool ok() const { return ok_; }

@@ -230,6 +230,9 @@ QString LayoutKit::printerQueue() {
         printer_ = std::make_unique<CapturePrinter>();
         queue_ = std::make_unique<CupsQueue>(QStringLiteral("qdx-kit-"), printer_->uri());
         EXPECT_TRUE(queue_->ok()) << "no CUPS queue for the capture printer";
+        // The capture queue is raw, so drawn documents would go as ESC/POS
+        // raster; layout tests read them back as PDF.
+        queue_->drawnAsPdf();
     }
     return queue_->name();
 }

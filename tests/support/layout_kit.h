@@ -125,7 +125,9 @@ public:
     void useRealChannels() { channels_.reset(); }
 
     // --- a system printer ---
-    // A raw CUPS queue served by the capture printer, made at first use.
+    // A raw CUPS queue served by the capture printer, made at first use; its
+    // per-user setting [PRINTERS] NAME=PDF makes drawn documents arrive as
+    // PDF (a raw queue would otherwise get them as ESC/POS raster).
     QString printerQueue();
     // The jobs the printer received, once `count` have arrived (fails the
     // test on time-out).

@@ -1,0 +1,48 @@
+// Files read whole (slips, INI files, text files) are read only when they are
+// regular files: a FIFO would block the reader, a device such as /dev/zero
+// would never end, and a link to a file of the system must not be printed.
+// The file is opened once, without blocking, and read from that open file up
+// to a size limit.
+#pragma once
+
+#include "core/run_error.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <sys/types.h>
+
+namespace qdx {
+
+// 64 MB: far beyond any slip, INI or text file of the suite.
+inline constexpr qint64 kDefaultFileReadLimit = qint64(64) * 1024 * 1024;
+
+struct FileRead {
+    enum class Status { Ok, Missing, NotRegular, TooLarge, Failed };
+    Status status = Status::Failed;
+    QByteArray bytes;
+    int err = 0;          // errno of a failed open or read
+    dev_t device = 0;     // identity of the file that was read
+    ino_t inode = 0;
+    bool ok() const { return status == Status::Ok; }
+};
+
+enum class FinalLink { Follow, Refuse };
+
+// Reads the whole file at `path` (bytes as the file system takes them).
+// With FinalLink::Refuse a path whose last part is a symbolic link is not
+// followed and counts as not a regular file.
+FileRead readRegularFile(const QByteArray& path, qint64 maxBytes = kDefaultFileReadLimit,
+                         FinalLink link = FinalLink::Follow);
+FileRead readRegularFile(const QString& path, qint64 maxBytes = kDefaultFileReadLimit,
+                         FinalLink link = FinalLink::Follow);
+
+// The error of a read that did not succeed, naming `shown` (the path as a
+// person reads it): "not a regular file", "larger than N bytes", or the
+// system's reason.
+RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes = kDefaultFileReadLimit);
+
+// True when `path` (not followed) still names the file that was read.
+bool stillSameFile(const QByteArray& path, const FileRead& r);
+
+} // namespace qdx
