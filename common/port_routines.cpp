@@ -57,9 +57,21 @@ bool setSerial(const QString& port, long bps) {
 
 } // namespace
 
+namespace {
+DelaySleeper delaySleeper = nullptr;
+} // namespace
+
+DelaySleeper setDelaySleeper(DelaySleeper sleeper) {
+    const DelaySleeper old = delaySleeper;
+    delaySleeper = sleeper;
+    return old;
+}
+
 void Delay(double seconds) {
     const qint64 ms = truncToInt64(seconds * 1000.0);
-    if (ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+    if (ms <= 0) return;
+    if (delaySleeper) delaySleeper(ms);
+    else std::this_thread::sleep_for(std::chrono::milliseconds(ms));
 }
 
 bool PortReady(const QString& name) {

@@ -8,6 +8,10 @@ namespace qdx {
 // Sleeps the whole milliseconds of `seconds` (fractions of a millisecond
 // dropped).
 void Delay(double seconds);
+// Replaces the sleep of Delay (tests record the waits instead of sleeping);
+// null restores the real sleep. Gives the hook that was in place.
+using DelaySleeper = void (*)(qint64 milliseconds);
+DelaySleeper setDelaySleeper(DelaySleeper sleeper);
 
 // For a port word (LPT.., COM.., any letter case): True when it can be opened
 // for writing (closed again at once). Any other name (a printer) is True.

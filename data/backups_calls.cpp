@@ -6,6 +6,7 @@
 #include "core/log.h"
 #include "core/run_error.h"
 #include "data/backups.h"
+#include "data/call_settings.h"
 #include "data/connection.h"
 #include "data/db_call.h"
 #include "data/local_export.h"
@@ -17,15 +18,6 @@
 
 namespace qdx {
 namespace {
-
-// The shared connection, and the settings the writers read (store code,
-// edition) when no earlier call of the session loaded them.
-void ensureSettings() {
-    static bool loaded = false;
-    EnsureDBConn();
-    if (!loaded && CurStoreID.isEmpty()) InitQDX6();
-    loaded = true;
-}
 
 // A record set from a SELECT statement given on the command line; other
 // statements are refused so a back-up call can never change data.
@@ -85,7 +77,7 @@ QDX_REGISTER_CALLS {
         return ok;
     });
     registerCall("DailTXNbackup", "day path", [](CallArgs& a) -> CallResult {
-        ensureSettings();
+        ensureCallSettings();
         return DailTXNbackup(a.str(0), a.str(1));
     });
     registerDbCall("DailyMenuBackup", "unused path", [](CallArgs& a) -> CallResult {
@@ -110,21 +102,21 @@ QDX_REGISTER_CALLS {
         return ok;
     });
     registerCall("DailyInvEBakup", "day folder", [](CallArgs& a) -> CallResult {
-        ensureSettings();
+        ensureCallSettings();
         DailyInvEBakup(a.str(0), a.str(1));
         return {};
     });
     registerCall("GenInvElogBakup", "day folder", [](CallArgs& a) -> CallResult {
-        ensureSettings();
+        ensureCallSettings();
         GenInvElogBakup(a.str(0), a.str(1));
         return {};
     });
     registerCall("GenPOFile", "folder orderNo", [](CallArgs& a) -> CallResult {
-        ensureSettings();
+        ensureCallSettings();
         return GenPOFile(a.str(0), a.str(1));
     });
     registerCall("genUpdPOFiles", "day handOverFolder", [](CallArgs& a) -> CallResult {
-        ensureSettings();
+        ensureCallSettings();
         genUpdPOFiles(a.str(0), a.str(1));
         return {};
     });

@@ -410,8 +410,11 @@ qint64 DbConnection::insertRows(const QString& table, const QStringList& columns
     for (const QString& c : columns)
         if (!isSqlName(c)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a column name: ") + c);
     if (columns.isEmpty() || rows.isEmpty()) return 0;
-    // Well below the bound-value limits of SQLite (32766) and PostgreSQL (65535).
-    const qsizetype perStatement = qBound(qsizetype(1), qsizetype(16000 / columns.size()), qsizetype(500));
+    // About a thousand values a statement: well below the bound-value limits
+    // of SQLite (32766) and PostgreSQL (65535), and the SQLite driver looks
+    // each value's place up by a search through all the statement's places,
+    // so a statement of many thousands costs far more per row.
+    const qsizetype perStatement = qBound(qsizetype(1), qsizetype(1000 / columns.size()), qsizetype(500));
     const QString head = QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ");
     const QString tuple = QLatin1Char('(') + QStringList(columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
     qint64 done = 0;

@@ -133,6 +133,9 @@ std::vector<SchemaTable> buildTables() {
                                     QStringLiteral(", TKDateU:D, UStoreID:T30, TKPrice:N, CheckNo:T30, DelMark:T10, TKDateE:D, EStoreID:T30, "
                                                    "TKRemark:T255"),
         {QStringLiteral("TKNo"), QStringLiteral("CheckNo")});
+    // Vouchers of the day kept apart by the business-day restore.
+    add(QStringLiteral("TK_H_X"), QStringLiteral("CSNO:T30, TKBatch:T30, TKType:T20, ") + kStore + QStringLiteral(", TKDateS:D, TKValidDate:D"),
+        {QStringLiteral("TKValidDate")});
     add(QStringLiteral("PO_H"), QStringLiteral("SourceID:T30, OrderType:T10, OrderNo:T30, OrderDate:DT, AreaCode:T10, CustName:T60, VIPNo:T30, "
                                                "Addr:T255, TEL1:T30, TEL2:T30, UBNo:T20, INVCustName:T100, INVType:T10, PayType:T10, ShipDate:D, "
                                                "ShipTime:T20, ShipCustName:T60, ShipAddr:T255, ShipTerm:T30, ShipTEL1:T30, ShipTEL2:T30, "

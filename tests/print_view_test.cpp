@@ -341,6 +341,30 @@ TEST(PrintView, TraceDumpIsWrittenPerDocument) {
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains(QStringLiteral("\"doc 1\"")));
 }
 
+TEST(PrintView, KilledDocumentLeavesNoDumpAndTheNextStartsClean) {
+    QTemporaryDir dir;
+    qputenv("QDX_TRACE_DIR", dir.path().toUtf8());
+    PrintView pv;
+    pv.setPreview(true);
+    pv.BeginDocument();
+    pv.WriteLine(QStringLiteral("half built"));
+    pv.KillDocument();
+    EXPECT_FALSE(pv.isDocumentOpen());
+    EXPECT_EQ(pv.DeviceContext(), 0);
+    int errors = 0;
+    pv.onError = [&errors](PrintView&) { ++errors; };
+    pv.WriteLine(QStringLiteral("nowhere"));
+    EXPECT_EQ(errors, 1) << "writing after the kill needs a new document";
+    EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files).isEmpty());
+    pv.BeginDocument();
+    pv.WriteLine(QStringLiteral("next"));
+    EXPECT_TRUE(pv.EndDocument());
+    qunsetenv("QDX_TRACE_DIR");
+    const QString dump = pv.dump();
+    EXPECT_TRUE(dump.contains(QStringLiteral("\"next\"")));
+    EXPECT_FALSE(dump.contains(QStringLiteral("half built")));
+}
+
 TEST(PrintView, TraceDumpThatCannotBeWrittenWholeLeavesNoFile) {
     // A file-size limit makes the write fail part way, as a full disk would.
     QTemporaryDir dir;

@@ -52,14 +52,16 @@ void OrderPrintForm::formLoad(const QString& logoPath) {
     });
 }
 
-bool OrderPrintForm::IsPrinterInstalled(const QString& printer) {
+bool printerInstalledOn(PrintView& vsp, const QString& printer) {
     return trapped(QStringLiteral("IsPrinterInstalled"), [&] {
-        const int n = vsp_.DeviceCount();
+        const int n = vsp.DeviceCount();
         for (int i = 0; i < n; ++i)
-            if (vsp_.DeviceList(i) == printer) return true;
+            if (vsp.DeviceList(i) == printer) return true;
         return false;
     }, false);
 }
+
+bool OrderPrintForm::IsPrinterInstalled(const QString& printer) { return printerInstalledOn(vsp_, printer); }
 
 void OrderPrintForm::vspError() {
     trapped(QStringLiteral("frmTM88II_vsp_Error"), [&] {

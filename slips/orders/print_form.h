@@ -45,6 +45,18 @@ public:
     int PageFootY = 0;
     QImage imgLogo;
 
+    // Order-slip state of this form object: the title of the last order
+    // slip (a copy prints it again), the order time of the paged slips'
+    // header, and the service rate in percent (held empty: no charge).
+    // Unloading keeps them; only a new form object starts empty.
+    QString OrderSlipTitle;
+    QString OrderSlipTime;
+    QString ServiceRate;
+
+    // Unloads the form and loads it again: the load event runs afresh (the
+    // preview goes off); the order-slip state stays.
+    void reload() { formLoad(QString()); }
+
     // The check head: set by the guest-check layouts while they read a check
     // and read by the form's head and tail routines. They keep the last
     // check's values; resetCheckHead clears the ones a run may not set.
@@ -65,6 +77,11 @@ private:
 // The left offset that a TMXLT setting gives: 90 when it is empty or below
 // 0 or above 300; a text that does not start with a number reads as 0.
 int leftOffsetFromSetting(const QString& value);
+
+// The printer test of the print forms: True when the name is one of the
+// control's devices, compared exactly; a failure reading the device list is
+// shown ("IsPrinterInstalled") and gives False.
+bool printerInstalledOn(PrintView& vsp, const QString& printer);
 
 // The form's default instance, made (and loaded) on first use.
 OrderPrintForm& defaultOrderPrintForm();

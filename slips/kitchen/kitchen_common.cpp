@@ -1,0 +1,97 @@
+#include "slips/kitchen/kitchen_common.h"
+
+#include "common/dialect.h"
+#include "core/log.h"
+#include "data/connection.h"
+#include "platform/print_view.h"
+#include "platform/settings_store.h"
+#include "slips/kitchen/kitchen_form.h"
+
+namespace qdx {
+
+const QString kRedDriverFont = QStringLiteral("8 cpi (RED)");
+const QString kBlackDriverFont = QStringLiteral("8 cpi");
+const QString kBellDriverFont = QStringLiteral("control");
+
+void driverFontSwitch(PrintView& pv, const QString& font, quint32 color, double size, const QString& text,
+                      double moveUp) {
+    pv.setFontName(font);
+    pv.setTextColor(color);
+    pv.setFontSize(size);
+    pv.WriteText(text + QStringLiteral("\r\n"));
+    if (moveUp != 0) pv.setCurrentY(pv.CurrentY() - moveUp);
+}
+
+void redOn(PrintView& pv, double size, const QString& text, double moveUp) {
+    driverFontSwitch(pv, kRedDriverFont, 255, size, text, moveUp);
+}
+
+void redOff(PrintView& pv, double size, const QString& text, double moveUp) {
+    driverFontSwitch(pv, kBlackDriverFont, 0, size, text, moveUp);
+}
+
+void ringBellOnce(PrintView& pv, KitchenSlipForm& form) {
+    if (!form.BellDone) {
+        pv.setFontName(kBellDriverFont);
+        pv.WriteText(QStringLiteral("C"));
+    }
+    form.BellDone = true;
+}
+
+bool bellSilenced(const QString& printer) {
+    return kitchenRegistryValue(QStringLiteral("chkNoBell")) == QLatin1String("Y") || printer == QLatin1String("CPrinter");
+}
+
+bool logPrinterJob(const QString& printer, const QString& jobName, const QString& proc) {
+    if (printer.isEmpty() || printer.contains(QLatin1Char('/')) || printer.contains(QLatin1Char('\\')) ||
+        printer.contains(QStringLiteral("..")) || printer.contains(QChar(0))) {
+        LogError(proc, RunError{ErrBadFileName, QStringLiteral("Printer name cannot name a log file: ") + printer});
+        return false;
+    }
+    WriteLog(jobName, printer + QStringLiteral(".log"));
+    return true;
+}
+
+QString sqlLeft(const QString& expr, int n) {
+    if (DBType == QLatin1String("MS_SQL")) return QStringLiteral("Left(%1, %2)").arg(expr).arg(n);
+    return QStringLiteral("substr(%1, 1, %2)").arg(expr).arg(n);
+}
+
+QString sqlLen(const QString& expr) {
+    if (DBType == QLatin1String("MS_SQL")) return QStringLiteral("len(%1)").arg(expr);
+    return QStringLiteral("length(%1)").arg(expr);
+}
+
+QString kitchenPortTerm(const QString& alias, const QString& port, bool withKO, QVariantList& values) {
+    values << port.trimmed();
+    if (withKO) return QStringLiteral("   AND ( %1KPort = 'PKO' or %1KPort = ? ) ").arg(alias);
+    return QStringLiteral("   AND %1KPort = ?").arg(alias);
+}
+
+RecordSet roundLines(const QString& orderPID, const QString& orderTime, const QString& port, bool withKO) {
+    QVariantList values{orderPID.trimmed(), orderTime.trimmed()};
+    const QString sql = QStringLiteral(" SELECT * From ORDERI WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?") +
+                        kitchenPortTerm(QString(), port, withKO, values) + QStringLiteral("   AND ") +
+                        sqlLeft(QStringLiteral("ItemName"), 1) + QStringLiteral(" <> '^'    ORDER BY ListNO");
+    return requireConnection().queryStatic(sql, values);
+}
+
+bool isTakeAwayOrder(double areaNo, const QString& orderPID) {
+    if (areaNo >= 90) return true;
+    const QString head = orderPID.left(2);
+    return head == QStringLiteral("外賣") || head == QStringLiteral("外帶") || head == QStringLiteral("外送") ||
+           head == QStringLiteral("(外");
+}
+
+QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName) {
+    if (!orderRemark.startsWith(QStringLiteral("桌數:"))) return QString();
+    const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt , 'V'  From OrderH  WHERE OPDate is NULL    AND ") +
+                        sqlLen(QStringLiteral("CheckNo")) +
+                        QStringLiteral(" <= 6    AND Remark = ? order by areano , tblno ");
+    RecordSet rs = requireConnection().queryStatic(sql, {(QStringLiteral("主:") + tblName).trimmed()});
+    QString suffix;
+    for (; !rs.eof(); rs.moveNext()) suffix += QLatin1Char('/') + rs.text(QStringLiteral("TblName"));
+    return suffix;
+}
+
+} // namespace qdx

@@ -1,0 +1,68 @@
+// Routines every kitchen print shares: red print and the bell through the
+// receipt printer's driver fonts, the per-printer job log, the query of a
+// round's lines for a port, the take-away test and the joined tables of a
+// table-count remark.
+#pragma once
+
+#include "data/recordset.h"
+
+#include <QString>
+
+namespace qdx {
+
+class KitchenSlipForm;
+class PrintView;
+
+// Driver fonts of the kitchen printers: text in "8 cpi (RED)" with colour
+// 255 turns the printer to red, "8 cpi" with colour 0 back to black, and a
+// "C" in "control" sounds the bell. The dump shows them as written.
+extern const QString kRedDriverFont;    // "8 cpi (RED)"
+extern const QString kBlackDriverFont;  // "8 cpi"
+extern const QString kBellDriverFont;   // "control"
+
+// Writes `text` and a line end in a driver font and colour at `size`, then
+// moves CurrentY up by `moveUp` so the switch takes no room.
+void driverFontSwitch(PrintView& pv, const QString& font, quint32 color, double size, const QString& text,
+                      double moveUp);
+// Red on: the red driver font, colour 255; red off: the black font, colour 0.
+void redOn(PrintView& pv, double size, const QString& text, double moveUp);
+void redOff(PrintView& pv, double size, const QString& text, double moveUp);
+
+// Sounds the bell once per print: when the form's BellDone is False, a "C"
+// in the control font; BellDone is True afterwards.
+void ringBellOnce(PrintView& pv, KitchenSlipForm& form);
+
+// Bell state at the start of a kitchen-port print: silenced by QDX6/KP
+// chkNoBell "Y" or the printer "CPrinter".
+bool bellSilenced(const QString& printer);
+
+// Appends the job name as a log line to "<printer>.log" in the current
+// folder. A printer name holding "/", "\", ".." or NUL would name a file
+// elsewhere: nothing is written and the error record goes under `proc`.
+// False when nothing was written.
+bool logPrinterJob(const QString& printer, const QString& jobName, const QString& proc);
+
+// SQL of the connected dialect for "the first n characters" and "length".
+QString sqlLeft(const QString& expr, int n);
+QString sqlLen(const QString& expr);
+
+// The port term of a round's lines: the port alone, or with KPUseKO the
+// lines of port "PKO" too. `alias` prefixes the column ("i." or "").
+// Appends its bound value(s) to `values`.
+QString kitchenPortTerm(const QString& alias, const QString& port, bool withKO, QVariantList& values);
+
+// The round's open lines of a port (names beginning "^" left off) in ListNO
+// order, as a static set. Raises QdxError when the query fails.
+RecordSet roundLines(const QString& orderPID, const QString& orderTime, const QString& port, bool withKO);
+
+// Take-away: area 90 or above, or an order id beginning "外賣", "外帶",
+// "外送" or "(外".
+bool isTakeAwayOrder(double areaNo, const QString& orderPID);
+
+// The tables joined to a table with a table-count remark ("桌數:"): every
+// open order whose remark is "主:" + the table name, in area and table
+// order, each as "/" + its table name. Empty when the remark does not begin
+// "桌數:". Raises QdxError when the query fails.
+QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName);
+
+} // namespace qdx

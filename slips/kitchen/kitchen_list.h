@@ -1,0 +1,64 @@
+// The kitchen list slip ("出菜單"): the numbered list of one round's lines
+// for one port. One engine draws every paper width; a policy row holds what
+// differs (rule ends, widths, formats and title words), so a narrower list
+// is one more row.
+#pragma once
+
+#include <QString>
+
+namespace qdx {
+
+class KitchenSlipForm;
+struct KitchenPortJob;
+
+// One table form of the list (KPortFORM): header font size, header format
+// and row; body format, font size (0: KPFontSize) and whether the body is
+// bold whatever KPFontBold says.
+struct ListTableForm {
+    const char* key;   // "ORDER", "KPAlertQty", nullptr for any other
+    double headerSize;
+    const char* headerFormat;
+    const char* headerRow;
+    const char* bodyFormat;
+    double bodySize;
+    bool alwaysBold;
+};
+
+struct ListPolicy {
+    const char* name;
+    int ruleRight;         // X of a rule's right end; 0: the form's LineWidth
+    int titleRuleRight;    // X of the short rule under the title
+    double titleSize;      // printer and title line
+    double tableLineSize;  // the table line
+    double noteSize;       // guest counts and the order remark
+    double infoSize;       // user and time line
+    int userWidth;         // bytes of "點單: " + user
+    int footerCountWidth;  // bytes of "[共n項]"
+    int footerGuestWidth;  // bytes of "人數: n"
+    double footerSize;
+    const char* remarkFormat;       // a remark on its own row
+    const char* addOnLineFormat;    // one add-on a row (KPSlipA1Line)
+    const char* addOnBlockFormat;   // the add-ons of a row together
+    ListTableForm orderForm, alertForm, plainForm;
+    // Title words.
+    const char* newWord;       // "出菜單"
+    const char* addOnWord;     // "加點單-"
+    const char* reprintWord;   // "補印單-"
+};
+
+// The 80-mm list.
+const ListPolicy& list80Policy();
+
+// Takes or reuses the list number (KPortSlipNo) and sets the title
+// (ListTitle) for a job whose lines are selected.
+void numberAndTitleList(KitchenSlipForm& form, KitchenPortJob& job, const ListPolicy& policy);
+
+// Prints the list slip of the job (or leaves it for preview). False when a
+// query failed or the printer refused the job (error record "PrintKPort").
+bool printKitchenList(KitchenSlipForm& form, KitchenPortJob& job, const ListPolicy& policy);
+
+// The SQL of a sort mode's rows, with its bound values; an empty text keeps
+// the lines as selected (ListNO order).
+QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withKO, QVariantList& values);
+
+} // namespace qdx

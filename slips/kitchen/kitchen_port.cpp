@@ -1,0 +1,200 @@
+#include "slips/kitchen/kitchen_port.h"
+
+#include "common/format.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/ui.h"
+#include "core/val.h"
+#include "data/connection.h"
+#include "data/lookups.h"
+#include "data/params.h"
+#include "data/qdx6_settings.h"
+#include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_form.h"
+#include "slips/kitchen/kitchen_list.h"
+
+namespace qdx {
+namespace {
+
+const QString kProc = QStringLiteral("PrintKPort");
+
+void logLine(const QString& text) {
+    MsgText = text;
+    WriteLog(MsgText);
+}
+
+KitchenRoutes defaultRoutes() {
+    KitchenRoutes r;
+    r.escKPort = [](KitchenSlipForm&, const KitchenPortArgs&) {
+        logLine(QStringLiteral("frmTMSlip.ESCKPort: not built"));
+        return false;
+    };
+    r.stripPass = [](KitchenSlipForm&, KitchenPortJob&) {
+        logLine(QStringLiteral("frmTMSlip strip pass: not built"));
+        return false;
+    };
+    return r;
+}
+
+KitchenOrderHeader headerOf(const RecordSet& rs) {
+    KitchenOrderHeader h;
+    h.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
+    h.checkNo = rs.text(QStringLiteral("CheckNo"));
+    h.custTotal = Val(rs.text(QStringLiteral("CustTotal")));
+    h.opDate = rs.text(QStringLiteral("OPDate"));
+    h.orderDate = rs.text(QStringLiteral("OrderDate"));
+    h.orderPID = rs.text(QStringLiteral("OrderPID"));
+    h.tblName = rs.text(QStringLiteral("TblName"));
+    h.tblNo = rs.text(QStringLiteral("TblNo"));
+    h.tblSeq = rs.text(QStringLiteral("TblSeq"));
+    h.userID = rs.text(QStringLiteral("UserID"));
+    h.servID = rs.text(QStringLiteral("ServID"));
+    h.fileDate = rs.text(QStringLiteral("FileDate"));
+    h.updDate = rs.text(QStringLiteral("UpdDate"));
+    h.custCount01 = Val(rs.text(QStringLiteral("CustCount01")));
+    h.custCount02 = Val(rs.text(QStringLiteral("CustCount02")));
+    h.storeID = rs.text(QStringLiteral("StoreID"));
+    h.remark = rs.text(QStringLiteral("Remark"));
+    return h;
+}
+
+// Step 8: writes the held-back job; true when the row was written.
+bool holdBack(const KitchenPortArgs& a, int minutes) {
+    logLine(QStringLiteral("延單處理:") + a.orderPID + QLatin1Char('/') + a.orderTime + QLatin1Char('/') + a.kport +
+            QLatin1Char('/') + a.printer);
+    KPDelayLogRec rec;
+    using R = KPDelayLogRec;
+    rec[R::DoTime] = Format(Now().addSecs(qint64(minutes) * 60), QStringLiteral("YYMMDD_hhmm"));
+    rec[R::DoFlag] = QString();
+    rec[R::OrderPID] = a.orderPID;
+    rec[R::OrderTime] = a.orderTime;
+    rec[R::KPort] = a.kport;
+    rec[R::KPortType] = QStringLiteral("EPSONTM");
+    rec[R::KPortPrinter] = a.printer;
+    rec[R::PrintList] = a.printList;
+    rec[R::PrintItem] = a.printItem;
+    return ADD_KPDelayLog(rec, requireConnection());
+}
+
+} // namespace
+
+KitchenRoutes& kitchenRoutes() {
+    static KitchenRoutes routes = defaultRoutes();
+    return routes;
+}
+
+void resetKitchenRoutes() { kitchenRoutes() = defaultRoutes(); }
+
+int delayMinutesOf(const QString& storeID) {
+    if (!storeID.startsWith(QLatin1Char('@'))) return 0;
+    const double m = Val(storeID.mid(1));
+    return m > 0 ? truncToInt(m) : 0;
+}
+
+bool PrintKPort(const KitchenPortArgs& a) {
+    // 1-2.
+    KitchenSlipForm& form = kitchenSlipForm();
+    form.OrderHRemark.clear();
+    PrintView& pv = form.view();
+    pv.setPreview(a.preview);
+
+    // 3. The printer.
+    if (a.printer.isEmpty()) {
+        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + a.printer);
+        return false;
+    }
+    if (!form.IsPrinterInstalled(a.printer)) {
+        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + a.printer);
+        return false;
+    }
+    // 4. The ESC/POS route.
+    if (form.KPPrintESC == QLatin1String("Y")) {
+        KitchenPortArgs escArgs = a;
+        escArgs.preview = false;
+        return kitchenRoutes().escKPort(form, escArgs);
+    }
+    // 5-6.
+    pv.setDeviceName(a.printer);
+    DoEvents();
+    form.BellDone = bellSilenced(a.printer);
+
+    KitchenPortJob job;
+    job.args = a;
+    // 7. The open order header.
+    bool haveHeader = false;
+    try {
+        RecordSet rs = requireConnection().queryStatic(
+            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {a.orderPID.trimmed()});
+        if (!rs.eof()) {
+            job.header = headerOf(rs);
+            form.OrderHRemark = job.header.remark;
+            haveHeader = true;
+        }
+    } catch (const QdxError& e) {
+        LogError(kProc, e.error());
+    }
+    if (!haveHeader) {
+        logLine(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
+        return false;
+    }
+
+    // 8. Delayed kitchen printing.
+    if (KPDelay == QLatin1String("Y") || KPDelay == QLatin1String("TO")) {
+        logLine(QStringLiteral("KPDelay:") + job.header.storeID);
+        const int minutes = delayMinutesOf(job.header.storeID);
+        if (minutes > 0) {
+            if (holdBack(a, minutes)) return true;
+            logLine(QStringLiteral("延單處理錯誤, 無法加入資料."));
+        }
+    }
+
+    try {
+        // 9. The tables joined to this one.
+        form.OrderHRemark += joinedTablesSuffix(form.OrderHRemark, job.header.tblName);
+        // 10-11. Take-away.
+        job.takeAway = isTakeAwayOrder(job.header.areaNo, a.orderPID);
+        if (form.KPNoTakeOut == QLatin1String("Y") && job.takeAway) return true;
+        // 12. The area's colour.
+        RecordSet area = requireConnection().queryStatic(QStringLiteral("Select * From TBLAREA WHERE AreaNo = ?"),
+                                                         {job.header.areaNo});
+        job.areaRemark = area.eof() ? QString() : area.text(QStringLiteral("Remark"));
+        // 13. The round's lines.
+        job.lines = roundLines(a.orderPID, a.orderTime, a.kport, form.KPUseKO == QLatin1String("Y"));
+    } catch (const QdxError& e) {
+        // A failing query is not "nothing to print".
+        LogError(kProc, e.error());
+        return false;
+    }
+    if (job.lines.eof()) return true;
+
+    // 14. The first line and the department.
+    job.orderUserID = job.lines.text(QStringLiteral("OrderUserID"));
+    job.refKPType = job.lines.text(QStringLiteral("RefKPType"));
+    job.refCheckNo = job.lines.text(QStringLiteral("RefCheckNo"));
+    job.kpMark = job.lines.text(QStringLiteral("KPMark"));
+    if (!getCodeDscp(QStringLiteral("KPTYPE"), job.refKPType, job.deptName, &job.deptRemark)) {
+        job.deptName = job.refKPType;
+        job.deptRemark.clear();
+    }
+    job.lineCount = job.lines.recordCount();
+
+    // 15-16. Number and title, then the edition overrides.
+    const ListPolicy& policy = list80Policy();
+    numberAndTitleList(form, job, policy);
+    if (CustApp == QLatin1String("MORAV")) {
+        form.KPRemarkLine = QStringLiteral("Y");
+    } else if (CustApp == QLatin1String("NUV")) {
+        form.KPRemarkLine = QStringLiteral("Y");
+        form.ListTitle = QStringLiteral("單號: ") + job.refCheckNo;
+    }
+
+    // 17-21.
+    bool ok = true;
+    if (a.printList == QLatin1String("Y")) ok = printKitchenList(form, job, policy);
+    if (a.printItem != QLatin1String("Y")) return ok;
+    if (a.printer == QLatin1String("CPrinter")) form.BellDone = true;
+    if (form.TakeOutNoSlip == QLatin1String("Y") && job.takeAway) return ok;
+    return kitchenRoutes().stripPass(form, job) && ok;
+}
+
+} // namespace qdx

@@ -1,0 +1,76 @@
+// The 80-mm kitchen-port print (frmTMSlip.PrintKPort): for one ordering
+// round of an open order and one kitchen port, check the printer, read the
+// order header, hold a delayed order back in KPDelayLog, select the round's
+// lines, number and title the list, print the list slip and hand the lines
+// to the strip pass.
+//
+// The ESC/POS route and the strip pass are reached through kitchenRoutes(),
+// so the modules that build them plug in without this entry changing.
+#pragma once
+
+#include "data/recordset.h"
+
+#include <QString>
+
+#include <functional>
+
+namespace qdx {
+
+class KitchenSlipForm;
+
+struct KitchenPortArgs {
+    QString orderPID;    // table name, "-", table sequence
+    QString orderTime;   // the ordering round
+    QString kport;       // kitchen port code
+    QString printer;     // CUPS destination of the port
+    QString printList;   // "Y": the list slip
+    QString printItem;   // "Y": the item strips
+    bool preview = false;
+    QString noSort;      // "Y": the list keeps ListNO order
+};
+
+// The open order header's values a print keeps.
+struct KitchenOrderHeader {
+    double areaNo = 0;
+    QString checkNo;
+    double custTotal = 0;
+    QString opDate, orderDate, orderPID, tblName, tblNo, tblSeq, userID, servID, fileDate, updDate;
+    double custCount01 = 0, custCount02 = 0;
+    QString storeID;
+    QString remark;
+};
+
+// Everything one kitchen-port print has gathered for the list and strips.
+struct KitchenPortJob {
+    KitchenPortArgs args;
+    KitchenOrderHeader header;
+    bool takeAway = false;
+    QString areaRemark;
+    // From the first selected line.
+    QString orderUserID, refKPType, refCheckNo, kpMark;
+    QString deptName, deptRemark;
+    qint64 lineCount = 0;
+    RecordSet lines;   // static: the list and the strips walk it, may replace it
+};
+
+// The routes later modules fill. Until then each logs that it is not built
+// and gives False.
+struct KitchenRoutes {
+    // frmTMSlip.ESCKPort: the whole print as ESC/POS.
+    std::function<bool(KitchenSlipForm&, const KitchenPortArgs&)> escKPort;
+    // The item-strip pass over the job's lines.
+    std::function<bool(KitchenSlipForm&, KitchenPortJob&)> stripPass;
+};
+KitchenRoutes& kitchenRoutes();
+// Puts the routes back to their "not built" defaults.
+void resetKitchenRoutes();
+
+// frmTMSlip.PrintKPort. True when printed, held back, or nothing to print;
+// False for a missing printer or header, a failed query, a refused job, or
+// a route that failed.
+bool PrintKPort(const KitchenPortArgs& args);
+
+// The delay of an order from its StoreID ("@" and minutes); 0 when none.
+int delayMinutesOf(const QString& storeID);
+
+} // namespace qdx
