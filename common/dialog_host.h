@@ -59,6 +59,12 @@ public:
     // ("Text (*.txt);;All (*)").
     virtual QString chooseOpenFile(const QString& title, const QString& filter, const QString& folder) = 0;
     virtual QString chooseSaveFile(const QString& title, const QString& filter) = 0;
+    // A save dialog that proposes `defaultName`; hosts that cannot propose a
+    // name show the plain save dialog.
+    virtual QString chooseSaveFileAs(const QString& title, const QString& filter, const QString& defaultName) {
+        (void)defaultName;
+        return chooseSaveFile(title, filter);
+    }
     virtual QString chooseFolder(const QString& prompt) = 0;
 };
 

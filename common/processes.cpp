@@ -157,7 +157,8 @@ QStringList splitProgramCommand(const QString& commandLine) {
     return words;
 }
 
-StartedProgram startProgram(const QStringList& argv, const QString& workDir, const QStringList& extraEnv) {
+StartedProgram startProgram(const QStringList& argv, const QString& workDir, const QStringList& extraEnv,
+                            const ProgramStdio& stdio) {
     StartedProgram result;
     if (argv.isEmpty() || argv.first().isEmpty()) {
         result.error = ENOENT;
@@ -191,6 +192,8 @@ StartedProgram startProgram(const QStringList& argv, const QString& workDir, con
     posix_spawn_file_actions_init(&actions);
     const QByteArray dir = QFile::encodeName(workDir);
     if (!workDir.isEmpty()) posix_spawn_file_actions_addchdir_np(&actions, dir.constData());
+    if (stdio.in >= 0) posix_spawn_file_actions_adddup2(&actions, stdio.in, 0);
+    if (stdio.out >= 0) posix_spawn_file_actions_adddup2(&actions, stdio.out, 1);
     posix_spawn_file_actions_addclosefrom_np(&actions, 3);
 
     posix_spawnattr_t attr;

@@ -40,13 +40,20 @@ struct StartedProgram {
     bool started() const { return pid > 0; }
 };
 
+// Files that become a started program's standard input and output in place
+// of this program's own (-1: inherited).
+struct ProgramStdio {
+    int in = -1;
+    int out = -1;
+};
+
 // Starts argv[0] (looked up on PATH when it holds no "/") with the arguments
 // that follow, in `workDir` when given. The child gets this program's
 // environment without any identity hand-over variables, plus `extraEnv`
 // ("NAME=value" entries), and none of this program's open files beyond
-// standard input, output and error.
+// standard input, output and error (those of `stdio` when given).
 StartedProgram startProgram(const QStringList& argv, const QString& workDir = QString(),
-                            const QStringList& extraEnv = QStringList());
+                            const QStringList& extraEnv = QStringList(), const ProgramStdio& stdio = {});
 
 // Waits for a started program: kWaitEnded with *exitCode set, kWaitTimedOut
 // when `timeoutMs` (negative: no limit) passed first, kWaitFailed when

@@ -131,6 +131,10 @@ public:
         ensureApplication();
         return QFileDialog::getSaveFileName(ownerWindow(), title, QString(), filter);
     }
+    QString chooseSaveFileAs(const QString& title, const QString& filter, const QString& defaultName) override {
+        ensureApplication();
+        return QFileDialog::getSaveFileName(ownerWindow(), title, defaultName, filter);
+    }
     QString chooseFolder(const QString& prompt) override {
         ensureApplication();
         return QFileDialog::getExistingDirectory(ownerWindow(), prompt);

@@ -1,0 +1,148 @@
+// qdxcall registrations of the report exports, the SMS gateway and the
+// program-update check.
+//
+// Each report window's export grid is a session value of qdxcall (kept
+// between the lines of "qdxcall -"); FORM.LoadExportGrid fills it from a
+// text file. A GRID argument is "-" (frmPrint's export grid), a form name
+// (that window's grid) or the path of such a file.
+#include "core/calls.h"
+#include "core/cp950.h"
+#include "core/grid.h"
+#include "core/run_error.h"
+#include "data/report_export.h"
+#include "data/sms_gateway.h"
+#include "data/update_check.h"
+
+#include <QFile>
+
+#include <memory>
+
+namespace qdx {
+namespace {
+
+struct ExportSession {
+    Grid grid;
+    QString header;
+};
+
+ExportSession& session(ReportWindow w) {
+    static ExportSession print, vspBlank;
+    return w == ReportWindow::VSPBlank ? vspBlank : print;
+}
+
+// Cells of one line: tab-separated when the file has tabs, else
+// comma-separated with double-quoted cells ("" inside for a quote), as the
+// grid's own CSV save writes them.
+QStringList splitLine(const QString& line, bool tabs) {
+    if (tabs) return line.split(u'\t');
+    QStringList cells;
+    QString cell;
+    bool quoted = false;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        const QChar c = line[i];
+        if (quoted) {
+            if (c == u'"' && i + 1 < line.size() && line[i + 1] == u'"') {
+                cell += u'"';
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                cell += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            cells.append(cell);
+            cell.clear();
+        } else {
+            cell += c;
+        }
+    }
+    cells.append(cell);
+    return cells;
+}
+
+// Fills `grid` from a CP950 text file of rows (CR LF or LF).
+void loadGridFile(Grid& grid, const QString& path) {
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw errnoError(errno, path);
+    QString text = fromCp950(f.readAll());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n')) text.chop(1);
+    const bool tabs = text.contains(u'\t');
+    std::vector<QStringList> rows;
+    int cols = 0;
+    if (!text.isEmpty())
+        for (const QString& line : text.split(u'\n')) {
+            rows.push_back(splitLine(line, tabs));
+            cols = std::max(cols, static_cast<int>(rows.back().size()));
+        }
+    grid.Clear();
+    grid.SetColumnCount(cols);
+    grid.SetRowCount(static_cast<int>(rows.size()));
+    for (int r = 0; r < static_cast<int>(rows.size()); ++r)
+        for (int c = 0; c < rows[r].size(); ++c) grid.SetCellText(r, c, rows[r][c]);
+}
+
+// The grid a GRID argument names; `owned` holds one loaded from a file.
+const Grid& gridArg(const QString& arg, std::unique_ptr<Grid>& owned) {
+    if (arg == QLatin1String("-") || arg == QLatin1String("frmPrint")) return session(ReportWindow::Print).grid;
+    if (arg == QLatin1String("frmVSPBlank")) return session(ReportWindow::VSPBlank).grid;
+    owned = std::make_unique<Grid>();
+    loadGridFile(*owned, arg);
+    return *owned;
+}
+
+void registerWindow(ReportWindow w, bool bareNames) {
+    const QString form = QString::fromUtf8(exportPolicy(w).form);
+    auto reg = [&](const QString& name, const QString& usage, CallFn fn) {
+        registerCall(form + u'.' + name, usage, fn);
+        if (bareNames) registerCall(name, usage, fn);
+    };
+    registerCall(form + QStringLiteral(".LoadExportGrid"), "file [header]", [w](CallArgs& a) -> CallResult {
+        loadGridFile(session(w).grid, a.str(0));
+        session(w).header = a.str(1);
+        return {};
+    });
+    reg(QStringLiteral("SaveCSV"), QStringLiteral("folder [name]"), [w](CallArgs& a) -> CallResult {
+        SaveCSV(session(w).grid, a.str(0), a.str(1), session(w).header, w);
+        return {};
+    });
+    // The dialog's answer is the argument; none = cancelled.
+    reg(QStringLiteral("cmdSaveDoc"), QStringLiteral("[path]"), [w](CallArgs& a) -> CallResult {
+        cmdSaveDoc(session(w).grid, a.str(0), w);
+        return {};
+    });
+    reg(QStringLiteral("cmdSaveXLS"), QStringLiteral("[path]"), [w](CallArgs& a) -> CallResult {
+        cmdSaveXLS(session(w).grid, a.str(0), w);
+        return {};
+    });
+    reg(QStringLiteral("Save2XLS"), QStringLiteral("grid path"), [w](CallArgs& a) -> CallResult {
+        std::unique_ptr<Grid> owned;
+        return Save2XLS(gridArg(a.str(0), owned), a.str(1), w);
+    });
+    reg(QStringLiteral("Save2SampleXLS"), QStringLiteral("grid path"), [w](CallArgs& a) -> CallResult {
+        std::unique_ptr<Grid> owned;
+        return Save2SampleXLS(gridArg(a.str(0), owned), a.str(1), w);
+    });
+    registerCall(form + QStringLiteral(".ExportDefaultName"), "", [w](CallArgs&) -> CallResult {
+        return exportDefaultName(session(w).header);
+    });
+}
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    // The bare names are frmPrint's.
+    registerWindow(ReportWindow::Print, true);
+    registerWindow(ReportWindow::VSPBlank, false);
+    registerCall("ZudurSMSG", "text1 text2 [message]", [](CallArgs& a) -> CallResult {
+        QString message = a.str(2);
+        const bool sent = ZudurSMSG(a.str(0), a.str(1), message);
+        a.setRef(QStringLiteral("message"), message);
+        return sent;
+    });
+    registerCall("CheckUpdateEXE", "source name", [](CallArgs& a) -> CallResult { return CheckUpdateEXE(a.str(0), a.str(1)); });
+}
+
+} // namespace qdx

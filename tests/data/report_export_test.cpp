@@ -1,0 +1,262 @@
+// Report exports: the grid as CSV, as a new workbook and filled into a copy
+// of the template workbook, each read back from the written file.
+#include "common/dialog_host.h"
+#include "common/sure_form.h"
+#include "core/cp950.h"
+#include "core/grid.h"
+#include "core/log.h"
+#include "data/report_export.h"
+#include "data/xlsx_writer.h"
+#include "platform/program_paths.h"
+#include "support/test_home.h"
+#include "support/xlsx_reader.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+#include <xlsxwriter.h>
+
+using namespace qdx;
+using namespace qdxtest;
+
+namespace {
+
+// Answers save dialogs with a set path and keeps the proposed name.
+class ScriptedSaveHost : public DialogHost {
+public:
+    QString answer, proposed, filter;
+    int asked = 0;
+    SureAnswer showSure(const SureView&) override { return SureAnswer::OK; }
+    void showTimedMessage(const QString&, int, bool) override {}
+    int showPicker(const PickView&, bool&) override { return -1; }
+    QString chooseOpenFile(const QString&, const QString&, const QString&) override { return {}; }
+    QString chooseSaveFile(const QString&, const QString&) override { return answer; }
+    QString chooseSaveFileAs(const QString&, const QString& f, const QString& name) override {
+        ++asked;
+        filter = f;
+        proposed = name;
+        return answer;
+    }
+    QString chooseFolder(const QString&) override { return {}; }
+};
+
+class ReportExport : public ::testing::Test {
+protected:
+    void SetUp() override {
+        LogFilePath = home.path(QStringLiteral("prog/test.log"));
+        ErrFilePath = home.path(QStringLiteral("prog/test.err"));
+        out = home.path(QStringLiteral("out"));
+        QDir().mkpath(out);
+        frmSure().ClearMsgFrom();
+        grid.SetColumnCount(3);
+        grid.AddRow(QStringLiteral("  品名 \t=SUM(A1:A2)\t'quoted'"));
+        grid.AddRow(QStringLiteral("+886\t-3\t@user, \"x\""));
+    }
+    void TearDown() override {
+        setDialogHost(makeHeadlessDialogHost());
+        LogFilePath.clear();
+        ErrFilePath.clear();
+    }
+    // Files left in a folder, temporary ones included.
+    static QStringList filesIn(const QString& dir) {
+        return QDir(dir).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    // A template workbook made by the spreadsheet library itself (shared
+    // strings, not our writer): a cover sheet, then REPORT with `titleRows`.
+    QString makeTemplate(const QString& path, int titleRows) {
+        lxw_workbook* wb = workbook_new(QFile::encodeName(path).constData());
+        lxw_worksheet* cover = workbook_add_worksheet(wb, "Cover");
+        worksheet_write_string(cover, 0, 0, "封面", nullptr);
+        lxw_worksheet* ws = workbook_add_worksheet(wb, "REPORT");
+        for (int r = 0; r < titleRows; ++r) worksheet_write_string(ws, r, 0, r == 0 ? "營業報表" : "日期", nullptr);
+        EXPECT_EQ(workbook_close(wb), LXW_NO_ERROR);
+        return path;
+    }
+
+    TestHome home;
+    QString out;
+    Grid grid;
+};
+
+} // namespace
+
+TEST_F(ReportExport, NewWorkbookHoldsHeadingRowAndEveryCellAsTrimmedText) {
+    const QString path = out + QStringLiteral("/報表.xlsx");
+    ASSERT_TRUE(Save2XLS(grid, path));
+
+    const XlsxSheet s = readXlsxSheet(path, QStringLiteral("REPORT"));
+    ASSERT_TRUE(s.ok) << s.why.toStdString();
+    EXPECT_EQ(s.sheetNames, QStringList{QStringLiteral("REPORT")});
+    EXPECT_EQ(s.row(1), (QStringList{"F0", "F1", "F2"}));
+    EXPECT_EQ(s.row(2), (QStringList{QStringLiteral("品名"), "=SUM(A1:A2)", "'quoted'"}));
+    EXPECT_EQ(s.row(3), (QStringList{"+886", "-3", "@user, \"x\""}));
+    EXPECT_EQ(s.lastRow, 3);
+    for (auto it = s.cells.cbegin(); it != s.cells.cend(); ++it) {
+        SCOPED_TRACE(it.key().toStdString());
+        EXPECT_FALSE(it->formula);
+        EXPECT_TRUE(it->type == QLatin1String("inlineStr") || it->type == QLatin1String("s")) << it->type.toStdString();
+    }
+    EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("報表.xlsx")}) << "no temporary file stays behind";
+    EXPECT_TRUE(frmSure().message().isEmpty());
+}
+
+TEST_F(ReportExport, WorkbookTargetThatCannotBeWrittenShowsTheMessageAndKeepsTheOldFile) {
+    // An older file of the name is replaced whole.
+    const QString path = home.write(QStringLiteral("out/old.xlsx"), "not a workbook");
+    ASSERT_TRUE(Save2XLS(grid, path));
+    EXPECT_EQ(readXlsxSheet(path, QStringLiteral("REPORT")).lastRow, 3);
+
+    const QString missing = out + QStringLiteral("/no/such/folder/r.xlsx");
+    EXPECT_FALSE(Save2XLS(grid, missing));
+    EXPECT_EQ(frmSure().message(), QStringLiteral("無法開啟輸出檔:") + missing);
+    EXPECT_EQ(MsgText, frmSure().message());
+
+    // A failed template fill leaves the chosen file as it was.
+    const QString keep = home.write(QStringLiteral("out/keep.xlsx"), "precious");
+    frmSure().ClearMsgFrom();
+    EXPECT_FALSE(Save2SampleXLS(grid, keep));
+    EXPECT_EQ(frmSure().message(), QStringLiteral("無法開啟輸出檔:") + keep);
+    EXPECT_EQ(readAll(keep), QByteArray("precious"));
+    EXPECT_EQ(filesIn(out), (QStringList{QStringLiteral("keep.xlsx"), QStringLiteral("old.xlsx")}));
+}
+
+TEST_F(ReportExport, TemplateRowsGoBelowTheUsedRangeWithoutHeading) {
+    struct Case {
+        const char* name;
+        int titleRows;
+        int firstRow;
+    } cases[] = {{"two-row template", 2, 3}, {"empty sheet", 0, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString templ = makeTemplate(home.path(QStringLiteral("prog/Report.xlsx")), c.titleRows);
+        const QString target = home.write(QStringLiteral("out/filled.xlsx"), "an older export");
+        cmdSaveXLS(grid, target);
+        const XlsxSheet s = readXlsxSheet(target, QStringLiteral("REPORT"));
+        ASSERT_TRUE(s.ok) << s.why.toStdString();
+        EXPECT_EQ(s.sheetNames, (QStringList{"Cover", "REPORT"}));
+        if (c.titleRows) {
+            EXPECT_EQ(s.row(1), QStringList{QStringLiteral("營業報表")});
+            EXPECT_EQ(s.row(2), QStringList{QStringLiteral("日期")});
+        }
+        EXPECT_EQ(s.row(c.firstRow), (QStringList{QStringLiteral("品名"), "=SUM(A1:A2)", "'quoted'"}));
+        EXPECT_EQ(s.row(c.firstRow + 1), (QStringList{"+886", "-3", "@user, \"x\""}));
+        EXPECT_EQ(s.lastRow, c.firstRow + 1);
+        EXPECT_EQ(s.cells.value(QStringLiteral("C") + QString::number(c.firstRow)).type, QStringLiteral("inlineStr"));
+        EXPECT_FALSE(s.cells.value(QStringLiteral("B") + QString::number(c.firstRow)).formula);
+        EXPECT_EQ(s.dimension, QStringLiteral("A1:C") + QString::number(c.firstRow + 1));
+        EXPECT_EQ(readXlsxSheet(target, QStringLiteral("Cover")).row(1), QStringList{QStringLiteral("封面")});
+        EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("filled.xlsx")});
+        // The template itself is not touched.
+        EXPECT_EQ(readXlsxSheet(templ, QStringLiteral("REPORT")).lastRow, c.titleRows);
+    }
+    EXPECT_EQ(QDir::currentPath(), programFolder()) << "the workbook button goes back to the program folder";
+}
+
+TEST_F(ReportExport, TemplateWithoutReportSheetWritesNothing) {
+    lxw_workbook* wb = workbook_new(QFile::encodeName(home.path(QStringLiteral("prog/Report.xlsx"))).constData());
+    workbook_add_worksheet(wb, "Sheet1");
+    ASSERT_EQ(workbook_close(wb), LXW_NO_ERROR);
+    const QString target = out + QStringLiteral("/t.xlsx");
+    cmdSaveXLS(grid, target);
+    EXPECT_EQ(frmSure().message(), QStringLiteral("無法開啟輸出檔:") + target);
+    EXPECT_TRUE(filesIn(out).isEmpty());
+}
+
+TEST_F(ReportExport, CancelledDialogsWriteNothingAndDefaultNamesAreProposed) {
+    home.write(QStringLiteral("prog/Report.xlsx"), "");
+    // The headless host cancels every dialog.
+    cmdSaveDocClick(grid, QStringLiteral("日報"));
+    cmdSaveXLSClick(grid, QStringLiteral("日報"));
+    cmdSaveDoc(grid, QString());
+    cmdSaveXLS(grid, QString());
+    EXPECT_TRUE(filesIn(out).isEmpty());
+    EXPECT_TRUE(frmSure().message().isEmpty());
+
+    setExecutablePath(home.path(QStringLiteral("prog/posreport")));
+    auto host = std::make_unique<ScriptedSaveHost>();
+    ScriptedSaveHost* h = host.get();
+    setDialogHost(std::move(host));
+    cmdSaveDocClick(grid, QStringLiteral("日報"));
+    EXPECT_EQ(h->proposed, QStringLiteral("日報"));
+    EXPECT_TRUE(h->filter.startsWith(QStringLiteral("csv檔案(*.csv) (*.csv);;"))) << h->filter.toStdString();
+    cmdSaveXLSClick(grid, QString());
+    EXPECT_EQ(h->proposed, QStringLiteral("posreport報表輸出"));
+    EXPECT_TRUE(h->filter.startsWith(QStringLiteral("xlsx檔案(*.xlsx) (*.xlsx);;"))) << h->filter.toStdString();
+    EXPECT_EQ(h->asked, 2);
+    EXPECT_TRUE(filesIn(out).isEmpty());
+    setExecutablePath(QString());
+}
+
+TEST_F(ReportExport, CsvGoesIntoTheFolderUnderTheNameOrHeader) {
+    const QByteArray csv = toCp950(grid.toCsvText()).raw();
+    ASSERT_TRUE(csv.startsWith(big5(QStringLiteral("  品名 ,=SUM(A1:A2),'quoted'\r\n")))) << csv.toStdString();
+
+    SaveCSV(grid, out, QStringLiteral("日報"));   // no trailing separator
+    SaveCSV(grid, out + u'/', QString(), QStringLiteral("月報"));   // name from the header
+    EXPECT_EQ(readAll(out + QStringLiteral("/日報.CSV")), csv);
+    EXPECT_EQ(readAll(out + QStringLiteral("/月報.CSV")), csv);
+
+    // A missing folder or no name at all: nothing, and no message.
+    SaveCSV(grid, out + QStringLiteral("/missing"), QStringLiteral("x"));
+    SaveCSV(grid, out, QString());
+    SaveCSV(grid, QString(), QStringLiteral("x"));
+    EXPECT_EQ(filesIn(out).size(), 2);
+    EXPECT_FALSE(QFileInfo::exists(home.root() + QStringLiteral("/out日報.CSV")));
+    EXPECT_TRUE(readAll(ErrFilePath).isEmpty());
+}
+
+TEST_F(ReportExport, CsvButtonWritesTheAnswerAndEachWindowKeepsItsFolderRule) {
+    struct Case {
+        ReportWindow window;
+        bool backHome;
+    } cases[] = {{ReportWindow::Print, false}, {ReportWindow::VSPBlank, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(exportPolicy(c.window).form);
+        QDir::setCurrent(out);
+        const QString path = out + QStringLiteral("/b.csv");
+        cmdSaveDoc(grid, path, c.window);
+        EXPECT_EQ(readAll(path), toCp950(grid.toCsvText()).raw());
+        EXPECT_EQ(QDir::currentPath(), c.backHome ? programFolder() : QFileInfo(out).canonicalFilePath());
+    }
+    // A path that cannot be written goes to the error record under the button's name.
+    cmdSaveDoc(grid, out + QStringLiteral("/missing/b.csv"), ReportWindow::VSPBlank);
+    EXPECT_TRUE(fromCp950(readAll(ErrFilePath)).contains(QStringLiteral("frmVSPBlank_cmdSaveDoc_Click")));
+}
+
+TEST(XlsxCellText, KeepsWhatACellCanHold) {
+    struct Case {
+        QString in, out;
+    } cases[] = {
+        {QStringLiteral("a\tb\r\nc"), QStringLiteral("a\tb\r\nc")},
+        {QStringLiteral("a") + QChar(1) + QChar(0x1B) + QStringLiteral("b"), QStringLiteral("ab")},
+        {QString(40000, u'x'), QString(kXlsxMaxCellChars, u'x')},
+        {QString(kXlsxMaxCellChars - 1, u'x') + QStringLiteral("😀"), QString(kXlsxMaxCellChars - 1, u'x')},
+    };
+    for (const Case& c : cases) EXPECT_EQ(xlsxCellText(c.in), c.out);
+    EXPECT_EQ(xlsxColumnName(0), QStringLiteral("A"));
+    EXPECT_EQ(xlsxColumnName(25), QStringLiteral("Z"));
+    EXPECT_EQ(xlsxColumnName(26), QStringLiteral("AA"));
+    EXPECT_EQ(xlsxColumnName(16383), QStringLiteral("XFD"));
+}
+
+TEST_F(ReportExport, QdxcallSavesTheSessionGridOfEachWindow) {
+    home.write(QStringLiteral("day.txt"), big5(QStringLiteral("品名\t數量\r\n 咖啡 \t=2\r\n")));
+    const QString day = home.path(QStringLiteral("day.txt"));
+    const QString lines = QStringLiteral(
+        "frmVSPBlank.LoadExportGrid\t%1\t日報\n"
+        "frmVSPBlank.SaveCSV\t%2\n"
+        "frmVSPBlank.cmdSaveXLS\n"   // cancelled
+        "frmVSPBlank.cmdSaveXLS\t%2/v.xlsx\n"
+        "Save2XLS\t%1\t%2/f.xlsx\n").arg(day, out);
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), lines.toUtf8());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(out + QStringLiteral("/日報.CSV")), big5(QStringLiteral("品名,數量\r\n 咖啡 ,=2\r\n")));
+    for (const char* name : {"/v.xlsx", "/f.xlsx"}) {
+        SCOPED_TRACE(name);
+        const XlsxSheet s = readXlsxSheet(out + QString::fromUtf8(name), QStringLiteral("REPORT"));
+        EXPECT_EQ(s.row(1), (QStringList{"F0", "F1"}));
+        EXPECT_EQ(s.row(3), (QStringList{QStringLiteral("咖啡"), "=2"}));
+    }
+    EXPECT_EQ(filesIn(out).size(), 3);
+}
