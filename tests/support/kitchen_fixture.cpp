@@ -64,6 +64,9 @@ void KitchenDbTest::SetUp() {
     guard_->process().setEnv("QDX_NOW", "2026-12-14 12:34:56");
     guard_->process().setEnv("QDX_TRACE_DIR", trace_.path().toUtf8());
     QDir::setCurrent(home_.prog());
+    // The capture queue is a raw queue; the tests read the drawn slips back
+    // as PDF, so the queue is told to take PDF.
+    if (shared().queue.ok()) shared().queue.drawnAsPdf();
     delays().clear();
     qdx::setDelaySleeper([](qint64 ms) { delays() << ms; });
 }
