@@ -25,9 +25,9 @@ struct ExportSession {
     QString header;
 };
 
-ExportSession& session(ReportWindow w) {
+ExportSession& session(ExportWindow w) {
     static ExportSession print, vspBlank;
-    return w == ReportWindow::VSPBlank ? vspBlank : print;
+    return w == ExportWindow::VSPBlank ? vspBlank : print;
 }
 
 // Cells of one line: tab-separated when the file has tabs, else
@@ -86,14 +86,14 @@ void loadGridFile(Grid& grid, const QString& path) {
 
 // The grid a GRID argument names; `owned` holds one loaded from a file.
 const Grid& gridArg(const QString& arg, std::unique_ptr<Grid>& owned) {
-    if (arg == QLatin1String("-") || arg == QLatin1String("frmPrint")) return session(ReportWindow::Print).grid;
-    if (arg == QLatin1String("frmVSPBlank")) return session(ReportWindow::VSPBlank).grid;
+    if (arg == QLatin1String("-") || arg == QLatin1String("frmPrint")) return session(ExportWindow::Print).grid;
+    if (arg == QLatin1String("frmVSPBlank")) return session(ExportWindow::VSPBlank).grid;
     owned = std::make_unique<Grid>();
     loadGridFile(*owned, arg);
     return *owned;
 }
 
-void registerWindow(ReportWindow w, bool bareNames) {
+void registerWindow(ExportWindow w, bool bareNames) {
     const QString form = QString::fromUtf8(exportPolicy(w).form);
     auto reg = [&](const QString& name, const QString& usage, CallFn fn) {
         registerCall(form + u'.' + name, usage, fn);
@@ -134,8 +134,8 @@ void registerWindow(ReportWindow w, bool bareNames) {
 
 QDX_REGISTER_CALLS {
     // The bare names are frmPrint's.
-    registerWindow(ReportWindow::Print, true);
-    registerWindow(ReportWindow::VSPBlank, false);
+    registerWindow(ExportWindow::Print, true);
+    registerWindow(ExportWindow::VSPBlank, false);
     registerCall("ZudurSMSG", "text1 text2 [message]", [](CallArgs& a) -> CallResult {
         QString message = a.str(2);
         const bool sent = ZudurSMSG(a.str(0), a.str(1), message);

@@ -45,7 +45,7 @@ void backToProgramFolder() { QDir::setCurrent(programFolder()); }
 
 } // namespace
 
-const ExportWindowPolicy& exportPolicy(ReportWindow window) { return kPolicies[window == ReportWindow::VSPBlank ? 1 : 0]; }
+const ExportWindowPolicy& exportPolicy(ExportWindow window) { return kPolicies[window == ExportWindow::VSPBlank ? 1 : 0]; }
 
 QString exportDefaultName(const QString& header) {
     if (!header.isEmpty()) return header;
@@ -76,7 +76,7 @@ QString askExportPath(const QString& filter, const QString& defaultName) {
     return dialogHost().chooseSaveFileAs(DlgSaveTitle, qtFilterOf(filter), defaultName);
 }
 
-void SaveCSV(const Grid& grid, const QString& folder, const QString& fileName, const QString& header, ReportWindow window) {
+void SaveCSV(const Grid& grid, const QString& folder, const QString& fileName, const QString& header, ExportWindow window) {
     if (folder.isEmpty() || !DirExists(folder)) return;
     const QString name = fileName.isEmpty() ? header : fileName;
     if (name.isEmpty()) return;
@@ -85,14 +85,14 @@ void SaveCSV(const Grid& grid, const QString& folder, const QString& fileName, c
     saveGridCsv(grid, AddPathSep(folder, sep) + name + QStringLiteral(".CSV"), text(exportPolicy(window).saveCsvError));
 }
 
-void cmdSaveDoc(const Grid& grid, const QString& answer, ReportWindow window) {
+void cmdSaveDoc(const Grid& grid, const QString& answer, ExportWindow window) {
     if (answer.isEmpty()) return;   // cancelled
     const ExportWindowPolicy& policy = exportPolicy(window);
     saveGridCsv(grid, answer, text(policy.saveDocError));
     if (policy.csvButtonRestoresFolder) backToProgramFolder();
 }
 
-void cmdSaveXLS(const Grid& grid, const QString& answer, ReportWindow window) {
+void cmdSaveXLS(const Grid& grid, const QString& answer, ExportWindow window) {
     if (answer.isEmpty()) return;   // cancelled
     const QString templ = reportTemplatePath();
     if (!QFileInfo(templ).isFile()) {
@@ -106,22 +106,22 @@ void cmdSaveXLS(const Grid& grid, const QString& answer, ReportWindow window) {
     backToProgramFolder();
 }
 
-void cmdSaveDocClick(const Grid& grid, const QString& header, ReportWindow window) {
+void cmdSaveDocClick(const Grid& grid, const QString& header, ExportWindow window) {
     cmdSaveDoc(grid, askExportPath(kCsvSaveFilter, exportDefaultName(header)), window);
 }
 
-void cmdSaveXLSClick(const Grid& grid, const QString& header, ReportWindow window) {
+void cmdSaveXLSClick(const Grid& grid, const QString& header, ExportWindow window) {
     cmdSaveXLS(grid, askExportPath(kXlsxSaveFilter, exportDefaultName(header)), window);
 }
 
-bool Save2XLS(const Grid& grid, const QString& path, ReportWindow) {
+bool Save2XLS(const Grid& grid, const QString& path, ExportWindow) {
     QString why;
     if (writeNewWorkbook(path, text(kReportSheetName), exportRows(grid, true), &why)) return true;
     cannotOpen(path);
     return false;
 }
 
-bool Save2SampleXLS(const Grid& grid, const QString& path, ReportWindow) {
+bool Save2SampleXLS(const Grid& grid, const QString& path, ExportWindow) {
     QString why;
     if (appendRowsToWorkbook(path, path, text(kReportSheetName), exportRows(grid, false), &why)) return true;
     cannotOpen(path);

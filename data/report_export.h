@@ -26,7 +26,7 @@ namespace qdx {
 
 class Grid;
 
-enum class ReportWindow { Print, VSPBlank };
+enum class ExportWindow { Print, VSPBlank };
 
 struct ExportWindowPolicy {
     const char* form;           // form name of qdxcall
@@ -36,7 +36,7 @@ struct ExportWindowPolicy {
     const char* saveXlsError;
     bool csvButtonRestoresFolder;   // current folder back to the program folder after the CSV button
 };
-const ExportWindowPolicy& exportPolicy(ReportWindow window);
+const ExportWindowPolicy& exportPolicy(ExportWindow window);
 
 inline constexpr char kReportSheetName[] = "REPORT";
 inline constexpr char kReportTemplateName[] = "Report.xlsx";
@@ -59,19 +59,19 @@ QString askExportPath(const QString& filter, const QString& defaultName);
 // Writes the grid to `folder`/`fileName`.CSV (fileName empty: `header`).
 // A missing folder or an empty name writes nothing.
 void SaveCSV(const Grid& grid, const QString& folder, const QString& fileName, const QString& header = QString(),
-             ReportWindow window = ReportWindow::Print);
+             ExportWindow window = ExportWindow::Print);
 // The CSV button after its dialog: the grid as CSV at `answer`.
-void cmdSaveDoc(const Grid& grid, const QString& answer, ReportWindow window = ReportWindow::Print);
+void cmdSaveDoc(const Grid& grid, const QString& answer, ExportWindow window = ExportWindow::Print);
 // The workbook button after its dialog: the template route when the
 // template exists, else a new workbook.
-void cmdSaveXLS(const Grid& grid, const QString& answer, ReportWindow window = ReportWindow::Print);
+void cmdSaveXLS(const Grid& grid, const QString& answer, ExportWindow window = ExportWindow::Print);
 // The buttons whole: dialog (proposing the default name) and save.
-void cmdSaveDocClick(const Grid& grid, const QString& header, ReportWindow window = ReportWindow::Print);
-void cmdSaveXLSClick(const Grid& grid, const QString& header, ReportWindow window = ReportWindow::Print);
+void cmdSaveDocClick(const Grid& grid, const QString& header, ExportWindow window = ExportWindow::Print);
+void cmdSaveXLSClick(const Grid& grid, const QString& header, ExportWindow window = ExportWindow::Print);
 
 // A new workbook at `path`. True when written.
-bool Save2XLS(const Grid& grid, const QString& path, ReportWindow window = ReportWindow::Print);
+bool Save2XLS(const Grid& grid, const QString& path, ExportWindow window = ExportWindow::Print);
 // The grid's rows appended to the workbook at `path` (a copy of the template).
-bool Save2SampleXLS(const Grid& grid, const QString& path, ReportWindow window = ReportWindow::Print);
+bool Save2SampleXLS(const Grid& grid, const QString& path, ExportWindow window = ExportWindow::Print);
 
 } // namespace qdx

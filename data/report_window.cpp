@@ -1,5 +1,7 @@
 #include "data/report_window.h"
 
+#include "data/report_export.h"
+
 #include "common/files.h"
 #include "common/format_settings.h"
 #include "common/globals.h"
@@ -380,6 +382,14 @@ bool ReportWindow::cmdSetupPrinter_Click() {
 void ReportWindow::cmdExit_Click() {
     shown_ = false;
     host_->hide(*this);
+}
+
+void ReportWindow::cmdSaveDoc_Click() { cmdSaveDocClick(fgList_, fvHeader, exportWindow()); }
+
+void ReportWindow::cmdSaveXLS_Click() { cmdSaveXLSClick(fgList_, fvHeader, exportWindow()); }
+
+ExportWindow ReportWindow::exportWindow() const {
+    return &policy_ == &plainPreviewPolicy() ? ExportWindow::VSPBlank : ExportWindow::Print;
 }
 
 void ReportWindow::vsFrame_Click() {

@@ -23,6 +23,8 @@
 
 namespace qdx {
 
+enum class ExportWindow;   // data/report_export.h
+
 // What differs between the two windows.
 struct ReportWindowPolicy {
     QString name;                 // "frmPrint" or "frmVSPBlank"
@@ -110,6 +112,10 @@ public:
     bool cmdSetupPrinter_Click();
     void cmdExit_Click();
     void vsFrame_Click();
+    // The export buttons: the export grid as CSV or as a workbook, through
+    // the save dialog.
+    void cmdSaveDoc_Click();
+    void cmdSaveXLS_Click();
 
     // The printing control's last error text shown to the user (its error
     // event), empty when none since the window was made.
@@ -122,6 +128,7 @@ private:
     void footerOnly(PrintView& v, int page, int pages);
     void setupPreview();
 
+    ExportWindow exportWindow() const;
     const ReportWindowPolicy& policy_;
     PrintView vsp_;
     Grid fgList_;

@@ -63,6 +63,8 @@ private:
             a.printPage = [&w] { w.cmdPrintPage_Click(); };
             a.print = [&w] { w.cmdPrint_Click(); };
             a.exit = [&w] { w.cmdExit_Click(); };
+            a.saveXls = [&w] { w.cmdSaveXLS_Click(); };
+            a.saveCsv = [&w] { w.cmdSaveDoc_Click(); };
             a.toolbarClick = [&w] { w.vsFrame_Click(); };
             win_ = std::make_unique<PreviewWindow>(w.vsp(), std::move(a));
         }

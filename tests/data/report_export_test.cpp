@@ -6,6 +6,7 @@
 #include "core/grid.h"
 #include "core/log.h"
 #include "data/report_export.h"
+#include "data/report_window.h"
 #include "data/xlsx_writer.h"
 #include "platform/program_paths.h"
 #include "support/test_home.h"
@@ -208,9 +209,9 @@ TEST_F(ReportExport, CsvGoesIntoTheFolderUnderTheNameOrHeader) {
 
 TEST_F(ReportExport, CsvButtonWritesTheAnswerAndEachWindowKeepsItsFolderRule) {
     struct Case {
-        ReportWindow window;
+        ExportWindow window;
         bool backHome;
-    } cases[] = {{ReportWindow::Print, false}, {ReportWindow::VSPBlank, true}};
+    } cases[] = {{ExportWindow::Print, false}, {ExportWindow::VSPBlank, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(exportPolicy(c.window).form);
         QDir::setCurrent(out);
@@ -220,7 +221,7 @@ TEST_F(ReportExport, CsvButtonWritesTheAnswerAndEachWindowKeepsItsFolderRule) {
         EXPECT_EQ(QDir::currentPath(), c.backHome ? programFolder() : QFileInfo(out).canonicalFilePath());
     }
     // A path that cannot be written goes to the error record under the button's name.
-    cmdSaveDoc(grid, out + QStringLiteral("/missing/b.csv"), ReportWindow::VSPBlank);
+    cmdSaveDoc(grid, out + QStringLiteral("/missing/b.csv"), ExportWindow::VSPBlank);
     EXPECT_TRUE(fromCp950(readAll(ErrFilePath)).contains(QStringLiteral("frmVSPBlank_cmdSaveDoc_Click")));
 }
 
@@ -259,4 +260,28 @@ TEST_F(ReportExport, QdxcallSavesTheSessionGridOfEachWindow) {
         EXPECT_EQ(s.row(3), (QStringList{QStringLiteral("咖啡"), "=2"}));
     }
     EXPECT_EQ(filesIn(out).size(), 3);
+}
+
+// The preview window's export buttons save the window's export grid through
+// the save dialog: CSV from one, a workbook from the other.
+TEST_F(ReportExport, PreviewButtonsSaveTheWindowsExportGrid) {
+    ReportWindow window(reportPreviewPolicy());
+    window.fvHeader = QStringLiteral("日報");
+    window.fgList().SetColumnCount(2);
+    window.fgList().AddRow(QStringLiteral("牛肉麵\t300"));
+    auto host = std::make_unique<ScriptedSaveHost>();
+    ScriptedSaveHost* h = host.get();
+    setDialogHost(std::move(host));
+
+    h->answer = out + QStringLiteral("/day.csv");
+    window.cmdSaveDoc_Click();
+    EXPECT_EQ(h->proposed, QStringLiteral("日報"));
+    EXPECT_EQ(readAll(h->answer), toCp950(window.fgList().toCsvText()).raw());
+
+    h->answer = out + QStringLiteral("/day.xlsx");
+    window.cmdSaveXLS_Click();
+    const XlsxSheet sheet = readXlsxSheet(h->answer, QStringLiteral("REPORT"));
+    ASSERT_TRUE(sheet.ok) << sheet.why.toStdString();
+    EXPECT_EQ(sheet.row(2), (QStringList{QStringLiteral("牛肉麵"), QStringLiteral("300")}));
+    EXPECT_EQ(h->asked, 2);
 }
