@@ -5,24 +5,11 @@
 
 #include "core/log.h"
 #include "data/connection.h"
-#include "support/schema_db.h"
+#include "bench_db.h"
 
 #include <QTemporaryDir>
 
 namespace qdxbench {
-
-struct BenchDb {
-    QTemporaryDir work;
-    qdxtest::TestDatabase db;
-    bool ok = false;
-
-    explicit BenchDb(bool pg) : db(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
-        qdx::LogFilePath = work.filePath(QStringLiteral("bench.log"));
-        qdx::ErrFilePath = work.filePath(QStringLiteral("bench.err"));
-        ok = qdxtest::openWithSchema(db);
-    }
-    ~BenchDb() { qdx::DBConn.reset(); }
-};
 
 // Days of January 2026 (`first` to `last`) of 400 checks, 400 orders and
 // 2,000 lines each.

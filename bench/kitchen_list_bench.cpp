@@ -9,26 +9,16 @@
 #include "slips/kitchen/kitchen_port.h"
 #include "support/capture_printer.h"
 #include "support/schema_db.h"
+#include "bench_db.h"
 
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
 using namespace qdx;
+using qdxbench::BenchDb;
 
 namespace {
-
-struct BenchDb {
-    explicit BenchDb(bool postgres) : db_(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
-        ErrFilePath = logs_.path() + QStringLiteral("/bench.err");
-        LogFilePath = logs_.path() + QStringLiteral("/bench.log");
-        ok_ = qdxtest::openWithSchema(db_);
-    }
-    ~BenchDb() { DBConn.reset(); }
-    QTemporaryDir logs_;
-    qdxtest::TestDatabase db_;
-    bool ok_ = false;
-};
 
 // A 30-line round: dishes with every fourth one followed by an add-on, a
 // return and a separator among them.
@@ -55,7 +45,7 @@ void buildLists(benchmark::State& state, bool postgres) {
     BenchDb db(postgres);
     // A raw queue nothing is ever sent to (every document stays in preview).
     qdxtest::CupsQueue queue(QStringLiteral("qdx-kbench-"), QStringLiteral("socket://127.0.0.1:9"));
-    if (!db.ok_ || !queue.ok()) {
+    if (!db.ok || !queue.ok()) {
         state.SkipWithError("database or CUPS queue not available");
         return;
     }

@@ -8,6 +8,7 @@
 #include "data/numbering.h"
 #include "data/schema.h"
 #include "support/schema_db.h"
+#include "bench_db.h"
 
 #include <QTemporaryDir>
 
@@ -15,21 +16,9 @@
 
 
 using namespace qdx;
+using qdxbench::BenchDb;
 
 namespace {
-
-// A database with the schema, made the shared connection, for one run.
-struct BenchDb {
-    explicit BenchDb(bool postgres) : db_(postgres ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
-        ErrFilePath = logs_.path() + QStringLiteral("/bench.err");
-        LogFilePath = logs_.path() + QStringLiteral("/bench.log");
-        ok_ = qdxtest::openWithSchema(db_);
-    }
-    ~BenchDb() { DBConn.reset(); }
-    QTemporaryDir logs_;
-    qdxtest::TestDatabase db_;
-    bool ok_ = false;
-};
 
 void drawNumbers(benchmark::State& state, bool postgres) {
     if (postgres && !qdxtest::postgresConfigured()) {
@@ -37,14 +26,14 @@ void drawNumbers(benchmark::State& state, bool postgres) {
         return;
     }
     BenchDb db(postgres);
-    if (!db.ok_) {
+    if (!db.ok) {
         state.SkipWithError("database not available");
         return;
     }
     std::vector<DbConnPtr> stations{DBConn};
     for (int i = 1; i < state.range(0); ++i) {
         DbConnPtr c;
-        if (!ConnectADO(db.db_.connString(), c)) {
+        if (!ConnectADO(db.db.connString(), c)) {
             state.SkipWithError("second connection failed");
             return;
         }
