@@ -10,25 +10,13 @@
 #include "data/schema.h"
 #include "support/schema_db.h"
 
+#include "bench_db.h"
+
 #include <benchmark/benchmark.h>
 
 #include <QTemporaryDir>
 
 namespace {
-
-// A database with the schema, made the shared connection, for one benchmark.
-struct Db {
-    QTemporaryDir logs;
-    qdxtest::TestDatabase db;
-    bool ok = false;
-
-    explicit Db(bool pg) : db(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
-        qdx::LogFilePath = logs.filePath(QStringLiteral("bench.log"));
-        qdx::ErrFilePath = logs.filePath(QStringLiteral("bench.err"));
-        ok = qdxtest::openWithSchema(db);
-    }
-    ~Db() { qdx::DBConn.reset(); }
-};
 
 bool skipWithoutPg(benchmark::State& state, bool pg) {
     if (pg && !qdxtest::postgresConfigured()) {
@@ -55,7 +43,7 @@ qdx::OrderIRec lineRec(int i) {
 void BM_AddOrderI(benchmark::State& state) {
     const bool pg = state.range(0) != 0, oneTransaction = state.range(1) != 0;
     if (skipWithoutPg(state, pg)) return;
-    Db db(pg);
+    qdxbench::BenchDb db(pg);
     if (!db.ok) return state.SkipWithError("database not available");
     int i = 0;
     for (auto _ : state) {
@@ -74,7 +62,7 @@ BENCHMARK(BM_AddOrderI)->ArgNames({"pg", "txn"})->Args({0, 0})->Args({0, 1})->Ar
 void BM_CalcDailySales(benchmark::State& state) {
     const bool pg = state.range(0) != 0;
     if (skipWithoutPg(state, pg)) return;
-    Db db(pg);
+    qdxbench::BenchDb db(pg);
     if (!db.ok) return state.SkipWithError("database not available");
     qdx::DbConnection& c = *qdx::DBConn;
     c.beginTrans();
