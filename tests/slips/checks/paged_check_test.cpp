@@ -269,6 +269,32 @@ TEST_P(PagedCheck, EveryCheckArrivesAsOneJobAndRefusesUnknownPrinters) {
     }
 }
 
+TEST_P(PagedCheck, AFailingStepShowsItsRecordAndLeavesNoJob) {
+    addStandardCheck();
+    // The order lines cannot be read: every check stops at its line query.
+    DBConn->execute(QStringLiteral("ALTER TABLE ORDERI RENAME TO ORDERI_GONE"));
+    const struct {
+        const char* proc;
+        std::function<bool()> call;
+    } entries[] = {
+        {"frmTM88II_PrintCheck58S1.02D", [&] { return PrintCheck58S1(*form_, queue_->name(), kCheckNo, false); }},
+        {"frmTM88II_PrintCheckS1INV)", [&] { return PrintCheckS1INV(*form_, queue_->name(), kCheckNo, false); }},
+        {"frmTM88II_PrintCheckS1INV_S)", [&] { return PrintCheckS1INV_S(*form_, queue_->name(), kCheckNo, false); }},
+        {"frmTM88II_PrintCheckS1_NF)", [&] { return PrintCheckS1_NF(*form_, queue_->name(), kCheckNo); }},
+        {"frmTM88II_PrintCheck)", [&] { return PrintCheckPaged(*form_, queue_->name(), kCheckNo, false); }},
+        {"frmTMSlip_PrintCheck)", [&] { return PrintCheckOnKitchenForm(kitchenSlipForm(), queue_->name(), kCheckNo, false); }},
+    };
+    for (const auto& e : entries) {
+        SCOPED_TRACE(e.proc);
+        EXPECT_FALSE(run(e.call));
+        EXPECT_TRUE(stderr_.contains(QStringLiteral("(") + QLatin1String(e.proc))) << stderr_.toStdString();
+    }
+    DBConn->execute(QStringLiteral("ALTER TABLE ORDERI_GONE RENAME TO ORDERI"));
+    ASSERT_TRUE(queue_->waitIdle());
+    EXPECT_TRUE(printer_.jobs().isEmpty());
+    EXPECT_FALSE(form_->view().isDocumentOpen());
+}
+
 QDX_SCHEMA_DB_BACKENDS(PagedCheck);
 
 } // namespace
