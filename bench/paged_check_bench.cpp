@@ -1,4 +1,4 @@
-// A paged guest check of three pages (60 item lines) built on the print
+// A paged guest check of three pages (45 item lines) built on the print
 // form and rendered to PDF, per check: read, drawn and held for preview,
 // then written as a PDF file. SQLite; PostgreSQL too when QDX_TEST_PG_* is
 // set. The printer check needs an installed printer: a CUPS queue served by
@@ -58,7 +58,7 @@ void BM_PagedCheckToPdf(benchmark::State& state) {
     qdx::SlipRemark = QStringLiteral("謝謝光臨");
     qdx::ShopName = QStringLiteral("好吃小館");
     qdx::PrintCheckSort = state.range(1) ? QStringLiteral("Y") : QStringLiteral("N");
-    fill(*qdx::DBConn, 60);
+    fill(*qdx::DBConn, 45);
     qdx::OrderPrintForm form{QString()};
     const QString pdf = db.work.filePath(QStringLiteral("check.pdf"));
     int pages = 0;
