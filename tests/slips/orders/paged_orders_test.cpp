@@ -194,6 +194,22 @@ TEST_P(PagedOrder, FailureBoxesAndResults) {
     EXPECT_FALSE(form_->view().isDocumentOpen());
 }
 
+TEST_P(PagedOrder, PreviewHoldsTheJobAndTheDeviceIsGivenBack) {
+    add(QStringLiteral("12:00:00"), {{.name = QStringLiteral("啤酒"), .kport = QStringLiteral("PB")}});
+    kp("BPrinter", queue_);
+    form_->view().setDeviceName(QStringLiteral("before"));
+    ASSERT_TRUE(PrintKB(*form_, pid, QStringLiteral("12:00:00"), QStringLiteral("PB"), true));
+    EXPECT_EQ(form_->view().DeviceName(), QStringLiteral("before"));
+    EXPECT_EQ(form_->elaMsg.caption, QStringLiteral("PrintKB_OK")) << "the message id without a message database";
+    EXPECT_EQ(dumps().size(), 1);
+    EXPECT_TRUE(kit().waitPrinterIdle());
+    EXPECT_TRUE(kit().printedJobs(0).isEmpty()) << "a preview sends no job";
+    // A slip that found nothing to print keeps the printer it chose.
+    kp("KPrinter", QStringLiteral("kitchen-x"));
+    EXPECT_TRUE(PrintKB(*form_, pid, QStringLiteral("12:00:00"), QStringLiteral("PX"), false));
+    EXPECT_EQ(form_->view().DeviceName(), QStringLiteral("kitchen-x"));
+}
+
 TEST_P(PagedOrder, QdxcallNamesOfTheTwoPrintOrders) {
     EXPECT_NE(findCall(QStringLiteral("frmTM88II.PrintOrder")), nullptr);
     EXPECT_NE(findCall(QStringLiteral("fmQDXPrintSlip.PrintOrder")), nullptr);
