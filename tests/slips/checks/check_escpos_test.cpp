@@ -41,6 +41,12 @@ const QString kRule39(39, QLatin1Char('-'));
 const QString kRule32(32, QLatin1Char('-'));
 
 class EscPosCheck : public GuestCheckFixture {
+public:
+    // For the set-up steps of case tables.
+    using GuestCheckFixture::addLine;
+    using GuestCheckFixture::addMember;
+    using GuestCheckFixture::updateCheck;
+
 protected:
     // The whole stream of a layout as the transports get it.
     QString pieces(const char* layout, const QString& checkNo = kCheckNo) {
@@ -143,6 +149,85 @@ TEST_P(EscPosCheck, FreeRowsCutOnCharacterBoundaries) {
     // whole to the next line and leaves a blank.
     const QString narrow = pieces("QunoS");
     EXPECT_TRUE(narrow.contains(listing({Lu("A牛肉麵牛肉麵牛肉麵牛肉麵   招待"), Lu("  牛肉 x1(50)")}))) << narrow.toStdString();
+}
+
+TEST_P(EscPosCheck, LinesOfTheColumnCheck39ByCase) {
+    const struct {
+        const char* name;
+        std::function<void(EscPosCheck&)> setUp;
+        const char* layout;
+        QList<Want> lines;
+    } cases[] = {
+        {"30 bytes on one line, 31 on two",
+         [](EscPosCheck& t) {
+             t.addLine({{QStringLiteral("ItemName"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZa")}, {QStringLiteral("Amt"), 40}, {QStringLiteral("Qty"), 1}});
+             t.addLine({{QStringLiteral("ItemName"), QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZab")}, {QStringLiteral("Amt"), 50}, {QStringLiteral("Qty"), 1}});
+         },
+         "VSPDC",
+         {Lu("ABCDEFGHIJKLMNOPQRSTUVWXYZa x1      40"), Lu("ABCDEFGHIJKLMNOPQRSTUVWXYZab x1"), L(QString(31, QLatin1Char(' ')) + QStringLiteral("     50"))}},
+        {"a second table is marked once",
+         [](EscPosCheck& t) {
+             t.addLine({{QStringLiteral("OrderPID"), QStringLiteral("B07-1")}, {QStringLiteral("ItemName"), QStringLiteral("Tea")}, {QStringLiteral("Amt"), 40}});
+             t.addLine({{QStringLiteral("OrderPID"), QStringLiteral("B07-1")}, {QStringLiteral("ItemName"), QStringLiteral("Pie")}, {QStringLiteral("Amt"), 40}});
+         },
+         "VSPDC",
+         {Want{'D', toCp950(s(" .併單桌:B07-1.")).raw()}, D("1B 64 01"),
+          L(AlignLeft(QStringLiteral("Tea x2"), 30) + QStringLiteral("      40")), L(AlignLeft(QStringLiteral("Pie x2"), 30) + QStringLiteral("      40"))}},
+        {"check number in the C form",
+         [](EscPosCheck&) { HideTimeMark = QStringLiteral("P"); }, "VSPDC", {Lu("單號: 231201-C012")}},
+        {"16-character card masked with a pay type, the signature too",
+         [](EscPosCheck& t) {
+             t.updateCheck({{QStringLiteral("CustNO"), QStringLiteral("4111222233334444")}, {QStringLiteral("PayType"), QStringLiteral("9")}});
+         },
+         "BarCode", {Lu("[XXXX-XXXX-XXXX-4444]"), Lu(" SIGN:[XXXX-XXXX-XXXX-4444] ")}},
+        {"16-character card in full without a pay type",
+         [](EscPosCheck& t) { t.updateCheck({{QStringLiteral("CustNO"), QStringLiteral("4111222233334444")}}); }, "VSPDC",
+         {Lu("[4111222233334444]")}},
+        {"member balance read from the member",
+         [](EscPosCheck& t) {
+             CustCheckType = QStringLiteral("4");
+             DeductCaption = s("儲值卡");
+             t.addMember(QStringLiteral("M001"), {{QStringLiteral("TBonusAmt"), 1500}});
+             t.updateCheck({{QStringLiteral("VIPNo"), QStringLiteral("M001")}, {QStringLiteral("DeductAmt"), 100}});
+         },
+         "VSPDC", {Lu("會員編號: M001"), Lu("儲值卡:      100元 , 餘額: 1,500")}},
+        {"no member: the balance part is left out",
+         [](EscPosCheck& t) {
+             CustCheckType = QStringLiteral("4");
+             DeductCaption = s("儲值卡");
+             t.updateCheck({{QStringLiteral("DeductAmt"), 100}});
+         },
+         "VSPDC", {Lu("儲值卡:      100元 ")}},
+        {"RAFU points on the member line",
+         [](EscPosCheck& t) {
+             CustApp = QStringLiteral("RAFU");
+             t.updateCheck({{QStringLiteral("VIPNo"), QStringLiteral("M9")}, {QStringLiteral("MiscAmt"), 42}});
+         },
+         "BarCode", {Lu("會員編號: M9 點數餘額:42")}},
+        {"ROZU free total and the free list",
+         [](EscPosCheck& t) {
+             CustApp = QStringLiteral("ROZU");
+             PrintCheckSort = QStringLiteral("Y");
+             t.addLine({{QStringLiteral("ItemName"), QStringLiteral("Soup")}, {QStringLiteral("Price"), 60}, {QStringLiteral("Amt"), 0}, {QStringLiteral("Qty"), 1}});
+         },
+         "BarCode",
+         {L(AlignLeft(QStringLiteral("Soup x1(60)"), 30) + s("    招待")), Lu("消費額:      300元"), Lu("服務費:       30元 "), Lu("招待額:       60元")}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        addStandardCheck();
+        c.setUp(*this);
+        // The wanted pieces in this order, others may come between.
+        const QStringList got = pieces(c.layout).split(QLatin1Char('\n'));
+        qsizetype at = 0;
+        for (const QString& want : listing(c.lines).split(QLatin1Char('\n'))) {
+            at = got.indexOf(want, at);
+            EXPECT_GE(at, 0) << want.toStdString() << "\n" << got.join(QLatin1Char('\n')).toStdString();
+            if (at < 0) break;
+        }
+    }
 }
 
 TEST_P(EscPosCheck, RawJobEndsEveryLineInCrLf) {
