@@ -1,0 +1,20 @@
+// What the slips written to a port read alike: the per-user switches of
+// QDX6\KP, bound text values, and an order line from its ORDERI row.
+#pragma once
+
+#include "data/recordset.h"
+#include "slips/orders/order_lines.h"
+
+#include <QString>
+#include <QVariant>
+
+namespace qdx {
+
+// A QDX6\KP switch is on only when it reads "Y" exactly (missing reads empty).
+bool kpFlag(const char* key);
+// A bound text: never NULL, so an empty value matches an empty column.
+QVariant boundText(const QString& s);
+// ItemName, ItemType, Qty, Amt, PriceCap and Remark of the current row.
+OrderLine orderLineOf(const RecordSet& rs);
+
+} // namespace qdx
