@@ -1,7 +1,8 @@
 // Order slips written to a port per second: a 20-line round read from
 // SQLite and written as ESC/POS text to a file standing in for LPT1
 // (ports.ini), the printer's half-second wait after the reset left out.
-// Each slip draws an order number, as a new round does.
+// Arg 0: each slip draws an order number, as a new round does (a write
+// transaction on the numbering table); arg 1: a copy, which draws none.
 #include "bench_db.h"
 #include "common/format_settings.h"
 #include "common/port_routines.h"
@@ -35,7 +36,8 @@ void BM_PortOrderSlipFromSqlite(benchmark::State& state) {
                         {i + 1, QStringLiteral("招牌牛肉麵加大%1").arg(i), i % 5 == 4 ? QStringLiteral("A1") : QString(), 1 + i % 3,
                          120 * (1 + i % 3), i % 4 == 0 ? QStringLiteral("大") : QString(), i % 6 == 0 ? QStringLiteral("少辣") : QString()});
     OrderPrintForm form{QString()};
-    const PortOrderArgs args{QStringLiteral("A1-1"), QStringLiteral("18:00"), QStringLiteral("LPT1"), std::nullopt, std::nullopt};
+    const PortOrderArgs args{QStringLiteral("A1-1"), QStringLiteral("18:00"), QStringLiteral("LPT1"),
+                             state.range(0) ? std::optional<QString>(QStringLiteral("Y")) : std::nullopt, std::nullopt};
     for (auto _ : state)
         if (!TM_LPTorder(form, args)) {
             state.SkipWithError("the slip did not print");
@@ -44,7 +46,7 @@ void BM_PortOrderSlipFromSqlite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
     setDelaySleeper(old);
 }
-BENCHMARK(BM_PortOrderSlipFromSqlite)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PortOrderSlipFromSqlite)->ArgNames({"copy"})->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 } // namespace
 

@@ -82,6 +82,17 @@ TEST_P(PortKitchenSlip, MarkedRoundIsAReprintAndDrawsNoNumber) {
     EXPECT_EQ(form_->OrderSlipTitle, QStringLiteral("K1出菜單-0001"));
 }
 
+TEST_P(PortKitchenSlip, SortByTypeSettingOrdersByTypeThenName) {
+    order({});
+    lines(QStringLiteral("A1-1"), QStringLiteral("12:30:00"),
+          {{.name = "B麵", .typeNo = 2}, {.name = "B湯", .typeNo = 1}, {.name = "A飯", .typeNo = 1}});
+    ASSERT_TRUE(SetParamValue(QStringLiteral("KPSortByType"), QStringLiteral("y")));
+    ScopedChannels capture;
+    ASSERT_TRUE(TM_LPTKPort(*form_, args()));
+    EXPECT_EQ(capture.last()->writes,
+              listSlip(QStringLiteral("K1出菜單-0001"), {QStringLiteral("A飯 x1"), QStringLiteral("B湯 x1"), QStringLiteral("B麵 x1")}, 3).writes());
+}
+
 TEST_P(PortKitchenSlip, StripsForAReturnAndALongName) {
     const QString longName = QStringLiteral("一二三四五六七八九十").repeated(4) + QStringLiteral("甲乙丙丁戊");   // 45 characters
     order({});

@@ -177,6 +177,31 @@ TEST_P(PortOrderSlip, SingleSubtotalLineIsCutToWholeUnitsWithAnyMoneyFormat) {
     EXPECT_TRUE(capture.last()->writes.contains(big5(AlignRight(QStringLiteral("小計:1,234.0元"), 19)) + "\r\n"));
 }
 
+TEST_P(PortOrderSlip, ClosedDayOrderIsAReprintAndAFailedNumberPrintsZero) {
+    // A closed day's order: read by its order date, titled as a reprint.
+    exec(QStringLiteral("INSERT INTO ORDERH (OPDate, OrderPID, OrderDate, AreaNo, TblNo, TblName, TblSeq, CustTotal, Remark)"
+                        " VALUES ('2026-12-13', 'A1-1', '2026-12-13 19:00:00', 1, 1, 'A1', 1, 2, '')"));
+    exec(QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, ListNo, ItemName, Qty, Amt, OrderUserID)"
+                        " VALUES ('2026-12-13', 'A1-1', '2026-12-13 19:00:00', '19:00:00', 1, '舊單', 1, 80, 'bob')"));
+    HideTimeMark = QStringLiteral("Y");
+    PortOrderArgs closed = args(QStringLiteral("19:00:00"));
+    closed.orderDate = QStringLiteral("2026/12/13");
+    ScopedChannels capture;
+    ASSERT_TRUE(TM_LPTorder(*form_, closed)) << errText().toStdString();
+    EXPECT_EQ(capture.last()->writes.at(4), big5(QStringLiteral("點單> A1 補印明細")) + "\r\n");
+    EXPECT_TRUE(capture.last()->writes.contains(big5(QStringLiteral("[2026/12/13 19:00:00]謝謝光臨")) + "\r\n"));
+    EXPECT_FALSE(TM_LPTorder(*form_, args(QStringLiteral("19:00:00")))) << "the open day has no such order";
+
+    // No number can be drawn: the application log says so and the slip
+    // prints with number 0.
+    order({});
+    lines(QStringLiteral("A1-1"), QStringLiteral("12:30:00"), {{"麵"}});
+    exec(QStringLiteral("DROP TABLE xxNO"));
+    ASSERT_TRUE(TM_LPTorder(*form_, args()));
+    EXPECT_EQ(form_->OrderSlipTitle, QStringLiteral("ON00"));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM xxAPLOG WHERE LogMsg = ?"), {QStringLiteral("點單自動跳號錯誤:20261214")}), 1);
+}
+
 // ---- packing slip ----
 
 class PortPackSlip : public PortOrderSlip {};
