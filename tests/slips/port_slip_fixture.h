@@ -48,7 +48,12 @@ private:
     QList<QByteArray> writes_;
 };
 
-inline void noSleep(qint64) {}
+// The waits Delay was asked for, in milliseconds (recorded, not slept).
+inline QList<qint64>& recordedWaits() {
+    static QList<qint64> waits;
+    return waits;
+}
+inline void recordWait(qint64 ms) { recordedWaits().append(ms); }
 
 class PortSlipTest : public SchemaDbTest {
 protected:
@@ -57,7 +62,8 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         guard_ = std::make_unique<ProcessStateGuard>();
         guard_->setEnv("QDX_NOW", "2026-12-15 09:08:07");
-        oldSleeper_ = qdx::setDelaySleeper(&noSleep);
+        recordedWaits().clear();
+        oldSleeper_ = qdx::setDelaySleeper(&recordWait);
         qdx::HideTimeMark = QStringLiteral("N");
         qdx::HideCheckNo = QString();
         qdx::PrintOrderNoAmt = QStringLiteral("N");

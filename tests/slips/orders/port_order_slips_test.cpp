@@ -5,6 +5,7 @@
 
 #include "common/fixed_width.h"
 #include "common/format.h"
+#include "common/sure_form.h"
 #include "slips/orders/order_service.h"
 #include "slips/port_slip_fixture.h"
 
@@ -90,6 +91,7 @@ TEST_P(PortOrderSlip, WholeSlipThroughAFilePortAndAgainAsACopyThroughACapture) {
     EXPECT_TRUE(capture.last()->finished);
     EXPECT_EQ(form_->OrderSlipTitle, QStringLiteral("0001"));
     EXPECT_EQ(errText(), QString());
+    EXPECT_EQ(recordedWaits(), QList<qint64>({500, 500})) << "half a second after each reset";
 }
 
 TEST_P(PortOrderSlip, TitleLineAndFormTitle) {
@@ -298,6 +300,8 @@ TEST_P(PortOrderSlip, PortNotReadyAndNoOrderPrintNothing) {
 
     EXPECT_FALSE(TM_LPTorder(*form_, args()));
     EXPECT_EQ(ui_->boxes().filter(QStringLiteral("無法讀取點單資料")).size(), 1);
+    EXPECT_FALSE(TM_LPTpack(QStringLiteral("A1"), QStringLiteral("1"), QString(), QStringLiteral("LPT1")));
+    EXPECT_EQ(frmSure().message(), QStringLiteral("無法讀取點單資料A1-1"));
     order({});
     EXPECT_FALSE(TM_LPTorder(*form_, args())) << "no lines";
     EXPECT_TRUE(written().isEmpty()) << "nothing written";
