@@ -165,16 +165,17 @@ struct KListPolicy {
     bool spacings;              // line-spacing commands around the body
     bool doubleWidthItems;
     int amountText;             // bytes of the item text before the amount; 0: no amount column
+    bool resetAfterItems;       // normal size and narrow spacing before the closing rule
     const char* countLead;
     bool opDateFooter;          // the business day and KListRemark at the end
 };
 
 const KListPolicy kPassList{"frmTM88II_TM_LptKLIST", true, "80mm", Ruling::Paper, ListTitle::Pass,
-                            "             品名 X 數量 ", true, true, 0, "  ", false};
+                            "             品名 X 數量 ", true, true, 0, true, "  ", false};
 const KListPolicy kMeal80{"frmTM88II_TM_KLIST_WQ", true, "80mm", Ruling::MealList, ListTitle::Meal80,
-                          "  品名 X 數量                 金額", false, false, 0, "  ", false};
+                          "  品名 X 數量                 金額", false, false, 0, false, "  ", false};
 const KListPolicy kMeal58{"frmTM88II_TM_KLIST_WQ58", false, "58mm", Ruling::MealList, ListTitle::Meal58,
-                          "  品名 X 數量               金額", false, false, 26, "", true};
+                          "  品名 X 數量               金額", false, false, 26, true, "", true};
 
 struct KListRound {
     QString billTime;
@@ -245,15 +246,12 @@ bool writeKList(LineStream& s, const KListPolicy& p, const QString& orderPID, co
         if (!k.line.remark.isEmpty()) s.line(QStringLiteral(" >") + k.line.remark);
         subtotal += k.line.amt;
     }
-    if (p.doubleWidthItems || p.amountText > 0) s.normal().spacing(Spacing::Rule);
+    if (p.resetAfterItems) s.normal().spacing(Spacing::Rule);
     s.rule(p.ruling);
     s.line(QString::fromLatin1(p.countLead) + QStringLiteral("<共計") + QString::number(r.lines.size()) + QStringLiteral("項> "));
     if (p.spacings) s.spacing(Spacing::Body);
-    if (kpFlag("chkPrintOrderTotal")) {
-        // Always whole units here, whatever the rounding mode.
-        s.size(CharSize::Double).line(ColumnLine().right(QStringLiteral("小計:") + FormatNumber(std::floor(subtotal), AmtFmt) + QStringLiteral("元"), 19));
-        s.normal();
-    }
+    // Whole units here, whatever the rounding mode.
+    if (kpFlag("chkPrintOrderTotal")) subtotalLine(s, std::floor(subtotal));
     if (p.opDateFooter) {
         QString remark;
         getParamValue(QStringLiteral("KListRemark"), remark);

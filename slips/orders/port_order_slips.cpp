@@ -47,12 +47,6 @@ QString dateText(const QVariant& v) {
     return dt.isValid() ? ordinaryText(dt.time() == QTime(0, 0) ? QVariant(dt.date()) : QVariant(dt)) : RecordSet::textOf(v);
 }
 
-// The double-size "小計:" line of the slips without a service block.
-void subtotalLine(LineStream& s, double amount) {
-    s.size(CharSize::Double).line(ColumnLine().right(QStringLiteral("小計:") + FormatNumber(amount, AmtFmt) + QStringLiteral("元"), 19));
-    s.normal();
-}
-
 bool isTakeAwayOrder(const QString& areaNo, const QString& tblNo) { return Val(areaNo) >= 90 || Val(tblNo) == 0; }
 
 // ---- the order slip ------------------------------------------------------

@@ -1,6 +1,9 @@
 #include "slips/orders/port_slip_reads.h"
 
+#include "common/format.h"
+#include "common/format_settings.h"
 #include "core/val.h"
+#include "devices/line_stream.h"
 #include "platform/settings_store.h"
 
 namespace qdx {
@@ -20,6 +23,11 @@ OrderLine orderLineOf(const RecordSet& rs) {
     l.priceCap = rs.text(QStringLiteral("PriceCap"));
     l.remark = rs.text(QStringLiteral("Remark"));
     return l;
+}
+
+void subtotalLine(LineStream& s, double amount) {
+    s.size(CharSize::Double).line(ColumnLine().right(QStringLiteral("小計:") + FormatNumber(amount, AmtFmt) + QStringLiteral("元"), 19));
+    s.normal();
 }
 
 } // namespace qdx
