@@ -4,7 +4,7 @@
 #   serial road (qdxprintslip SLIP COM1 on a file-mapped port) vs a C program
 #     writing the same bytes to the same file;
 #   drawn road (qdxprintslip SLIP QUEUE, start to job accepted by CUPS) vs
-#     lp of the same PDF to the same raw queue (held, so nothing prints);
+#     lp of the same PDF to the same raw queue (to a discard port);
 #   qdxcall GetFileName vs the same C program.
 # Prints medians (wall ms, CPU ms, peak KB) and ratios, then callgrind
 # instruction counts of the serial road and of qdxcall GetFileName.
@@ -68,10 +68,10 @@ done
 report "serial road" "$work/serial" "C program" "$work/floor"
 report "qdxcall GetFileName" "$work/call" "C program" "$work/floor2"
 
-# The drawn road on a raw queue that holds its jobs.
+# The drawn road on a raw queue to a discard port; a job that cannot be
+# delivered is dropped, so the queue stays open for the next run.
 if command -v lpadmin >/dev/null && lpstat -r 2>/dev/null | grep -q "is running"; then
-  lpadmin -p "$queue" -E -v socket://127.0.0.1:9 -m raw
-  cupsdisable "$queue"
+  lpadmin -p "$queue" -E -v socket://127.0.0.1:9 -m raw -o printer-error-policy=abort-job 2>/dev/null
   "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
   "$bin/qdxcall" PreviewSlip "$work/slip.txt" "$work/drawn" >/dev/null
   : >"$work/drawn"; : >"$work/lp"
