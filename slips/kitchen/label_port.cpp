@@ -219,7 +219,7 @@ bool LabelPrintKPort(const LabelPortArgs& a) {
     PrintView& pv = form.view();
     pv.setFontName(QStringLiteral("細明體"));
     pv.setFontBold(false);
-    beginLabelDocument(pv, a.printer, QLatin1Char('.') + dept + QStringLiteral("標籤: "));
+    beginLabelDocument(pv, a.printer, QLatin1Char('.') + dept + QStringLiteral("標籤: "), a.preview);
 
     // 11. Line by line.
     const LabelRowPolicy* row = labelRowForPortType(a.kportType);

@@ -17,6 +17,9 @@ struct LabelPortArgs {
     QString printer;     // CUPS destination of the label printer
     QString kpMark;      // list mark the caller holds for the round, or ""
     QString kportType;   // "WINL35", "WINP35", "L90P35", "WINP40", "RIMB40", ...
+    // True keeps the document in the control instead of sending it (the
+    // benchmark); callers of the form leave it false.
+    bool preview = false;
 };
 
 // frmL90.PrintKPort. True when the document was printed or the round has

@@ -10,6 +10,7 @@
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/label_form.h"
 #include "support/kitchen_fixture.h"
+#include "support/test_home.h"
 
 #include <QRegularExpression>
 
@@ -281,6 +282,47 @@ TEST_P(LabelPort, GetA1itemsCollectsStampsAndLeavesTheSetOnTheLastAddOn) {
     requireConnection().execute(QStringLiteral("UPDATE ORDERI SET KSMark = NULL"));
     EXPECT_EQ(GetA1items(rs, QStringLiteral("補印")), QStringLiteral("/加蛋*2-全熟/可樂"));
     EXPECT_EQ(ksMark(r[1]), QString()) << "a reprint stamps nothing";
+}
+
+TEST_P(LabelPort, QdxcallRunsTheLabelFormEndToEnd) {
+    const QList<qint64> r = addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵", 2}, {"加蛋", 1, "A1", 10}});
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"),
+                ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\nCustName=" + QStringLiteral("測試店") + "\r\n").toUtf8());
+    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    setParam(QStringLiteral("KPLabelNoPrice"), QStringLiteral("y"));
+    QProcessEnvironment env = home_.env();
+    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
+    const QString t = QString::fromLatin1(kTime);
+    const QString input = QStringLiteral("frmL90.Get\tKPLabelNoPrice\n"
+                                         "frmL90.PrintKPort\tA1-1\t%1\tK1\t%2\t\tL90P35\n"
+                                         "frmL90.Get\tKPortSlipNo\n"
+                                         "frmL90.Set\tKPortSlipNo\t12\n"
+                                         "frmL90.PrintP35\tA1-1\t%1\tK1\t%2\n"
+                                         "frmL90.GetA1items\tA1-1\t%1\tK1\t%3\t補印\n"
+                                         "PrintItem_P35\tA1-1\t%1\t%3\t0007\t0\t3\tK1\t1\t1\tL90P35\n"
+                                         "frmL90.IsPrinterInstalled\t%2\n"
+                                         "frmL90.Unload\n"
+                                         "frmL90.Get\tKPortSlipNo\n")
+                              .arg(t, printer_)
+                              .arg(r[0]);
+    const RunResult run = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, env, input.toUtf8());
+    EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+    const QStringList out = QString::fromUtf8(run.out).split(QLatin1Char('\n'));
+    const QStringList expected = {QStringLiteral("Y"),
+                                  QStringLiteral("True"),
+                                  QStringLiteral("KPortSlipNo=1"),
+                                  QStringLiteral("1"),
+                                  QString(),
+                                  QStringLiteral("True"),
+                                  QStringLiteral("/加蛋"),
+                                  QStringLiteral("RNo=%1").arg(r[1]),
+                                  QStringLiteral("True"),
+                                  QStringLiteral("True"),
+                                  QString(),
+                                  QStringLiteral("0")};
+    EXPECT_EQ(out.mid(0, expected.size()), expected) << run.out.toStdString() << run.err.toStdString();
+    EXPECT_EQ(ksMark(r[0]), QStringLiteral("0001"));
+    EXPECT_TRUE(dumpTexts(lastDump()).contains(QStringLiteral("K1-0007 [12:34]"))) << lastDump().toStdString();
 }
 
 QDX_SCHEMA_DB_BACKENDS(LabelPort);
