@@ -55,6 +55,7 @@ struct PrintItem {
     qint64 shade = -1;          // table rows: background colour, -1 none
     bool header = false;        // table rows: a header row
     QImage picture;
+    QString label;              // pictures: what they show, e.g. "code39:0456"
     QByteArray raw;             // raw blocks: bytes for the printer, unchanged
 };
 

@@ -99,6 +99,7 @@ QString itemLine(int page, const PrintItem& it) {
         l += QStringLiteral("picture x=") + num(it.x) + QStringLiteral(" y=") + num(it.y) + QStringLiteral(" w=") + num(it.w) +
              QStringLiteral(" h=") + num(it.h) + QStringLiteral(" image=") + QString::number(it.picture.width()) + QLatin1Char('x') +
              QString::number(it.picture.height());
+        if (!it.label.isEmpty()) l += QStringLiteral(" label=") + quoted(it.label);
         break;
     case PrintItemKind::Raw:
         l += QStringLiteral("raw n=") + QString::number(it.raw.size()) + QStringLiteral(" hex=") + quoted(hexPairs(it.raw));

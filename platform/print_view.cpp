@@ -432,6 +432,11 @@ void PrintView::DrawPicture(const QImage& picture, double left, double top, doub
     const double dpiY = picture.dotsPerMeterY() > 0 ? picture.dotsPerMeterY() * 0.0254 : 96.0;
     if (right <= left) right = left + picture.width() * 1440.0 / dpiX;
     if (bottom <= top) bottom = top + picture.height() * 1440.0 / dpiY;
+    addPicture(picture, left, top, right, bottom, QString());
+}
+
+void PrintView::addPicture(const QImage& picture, double left, double top, double right, double bottom,
+                           const QString& label) {
     PrintItem it;
     it.kind = PrintItemKind::Picture;
     it.x = left;
@@ -439,7 +444,24 @@ void PrintView::DrawPicture(const QImage& picture, double left, double top, doub
     it.w = right - left;
     it.h = bottom - top;
     it.picture = picture;
+    it.label = label;
     addItem(std::move(it));
+}
+
+bool PrintView::DrawBarcode(BarcodeSymbology symbology, const QByteArray& data, double left, double top, double right,
+                            double bottom) {
+    if (!writable()) return false;
+    const BarcodePicture bar = makeBarcodePicture(symbology, data);
+    if (!bar.ok()) {
+        raiseError(ErrInvalidArgument, QStringLiteral("Barcode %1 cannot be drawn: %2").arg(bar.label, bar.error));
+        return false;
+    }
+    if (right <= left || bottom <= top) {
+        raiseError(ErrInvalidArgument, QStringLiteral("Barcode %1 has no room to be drawn").arg(bar.label));
+        return false;
+    }
+    addPicture(bar.image, left, top, right, bottom, bar.label);
+    return true;
 }
 
 void PrintView::addRawBlock(const QByteArray& bytes) {

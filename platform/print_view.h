@@ -22,6 +22,7 @@
 #pragma once
 
 #include "core/run_error.h"
+#include "platform/barcode_picture.h"
 #include "platform/print_document.h"
 
 #include <QByteArray>
@@ -171,6 +172,11 @@ public:
     // own size at 1440 dpi when right or bottom is not past left or top).
     void setPicture(const QImage& picture);
     void DrawPicture(const QImage& picture, double left, double top, double right, double bottom);
+    // Draws a barcode as a picture stretched to the rectangle; the dump shows
+    // its symbology and data. Data the symbology cannot hold draws nothing
+    // and gives false (ErrorText names the reason).
+    bool DrawBarcode(BarcodeSymbology symbology, const QByteArray& data, double left, double top, double right,
+                     double bottom);
 
     // Raw printer bytes in printing order on the current page: the
     // passthrough of receipt layouts. Only an open document takes them.
@@ -218,6 +224,7 @@ private:
     bool writable();
     PrintPage& targetPage();
     void addItem(PrintItem item);
+    void addPicture(const QImage& picture, double left, double top, double right, double bottom, const QString& label);
     void breakPageFor(double height);
     void placeSegment(const QString& segment);
     void addShape(int kind, double x1, double y1, double x2, double y2);

@@ -8,6 +8,7 @@
 #include "platform/print_view.h"
 
 #include <QFontInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -429,6 +430,52 @@ TEST(PrintView, TextInBoxWrapsInsideTheBoxAndPicturesKeepTheirSize) {
     const PrintItem pic = itemsOf(pv).at(1);
     EXPECT_NEAR(pic.w, 1440, 1) << "96 pixels at 96 dpi are one inch";
     EXPECT_NEAR(pic.h, 720, 1);
+}
+
+// Barcodes drawn as pictures must scan back to their data once printed:
+// the page is rendered as a printer would and read by zbarimg.
+TEST(PrintView, BarcodePicturesScanBackToTheirDataAndDumpTheirLabel) {
+    struct Case {
+        BarcodeSymbology symbology;
+        QByteArray data;
+        QString zbarType;
+    };
+    const Case cases[] = {
+        {BarcodeSymbology::Code39, "0456", QStringLiteral("CODE-39")},
+        {BarcodeSymbology::Code39, "K01A01-0078", QStringLiteral("CODE-39")},
+        {BarcodeSymbology::Code128, "231201001200235", QStringLiteral("CODE-128")},
+        {BarcodeSymbology::Ean13, "471234567890", QStringLiteral("EAN-13")},
+    };
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data.toStdString());
+        PrintView pv;
+        slipPage(pv);
+        pv.BeginDocument();
+        ASSERT_TRUE(pv.DrawBarcode(c.symbology, c.data, 300, 300, 4200, 1100));
+        const PrintItem bar = itemsOf(pv).at(0);
+        EXPECT_EQ(bar.label, barcodeSymbologyName(c.symbology) + QLatin1Char(':') + QString::fromLatin1(c.data));
+        EXPECT_TRUE(pv.dump().contains(QStringLiteral("label=\"") + bar.label + QLatin1Char('"')));
+        const QImage page = renderPageImage(pv.document(), 1, 300).copy(0, 0, 900, 500);
+        const QString png = dir.filePath(QStringLiteral("bar.png"));
+        ASSERT_TRUE(page.save(png));
+        QProcess zbar;
+        zbar.start(QStringLiteral("zbarimg"), {QStringLiteral("-q"), png});
+        ASSERT_TRUE(zbar.waitForFinished(30000)) << "zbarimg (zbar-tools) is needed";
+        const QString read = QString::fromLatin1(zbar.readAllStandardOutput()).trimmed();
+        QString want = c.zbarType + QLatin1Char(':') + QString::fromLatin1(c.data);
+        if (c.symbology == BarcodeSymbology::Ean13) want += QLatin1Char('0');  // the check digit zint adds
+        EXPECT_EQ(read, want);
+    }
+
+    PrintView pv;
+    slipPage(pv);
+    pv.BeginDocument();
+    EXPECT_FALSE(pv.DrawBarcode(BarcodeSymbology::Code39, "abc!", 300, 300, 4200, 1100)) << "not in Code 39";
+    EXPECT_FALSE(pv.DrawBarcode(BarcodeSymbology::Code39, "", 300, 300, 4200, 1100));
+    EXPECT_TRUE(pv.document().pages.at(0).items.isEmpty());
+    EXPECT_TRUE(pv.ErrorText().contains(QStringLiteral("code39:")));
 }
 
 TEST(PrintView, WritePdfReportsADeviceThatIsFull) {

@@ -76,6 +76,8 @@ struct Reader {
         c.payAmt[2] = num(rs, "PayAmt3");
         c.payAmt[3] = num(rs, "PayAmt4");
         c.payType = txt(rs, "PayType");
+        c.fileDate = txt(rs, "FileDate");
+        c.miscAmt = num(rs, "MiscAmt");
         return true;
     }
 
@@ -110,12 +112,15 @@ struct Reader {
         step(".02");
         if (c.grouped) {
             step(".02A");
+            const QString table = layout.tableFromColumns ? QStringLiteral(" TblName, TblSeq,") : QString();
             return conn.queryStatic(
-                QStringLiteral("SELECT OrderPID, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, RefKPType, Price,"
-                               " Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
-                               " WHERE RefCheckNo = ? AND NOT (Price <> 0 AND Amt = 0)"
-                               " GROUP BY OrderPID, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price, RefKPType"
-                               " ORDER BY OrderPID, TypeNo, ItemName"),
+                QStringLiteral("SELECT OrderPID,") + table +
+                    QStringLiteral(" TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, RefKPType, Price,"
+                                   " Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
+                                   " WHERE RefCheckNo = ? AND NOT (Price <> 0 AND Amt = 0)"
+                                   " GROUP BY OrderPID,") + table +
+                    QStringLiteral(" TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price, RefKPType"
+                                   " ORDER BY OrderPID,") + table + QStringLiteral(" TypeNo, ItemName"),
                 {checkKey});
         }
         step(".02D");
@@ -124,16 +129,25 @@ struct Reader {
 
     void readOrderId(RecordSet& lines) {
         step(".02E");
+        const auto takeTable = [this](const RecordSet& rs) {
+            if (!layout.tableFromColumns) return;
+            c.tblName = txt(rs, "TblName");
+            c.tblSeq = txt(rs, "TblSeq");
+        };
         if (!lines.eof()) {
             c.orderPID = txt(lines, "OrderPID");
+            takeTable(lines);
         } else {
             step(".02F");
             RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkKey});
             step(".02G");
-            if (!rs.eof()) c.orderPID = txt(rs, "OrderPID");
+            if (!rs.eof()) {
+                c.orderPID = txt(rs, "OrderPID");
+                takeTable(rs);
+            }
         }
         c.lastOrderPID = c.orderPID;
-        c.tableName = tablePartOf(c.orderPID);
+        c.tableName = layout.tableFromColumns ? c.tblName : tablePartOf(c.orderPID);
     }
 
     bool isDeposit(const QString& name) const {
@@ -213,7 +227,8 @@ struct Reader {
                     c.depositSum += amt;
                     continue;
                 }
-                if (itemName != QStringLiteral("支出") && (oneOf(type, {"IA", "NS", "SN", "SX"}) || refKP.isEmpty())) c.deductSum += amt;
+                if (itemName != QStringLiteral("支出") && (oneOf(type, {"IA", "NS", "SN", "SX"}) || (refKP.isEmpty() && !layout.deductByTypeOnly)))
+                    c.deductSum += amt;
                 const QString remark = c.grouped ? groupedRemark(pid, itemName, price) : (step(".18"), txt(lines, "Remark"));
                 if (!remark.isEmpty()) shown += QLatin1Char('[') + remark + QLatin1Char(']');
             } else {
@@ -223,6 +238,11 @@ struct Reader {
             }
 
             step(".20");
+            if (layout.freeRowsApart && amt == 0 && price != 0) {
+                const QString name = priceCap.isEmpty() ? itemName : itemName + QLatin1Char('-') + priceCap;
+                c.rows.append({CheckItemRow::Free, name, plainNumber(qty), QStringLiteral("招待"), name, plainNumber(price * qty)});
+                continue;
+            }
             QString namePart = shown;
             if (priceCap == QStringLiteral("時價"))
                 namePart += QLatin1Char('(') + (edition.marketPriceWord ? QStringLiteral("時價") : QString()) + plainNumber(price) + QLatin1Char(')');
@@ -256,8 +276,10 @@ struct Reader {
             QString name = txt(rs, "ItemName");
             const QString priceCap = txt(rs, "PriceCap");
             if (!priceCap.isEmpty()) name += QLatin1Char('-') + priceCap;
+            const QString itemName = name;
             if (value > 0) name += QLatin1Char('(') + plainNumber(value) + QLatin1Char(')');
-            c.freeRows.append({CheckItemRow::Free, name, plainNumber(qty), remark.isEmpty() ? QStringLiteral("招待") : remark});
+            c.freeRows.append({CheckItemRow::Free, name, plainNumber(qty), remark.isEmpty() ? QStringLiteral("招待") : remark, itemName,
+                               plainNumber(value)});
         }
     }
 
@@ -275,6 +297,7 @@ struct Reader {
         c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal) + QStringLiteral(" (會員編號:") + c.vipNo + QLatin1Char(')');
         if (rs.eof()) return;
         step(".09D");
+        c.memberFound = true;
         c.balance = num(rs, "TBonusAmt");
         const QString points = plainNumber(num(rs, "TPoint"));
         step(".09J");
@@ -333,7 +356,7 @@ struct Reader {
 
         if (c.payType == QLatin1String("X") || (c.cashAmt != 0 && !c.payType.isEmpty())) {
             step(c.payType == QLatin1String("X") ? ".31B" : ".31C");
-            QString cap[4];
+            QString* cap = c.payCaptions;
             getMainPayType(cap[0], cap[1], cap[2], &cap[3]);
             const QString money = QStringLiteral("#,##0");
             QString t = QStringLiteral("(");
@@ -355,6 +378,11 @@ struct Reader {
             double before = 0, after = 0;
             const QString card = QStringLiteral(" 會員卡號: ") + c.vipNo;
             if (GetTxnLog_VCard(c.vipNo, c.checkNo, kind, before, after, remark, &note)) {
+                c.movementFound = true;
+                c.movementKind = kind;
+                c.movementRemark = remark;
+                c.movementBefore = before;
+                c.movementAfter = after;
                 const bool noteShown = !note.trimmed().isEmpty();
                 static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
                 static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
@@ -440,6 +468,11 @@ GuestCheck readGuestCheck(const QString& checkNo, const CheckLayoutPolicy& layou
     if (getParamValue(QStringLiteral("PrintCheckNoSkip"), noSkip)) noSkip = noSkip.toUpper();
     if (r.edition.keepDotDotLines) noSkip = QStringLiteral("Y");
     r.readLines(lines, noSkip);
+    if (layout.footQuantity) {
+        r.step(".21Q");
+        RecordSet rs = r.conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ? AND Price >= 0"), {r.checkKey});
+        r.c.footQuantity = rs.eof() ? 0 : num(rs, "Qty");
+    }
     r.step(".21");
     r.c.countItems = switchOn("WS", "chkCountItem");
     r.readFreeList();

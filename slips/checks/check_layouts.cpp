@@ -5,10 +5,12 @@
 namespace qdx {
 namespace {
 
-const std::array<CheckLayoutPolicy, 1>& layoutTable() {
-    static const std::array<CheckLayoutPolicy, 1> rows{{
+const std::array<CheckLayoutPolicy, 2>& layoutTable() {
+    static const std::array<CheckLayoutPolicy, 2> rows{{
         {QStringLiteral("S1"), QStringLiteral("－"), QStringLiteral("*"), QStringLiteral(" ("), QStringLiteral(") "),
          DepositRule::NameBegins, true, SetHeadCount::ByEdition, true, true, 0, 13, true, true},
+        {QStringLiteral("VSPDC"), QStringLiteral(" -"), QStringLiteral("*ND"), QStringLiteral(" ("), QStringLiteral(")"),
+         DepositRule::None, false, SetHeadCount::Never, false, true, 0, 16, false, false, true, true, true, true},
     }};
     return rows;
 }
@@ -22,5 +24,6 @@ const CheckLayoutPolicy& checkLayout(const QString& name) {
 }
 
 const CheckLayoutPolicy& s1Layout() { return layoutTable().front(); }
+const CheckLayoutPolicy& vspdcLayout() { return layoutTable().at(1); }
 
 } // namespace qdx

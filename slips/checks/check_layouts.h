@@ -6,6 +6,11 @@
 //   layout | set part | "ND"/type>=100 | deposit lines     | ".." lines | set heads | grouped remark | card mask
 //   -------+----------+----------------+-------------------+------------+-----------+----------------+----------
 //   S1     | "－"     | "*"            | name begins 訂金抵扣 | skipped    | edition   | whole          | 13 chars
+//   VSPDC  | " -"     | "*ND"          | none              | kept       | never     | whole          | 16 chars
+//
+// The VSPDC row (the ESC/POS checks) also counts deductions only by item
+// type, keeps free lines apart as free rows, takes the table from the
+// lines' TblName and TblSeq and sums the quantity of the foot barcode.
 //
 // What the customer editions change is in check_editions.h; a layout says
 // here which of those edition rules it applies.
@@ -38,11 +43,18 @@ struct CheckLayoutPolicy {
     // edition has them).
     bool editionPrepaidExemption = true;  // an edition whose voucher sales are not summed
     bool editionDepositAsItem = true;     // an edition that prints deposit lines as items
+    // Rules of the ESC/POS checks.
+    bool deductByTypeOnly = false;  // lines without a kitchen type are not deductions by that alone
+    bool freeRowsApart = false;     // ungrouped free lines become free rows (text, quantity, value)
+    bool tableFromColumns = false;  // table name and sequence from TblName and TblSeq of the first line
+    bool footQuantity = false;      // reads the quantity of the lines with Price >= 0
 };
 
 // The row of a layout; the S1 row for an unknown name.
 const CheckLayoutPolicy& checkLayout(const QString& name);
 // The 80-mm guest check of the print form.
 const CheckLayoutPolicy& s1Layout();
+// The ESC/POS guest checks (39 and 32 columns, the barcode entry, the RAW job).
+const CheckLayoutPolicy& vspdcLayout();
 
 } // namespace qdx
