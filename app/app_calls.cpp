@@ -9,7 +9,7 @@ QDX_REGISTER_CALLS {
     registerCall("PrintByESC", "path port", [](CallArgs& a) -> CallResult {
         return qint64(static_cast<int>(PrintByESC(a.str(0), a.str(1))));
     });
-    registerCall("PrintOrder", "path printer", [](CallArgs& a) -> CallResult {
+    registerCall("fmQDXPrintSlip.PrintOrder", "path printer", [](CallArgs& a) -> CallResult {
         return qint64(static_cast<int>(PrintOrder(a.str(0), a.str(1))));
     });
     registerCall("IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult { return IsPrinterInstalled(a.str(0)); });

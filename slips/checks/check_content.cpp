@@ -76,6 +76,8 @@ struct Reader {
         c.payAmt[2] = num(rs, "PayAmt3");
         c.payAmt[3] = num(rs, "PayAmt4");
         c.payType = txt(rs, "PayType");
+        c.fileDate = txt(rs, "FileDate");
+        c.miscAmt = num(rs, "MiscAmt");
         return true;
     }
 
@@ -110,12 +112,15 @@ struct Reader {
         step(".02");
         if (c.grouped) {
             step(".02A");
+            const QString table = layout.tableFromColumns ? QStringLiteral(" TblName, TblSeq,") : QString();
             return conn.queryStatic(
-                QStringLiteral("SELECT OrderPID, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, RefKPType, Price,"
-                               " Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
-                               " WHERE RefCheckNo = ? AND NOT (Price <> 0 AND Amt = 0)"
-                               " GROUP BY OrderPID, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price, RefKPType"
-                               " ORDER BY OrderPID, TypeNo, ItemName"),
+                QStringLiteral("SELECT OrderPID,") + table +
+                    QStringLiteral(" TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, RefKPType, Price,"
+                                   " Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
+                                   " WHERE RefCheckNo = ? AND NOT (Price <> 0 AND Amt = 0)"
+                                   " GROUP BY OrderPID,") + table +
+                    QStringLiteral(" TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price, RefKPType"
+                                   " ORDER BY OrderPID,") + table + QStringLiteral(" TypeNo, ItemName"),
                 {checkKey});
         }
         step(".02D");
@@ -124,16 +129,25 @@ struct Reader {
 
     void readOrderId(RecordSet& lines) {
         step(".02E");
+        const auto takeTable = [this](const RecordSet& rs) {
+            if (!layout.tableFromColumns) return;
+            c.tblName = txt(rs, "TblName");
+            c.tblSeq = txt(rs, "TblSeq");
+        };
         if (!lines.eof()) {
             c.orderPID = txt(lines, "OrderPID");
+            takeTable(lines);
         } else {
             step(".02F");
             RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkKey});
             step(".02G");
-            if (!rs.eof()) c.orderPID = txt(rs, "OrderPID");
+            if (!rs.eof()) {
+                c.orderPID = txt(rs, "OrderPID");
+                takeTable(rs);
+            }
         }
         c.lastOrderPID = c.orderPID;
-        c.tableName = tablePartOf(c.orderPID);
+        c.tableName = layout.tableFromColumns ? c.tblName : tablePartOf(c.orderPID);
     }
 
     bool isDeposit(const QString& name) const {
@@ -220,7 +234,7 @@ struct Reader {
                     continue;
                 }
                 const bool deducts = itemName != QStringLiteral("支出") &&
-                                     (oneOf(type, {"IA", "NS", "SN", "SX"}) || (layout.deductWithoutDepartment && refKP.isEmpty()));
+                                     (oneOf(type, {"IA", "NS", "SN", "SX"}) || (refKP.isEmpty() && !layout.deductByTypeOnly));
                 const bool perRow = c.grouped && layout.deductPerRemarkRow;
                 if (deducts && !perRow) c.deductSum += amt;
                 const QString remark = c.grouped ? groupedRemark(pid, itemName, price, deducts && perRow) : (step(".18"), txt(lines, "Remark"));
@@ -234,6 +248,11 @@ struct Reader {
             }
 
             step(".20");
+            if (layout.freeRowsApart && amt == 0 && price != 0) {
+                const QString name = priceCap.isEmpty() ? itemName : itemName + QLatin1Char('-') + priceCap;
+                c.rows.append({CheckItemRow::Free, name, plainNumber(qty), QStringLiteral("招待"), name, plainNumber(price * qty)});
+                continue;
+            }
             QString namePart = shown;
             if (priceCap == QStringLiteral("時價"))
                 namePart += QLatin1Char('(') + (edition.marketPriceWord && layout.editionMarketPriceWord ? QStringLiteral("時價") : QString()) + plainNumber(price) + QLatin1Char(')');
@@ -271,8 +290,10 @@ struct Reader {
             QString name = txt(rs, "ItemName");
             const QString priceCap = txt(rs, "PriceCap");
             if (!priceCap.isEmpty()) name += QLatin1Char('-') + priceCap;
+            const QString itemName = name;
             if (value > 0) name += QLatin1Char('(') + plainNumber(value) + QLatin1Char(')');
-            c.freeRows.append({CheckItemRow::Free, name, plainNumber(qty), remark.isEmpty() ? QStringLiteral("招待") : remark});
+            c.freeRows.append({CheckItemRow::Free, name, plainNumber(qty), remark.isEmpty() ? QStringLiteral("招待") : remark, itemName,
+                               plainNumber(value)});
         }
     }
 
@@ -291,6 +312,7 @@ struct Reader {
         if (lines) c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal) + QStringLiteral(" (會員編號:") + c.vipNo + QLatin1Char(')');
         if (rs.eof()) return;
         step(".09D");
+        c.memberFound = true;
         c.balance = num(rs, "TBonusAmt");
         const QString points = plainNumber(num(rs, "TPoint"));
         if (!lines) return;
@@ -375,7 +397,7 @@ struct Reader {
         const bool cash = layout.cashPositiveBreakdown ? c.cashAmt > 0 : c.cashAmt != 0;
         if (c.payType == QLatin1String("X") || (cash && !c.payType.isEmpty())) {
             step(c.payType == QLatin1String("X") ? ".31B" : ".31C");
-            QString cap[4];
+            QString* cap = c.payCaptions;
             getMainPayType(cap[0], cap[1], cap[2], &cap[3]);
             const QString money = QStringLiteral("#,##0");
             QString t = QStringLiteral("(");
@@ -404,6 +426,11 @@ struct Reader {
             double before = 0, after = 0;
             const QString card = QStringLiteral(" 會員卡號: ") + c.vipNo;
             if (GetTxnLog_VCard(c.vipNo, c.checkNo, kind, before, after, remark, &note)) {
+                c.movementFound = true;
+                c.movementKind = kind;
+                c.movementRemark = remark;
+                c.movementBefore = before;
+                c.movementAfter = after;
                 const bool noteShown = !note.trimmed().isEmpty();
                 static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
                 static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
@@ -513,6 +540,11 @@ GuestCheck readGuestCheck(const QString& checkNo, const CheckLayoutPolicy& layou
         if (r.edition.keepDotDotLines) noSkip = QStringLiteral("Y");
     }
     r.readLines(lines, noSkip);
+    if (layout.footQuantity) {
+        r.step(".21Q");
+        RecordSet rs = r.conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ? AND Price >= 0"), {r.checkKey});
+        r.c.footQuantity = rs.eof() ? 0 : num(rs, "Qty");
+    }
     r.step(".21");
     if (layout.itemCount == ItemCountSource::Database) r.countItemsInDatabase();
     r.c.countItems = switchOn("WS", "chkCountItem");

@@ -28,6 +28,9 @@ struct CheckItemRow {
     enum Kind { Merge, Item, Free };
     Kind kind = Item;
     QString name, qty, amount;
+    // Free rows of the ESC/POS checks: the item name (with "-" and the price
+    // caption) and the free value, price times quantity.
+    QString itemName, value;
     QString text() const { return name + QLatin1Char('|') + qty + QLatin1Char('|') + amount + QLatin1Char(';'); }
 };
 
@@ -78,6 +81,17 @@ struct GuestCheck {
     QString signatureLine;
     QStringList movementLines, memberLines, voucherLines;
     double balance = 0;             // the member's TBonusAmt
+    bool memberFound = false;       // the member's CUST row was read
+
+    // Read for the ESC/POS checks.
+    QString tblName, tblSeq;        // of the first line or order (layouts with tableFromColumns)
+    QString fileDate;               // the check row's FileDate
+    double miscAmt = 0;
+    double footQuantity = 0;        // layouts with footQuantity
+    QString payCaptions[4];         // captions of pay types 1 to 4, when the breakdown prints
+    bool movementFound = false;     // the member card's movement of this check
+    QString movementKind, movementRemark;
+    double movementBefore = 0, movementAfter = 0;
 };
 
 // Reads check `checkNo` for a layout. `marker` (when given) is told each

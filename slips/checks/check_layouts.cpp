@@ -37,6 +37,8 @@ void narrowContent(CheckLayoutPolicy& p) {
 const std::vector<CheckLayoutPolicy>& layoutTable() {
     static const std::vector<CheckLayoutPolicy> rows{
         variant("S1", nullptr),
+        {QStringLiteral("VSPDC"), QStringLiteral(" -"), QStringLiteral("*ND"), QStringLiteral(" ("), QStringLiteral(")"),
+         DepositRule::None, false, SetHeadCount::Never, false, true, 0, 16, false, false, true, true, true, true},
         variant("58S1", [](CheckLayoutPolicy& p) {
             p.readNoSkipParam = false;   // ".." lines with amount 0 always go
             p.freeValue = FreeValueRule::Narrow;
@@ -47,7 +49,7 @@ const std::vector<CheckLayoutPolicy>& layoutTable() {
         }),
         variant("INV", [](CheckLayoutPolicy& p) {
             narrowContent(p);
-            p.deductWithoutDepartment = false;
+            p.deductByTypeOnly = true;
             p.deductPerRemarkRow = true;
             p.itemCount = ItemCountSource::Database;
             p.freeListRemarks = false;
@@ -66,7 +68,7 @@ const std::vector<CheckLayoutPolicy>& layoutTable() {
         variant("NF", [](CheckLayoutPolicy& p) {
             narrowContent(p);
             p.mergeRows = false;
-            p.deductWithoutDepartment = false;
+            p.deductByTypeOnly = true;
             p.deductPerRemarkRow = true;
             p.itemCount = ItemCountSource::Database;
             p.freeListRemarks = false;
@@ -99,5 +101,6 @@ const CheckLayoutPolicy& check58Layout() { return row("58S1"); }
 const CheckLayoutPolicy& invoiceLayout() { return row("INV"); }
 const CheckLayoutPolicy& compactLayout() { return row("INV_S"); }
 const CheckLayoutPolicy& noPreviewLayout() { return row("NF"); }
+const CheckLayoutPolicy& vspdcLayout() { return row("VSPDC"); }
 
 } // namespace qdx

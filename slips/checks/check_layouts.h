@@ -10,10 +10,15 @@
 //   INV    | " -"     | "*"            | none              | kept       | never     | whole          | 13 chars
 //   INV_S  | " -"     | "*"            | none              | kept       | never     | whole          | 13 chars
 //   NF     | " -"     | "*"            | none              | kept       | never     | whole          | 13 chars
+//   VSPDC  | " -"     | "*ND"          | none              | kept       | never     | whole          | 16 chars
 //
-// The narrower layouts also differ in what they read beside the lines
-// (invoices, the item count, the free list, the member and card lines); the
-// fields below the table name each rule.
+// The drawn 58S1, INV, INV_S and NF rows also differ in what they read
+// beside the lines (invoices, the item count, the free list, the member and
+// card lines); the fields below the table name each rule.
+//
+// The VSPDC row (the ESC/POS checks) also counts deductions only by item
+// type, keeps free lines apart as free rows, takes the table from the
+// lines' TblName and TblSeq and sums the quantity of the foot barcode.
 //
 // What the customer editions change is in check_editions.h; a layout says
 // here which of those edition rules it applies.
@@ -71,11 +76,15 @@ struct CheckLayoutPolicy {
     // edition has them).
     bool editionPrepaidExemption = true;  // an edition whose voucher sales are not summed
     bool editionDepositAsItem = true;     // an edition that prints deposit lines as items
-
+    // Rules of the ESC/POS checks.
+    bool deductByTypeOnly = false;  // lines without a kitchen type are not deductions by that alone
+    bool freeRowsApart = false;     // ungrouped free lines become free rows (text, quantity, value)
+    bool tableFromColumns = false;  // table name and sequence from TblName and TblSeq of the first line
+    bool footQuantity = false;      // reads the quantity of the lines with Price >= 0
+    // Rules of the further drawn checks.
     bool readInvoices = true;             // invoice numbers and card types go into the label
     bool readNoSkipParam = true;          // PrintCheckNoSkip (and the keeping editions) keep ".." lines
     bool mergeRows = true;                // a line of another order prints " .併單桌:" first
-    bool deductWithoutDepartment = true;  // a negative line without RefKPType counts as a deduction
     bool deductPerRemarkRow = false;      // grouped: each order line of the remark query adds its own amount
     bool wideHidesGroupedNegative = false;  // edition 3R57 lists no grouped negative-price line
     bool editionMarketPriceWord = true;   // an edition that writes "(時價" price ")"
@@ -105,5 +114,7 @@ const CheckLayoutPolicy& check58Layout();
 const CheckLayoutPolicy& invoiceLayout();
 const CheckLayoutPolicy& compactLayout();
 const CheckLayoutPolicy& noPreviewLayout();
+// The ESC/POS guest checks (39 and 32 columns, the barcode entry, the RAW job).
+const CheckLayoutPolicy& vspdcLayout();
 
 } // namespace qdx

@@ -1,0 +1,54 @@
+// qdxcall registrations of the ESC/POS guest checks and the barcode check
+// digits.
+#include "common/barcode_digits.h"
+#include "common/globals.h"
+#include "core/calls.h"
+#include "data/connection.h"
+#include "data/qdx6_settings.h"
+#include "slips/checks/check_barcodes.h"
+#include "slips/checks/check_escpos_entry.h"
+
+namespace qdx {
+namespace {
+
+void loadForCheck() {
+    if (IniFilePath.isEmpty()) InitGlobal();
+    EnsureDBConn();
+    if (CurOPDate.isEmpty()) InitQDX6();
+}
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    using Print = bool (*)(const QString&, const QString&, const QString&, const QString&);
+    const std::pair<const char*, Print> layouts[] = {
+        {"PrintCheckVSPDC", &PrintCheckVSPDC}, {"PrintCheckQunoS", &PrintCheckQunoS},
+        {"PrintCheckBarCode", &PrintCheckBarCode}, {"PrintCheck58mm", &PrintCheck58mm}};
+    for (const auto& [name, fn] : layouts) {
+        const CallFn call = [fn](CallArgs& a) -> CallResult {
+            loadForCheck();
+            return fn(a.str(0), a.str(1), a.str(2), a.str(3));
+        };
+        registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), "printer checkNo [changeMsg] [rePrintFlag]", call);
+        registerCall(name, "printer checkNo [changeMsg] [rePrintFlag]", call);
+    }
+    // The pieces of a check as the transports would send them, one a line.
+    registerCall("EscPosCheckPieces", "layout(VSPDC|QunoS|BarCode|58mm) checkNo [rePrintFlag]", [](CallArgs& a) -> CallResult {
+        loadForCheck();
+        const EscPosCheckPolicy& policy = escPosCheckPolicy(a.str(0));
+        const GuestCheck check = readGuestCheck(a.str(1), vspdcLayout());
+        if (!check.found) return escPosCheckOpening(policy).listing();
+        EscPosCheckSettings settings = loadEscPosCheckSettings(policy);
+        settings.rePrintFlag = a.str(2);
+        CheckPieces all = escPosCheckOpening(policy);
+        all.append(buildEscPosCheck(check, policy, settings));
+        return all.listing();
+    });
+    const CallFn checkSum = [](CallArgs& a) -> CallResult { return CheckSum21(a.str(0)); };
+    registerCall("frmTM88II.CheckSum21", "code", checkSum);
+    registerCall("CheckSum21", "code", checkSum);
+    registerCall("CheckDigitA", "code", [](CallArgs& a) -> CallResult { return QString(checkDigitA(a.str(0))); });
+    registerCall("CheckDigitB", "code", [](CallArgs& a) -> CallResult { return QString(checkDigitB(a.str(0))); });
+}
+
+} // namespace qdx

@@ -1,0 +1,221 @@
+#include "slips/orders/order_reprint.h"
+
+#include "common/format.h"
+#include "common/format_settings.h"
+#include "core/log.h"
+#include "core/trap.h"
+#include "core/ui.h"
+#include "core/val.h"
+#include "data/connection.h"
+#include "data/qdx6_settings.h"
+#include "data/record_values.h"
+#include "platform/settings_store.h"
+#include "slips/orders/order_service.h"
+#include "slips/orders/paged_rows.h"
+
+#include <algorithm>
+
+namespace qdx {
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+bool kpSwitch(const char* key) {
+    return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)) == QLatin1String("Y");
+}
+
+struct ReprintLine {
+    double typeNo = 0;
+    QString itemName, itemType, priceCap, servType, remark;
+    double price = 0, qty = 0, amt = 0;
+};
+
+ReprintLine lineOf(const RecordSet& rs, bool withRemark) {
+    ReprintLine l;
+    l.typeNo = Val(rs.text(QStringLiteral("TypeNo")));
+    l.itemName = rs.text(QStringLiteral("ItemName"));
+    l.itemType = rs.text(QStringLiteral("ItemType"));
+    l.priceCap = rs.text(QStringLiteral("PriceCap"));
+    l.servType = rs.text(QStringLiteral("ServType"));
+    l.price = Val(rs.text(QStringLiteral("Price")));
+    l.qty = Val(rs.text(QStringLiteral("Qty")));
+    l.amt = Val(rs.text(QStringLiteral("Amt")));
+    if (withRemark) l.remark = rs.text(QStringLiteral("Remark"));
+    return l;
+}
+
+// The lines of the order on its day. The summed groups are put in order
+// here, by code point, so that every database lists them alike whatever its
+// collation.
+QList<ReprintLine> readLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
+    QVariantList values = onDayValues(orderDate);
+    values.append(bound(orderPID));
+    const QString where = QStringLiteral(" FROM ORDERI WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?");
+    QList<ReprintLine> lines;
+    if (summed) {
+        RecordSet rs = requireConnection().query(
+            QStringLiteral("SELECT TypeNo, ItemName, ItemType, PriceCap, ServType, Price, SUM(Qty) AS Qty, SUM(Amt) AS Amt") + where +
+                QStringLiteral(" GROUP BY TypeNo, ItemName, ItemType, PriceCap, ServType, Price"),
+            values);
+        for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, false));
+        std::stable_sort(lines.begin(), lines.end(), [](const ReprintLine& a, const ReprintLine& b) {
+            if (a.typeNo != b.typeNo) return a.typeNo < b.typeNo;
+            if (const int c = QString::compare(a.itemName, b.itemName)) return c < 0;
+            if (const int c = QString::compare(a.priceCap, b.priceCap)) return c < 0;
+            if (const int c = QString::compare(a.servType, b.servType)) return c < 0;
+            return a.price < b.price;
+        });
+        return lines;
+    }
+    QString sql = QStringLiteral("SELECT *") + where;
+    if (!splitRemark.isEmpty()) {
+        sql += QStringLiteral(" AND Remark = ?");
+        values.append(splitRemark);
+    }
+    RecordSet rs = requireConnection().query(sql + QStringLiteral(" ORDER BY OrderTime, ListNo"), values);
+    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, true));
+    return lines;
+}
+
+bool isTakeAwayTable(const QString& tblName) {
+    const QString head = tblName.left(2);
+    return head == QStringLiteral("外賣") || head == QStringLiteral("外帶") || head == QStringLiteral("外送");
+}
+
+} // namespace
+
+bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& orderDate, const std::optional<QString>& itemSum,
+                  const std::optional<QString>& splitRemarkArg) {
+    PrintView& pv = form.view();
+    const bool printed = trapped(QStringLiteral("frmTM88II_RePrintOrder"), [&] {
+        const QString printer = GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("OPrinter"));
+        if (!form.IsPrinterInstalled(printer)) {
+            MsgText = QStringLiteral("沒有安裝印表機:") + printer;
+            MsgBox(MsgText, vbExclamation);
+            return false;
+        }
+        pv.setDeviceName(printer);
+
+        QString tblName, custTotal, areaNo, tblNo, headerPID;
+        {
+            QVariantList values = onDayValues(orderDate);
+            values.append(bound(orderPID));
+            RecordSet h = requireConnection().query(
+                QStringLiteral("SELECT * FROM ORDERH WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?"),
+                values);
+            if (h.eof()) {
+                MsgText = QStringLiteral("無法讀取點單資料");
+                MsgBox(MsgText, vbCritical);
+                return false;
+            }
+            headerPID = h.text(QStringLiteral("OrderPID"));
+            tblName = h.text(QStringLiteral("TblName"));
+            custTotal = h.text(QStringLiteral("CustTotal"));
+            areaNo = h.text(QStringLiteral("AreaNo"));
+            tblNo = h.text(QStringLiteral("TblNo"));
+        }
+        const QString splitRemark = splitRemarkArg.value_or(QString());
+        const bool summed = itemSum.value_or(QStringLiteral("Y")) != QLatin1String("N");
+        const QList<ReprintLine> lines = readLines(orderPID, orderDate, summed, splitRemark);
+        if (lines.isEmpty()) {
+            MsgText = QStringLiteral("無法讀取點單明細資料");
+            MsgBox(MsgText, vbCritical);
+            return false;
+        }
+
+        form.OrderSlipTitle = orderPID + (splitRemark.isEmpty() ? QStringLiteral(" 點單彙總") : QStringLiteral(" 轉入點單"));
+        const bool hideTime = HideTimeMark == QLatin1String("Y");
+        const QString tableWord = hideTime ? tblName : orderPID;
+        pv.setJobName(QStringLiteral("補印<") + tableWord + QLatin1Char('>') + orderDate);
+        const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
+        const auto rule = [&] { pv.DrawLine(form.LeftOffset, pv.CurrentY(), form.LeftOffset + form.LineWidth, pv.CurrentY()); };
+
+        pv.BeginDocument();
+        pv.setTextAlign(6);
+        pv.setCurrentY(form.TopOffset + 100);
+        pv.setCurrentX(form.LeftOffset + 500);
+        pv.setFontSize(14);
+        pv.setFontBold(true);
+        pv.WriteText(QStringLiteral("桌次:") + tableWord + kCrLf);
+        pv.setFontSize(12);
+        pv.setCurrentY(pv.CurrentY() + 50);
+        pv.setLineSpacing(110);
+        pv.setSpacingValue(50);
+        pv.WriteText((hideTime ? tblName : form.OrderSlipTitle) + QStringLiteral("     ") + QStringLiteral("客數:") +
+                     plainNumber(Val(custTotal)) + kCrLf);
+        pv.setCurrentY(pv.CurrentY() + 50);
+        rule();
+        pv.setFontBold(false);
+        pv.setTableBorder(0);
+        if (noAmounts)
+            pv.PrintTable(QStringLiteral("<2650|>900"), QString(), QStringLiteral("      品名|數量;"));
+        else
+            pv.PrintTable(QStringLiteral("<2050|^650|>880"), QString(), QStringLiteral("      品名|數量|金額;"));
+        pv.setFontBold(false);
+        rule();
+        pv.setCurrentY(pv.CurrentY() + 100);
+
+        pv.setTextAlign(6);
+        pv.setFontSize(13);
+        pv.setFontBold(false);
+        double total = 0;
+        for (const ReprintLine& l : lines) {
+            // An item ordered and returned sums to nothing.
+            if (l.qty == 0) continue;
+            QString name = l.itemName;
+            if (!l.servType.isEmpty() && !isTakeAwayTable(tblName)) name += QLatin1Char('[') + l.servType + QLatin1Char(']');
+            name = pagedItemName(name, l.itemType, false);
+            if (!l.priceCap.isEmpty()) name += QLatin1Char('-') + l.priceCap;
+            const bool isFree = l.price != 0 && l.amt == 0;
+            if (noAmounts)
+                pv.PrintTable(QStringLiteral("2650|>900"), QString(),
+                              name + (isFree ? QStringLiteral("[招待]") : QString()) + QLatin1Char('|') + plainNumber(l.qty) + QLatin1Char(';'));
+            else
+                pv.PrintTable(QStringLiteral("2120|^580|>880"), QString(),
+                              name + QLatin1Char('|') + plainNumber(l.qty) + QLatin1Char('|') +
+                                  (isFree ? QStringLiteral("招待") : plainNumber(l.amt)) + QLatin1Char(';'));
+            if (!l.remark.isEmpty()) pv.PrintTable(QStringLiteral("<3680;"), QString(), QStringLiteral(" >> ") + l.remark + QLatin1Char(';'));
+            total += l.amt;
+        }
+        rule();
+
+        pv.setFontSize(12);
+        pv.setFontBold(true);
+        pv.setTextAlign(6);
+        pv.setCurrentY(pv.CurrentY() + 100);
+        if (kpSwitch("chkPrintOrderTotal")) {
+            const auto totalRow = [&](const QString& caption, double value) {
+                pv.PrintTable(QStringLiteral(">1800|<1600;"), QString(), caption + QLatin1Char('|') + FormatAmt(value) + QStringLiteral("元;"),
+                              true);
+            };
+            totalRow(QStringLiteral("小計:"), total);
+            if (kpSwitch("chkPrintOrderSVC")) {
+                double service = 0, amount = 0, deduct = 0;
+                CalcOrderService(form.ServiceRate, orderDate, headerPID, areaNo, tblNo, tblName, service, amount, deduct);
+                totalRow(QStringLiteral("總消費:"), amount);
+                // The form's service caption is empty: the cell reads ":".
+                totalRow(QStringLiteral(":"), service);
+                if (deduct != 0) totalRow(QStringLiteral("抵扣額:"), deduct);
+                totalRow(QStringLiteral("總金額:"), amount + service + deduct);
+            }
+        } else {
+            pv.setFontSize(10);
+            pv.setCurrentX(form.LeftOffset + 50);
+            pv.WriteText(QStringLiteral("<補印點單>  合計: ") + FormatAmt(total));
+            pv.setFontBold(false);
+        }
+        const bool sent = pv.EndDocument();
+        pv.setTableBorder(4);
+        if (!sent) {
+            LogError(QStringLiteral("frmTM88II_RePrintOrder"), RunError{pv.Error() ? pv.Error() : int(ErrDeviceIO), pv.ErrorText()});
+            return false;
+        }
+        return true;
+    }, false);
+    // A reprint stopped half way leaves no document behind.
+    pv.KillDocument();
+    return printed;
+}
+
+} // namespace qdx
