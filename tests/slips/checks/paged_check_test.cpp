@@ -129,14 +129,17 @@ TEST_P(PagedCheck, ItemsBreakAbove7400AndTotalsMoveOn) {
     // Few enough items to stay on one page but ending below 6280: totals on a new page.
     DBConn->execute(QStringLiteral("DELETE FROM ORDERI"));
     form_ = std::make_unique<OrderPrintForm>(QString());
-    addLines(24);
+    addLines(18);
     d = paged();
     bool secondPage = false, totalsOnIt = false;
     for (const QString& l : d) {
         if (l.startsWith(QLatin1String("p2 box"))) secondPage = true;
         if (l.startsWith(QLatin1String("p2 row")) && l.contains(s("消費金額:"))) totalsOnIt = true;
     }
-    if (yOf(form_->view().dump(), s("菜23")) > 6280) EXPECT_TRUE(secondPage && totalsOnIt) << d.join(QLatin1Char('\n')).toStdString();
+    const int lastItemY = yOf(form_->view().dump(), s("菜17"));
+    EXPECT_GT(lastItemY, 6280);
+    EXPECT_LE(lastItemY, 7400) << "the items stay on the first page";
+    EXPECT_TRUE(secondPage && totalsOnIt) << d.join(QLatin1Char('\n')).toStdString();
 }
 
 TEST_P(PagedCheck, GroupedJoinFreeLinesMergeAndDeduction) {
