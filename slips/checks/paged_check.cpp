@@ -192,10 +192,11 @@ struct PagedCheck {
     }
 
     // The guest count of an order that joins the check: the grouped join
-    // carries it; order lines do not, so the plain mode asks the order.
+    // carries it; order lines do not, so the plain mode asks the order of
+    // the check (the count stays as it was when there is none).
     double guestsOf(const RecordSet& line, const QString& pid) {
         if (grouped) return num(line, "CustTotal");
-        RecordSet h = conn.query(QStringLiteral("SELECT CustTotal FROM ORDERH WHERE OrderPID = ? ORDER BY OrderDate DESC"), {pid});
+        RecordSet h = conn.query(QStringLiteral("SELECT CustTotal FROM ORDERH WHERE CheckNo = ? AND OrderPID = ?"), {key, pid});
         return h.eof() ? head.custTotal : num(h, "CustTotal");
     }
 
