@@ -138,10 +138,10 @@ TEST_P(KitchenList58, OrderFormRowsAndRules) {
     EXPECT_EQ(dumpCells(dump).value(0), QStringLiteral("      品名|數|金額"));
     EXPECT_TRUE(dump.contains(QStringLiteral("cols=\"<1400|^550|>750\""))) << dump.toStdString();
     EXPECT_TRUE(dump.contains(QStringLiteral("cols=\"<1500|^550|>650\""))) << dump.toStdString();
-    // The remark stays in the row, "[招]" marks the free line, "餐後上" is
+    // The remark stays in the row, "[招]" marks every free line, "餐後上" is
     // listed, and return and rush rows carry their words.
     EXPECT_EQ(bodyCells(dump), (QStringList{QStringLiteral("牛肉麵 -[少辣]|2|200"), QStringLiteral("招待湯[招]|1|0"),
-                                            QStringLiteral("炒飯 退2份|退|-200"), QStringLiteral("催菜 0份|快|0"),
+                                            QStringLiteral("炒飯 退2份|退|-200"), QStringLiteral("催菜[招] 0份|快|0"),
                                             QStringLiteral("甜湯 -[餐後上]|1|50")}));
     EXPECT_FALSE(dump.contains(QStringLiteral("row font=\"Arial\" size=12 bold=1"))) << "rows are never bold";
     // Red only for the return and the rush, not for quantity 2 under KPItemRed2.
@@ -181,7 +181,8 @@ TEST_P(KitchenList58, SortModes) {
         // By type and ListNo: StoreID does not reorder the type-1 lines.
         {"T", {"湯|1", "麵線|1", "牛肉麵|1", "炒飯|1", "炒飯|2"}},
         {"Y", {"麵線|1", "牛肉麵|1", "湯|1", "炒飯|3"}},
-        {"G", {"麵線|1", "牛肉麵|1", "湯|1", "炒飯|3"}},
+        // Without the type: by StoreID, then name.
+        {"G", {"牛肉麵|1", "麵線|1", "湯|1", "炒飯|3"}},
         {"S", {"麵線|1", "牛肉麵|1", "湯|1", "炒飯|1", "炒飯|2"}},
         // Modes of the kitchen-port list only keep ListNo order here.
         {"NAME", {"炒飯|1", "牛肉麵|1", "炒飯|2", "湯|1", "麵線|1"}},
