@@ -24,13 +24,14 @@ const QByteArray kSp70("\x1b\x33\x46", 3), kSp20("\x1b\x33\x14", 3), kSp80("\x1b
 const QByteArray kFeed("\x1b\x64\x01", 3), kCut("\x1b\x69\x01", 3);
 const QByteArray kRule = QByteArray(42, '-') + '\n';
 
-QByteArray listJob(const QString& title, const QString& guest, const QList<QByteArray>& rows, bool cut) {
+// `rows`: the item lines and their remark lines; `count`: the items.
+QByteArray listJob(const QString& title, const QString& guest, const QList<QByteArray>& rows, int count, bool cut) {
     QByteArray b = kInit + kLeft + kWide + kSp70 + L(QStringLiteral(" <<") + title + QStringLiteral(">>")) + kBig +
                    L(QStringLiteral("桌次: [A1-1]  ") + guest) + kNormal + kSp70 + L(QStringLiteral(" ")) +
                    L(QStringLiteral("點單人員: ")) + L(QStringLiteral("點單時間: 2026-     印單:12:34")) + kSp20 +
                    L(QStringLiteral("               品名 x數量 ")) + kRule + kSp80 + kWide;
     for (const QByteArray& r : rows) b += r;
-    b += kNormal + kRule + kSp20 + T(QStringLiteral("  <本次點單共%1項>").arg(rows.size())) + kSp70 +
+    b += kNormal + kRule + kSp20 + T(QStringLiteral("  <本次點單共%1項>").arg(count)) + kSp70 +
          L(QStringLiteral("  <2026/12/14>")) + kFeed;
     if (cut) b += kCut;
     return b;
@@ -60,7 +61,7 @@ protected:
         if (printerName().isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         setParam(QStringLiteral("KPPrintESC"), QStringLiteral("Y"));
-        setParam(QStringLiteral("chkPrintKPortCust"), QStringLiteral("Y"));
+        setRegistry(QStringLiteral("chkPrintKPortCust"), QStringLiteral("Y"));
     }
     KitchenPortArgs args(const char* list = "Y", const char* item = "Y") const {
         KitchenPortArgs a;
@@ -108,7 +109,7 @@ TEST_P(KitchenEsc, ListAndStripsByteForByteWithAndWithoutCut) {
         EXPECT_EQ(jobs[0], listJob(title, QStringLiteral("3位"),
                                    {L(QStringLiteral("牛肉麵 x1")), L(QStringLiteral("  ->不要蔥")), L(QStringLiteral(" (加辣)  x1")),
                                     L(QStringLiteral("炒飯 x-2")), L(long45 + QStringLiteral(" x1")), L(chinese20 + QStringLiteral(" x1"))},
-                                   cut))
+                                   5, cut))
             << jobs[0].toHex(' ').toStdString();
         EXPECT_EQ(jobs[1], stripJob(title, row40(QStringLiteral("牛肉麵 x1")), QStringLiteral("不要蔥"), cut));
         EXPECT_EQ(jobs[2], stripJob(title, row40(QStringLiteral(" (加辣)  x1")), QString(), cut));

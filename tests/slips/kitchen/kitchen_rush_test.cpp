@@ -8,6 +8,7 @@
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "support/kitchen_fixture.h"
+#include "support/test_home.h"
 
 using namespace qdx;
 using namespace qdxtest;
@@ -214,6 +215,31 @@ TEST_P(KitchenKds, RefusedJobMarksNothing) {
     EXPECT_EQ(ks, QStringLiteral("keep"));
     EXPECT_TRUE(errText().contains(QStringLiteral("(PrintKDSitem)"))) << errText().toStdString();
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM ORDERI WHERE KSMark IS NOT NULL")), 0);
+}
+
+// The three entries through qdxcall on the same database: the ESC/POS
+// print, a rush and a kitchen-display strip with its number.
+TEST_P(KitchenKds, QdxcallRunsTheEntries) {
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
+    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    addOrder({});
+    const QList<qint64> rnos = addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}, {"炒飯"}});
+    addPort(QStringLiteral("K1"), QStringLiteral("EPSONTM"), printerName(), QStringLiteral("Y"), QString());
+    QProcessEnvironment env = home_.env();
+    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
+    const QString r0 = QString::number(rnos[0]), r1 = QString::number(rnos[1]);
+    const QString input = QStringLiteral("frmTMSlip.ESCKPort\tA1-1\t%1\tK1\t%2\tY\tN\n"
+                                         "fmQDXPrintSlip.PrintKPFire\t%3\n"
+                                         "frmTMSlip.PrintKDSitem\t炒飯\t%4\t%5\tK1\t%2\tY\tY\n")
+                              .arg(QString::fromLatin1(kTime), printerName(), r0 + QLatin1Char(',') + r1, r0, r1);
+    const qsizetype before = capture().jobs().size();
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, env, input.toUtf8());
+    EXPECT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList out = QString::fromUtf8(r.out).split(QLatin1Char('\n'));
+    EXPECT_TRUE(out.contains(QStringLiteral("KPortSlipNo=1"))) << r.out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("pvKSMark=0002"))) << r.out.toStdString();
+    EXPECT_TRUE(capture().waitForJobs(int(before) + 3));
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM ORDERI WHERE Remark = '*>' AND KSMark IS NULL")), 1);
 }
 
 QDX_SCHEMA_DB_BACKENDS(KitchenRush);
