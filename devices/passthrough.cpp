@@ -21,26 +21,43 @@ void sendBlock(qint64 deviceContext, QByteArrayView payload) {
 }
 
 template <typename Fn>
-void guarded(const char* procedure, Fn&& fn) {
+void guarded(const QString& procedure, Fn&& fn) {
     try {
         fn();
     } catch (const QdxError& e) {
-        ShowError(QString::fromLatin1(procedure), e.error());
+        ShowError(procedure, e.error());
     }
+}
+
+template <typename Fn>
+void guarded(const char* procedure, Fn&& fn) {
+    guarded(QString::fromLatin1(procedure), std::forward<Fn>(fn));
 }
 
 } // namespace
 
 void EscText(qint64 deviceContext, const QString& text) {
-    guarded("frmTM88II_EscText", [&] { sendBlock(deviceContext, toCp950(text).view()); });
+    EscText(deviceContext, text, QStringLiteral("frmTM88II_EscText"));
 }
 
 void EscTextLF(qint64 deviceContext, const QString& text) {
-    guarded("frmTM88II_EscTextLF", [&] { sendBlock(deviceContext, toCp950(text).raw() + '\n'); });
+    EscTextLF(deviceContext, text, QStringLiteral("frmTM88II_EscTextLF"));
 }
 
 void EscByte(qint64 deviceContext, const QByteArray& bytes) {
-    guarded("frmTM88II_EscByte", [&] { sendBlock(deviceContext, bytes); });
+    EscByte(deviceContext, QByteArrayView(bytes), QStringLiteral("frmTM88II_EscByte"));
+}
+
+void EscText(qint64 deviceContext, const QString& text, const QString& procedure) {
+    guarded(procedure, [&] { sendBlock(deviceContext, toCp950(text).view()); });
+}
+
+void EscTextLF(qint64 deviceContext, const QString& text, const QString& procedure) {
+    guarded(procedure, [&] { sendBlock(deviceContext, toCp950(text).raw() + '\n'); });
+}
+
+void EscByte(qint64 deviceContext, QByteArrayView bytes, const QString& procedure) {
+    guarded(procedure, [&] { sendBlock(deviceContext, bytes); });
 }
 
 void EscByte2(qint64 deviceContext, const QByteArray& bytes) {

@@ -20,6 +20,12 @@ void EscText(qint64 deviceContext, const QString& text);
 void EscTextLF(qint64 deviceContext, const QString& text);
 // All bytes in one block.
 void EscByte(qint64 deviceContext, const QByteArray& bytes);
+
+// The same sends for a form of its own: a failure is shown and recorded
+// under `procedure` ("frmTMSlip_EscText", ...) in place of the default name.
+void EscText(qint64 deviceContext, const QString& text, const QString& procedure);
+void EscTextLF(qint64 deviceContext, const QString& text, const QString& procedure);
+void EscByte(qint64 deviceContext, QByteArrayView bytes, const QString& procedure);
 // The first 128 bytes in one block, the rest (when any) in a second.
 void EscByte2(qint64 deviceContext, const QByteArray& bytes);
 

@@ -10,6 +10,7 @@
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_esc.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_list.h"
 #include "slips/kitchen/kitchen_strip_pass.h"
@@ -26,10 +27,7 @@ void logLine(const QString& text) {
 
 KitchenRoutes defaultRoutes() {
     KitchenRoutes r;
-    r.escKPort = [](KitchenSlipForm&, const KitchenPortArgs&) {
-        logLine(QStringLiteral("frmTMSlip.ESCKPort: not built"));
-        return false;
-    };
+    r.escKPort = [](KitchenSlipForm&, const KitchenPortArgs& a) { return ESCKPort(a); };
     r.stripPass = runStripPass;
     return r;
 }

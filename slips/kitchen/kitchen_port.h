@@ -53,8 +53,8 @@ struct KitchenPortJob {
     RecordSet lines;   // static: the list and the strips walk it, may replace it
 };
 
-// The routes of the print: the strip pass, and the ESC/POS route, which
-// until built logs that it is not built and gives False.
+// The routes of the print: the strip pass, and the ESC/POS route
+// (kitchen_esc); a test may put others in their place.
 struct KitchenRoutes {
     // frmTMSlip.ESCKPort: the whole print as ESC/POS.
     std::function<bool(KitchenSlipForm&, const KitchenPortArgs&)> escKPort;

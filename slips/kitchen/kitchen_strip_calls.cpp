@@ -8,6 +8,7 @@
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_esc.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_port.h"
 #include "slips/kitchen/kitchen_strips.h"
@@ -78,6 +79,7 @@ QDX_REGISTER_CALLS {
                      return ok;
                  });
     registerStrip("frmTMSlip.PrintKPortRed", PrintKPortRed);
+    registerStrip("frmTMSlip.ESCKPortItem", ESCKPortItem);
     registerStrip("frmTMSlip.PrintKPortItem_A1PS", PrintKPortItem_A1PS);
     registerStrip("frmTMSlip.PrintKPortItem_2018", PrintKPortItem_2018);
     registerStrip("frmTMSlip.PrintKPortItem_VQ", PrintKPortItem_VQ);

@@ -1,0 +1,207 @@
+#include "slips/kitchen/kitchen_rush.h"
+
+#include "common/format.h"
+#include "core/clock.h"
+#include "core/log.h"
+#include "core/run_error.h"
+#include "core/ui.h"
+#include "core/val.h"
+#include "data/connection.h"
+#include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_form.h"
+#include "slips/kitchen/kitchen_strips.h"
+#include "slips/orders/dispatcher_form.h"
+
+#include <QStringList>
+
+namespace qdx {
+namespace {
+
+const QString kFireProc = QStringLiteral("fmQDXPrintSlip_PrintKPFire");
+const QString kSlipProc = QStringLiteral("fmQDXPrintSlip_PrintFire");
+const QString kSeparator = QStringLiteral("------");
+
+void logLine(const QString& text) {
+    MsgText = text;
+    WriteLog(MsgText);
+}
+
+// "?, ?, ?" for the numbers, which go into `values`.
+QString inList(const QList<qint64>& rnos, QVariantList& values) {
+    QStringList marks;
+    for (qint64 r : rnos) {
+        marks << QStringLiteral("?");
+        values << r;
+    }
+    return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The printer of a fixed port ("PK" kitchen, "PB" bar) from the per-user
+// store: empty when its type or both its switches are empty; a serial or
+// parallel port name prints on "CPrinter".
+QString fixedPortPrinter(const QString& port) {
+    const QString p = port == QLatin1String("PK") ? QStringLiteral("K") : QStringLiteral("B");
+    QString printer = kitchenRegistryValue(p + QStringLiteral("Printer"));
+    if (kitchenRegistryValue(p + QStringLiteral("PrinterType")).isEmpty()) printer.clear();
+    if (kitchenRegistryValue(p + QStringLiteral("PrintList")).isEmpty() &&
+        kitchenRegistryValue(p + QStringLiteral("PrintItem")).isEmpty())
+        printer.clear();
+    const QString head = printer.left(3);
+    if (head == QLatin1String("COM") || head == QLatin1String("LPT")) printer = QStringLiteral("CPrinter");
+    return printer;
+}
+
+// A red strip for a line of a strip-only port, on that port's printer.
+void rushStrip(qint64 rno, const QString& printer) {
+    RecordSet line = requireConnection().queryStatic(
+        QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND RNo = ?"), {rno});
+    KitchenSlipForm& form = kitchenSlipForm();
+    if (form.IsPrinterInstalled(printer)) {
+        form.view().setDeviceName(printer);
+        if (!line.eof()) PrintKPortRed(line, StripArgs{QStringLiteral("補單"), 0, QStringLiteral("0"), QStringLiteral("[FIRE]")});
+    } else {
+        logLine(QStringLiteral("出單機:") + printer + QStringLiteral("未安裝"));
+    }
+}
+
+// The port's printer, or empty when the port gets no rush slip (no printer,
+// or a strip-only port whose lines got their strips here).
+QString routeLine(const QString& port, qint64 rno) {
+    QString printer;
+    if (port == QLatin1String("PK") || port == QLatin1String("PB")) printer = fixedPortPrinter(port);
+    if (!printer.isEmpty()) return printer;
+    RecordSet kp = requireConnection().queryStatic(QStringLiteral("SELECT * FROM KPORT WHERE KPort = ?"), {port});
+    const auto col = [&](const char* name) { return kp.eof() ? QString() : kp.text(QString::fromLatin1(name)); };
+    const QString type = col("KPortType");
+    printer = type.isEmpty() ? QString() : col("KPortName");
+    if (col("PrintList").isEmpty() && !printer.isEmpty() && col("PrintItem") == QLatin1String("Y") &&
+        type == QLatin1String("EPSONTM")) {
+        rushStrip(rno, printer);
+        printer.clear();
+    }
+    return printer;
+}
+
+void rule(PrintView& pv, double before, double after) {
+    pv.setCurrentY(pv.CurrentY() + before);
+    pv.DrawLine(pv.MarginLeft() + 50, pv.CurrentY(), pv.MarginLeft() + 3600, pv.CurrentY());
+    pv.setCurrentY(pv.CurrentY() + after);
+}
+
+// The rush slip of one port, drawn red on the kitchen form's control. A
+// failing slip is recorded and thrown away whole.
+void PrintFire(const QString& port, const QString& orderId, const QString& psRNo, const QList<qint64>& rnos,
+               const QString& printer) {
+    logLine(QStringLiteral("PrintFire:") + port + QLatin1Char('/') + orderId + QLatin1Char('/') + psRNo + QLatin1Char('/') + printer);
+    KitchenSlipForm& form = kitchenSlipForm();
+    if (!form.IsPrinterInstalled(printer)) {
+        MsgText = QStringLiteral("出單機未安裝");
+        WriteLog(QStringLiteral("PrintFire:") + MsgText);
+        return;
+    }
+    PrintView& pv = form.view();
+    try {
+        QVariantList values;
+        const QString in = inList(rnos, values);
+        values << port;
+        RecordSet items = requireConnection().queryStatic(
+            QStringLiteral("SELECT ItemName, Qty, Remark FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in +
+                QStringLiteral(" AND KPort = ?"),
+            values);
+        pv.setDeviceName(printer);
+        pv.setJobName(QStringLiteral("催菜單"));
+        pv.BeginDocument();
+        pv.setFontName(QStringLiteral("Arial"));
+        pv.setFontBold(false);
+        pv.setTextColor(255);
+        pv.setFontName(kRedDriverFont);
+        pv.setFontSize(14);
+        pv.WriteLine(QStringLiteral("<< ") + QStringLiteral(" >>"));
+        pv.setLineSpacing(110);
+        pv.setSpacingValue(50);
+        pv.setFontName(QStringLiteral("新細明體"));
+        pv.WriteLine(QStringLiteral(" 桌 號: ") + orderId);
+        pv.WriteLine(QStringLiteral(" 人 員: QK"));
+        pv.setFontSize(12);
+        pv.WriteLine(QStringLiteral(" 時 間: ") + FormatDate(Now(), QStringLiteral("MM/DD  hh:mm:ss")));
+        rule(pv, 100, 100);
+        pv.setFontSize(16);
+        for (; !items.eof(); items.moveNext())
+            pv.WriteLine(QStringLiteral("  ** ") + items.text(QStringLiteral("ItemName")) + QStringLiteral(" X ") +
+                         plainNumber(Val(items.text(QStringLiteral("Qty")))) + QStringLiteral("  ") +
+                         items.text(QStringLiteral("Remark")));
+        rule(pv, 50, 300);
+        pv.WriteLine(QStringLiteral("      ...<< ") + orderId + QStringLiteral(" >>..."));
+        pv.setTextColor(0);
+        pv.setFontName(kBellDriverFont);
+        pv.WriteText(QStringLiteral("C"));
+        const int errorsBefore = pv.errorsInDocument();
+        if (!pv.EndDocument() || pv.errorsInDocument() != errorsBefore)
+            ShowError(kSlipProc, RunError{pv.Error() ? pv.Error() : ErrDeviceIO, pv.ErrorText()});
+    } catch (const QdxError& e) {
+        if (pv.isDocumentOpen()) pv.KillDocument();
+        ShowError(kSlipProc, e.error());
+    }
+}
+
+} // namespace
+
+std::optional<QList<qint64>> rnoList(const QString& psRNo) {
+    QList<qint64> rnos;
+    for (const QString& part : psRNo.split(QLatin1Char(','))) {
+        const QString t = part.trimmed();
+        bool ok = !t.isEmpty();
+        for (qsizetype i = 0; ok && i < t.size(); ++i) ok = t[i].isDigit() && t[i].unicode() < 128;
+        const qint64 n = ok ? t.toLongLong(&ok) : 0;
+        if (!ok) return std::nullopt;
+        rnos << n;
+    }
+    return rnos;
+}
+
+void PrintKPFire(const QString& psRNo) {
+    DispatcherForm& dispatcher = dispatcherForm();
+    Grid& work = dispatcher.fgKPort;
+    work.SetRowCount(work.FixedRowCount());
+    DoEvents();
+    const std::optional<QList<qint64>> rnos = rnoList(psRNo);
+    if (!rnos) {
+        ShowError(kFireProc, RunError{ErrInvalidArgument, QStringLiteral("not a list of line numbers: ") + psRNo});
+        DoEvents();
+        return;
+    }
+    try {
+        QVariantList values;
+        const QString in = inList(*rnos, values);
+        RecordSet lines = requireConnection().queryStatic(
+            QStringLiteral("SELECT RNo, OrderPID, ItemName, KPort, RefKPType FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in,
+            values);
+        QString orderId;
+        for (; !lines.eof(); lines.moveNext()) {
+            if (orderId.isEmpty()) orderId = lines.text(QStringLiteral("OrderPID"));
+            if (lines.text(QStringLiteral("ItemName")) == kSeparator) continue;
+            QString port = lines.text(QStringLiteral("KPort"));
+            if (port == QStringLiteral("補單")) port = QStringLiteral("P") + lines.text(QStringLiteral("RefKPType"));
+            const QString printer = routeLine(port, truncToInt64(Val(lines.text(QStringLiteral("RNo")))));
+            if (work.FindRow(port, 0, 0) < 1) work.AddRow(port + QLatin1Char('\t') + printer);
+        }
+        kitchenSlipForm();
+        for (int row = 1; row < work.RowCount(); ++row) {
+            const QString port = work.CellText(row, 0);
+            const QString printer = work.CellText(row, 1);
+            logLine(QStringLiteral("KPortPrinter:") + printer);
+            if (!printer.isEmpty()) PrintFire(port, orderId, psRNo, *rnos, printer);
+        }
+        // The rush mark, in front of whatever the remark held (NULL too).
+        QVariantList markValues;
+        const QString markIn = inList(*rnos, markValues);
+        requireConnection().execute(
+            QStringLiteral("UPDATE ORDERI SET Remark = '*>' || COALESCE(Remark, '') WHERE OPDate IS NULL AND RNo IN ") + markIn,
+            markValues);
+    } catch (const QdxError& e) {
+        ShowError(kFireProc, e.error());
+    }
+    DoEvents();
+}
+
+} // namespace qdx
