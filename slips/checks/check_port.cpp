@@ -55,6 +55,10 @@ const std::array<PortCheckPolicy, 3>& policyTable() {
         inv.deductByRows = true;
         inv.cutLongText = true;
         inv.editions = false;
+        inv.serviceCaption = QStringLiteral("服務費: ");
+        inv.handFill = true;
+        inv.amtFmtBreakdown = false;
+        inv.movementWithOrder = false;
 
         P eng = inv;
         eng.name = QStringLiteral("ENG");
@@ -107,6 +111,7 @@ struct Run {
     double payAmt[4] = {0, 0, 0, 0};
     QString payLabel;
     QString tblName, tblSeq, headOrderPID;
+    QString lastOrderPID;   // of the first line or the order header, then of each line read
     bool grouped = false;
     double itemCount = 0, deductSum = 0, prepaidSum = 0;
     QString custApp;
@@ -191,13 +196,15 @@ struct Run {
         if (!lines.eof()) {
             tblName = txt(lines, "TblName");
             tblSeq = txt(lines, "TblSeq");
-            setOrder(txt(lines, "OrderPID"));
+            lastOrderPID = txt(lines, "OrderPID");
+            setOrder(lastOrderPID);
             return;
         }
         RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {key});
         if (!rs.eof()) {
             tblName = txt(rs, "TblName");
             tblSeq = txt(rs, "TblSeq");
+            lastOrderPID = txt(rs, "OrderPID");
         }
     }
 
@@ -320,6 +327,7 @@ struct Run {
             const double qty = num(lines, "Qty");
             const double amt = num(lines, "Amt");
             const QString pid = txt(lines, "OrderPID");
+            lastOrderPID = pid;
             const QString refKP = p.prepaid ? txt(lines, "RefKPType") : QString();
             const QString servType = txt(lines, "ServType");
 
@@ -426,7 +434,7 @@ struct Run {
             orderAmt -= prepaidSum;
         }
         line(QStringLiteral("消費額: ") + amount8(orderAmt - deductSum) + QStringLiteral("元"));
-        if (service > 0) lfLine((p.editions ? QStringLiteral(": ") : QStringLiteral("服務費: ")) + amount8(service) + QStringLiteral("元 "));
+        if (service > 0) lfLine(p.serviceCaption + amount8(service) + QStringLiteral("元 "));
         if (switchOn("KP", "chkPrintSalesTotal")) {
             w.printMode(0x20);
             w.kanjiMode(0x04);
@@ -451,7 +459,7 @@ struct Run {
         }
         if (tblName == QStringLiteral("會員加值") && fourCard && !balance.isEmpty()) lfLine(QStringLiteral("加值後餘額: ") + balance);
 
-        if (!p.editions && SlipRemark == QStringLiteral(".小菜另計")) {
+        if (p.handFill && SlipRemark == QStringLiteral(".小菜另計")) {
             // Lines the staff fill in by hand in place of the total.
             lfLine(QStringLiteral("小菜30元: _____ 盤"));
             lfLine(QStringLiteral("小菜50元: _____ 盤"));
@@ -476,11 +484,11 @@ struct Run {
     }
 
     void breakdown() {
-        const bool cashShown = p.editions ? cashAmt != 0 : cashAmt > 0;
+        const bool cashShown = p.amtFmtBreakdown ? cashAmt != 0 : cashAmt > 0;
         if (!(payType == QLatin1String("X") || (!payType.isEmpty() && cashShown))) return;
         QString cap[4];
         getMainPayType(cap[0], cap[1], cap[2], &cap[3]);
-        const auto fmt = [this](double v) { return p.editions ? money(v) : FormatNumber(v, QStringLiteral("#,##0")); };
+        const auto fmt = [this](double v) { return p.amtFmtBreakdown ? money(v) : FormatNumber(v, QStringLiteral("#,##0")); };
         QString parts;
         if (cashShown) parts += QStringLiteral("現金:") + fmt(cashAmt) + QLatin1Char(' ');
         for (int i = 0; i < 3; ++i)
@@ -492,7 +500,7 @@ struct Run {
     }
 
     void movement() {
-        const bool shown = p.editions ? (!BatchKey.isEmpty() || CustCheckType == QLatin1String("V"))
+        const bool shown = p.movementWithOrder ? (!BatchKey.isEmpty() || CustCheckType == QLatin1String("V"))
                                       : (!BatchKey.isEmpty() && UseNatecCard != QLatin1String("Y"));
         if (!shown) return;
         w.newLine();
@@ -502,7 +510,7 @@ struct Run {
         static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
         static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
         if (!GetTxnLog_VCard(vipNo, key.toString(), kind, before, after, txnRemark)) {
-            line(QStringLiteral("VIP: ") + vipNo + (p.editions ? QLatin1Char('/') + headOrderPID : QString()));
+            line(QStringLiteral("VIP: ") + vipNo + (p.movementWithOrder ? QLatin1Char('/') + lastOrderPID : QString()));
         } else if (valueKinds.contains(kind)) {
             line(card);
             line(QStringLiteral(" 上期餘額: ") + plainNumber(before));
@@ -511,7 +519,7 @@ struct Run {
             line(card);
             line(QStringLiteral(" 本期點數: ") + plainNumber(after));
             QString t = QStringLiteral(" 上期點數: ") + plainNumber(before);
-            if (p.editions && CustCheckType == QLatin1String("V")) t += QStringLiteral(", 交易點數: ") + plainNumber(after - before);
+            if (p.movementWithOrder && CustCheckType == QLatin1String("V")) t += QStringLiteral(", 交易點數: ") + plainNumber(after - before);
             line(t);
         } else {
             line(card);

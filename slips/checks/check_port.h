@@ -43,6 +43,10 @@ struct PortCheckPolicy {
     bool cutLongText = false;   // long item texts: cut at 30 with the amount, rest below
     bool dropOriginalPrice = false;   // the caption "原價" is dropped like "例" and "小"
     bool editions = true;       // W4, OMEK, KEW
+    QString serviceCaption = QStringLiteral(": ");   // in front of the service charge
+    bool handFill = false;      // footer ".小菜另計": lines filled in by hand in place of the total
+    bool amtFmtBreakdown = true;     // payments breakdown in AmtFmt (else "#,##0", cash only when > 0)
+    bool movementWithOrder = true;   // card movement also for CustCheckType V; "VIP: " with the order; traded points
 };
 
 // The row of a layout ("STD", "INV", "ENG"); QdxError for another name.

@@ -314,6 +314,23 @@ TEST_P(PortCheck, Variants) {
     }
 }
 
+// A check without lines takes its table from the order header; the head
+// order of an earlier check never shows.
+TEST_P(PortCheck, CheckWithoutLinesUsesTheOrderHeader) {
+    addCheck({{QStringLiteral("VIPNo"), QStringLiteral("V01")}});
+    addOrder();
+    BatchKey = QStringLiteral("B1");
+    setSwitch(QStringLiteral("WS"), QStringLiteral("chkCountItem"));
+    defaultOrderPrintForm().HeadOrderPID = QStringLiteral("OLD-9");
+    const QByteArray out = print("STD");
+    EXPECT_TRUE(out.contains(B("[帳單] A12-3\r\n")));
+    EXPECT_TRUE(out.contains(columnHead({}).b + totalsHead({}).b.left(9) + kRule39.toLatin1() + B("\r\n                  <共計: 0份>\r\n")))
+        << out.toHex(' ').constData();
+    EXPECT_TRUE(out.contains(B("\r\nVIP: V01/A12-3\r\n")));
+    EXPECT_FALSE(out.contains("OLD-9"));
+    EXPECT_TRUE(defaultOrderPrintForm().HeadOrderPID.toString().isEmpty());
+}
+
 TEST(PortCheckNumbers, ShortCheckNumber) {
     const QList<std::pair<QString, QString>> cases{
         {"ABCDEF-GHIJ", "GHIJ"}, {"ABCDEFGHIJ", "GHIJ"}, {"ABCDEFPQRST", "RST"}, {"20231201-0012", "01-0012"}, {"ABCDEF", ""}, {"ABC", ""}};
