@@ -1,6 +1,7 @@
 #include "devices/channel_factory.h"
 
 #include "platform/cups_raw_channel.h"
+#include "platform/file_channel.h"
 #include "platform/port_channel.h"
 
 namespace qdx {
@@ -21,6 +22,11 @@ JobChannelFactory& jobFactory() {
 std::unique_ptr<Channel> makePortChannel(const QString& port) {
     if (portFactory()) return portFactory()(port);
     return std::make_unique<PortChannel>(port);
+}
+
+std::unique_ptr<Channel> makePortOrFileChannel(const QString& target) {
+    if (portFactory() || normalisePortName(target)) return makePortChannel(target);
+    return std::make_unique<FileChannel>(target);
 }
 
 std::unique_ptr<Channel> makeRawJobChannel(const QString& printer, const QString& jobName) {

@@ -15,6 +15,9 @@ using JobChannelFactory = std::function<std::unique_ptr<Channel>(const QString& 
 
 // A channel, not yet opened, for a port word (COM1, LPT1, ...).
 std::unique_ptr<Channel> makePortChannel(const QString& port);
+// A port word through ports.ini as makePortChannel does; any other text is
+// a file path (FileChannel). An installed port factory gets both.
+std::unique_ptr<Channel> makePortOrFileChannel(const QString& target);
 // A channel, not yet opened, for one raw job on a printer.
 std::unique_ptr<Channel> makeRawJobChannel(const QString& printer, const QString& jobName);
 

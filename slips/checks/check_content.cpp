@@ -1,4 +1,5 @@
 #include "slips/checks/check_content.h"
+#include "slips/checks/check_values.h"
 
 #include "common/format.h"
 #include "common/format_settings.h"
@@ -15,19 +16,7 @@
 namespace qdx {
 namespace {
 
-bool switchOn(const char* section, const char* key) {
-    return GetSetting(QStringLiteral("QDX6"), QLatin1String(section), QLatin1String(key)) == QLatin1String("Y");
-}
-
-// Numbers of a row: the leading number of the column's text (0 for none).
-double num(const RecordSet& rs, const char* column) { return Val(rs.text(QLatin1String(column))); }
-QString txt(const RecordSet& rs, const char* column) { return rs.text(QLatin1String(column)); }
-
-bool oneOf(const QString& v, std::initializer_list<const char*> values) {
-    for (const char* x : values)
-        if (v == QLatin1String(x)) return true;
-    return false;
-}
+using namespace check_values;
 
 // A date column as the check prints it ("YYYY/MM/DD"); other texts as read.
 QString dateText(const QString& v) {

@@ -3,6 +3,7 @@
 #include "common/barcode_digits.h"
 #include "common/globals.h"
 #include "core/calls.h"
+#include "slips/checks/check_values.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/checks/check_barcodes.h"
@@ -11,11 +12,7 @@
 namespace qdx {
 namespace {
 
-void loadForCheck() {
-    if (IniFilePath.isEmpty()) InitGlobal();
-    EnsureDBConn();
-    if (CurOPDate.isEmpty()) InitQDX6();
-}
+using check_values::ensureCheckSettings;
 
 } // namespace
 
@@ -26,7 +23,7 @@ QDX_REGISTER_CALLS {
         {"PrintCheckBarCode", &PrintCheckBarCode}, {"PrintCheck58mm", &PrintCheck58mm}};
     for (const auto& [name, fn] : layouts) {
         const CallFn call = [fn](CallArgs& a) -> CallResult {
-            loadForCheck();
+            ensureCheckSettings();
             return fn(a.str(0), a.str(1), a.str(2), a.str(3));
         };
         registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), "printer checkNo [changeMsg] [rePrintFlag]", call);
@@ -34,7 +31,7 @@ QDX_REGISTER_CALLS {
     }
     // The pieces of a check as the transports would send them, one a line.
     registerCall("EscPosCheckPieces", "layout(VSPDC|QunoS|BarCode|58mm) checkNo [rePrintFlag]", [](CallArgs& a) -> CallResult {
-        loadForCheck();
+        ensureCheckSettings();
         const EscPosCheckPolicy& policy = escPosCheckPolicy(a.str(0));
         const GuestCheck check = readGuestCheck(a.str(1), vspdcLayout());
         if (!check.found) return escPosCheckOpening(policy).listing();

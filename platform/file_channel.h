@@ -1,0 +1,28 @@
+// A channel to a file a caller names by its path (a check written to a file
+// instead of a port). The file is created 0644 when new and emptied when
+// opened, so old bytes never follow the new ones; a symbolic link is not
+// followed, and only a regular file or a character device (a printer device
+// node) is written.
+#pragma once
+
+#include "platform/channel.h"
+
+namespace qdx {
+
+class FileChannel : public Channel {
+public:
+    explicit FileChannel(QString path);
+    ~FileChannel() override;
+
+    bool open() override;
+    bool write(QByteArrayView bytes) override;
+    void close() override;
+    bool isOpen() const override { return fd_ >= 0; }
+    QString name() const override { return path_; }
+
+private:
+    QString path_;
+    int fd_ = -1;
+};
+
+} // namespace qdx

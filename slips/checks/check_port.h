@@ -1,0 +1,74 @@
+// The guest checks written straight to a printer port or a file as one
+// ESC/POS stream, 39 columns, lines ending in CR LF (a few in LF alone). One
+// engine writes all three; a row of the port policy table says what differs:
+//
+//   row | port test | title              | heads        | number line        | set parts  | count   | totals  | edition rules
+//   ----+-----------+--------------------+--------------+--------------------+------------+---------+---------+--------------
+//   STD | box       | [帳單] T-S reversed | none         | 帳單號: (HideTime)  | S2 S3 SX   | running | Chinese | W4, OMEK, KEW
+//   INV | none      | [帳單] T            | InvHead0-3   | big short number   | S2 SX      | query   | Chinese | none
+//   ENG | none      | none               | centred in 40| C/K No: ... [*]    | S2 SX      | query   | English | none
+//
+// The target is a port word (through ports.ini) or a file path, opened
+// through makePortOrFileChannel; every piece is one write. The check-head
+// values (HeadServID, HeadUserID, HeadPayLabel, HeadOrderPID) of the print
+// form are set as the check is read.
+#pragma once
+
+#include <QString>
+
+namespace qdx {
+
+class Channel;
+class OrderPrintForm;
+
+struct PortCheckPolicy {
+    enum class Title { Reversed, Plain, None };
+    enum class Heads { None, Lines, Centred };
+    enum class Number { BillNo, Big, CheckNo };
+
+    QString name;
+    QString procedure;          // the error text
+    bool portTest = true;       // PortReady, and the box when it fails
+    bool english = false;       // labels, payment label, totals block
+    Title title = Title::Reversed;
+    Heads heads = Heads::None;
+    Number number = Number::BillNo;
+    bool guestsOnTimeLine = true;
+    bool mergeLine = true;      // " .併單桌:" line when the order changes
+    bool s3SetPart = true;      // "S3" lines are set parts
+    bool countRunning = true;   // the item count from the printed lines; else from a query
+    QString countSuffix;        // "份>" or "個>"
+    bool prepaid = true;        // "NI" lines sum into the prepaid collection
+    bool deductByRows = false;  // grouped deductions: the remark rows' own amounts
+    bool cutLongText = false;   // long item texts: cut at 30 with the amount, rest below
+    bool dropOriginalPrice = false;   // the caption "原價" is dropped like "例" and "小"
+    bool editions = true;       // W4, OMEK, KEW
+    QString serviceCaption = QStringLiteral(": ");   // in front of the service charge
+    bool handFill = false;      // footer ".小菜另計": lines filled in by hand in place of the total
+    bool amtFmtBreakdown = true;     // payments breakdown in AmtFmt (else "#,##0", cash only when > 0)
+    bool movementWithOrder = true;   // card movement also for CustCheckType V; "VIP: " with the order; traded points
+};
+
+// The row of a layout ("STD", "INV", "ENG"); QdxError for another name.
+const PortCheckPolicy& portCheckPolicy(const QString& name);
+
+// Writes check `checkNo` into an open channel: ESC @ (then the wait of
+// Delay 0.5), ESC a 0, and the check when it exists. False for a missing
+// check; QdxError when a query or a write fails.
+bool writePortCheck(Channel& channel, const PortCheckPolicy& policy, const QString& checkNo, const QString& rePrintFlag,
+                    OrderPrintForm* form = nullptr);
+
+// The whole call: port test (when the row has one), open, write, close on
+// every way out. A failure is the layout's error record and False.
+bool printPortCheck(OrderPrintForm& form, const PortCheckPolicy& policy, const QString& target, const QString& checkNo,
+                    const QString& rePrintFlag);
+
+bool TM_LPTCheck(const QString& port, const QString& checkNo, const QString& changeMsg = QString(), const QString& rePrintFlag = QString(),
+                 const QString& qrCodeType = QString());
+bool TM_LPTCheckINV(const QString& port, const QString& checkNo, const QString& changeMsg = QString(), const QString& rePrintFlag = QString());
+bool TM_LPTCheckENG(const QString& port, const QString& checkNo, const QString& changeMsg = QString(), const QString& rePrintFlag = QString());
+
+// The check-number text of the invoice-style and English checks: from the
+// seventh character on, a leading "-" or "P?" dropped.
+QString shortCheckNumber(const QString& checkNo);
+} // namespace qdx
