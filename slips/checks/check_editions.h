@@ -20,6 +20,10 @@
 //   DUVK    | closing line with business date and time
 //   霓磬…   | (any code beginning so) free rows show their remarks
 //   QUNO, UZ, VQ | handed to layouts of their own by the entry (not drawn by the 80-mm template)
+//
+// On 58-mm paper free values are summed for ROZU, UZ, 3R57 and MORAV only,
+// the "  小計:" row is MORAV's alone, and UZ lists its invoices' credit notes
+// in the head instead of a card number.
 #pragma once
 
 #include <QString>
@@ -46,6 +50,10 @@ struct CheckEdition {
     bool closingStamp = false;      // DUVK
     bool freeRemarks = false;       // 霓磬
     bool ownLayout = false;         // QUNO, UZ, VQ: not drawn by the 80-mm template
+    // Rules of the narrow-paper (58-mm) check.
+    bool sumFreeValueNarrow = false;  // ROZU, UZ, 3R57, MORAV
+    bool subtotalRowNarrow = false;   // MORAV
+    bool creditNoteLines = false;     // UZ: the invoices' credit notes in the head, no card number
 };
 
 // The row of an edition code; the standard edition (every rule off) for an

@@ -1,18 +1,91 @@
 #include "slips/checks/check_layouts.h"
 
-#include <array>
+#include <vector>
 
 namespace qdx {
 namespace {
 
-const std::array<CheckLayoutPolicy, 2>& layoutTable() {
-    static const std::array<CheckLayoutPolicy, 2> rows{{
-        {QStringLiteral("S1"), QStringLiteral("－"), QStringLiteral("*"), QStringLiteral(" ("), QStringLiteral(") "),
-         DepositRule::NameBegins, true, SetHeadCount::ByEdition, true, true, 0, 13, true, true},
+// The S1 row with the changes of another layout.
+CheckLayoutPolicy variant(const char* name, void (*set)(CheckLayoutPolicy&)) {
+    CheckLayoutPolicy p{QStringLiteral("S1"), QStringLiteral("－"), QStringLiteral("*"), QStringLiteral(" ("), QStringLiteral(") "),
+                        DepositRule::NameBegins, true, SetHeadCount::ByEdition, true, true, 0, 13, true, true};
+    p.name = QString::fromLatin1(name);
+    if (set) set(p);
+    return p;
+}
+
+// What the invoice-style, compact and no-preview checks share: no invoices,
+// ".." lines kept, set heads never counted, " -" before set parts, no
+// deposit lines, no edition prepaid exemption or market-price word, no
+// subtotal, no vouchers.
+void narrowContent(CheckLayoutPolicy& p) {
+    p.readInvoices = false;
+    p.readNoSkipParam = false;
+    p.skipDotDotLines = false;
+    p.setHeads = SetHeadCount::Never;
+    p.setPartPrefix = QStringLiteral(" -");
+    p.depositRule = DepositRule::None;
+    p.editionDepositAsItem = false;
+    p.editionPrepaidExemption = false;
+    p.editionMarketPriceWord = false;
+    p.wideHidesGroupedNegative = true;
+    p.subtotalRow = false;
+    p.freeValue = FreeValueRule::Never;
+    p.editionVouchers = false;
+}
+
+const std::vector<CheckLayoutPolicy>& layoutTable() {
+    static const std::vector<CheckLayoutPolicy> rows{
+        variant("S1", nullptr),
         {QStringLiteral("VSPDC"), QStringLiteral(" -"), QStringLiteral("*ND"), QStringLiteral(" ("), QStringLiteral(")"),
          DepositRule::None, false, SetHeadCount::Never, false, true, 0, 16, false, false, true, true, true, true},
-    }};
+        variant("58S1", [](CheckLayoutPolicy& p) {
+            p.readNoSkipParam = false;   // ".." lines with amount 0 always go
+            p.freeValue = FreeValueRule::Narrow;
+            p.narrowSubtotal = true;
+            p.guestLines = GuestLines::NoRemaining;
+            p.editionInvoiceLines = true;
+            p.editionHidesCardNumber = true;
+        }),
+        variant("INV", [](CheckLayoutPolicy& p) {
+            narrowContent(p);
+            p.deductByTypeOnly = true;
+            p.deductPerRemarkRow = true;
+            p.itemCount = ItemCountSource::Database;
+            p.freeListRemarks = false;
+            p.freeValueZeroStore = QStringLiteral("藍榧圃");
+            p.cashPositiveBreakdown = true;
+            p.guestLines = GuestLines::None;
+            p.movement = MovementRule::Plain;
+            p.memberRecordLines = false;
+        }),
+        variant("INV_S", [](CheckLayoutPolicy& p) {
+            narrowContent(p);
+            p.freeList = false;
+            p.guestLines = GuestLines::Points;
+            p.movement = MovementRule::Compact;
+        }),
+        variant("NF", [](CheckLayoutPolicy& p) {
+            narrowContent(p);
+            p.mergeRows = false;
+            p.deductByTypeOnly = true;
+            p.deductPerRemarkRow = true;
+            p.itemCount = ItemCountSource::Database;
+            p.freeListRemarks = false;
+            p.consumptionRow = false;
+            p.cashPositiveBreakdown = true;
+            p.guestLines = GuestLines::None;
+            p.movement = MovementRule::Batch;
+            p.memberRecordLines = false;
+        }),
+    };
     return rows;
+}
+
+const CheckLayoutPolicy& row(const char* name) {
+    for (const CheckLayoutPolicy& p : layoutTable())
+        if (p.name == QLatin1String(name)) return p;
+    return layoutTable().front();
 }
 
 } // namespace
@@ -24,6 +97,10 @@ const CheckLayoutPolicy& checkLayout(const QString& name) {
 }
 
 const CheckLayoutPolicy& s1Layout() { return layoutTable().front(); }
-const CheckLayoutPolicy& vspdcLayout() { return layoutTable().at(1); }
+const CheckLayoutPolicy& check58Layout() { return row("58S1"); }
+const CheckLayoutPolicy& invoiceLayout() { return row("INV"); }
+const CheckLayoutPolicy& compactLayout() { return row("INV_S"); }
+const CheckLayoutPolicy& noPreviewLayout() { return row("NF"); }
+const CheckLayoutPolicy& vspdcLayout() { return row("VSPDC"); }
 
 } // namespace qdx

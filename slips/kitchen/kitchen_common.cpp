@@ -96,6 +96,18 @@ QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName) {
     return suffix;
 }
 
+bool endKitchenDocument(PrintView& pv, const QString& proc) {
+    if (pv.errorsInDocument() > 0) {
+        // Drawn with a fault: nothing half printed goes out.
+        LogError(proc, RunError{pv.Error() ? pv.Error() : ErrDeviceIO, pv.ErrorText()});
+        pv.KillDocument();
+        return false;
+    }
+    if (pv.EndDocument() && pv.errorsInDocument() == 0) return true;
+    LogError(proc, RunError{pv.Error() ? pv.Error() : ErrDeviceIO, pv.ErrorText()});
+    return false;
+}
+
 void ensureKitchenSettings() {
     static bool done = false;
     if (done) return;

@@ -65,6 +65,11 @@ bool isTakeAwayOrder(double areaNo, const QString& orderPID);
 // "桌數:". Raises QdxError when the query fails.
 QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName);
 
+// Ends the open document. When the control reports an error (now or while
+// the document was drawn) the error record goes under `proc`, the document
+// is discarded and the result is False.
+bool endKitchenDocument(PrintView& pv, const QString& proc);
+
 // For qdxcall: the first kitchen call of a process runs the common
 // initialisation and the settings loader when the caller has not.
 void ensureKitchenSettings();

@@ -19,7 +19,6 @@
 namespace qdx {
 namespace {
 
-const QString kProc = QStringLiteral("PrintKPort");
 const QString kArial = QStringLiteral("Arial");
 
 const ListPolicy kList80 = {
@@ -70,6 +69,42 @@ const ListPolicy kList58 = {
     true,
 };
 
+// The stand-alone 58-mm list: the 58-mm sizes with its own words, lines
+// and fewer settings read.
+const ListPolicy kStandAlone58 = [] {
+    ListPolicy p = kList58;
+    p.name = "58mm-list";
+    p.ruleRight = 2600;
+    p.titleSize = 11;
+    p.redTitleSize = 12;
+    p.tableLineSize = 14;
+    p.noteSize = 12;
+    p.userWidth = 12;
+    p.footerSize = 10;
+    p.addOnBlockFormat = "<200|<3100|350";
+    p.newWord = "單";
+    p.addOnWord = "加點-";
+    p.reprintWord = "補印-";
+    p.twoLineOrderer = false;
+    p.errorName = "PrintList58";
+    p.titleGap = "  ";
+    p.styledTableLine = false;
+    p.editionRules = false;
+    p.timeCaption = "";
+    p.ordererGap = "  ";
+    p.dateTimeGap = " ";
+    p.readsFontBold = false;
+    p.menuLookups = false;
+    p.addOnRows = false;
+    p.itemRed2 = false;
+    p.redRowCloseUp = 250;
+    p.listMinLength = false;
+    p.printerLog = false;
+    p.resetsColour = false;
+    p.fewSortModes = true;
+    return p;
+}();
+
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const ListTableForm& tableFormOf(const ListPolicy& p, const QString& kportForm) {
@@ -119,13 +154,13 @@ QString menuRemarkName(const QString& itemType, const QString& typeNo, const QSt
 }
 
 // Body step 8: the menu's item code in place of the name, when there is one.
-QString menuItemCode(const QString& typeNo, const QString& name) {
+QString menuItemCode(const QString& typeNo, const QString& name, bool byName = true) {
     RecordSet rs = menuItemByType(typeNo, name);
-    if (!rs.isOpen() || rs.eof())
+    if (byName && (!rs.isOpen() || rs.eof()))
         rs = requireConnection().queryStatic(
             QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ?   AND itemcode <> ''  order by typeno "),
             {name.trimmed()});
-    return rs.eof() ? QString() : rs.text(QStringLiteral("ItemCode"));
+    return !rs.isOpen() || rs.eof() ? QString() : rs.text(QStringLiteral("ItemCode"));
 }
 
 class ListWriter {
@@ -153,6 +188,8 @@ private:
     void bodyRows();
     void footer();
 
+    QString proc() const { return QString::fromLatin1(p_.errorName); }
+
     KitchenSlipForm& form_;
     KitchenPortJob& job_;
     const ListPolicy& p_;
@@ -166,41 +203,41 @@ private:
 // Runs a statement of the list; a failure is filed under the entry's name
 // and marks the list as failed, and the list goes on with the next step.
 template <typename Fn>
-void step(bool& failed, Fn&& fn) {
+void step(const QString& proc, bool& failed, Fn&& fn) {
     try {
         fn();
     } catch (const QdxError& e) {
-        LogError(kProc, e.error());
+        LogError(proc, e.error());
         failed = true;
     }
 }
 
 bool ListWriter::run() {
     const KitchenOrderHeader& h = job_.header;
-    step(failed_, [&] {
+    step(proc(), failed_, [&] {
         jobName_ = QStringLiteral("[出單機_") + job_.args.printer + QStringLiteral("][部門_") + job_.deptName +
                    QStringLiteral("][桌次_") + h.orderPID + QStringLiteral("] 總單號:") + kitchenNoText(form_.KPortSlipNo);
         pv_.setJobName(jobName_);
         pv_.BeginDocument();
     });
     const QString guestText = form_.chkPrintKPortCust == QLatin1String("Y") ? num(h.custTotal) + QStringLiteral("位") : QString();
-    step(failed_, [&] { header(); });
-    step(failed_, [&] { titleBlock(guestText); });
-    step(failed_, [&] { tableLine(guestText); });
-    step(failed_, [&] { notes(); });
-    step(failed_, [&] { columnHeader(); });
-    if (selectRows()) step(failed_, [&] { bodyRows(); });
-    step(failed_, [&] { footer(); });
+    step(proc(), failed_, [&] { header(); });
+    step(proc(), failed_, [&] { titleBlock(guestText); });
+    step(proc(), failed_, [&] { tableLine(guestText); });
+    step(proc(), failed_, [&] { notes(); });
+    step(proc(), failed_, [&] { columnHeader(); });
+    if (selectRows()) step(proc(), failed_, [&] { bodyRows(); });
+    step(proc(), failed_, [&] { footer(); });
 
     bool printed = true;
-    step(failed_, [&] {
+    step(proc(), failed_, [&] {
         ringBellOnce(pv_, form_);
-        pv_.setTextColor(0);
+        if (p_.resetsColour) pv_.setTextColor(0);
         const int errorsBefore = pv_.errorsInDocument();
         printed = pv_.EndDocument() && pv_.errorsInDocument() == errorsBefore;
-        if (!printed) LogError(kProc, RunError{pv_.Error() ? pv_.Error() : ErrDeviceIO, pv_.ErrorText()});
+        if (!printed) LogError(proc(), RunError{pv_.Error() ? pv_.Error() : ErrDeviceIO, pv_.ErrorText()});
     });
-    if (form_.LogMode == QLatin1String("Y")) logPrinterJob(job_.args.printer, jobName_, kProc);
+    if (p_.printerLog && form_.LogMode == QLatin1String("Y")) logPrinterJob(job_.args.printer, jobName_, proc());
     pv_.setJobName(programId());
     return printed && !failed_;
 }
@@ -213,13 +250,13 @@ void ListWriter::header() {
 }
 
 void ListWriter::titleBlock(const QString&) {
-    const QString line = job_.args.printer + QStringLiteral("     ") + form_.ListTitle + QStringLiteral("\r\n");
+    const QString line = job_.args.printer + S(p_.titleGap) + form_.ListTitle + QStringLiteral("\r\n");
     const bool redTitle = kitchenRegistryValue(QStringLiteral("chkPrintKPortRED")) == QLatin1String("Y") ||
                           job_.deptRemark == QLatin1String("RED");
     if (redTitle) {
         redOn(pv_, 8, QStringLiteral(" "), 250);
         pv_.setFontName(kArial);
-        pv_.setFontSize(p_.titleSize);
+        pv_.setFontSize(p_.redTitleSize > 0 ? p_.redTitleSize : p_.titleSize);
         pv_.WriteText(line);
         redOff(pv_, 8, QStringLiteral(" "), 300);
         return;
@@ -247,7 +284,16 @@ void ListWriter::tableLine(const QString& guestText) {
     pv_.setFontSize(p_.tableLineSize);
     pv_.setFontBold(true);
     QString text;
-    if (HideTimeMark == QLatin1String("A")) {
+    if (!p_.styledTableLine) {
+        if (form_.chkNoSeqNo != QLatin1String("Y"))
+            text = h.custTotal > 0 ? QStringLiteral(" ") + pid + QStringLiteral("  ") + guestText : QStringLiteral("    ") + pid;
+        else if (h.custTotal > 0)
+            text = QStringLiteral(" 桌: ") + h.tblName + QStringLiteral("  ") + guestText;
+        else if (CustApp == QLatin1String("QUNO"))
+            text = QStringLiteral(" 桌: ") + h.tblName + QLatin1Char('-') + h.checkNo.right(4).replace(QLatin1Char('-'), QLatin1Char('0'));
+        else
+            text = QStringLiteral(" 桌: ") + h.tblName;
+    } else if (HideTimeMark == QLatin1String("A")) {
         const qsizetype dash = h.orderPID.indexOf(QLatin1Char('-'));
         qint64 n = truncToInt64(Val(dash >= 0 ? h.orderPID.mid(dash + 1) : QString())) % 60;
         if (n == 0) n = 60;
@@ -269,7 +315,7 @@ void ListWriter::notes() {
     const KitchenOrderHeader& h = job_.header;
     DoEvents();
     pv_.setLineSpacing(form_.KPortLP);
-    if (CustApp == QLatin1String("VESKA")) {
+    if (p_.editionRules && CustApp == QLatin1String("VESKA")) {
         pv_.setFontSize(p_.noteSize);
         QString t = QStringLiteral("[大人: ") + num(h.custCount01) + QStringLiteral("位");
         if (h.custCount02 > 0) t += QStringLiteral(", 小孩: ") + num(h.custCount02) + QStringLiteral("位");
@@ -284,12 +330,12 @@ void ListWriter::notes() {
     pv_.setFontBold(false);
     pv_.setCurrentY(pv_.CurrentY() + 30);
     const QString who = AlignLeft(QStringLiteral("點單: ") + job_.orderUserID, p_.userWidth);
-    const QString when = QStringLiteral("時間: ") + CurOPDate.right(5) + QStringLiteral("  ") + Format(job_.args.orderTime, QStringLiteral("hh:mm"));
+    const QString when = S(p_.timeCaption) + CurOPDate.right(5) + S(p_.dateTimeGap) + Format(job_.args.orderTime, QStringLiteral("hh:mm"));
     if (p_.twoLineOrderer) {
         pv_.WriteLine(who);
         pv_.WriteLine(when);
     } else {
-        pv_.WriteLine(who + when);
+        pv_.WriteLine(who + S(p_.ordererGap) + when);
     }
     rule();
 }
@@ -303,7 +349,7 @@ void ListWriter::columnHeader() {
     pv_.setCurrentY(pv_.CurrentY() + 50);
     pv_.setFontName(kArial);
     pv_.setFontSize(tf_.bodySize > 0 ? tf_.bodySize : KPFontSize);
-    pv_.setFontBold(tf_.alwaysBold || form_.KPFontBold == QLatin1String("Y"));
+    pv_.setFontBold(tf_.alwaysBold || (p_.readsFontBold && form_.KPFontBold == QLatin1String("Y")));
     pv_.setTableBorder(0);
     pv_.setTextAlign(6);
 }
@@ -311,7 +357,8 @@ void ListWriter::columnHeader() {
 bool ListWriter::selectRows() {
     const QString mode = job_.args.noSort == QLatin1String("Y") ? QString() : form_.KPSortByType;
     QVariantList values;
-    const QString sql = listSortQuery(mode, job_, form_.KPUseKO == QLatin1String("Y"), values);
+    const bool withKO = !p_.fewSortModes && form_.KPUseKO == QLatin1String("Y");
+    const QString sql = listSortQuery(mode, job_, withKO, values, p_.fewSortModes);
     try {
         if (sql.isEmpty()) {
             if (job_.lines.recordCount() > 0) job_.lines.moveFirst();
@@ -320,7 +367,7 @@ bool ListWriter::selectRows() {
         }
         return true;
     } catch (const QdxError& e) {
-        LogError(kProc, e.error());
+        LogError(proc(), e.error());
         failed_ = true;
     }
     return false;
@@ -332,7 +379,8 @@ void ListWriter::bodyRows() {
     const bool yes = true;
     auto on = [](const QString& flag) { return flag == QLatin1String("Y"); };
     QString noFreeRemark;
-    if (CustApp == QLatin1String("UZ")) {
+    const bool uz = p_.editionRules && CustApp == QLatin1String("UZ");
+    if (uz) {
         QString v;
         if (getParamValue(QStringLiteral("KPNoFreeRemark"), v)) noFreeRemark = v.toUpper();
     }
@@ -375,7 +423,7 @@ void ListWriter::bodyRows() {
             rs.moveNext();
             continue;
         }
-        if (on(form_.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
+        if (p_.editionRules && on(form_.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
             MsgText = QStringLiteral("SKIP(SCanWait20m): ") + itemName;
             WriteLog(MsgText);
             rs.moveNext();
@@ -384,18 +432,18 @@ void ListWriter::bodyRows() {
 
         // 5-11: the name as listed.
         QString display = itemName;
-        if (CustApp == QLatin1String("VESKA")) {
+        if (p_.editionRules && CustApp == QLatin1String("VESKA")) {
             ++rowNo;
             display = Format(QVariant(rowNo), QStringLiteral("00")) + QLatin1Char('.') + itemName;
         }
         if (display.endsWith(QLatin1Char(')')) && (priceCap == QStringLiteral("例") || priceCap == QStringLiteral("小")))
             priceCap.clear();
-        if (on(form_.KPPrintMenuRemark)) {
+        if (p_.menuLookups && on(form_.KPPrintMenuRemark)) {
             const QString r = menuRemarkName(itemType, typeNo, itemName);
             if (!r.isEmpty()) display = r;
         }
         if (on(KPPrintItemCode)) {
-            const QString code = menuItemCode(typeNo, itemName);
+            const QString code = menuItemCode(typeNo, itemName, p_.menuLookups);
             if (!code.isEmpty()) display = code;
         }
         bool counted = true;
@@ -417,7 +465,7 @@ void ListWriter::bodyRows() {
             }
         }
         if (price != 0 && amt == 0) {
-            if (CustApp != QLatin1String("UZ")) {
+            if (!uz) {
                 display += QStringLiteral("[招]");
             } else if (noFreeRemark == QLatin1String("Y") && price > 0 && remark.contains(QLatin1Char('*'))) {
                 remark = remark.mid(remark.indexOf(QLatin1Char('*')));
@@ -431,13 +479,13 @@ void ListWriter::bodyRows() {
                 redOn(pv_, 12, QString(10, QLatin1Char(' ')), 250);
                 backToBody();
                 red = true;
-            } else if (on(form_.KPItemRed2) && qty > 1) {
+            } else if (p_.itemRed2 && on(form_.KPItemRed2) && qty > 1) {
                 redOn(pv_, 12, QString(8, QLatin1Char(' ')), 300);
                 backToBody();
                 red = true;
             }
             text = display;
-            if (!remark.isEmpty() && !remarkLine && !(p_.noRemarkRow && CustApp == QLatin1String("NUV")))
+            if (!remark.isEmpty() && !remarkLine && !(p_.noRemarkRow && p_.editionRules && CustApp == QLatin1String("NUV")))
                 text += QStringLiteral(" -[") + remark + QLatin1Char(']');
             text += QLatin1Char('|') + num(qty);
         } else {
@@ -474,7 +522,7 @@ void ListWriter::bodyRows() {
             pv_.setTextColor(0);
         }
         if (red) {
-            redOff(pv_, 12, QString(10, QLatin1Char(' ')), 300);
+            redOff(pv_, 12, QString(10, QLatin1Char(' ')), p_.redRowCloseUp);
             backToBody();
         }
 
@@ -486,27 +534,27 @@ void ListWriter::bodyRows() {
             const double addQty = Val(field(rs, QStringLiteral("Qty")));
             const QString addRemark = field(rs, QStringLiteral("Remark"));
             QString part = addName;
-            if (on(KPPrintItemCode)) {
+            if (p_.menuLookups && on(KPPrintItemCode)) {
                 const QString code = menuItemCode(typeNo, addName);
                 if (!code.isEmpty()) part = code;
             }
             if (addQty > 1) part += QLatin1Char('*') + num(addQty);
             if (!addRemark.isEmpty()) part += QLatin1Char('-') + addRemark;
             collector += part + QLatin1Char(' ');
-            if (on(form_.KPSlipA1Line)) {
+            if (p_.addOnRows && on(form_.KPSlipA1Line)) {
                 pv_.PrintTable(S(p_.addOnLineFormat), QString(), QLatin1Char('|') + collector + QStringLiteral("|;"));
                 collector = QStringLiteral("-");
             }
             rs.moveNext();
         }
-        if (!on(form_.KPSlipA1Line) && collector != QLatin1String("-"))
+        if (!(p_.addOnRows && on(form_.KPSlipA1Line)) && collector != QLatin1String("-"))
             pv_.PrintTable(S(p_.addOnBlockFormat), QString(), QLatin1Char('|') + collector + QStringLiteral("|;"));
     }
 }
 
 void ListWriter::footer() {
     const double custTotal = job_.header.custTotal;
-    if (pv_.CurrentY() < form_.KPListMinLen) pv_.setCurrentY(form_.KPListMinLen);
+    if (p_.listMinLength && pv_.CurrentY() < form_.KPListMinLen) pv_.setCurrentY(form_.KPListMinLen);
     rule();
     pv_.setCurrentY(pv_.CurrentY() + 100);
     pv_.setLineSpacing(120);
@@ -522,6 +570,7 @@ void ListWriter::footer() {
 
 const ListPolicy& list80Policy() { return kList80; }
 const ListPolicy& list58Policy() { return kList58; }
+const ListPolicy& standAlone58Policy() { return kStandAlone58; }
 
 void numberAndTitleList(KitchenSlipForm& form, KitchenPortJob& job, const ListPolicy& policy) {
     const QString dept = job.deptName;
@@ -548,7 +597,10 @@ bool printKitchenList(KitchenSlipForm& form, KitchenPortJob& job, const ListPoli
     return ListWriter(form, job, policy).run();
 }
 
-QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withKO, QVariantList& values) {
+QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withKO, QVariantList& values, bool fewModes) {
+    if (fewModes && mode != QLatin1String("Y") && mode != QLatin1String("G") && mode != QLatin1String("S") &&
+        mode != QLatin1String("T"))
+        return QString();
     const bool menuModes = mode == QLatin1String("Y") || mode == QLatin1String("VQ") || mode == QLatin1String("S");
     const bool known = menuModes || mode == QLatin1String("II") || mode == QLatin1String("NAME") ||
                        mode == QLatin1String("G") || mode == QLatin1String("T");
@@ -586,7 +638,8 @@ QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withK
         return QStringLiteral("Select ") + cols + QStringLiteral(", Sum(Qty) as Qty , sum(Amt) as Amt ") + from + filters +
                QStringLiteral(" Group by ") + cols + QStringLiteral(" Order By ") + cols;
     }
-    return QStringLiteral("Select i.* ") + from + filters + QStringLiteral(" Order By i.TypeNo, i.StoreID, i.ListNo");
+    return QStringLiteral("Select i.* ") + from + filters +
+           (fewModes ? QStringLiteral(" Order By i.TypeNo, i.ListNo") : QStringLiteral(" Order By i.TypeNo, i.StoreID, i.ListNo"));
 }
 
 } // namespace qdx

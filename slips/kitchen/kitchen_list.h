@@ -46,12 +46,33 @@ struct ListPolicy {
     const char* reprintWord;   // "補印單-"
     bool twoLineOrderer = false;   // orderer and time as two paragraphs
     bool noRemarkRow = false;      // the remark stays in the row (KPRemarkLine not read; none for NUV)
+    // Where the stand-alone 58-mm list (PrintList58) parts from the lists
+    // of the kitchen-port print.
+    const char* errorName = "PrintKPort";   // error records of the list
+    const char* titleGap = "     ";          // between printer and title
+    double redTitleSize = 0;                 // the red title line; 0: titleSize
+    bool styledTableLine = true;   // HideTimeMark "A" and add-on round styles; else the QUNO check number
+    bool editionRules = true;      // VESKA guests and row numbers, UZ free lines, NUV remarks, "餐後上" skips
+    const char* timeCaption = "時間: ";
+    const char* ordererGap = "";   // between orderer and date on one line
+    const char* dateTimeGap = "  ";
+    bool readsFontBold = true;     // KPFontBold makes the rows bold
+    bool menuLookups = true;       // menu remarks, item codes by name and for add-ons
+    bool addOnRows = true;         // KPSlipA1Line: one row per add-on
+    bool itemRed2 = true;          // KPItemRed2: red rows above quantity 1
+    double redRowCloseUp = 300;    // how far a red row's closing moves up
+    bool listMinLength = true;     // KPListMinLen
+    bool printerLog = true;        // LogMode: the per-printer log
+    bool resetsColour = true;      // black again before the document ends
+    bool fewSortModes = false;     // only "Y", "G", "S", "T" ("T" by TypeNo, ListNo), never port 'PKO'
 };
 
 // The 80-mm list.
 const ListPolicy& list80Policy();
 // The list of the 58-mm kitchen-port print.
 const ListPolicy& list58Policy();
+// The stand-alone 58-mm list (PrintList58).
+const ListPolicy& standAlone58Policy();
 
 // Takes or reuses the list number (KPortSlipNo) and sets the title
 // (ListTitle) for a job whose lines are selected.
@@ -63,6 +84,8 @@ bool printKitchenList(KitchenSlipForm& form, KitchenPortJob& job, const ListPoli
 
 // The SQL of a sort mode's rows, with its bound values; an empty text keeps
 // the lines as selected (ListNO order).
-QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withKO, QVariantList& values);
+// `fewModes`: the stand-alone list's modes only.
+QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withKO, QVariantList& values,
+                      bool fewModes = false);
 
 } // namespace qdx

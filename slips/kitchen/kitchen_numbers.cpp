@@ -52,10 +52,17 @@ SeriesKeys kitchenSeriesKeys(KitchenSeries series, const QString& port, const QS
 qint64 failedNumber(KitchenSeries series) { return isPassList(series) ? 9999 : 0; }
 
 qint64 takeKitchenNumber(KitchenSeries series, const QString& port) {
+    bool failed = false;
+    return takeKitchenNumber(series, port, failed);
+}
+
+qint64 takeKitchenNumber(KitchenSeries series, const QString& port, bool& failed) {
     const SeriesKeys keys = kitchenSeriesKeys(series, port, OPDateNoBy);
     qint64 number = 0;
     QString text;
+    failed = false;
     if (getXXNo(keys.code, keys.issuer, number, text)) return number;
+    failed = true;
     if (rowOf(series).logsFailure) {
         MsgText = QStringLiteral("編號程序錯誤-") + QStringLiteral("KPort:") + port + QStringLiteral("/NoBy:") + OPDateNoBy;
         WriteLog(MsgText);

@@ -44,6 +44,9 @@ qint64 failedNumber(KitchenSeries series);
 // of the list series ("編號程序錯誤-KPort:<port>/NoBy:<day>") or the
 // application-log row of the pass-station lists; nothing for the strips.
 qint64 takeKitchenNumber(KitchenSeries series, const QString& port);
+// The same, telling a drawn number from the failed one: `failed` is set
+// when no number could be drawn (a real number 9999 stays a number).
+qint64 takeKitchenNumber(KitchenSeries series, const QString& port, bool& failed);
 
 // A slip number as printed: at least four digits with leading zeros.
 QString kitchenNoText(qint64 number);

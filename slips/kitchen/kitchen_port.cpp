@@ -89,6 +89,68 @@ int delayMinutesOf(const QString& storeID) {
     return m > 0 ? truncToInt(m) : 0;
 }
 
+bool kitchenPrinterReady(KitchenSlipForm& form, const QString& printer) {
+    if (printer.isEmpty()) {
+        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
+        return false;
+    }
+    if (!form.IsPrinterInstalled(printer)) {
+        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
+        return false;
+    }
+    return true;
+}
+
+bool readOpenOrderHeader(KitchenSlipForm& form, KitchenPortJob& job, const QString& proc) {
+    try {
+        RecordSet rs = requireConnection().queryStatic(
+            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {job.args.orderPID.trimmed()});
+        if (!rs.eof()) {
+            job.header = headerOf(rs);
+            form.OrderHRemark = job.header.remark;
+            return true;
+        }
+    } catch (const QdxError& e) {
+        // A header that cannot be read counts as not found.
+        LogError(proc, e.error());
+    }
+    logLine(QStringLiteral("無法讀取點單主檔:") + job.args.orderPID);
+    return false;
+}
+
+RoundSelection selectRound(KitchenSlipForm& form, KitchenPortJob& job, bool withKO, const QString& proc) {
+    const KitchenPortArgs& a = job.args;
+    try {
+        // The tables joined to this one.
+        form.OrderHRemark += joinedTablesSuffix(form.OrderHRemark, job.header.tblName);
+        // Take-away.
+        job.takeAway = isTakeAwayOrder(job.header.areaNo, a.orderPID);
+        if (form.KPNoTakeOut == QLatin1String("Y") && job.takeAway) return RoundSelection::LeftOut;
+        // The area's colour.
+        RecordSet area = requireConnection().queryStatic(QStringLiteral("Select * From TBLAREA WHERE AreaNo = ?"),
+                                                         {job.header.areaNo});
+        job.areaRemark = area.eof() ? QString() : area.text(QStringLiteral("Remark"));
+        job.lines = roundLines(a.orderPID, a.orderTime, a.kport, withKO);
+    } catch (const QdxError& e) {
+        // A failing query is not "nothing to print".
+        LogError(proc, e.error());
+        return RoundSelection::Failed;
+    }
+    if (job.lines.eof()) return RoundSelection::Empty;
+
+    // The first line and the department.
+    job.orderUserID = job.lines.text(QStringLiteral("OrderUserID"));
+    job.refKPType = job.lines.text(QStringLiteral("RefKPType"));
+    job.refCheckNo = job.lines.text(QStringLiteral("RefCheckNo"));
+    job.kpMark = job.lines.text(QStringLiteral("KPMark"));
+    if (!getCodeDscp(QStringLiteral("KPTYPE"), job.refKPType, job.deptName, &job.deptRemark)) {
+        job.deptName = job.refKPType;
+        job.deptRemark.clear();
+    }
+    job.lineCount = job.lines.recordCount();
+    return RoundSelection::Selected;
+}
+
 // The 80-mm print and its 58-mm twin: the 58-mm one always draws (no
 // ESC/POS route), silences the bell for printer "NIP" too, keeps the
 // edition overrides off, prints the 58-mm list and the 58-mm strip pass.
@@ -100,14 +162,7 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     pv.setPreview(a.preview);
 
     // 3. The printer.
-    if (a.printer.isEmpty()) {
-        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(a.printer)) {
-        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
+    if (!kitchenPrinterReady(form, a.printer)) return false;
     // 4. The ESC/POS route.
     if (!mm58 && form.KPPrintESC == QLatin1String("Y")) {
         KitchenPortArgs escArgs = a;
@@ -122,22 +177,7 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     KitchenPortJob job;
     job.args = a;
     // 7. The open order header.
-    bool haveHeader = false;
-    try {
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {a.orderPID.trimmed()});
-        if (!rs.eof()) {
-            job.header = headerOf(rs);
-            form.OrderHRemark = job.header.remark;
-            haveHeader = true;
-        }
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-    }
-    if (!haveHeader) {
-        logLine(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
-        return false;
-    }
+    if (!readOpenOrderHeader(form, job, kProc)) return false;
 
     // 8. Delayed kitchen printing.
     if (KPDelay == QLatin1String("Y") || KPDelay == QLatin1String("TO")) {
@@ -149,35 +189,13 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
         }
     }
 
-    try {
-        // 9. The tables joined to this one.
-        form.OrderHRemark += joinedTablesSuffix(form.OrderHRemark, job.header.tblName);
-        // 10-11. Take-away.
-        job.takeAway = isTakeAwayOrder(job.header.areaNo, a.orderPID);
-        if (form.KPNoTakeOut == QLatin1String("Y") && job.takeAway) return true;
-        // 12. The area's colour.
-        RecordSet area = requireConnection().queryStatic(QStringLiteral("Select * From TBLAREA WHERE AreaNo = ?"),
-                                                         {job.header.areaNo});
-        job.areaRemark = area.eof() ? QString() : area.text(QStringLiteral("Remark"));
-        // 13. The round's lines.
-        job.lines = roundLines(a.orderPID, a.orderTime, a.kport, form.KPUseKO == QLatin1String("Y"));
-    } catch (const QdxError& e) {
-        // A failing query is not "nothing to print".
-        LogError(kProc, e.error());
-        return false;
+    // 9-14. The round's lines, the first line and the department.
+    switch (selectRound(form, job, form.KPUseKO == QLatin1String("Y"), kProc)) {
+    case RoundSelection::Failed: return false;
+    case RoundSelection::LeftOut:
+    case RoundSelection::Empty: return true;
+    case RoundSelection::Selected: break;
     }
-    if (job.lines.eof()) return true;
-
-    // 14. The first line and the department.
-    job.orderUserID = job.lines.text(QStringLiteral("OrderUserID"));
-    job.refKPType = job.lines.text(QStringLiteral("RefKPType"));
-    job.refCheckNo = job.lines.text(QStringLiteral("RefCheckNo"));
-    job.kpMark = job.lines.text(QStringLiteral("KPMark"));
-    if (!getCodeDscp(QStringLiteral("KPTYPE"), job.refKPType, job.deptName, &job.deptRemark)) {
-        job.deptName = job.refKPType;
-        job.deptRemark.clear();
-    }
-    job.lineCount = job.lines.recordCount();
 
     // 15-16. Number and title, then the edition overrides.
     const ListPolicy& policy = mm58 ? list58Policy() : list80Policy();

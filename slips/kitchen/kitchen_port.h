@@ -72,6 +72,19 @@ bool PrintKPort(const KitchenPortArgs& args);
 // PrintKPort58: the same print for 58-mm paper, always drawn.
 bool PrintKPort58(const KitchenPortArgs& args);
 
+// The start the kitchen prints share. False, logged, for an empty printer
+// name or a printer that is not installed.
+bool kitchenPrinterReady(KitchenSlipForm& form, const QString& printer);
+// Reads the
+// open order header of job.args into the job and form.OrderHRemark; false,
+// logged "無法讀取點單主檔:", when there is none or it cannot be read.
+bool readOpenOrderHeader(KitchenSlipForm& form, KitchenPortJob& job, const QString& proc);
+// Joins the joined tables to the order remark, leaves out a take-away order
+// under KPNoTakeOut, reads the area's remark and the round's lines (port
+// 'PKO' too with `withKO`), then the first line's values and department.
+enum class RoundSelection { Failed, LeftOut, Empty, Selected };
+RoundSelection selectRound(KitchenSlipForm& form, KitchenPortJob& job, bool withKO, const QString& proc);
+
 // The delay of an order from its StoreID ("@" and minutes); 0 when none.
 int delayMinutesOf(const QString& storeID);
 

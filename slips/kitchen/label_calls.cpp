@@ -14,21 +14,13 @@
 #include "core/val.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/label_form.h"
 #include "slips/kitchen/label_port.h"
 #include "slips/kitchen/label_rows.h"
 
 namespace qdx {
 namespace {
-
-void ensureLabelSettings() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    if (IniFilePath.isEmpty()) InitGlobal();
-    EnsureDBConn();
-    if (OPDateNoBy.isEmpty()) InitQDX6();
-}
 
 // The round's lines of a port placed on RNo; QdxError when it is not there.
 RecordSet linesAt(const QString& orderPID, const QString& orderTime, const QString& kport, const QString& rno) {
@@ -49,7 +41,7 @@ void registerRow(const char* row) {
     registerFormCall(name,
                  QStringLiteral("orderPID orderTime RNo printSNo splitCount custTotal kpName totalQty printQty kportType [hRemark | a1t1 a1Amt]"),
                  [name](CallArgs& a) -> CallResult {
-                     ensureLabelSettings();
+                     ensureKitchenSettings();
                      LabelForm& form = labelForm();
                      RecordSet rs = linesAt(a.str(0), a.str(1), a.str(6), a.str(2));
                      LabelRowArgs args;
@@ -78,22 +70,22 @@ void registerRow(const char* row) {
 
 QDX_REGISTER_CALLS {
     registerCall("frmL90.PrintKPort", "orderPID orderTime kport printer [kpMark] [kportType]", [](CallArgs& a) -> CallResult {
-        ensureLabelSettings();
+        ensureKitchenSettings();
         LabelPortArgs args{a.str(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5)};
         const bool ok = LabelPrintKPort(args);
         a.setRef(QStringLiteral("KPortSlipNo"), QString::number(labelForm().KPortSlipNo));
         return ok;
     });
     registerCall("frmL90.IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult {
-        ensureLabelSettings();
+        ensureKitchenSettings();
         return labelForm().IsPrinterInstalled(a.str(0));
     });
     registerFormCall(QStringLiteral("PrintP35"), QStringLiteral("orderPID orderTime kport printer"), [](CallArgs& a) -> CallResult {
-        ensureLabelSettings();
+        ensureKitchenSettings();
         return PrintP35(a.str(0), a.str(1), a.str(2), a.str(3));
     });
     registerFormCall(QStringLiteral("GetA1items"), QStringLiteral("orderPID orderTime kport RNo printSNo"), [](CallArgs& a) -> CallResult {
-        ensureLabelSettings();
+        ensureKitchenSettings();
         RecordSet rs = linesAt(a.str(0), a.str(1), a.str(2), a.str(3));
         const QString list = GetA1items(rs, a.str(4));
         a.setRef(QStringLiteral("RNo"), rs.eof() ? QString() : rs.text(QStringLiteral("RNo")));
@@ -101,13 +93,13 @@ QDX_REGISTER_CALLS {
     });
     for (const LabelRowPolicy& p : labelRowPolicies()) registerRow(p.name);
     registerCall("frmL90.Get", "name", [](CallArgs& a) -> CallResult {
-        ensureLabelSettings();
+        ensureKitchenSettings();
         const std::optional<QString> v = labelForm().value(a.str(0));
         if (!v) throw QdxError(ErrInvalidArgument, QStringLiteral("frmL90 has no value named ") + a.str(0));
         return *v;
     });
     registerCall("frmL90.Set", "name value", [](CallArgs& a) -> CallResult {
-        ensureLabelSettings();
+        ensureKitchenSettings();
         if (!labelForm().setPublic(a.str(0), a.str(1)))
             throw QdxError(ErrInvalidArgument, QStringLiteral("frmL90: not a public value: ") + a.str(0));
         return {};

@@ -332,6 +332,72 @@ TEST_P(KitchenStrips, FiftyEightMillimetrePrint) {
     // device, so only the rule is checked here through a queue of that name.
 }
 
+// What tells the edition strips apart: the remark in return and rush rows,
+// the unit text, the add-on row and the voucher box.
+TEST_P(StripLayouts, EditionRowsDifferWhereTheirCellsDo) {
+    using Fn = bool (*)(RecordSet&, const StripArgs&);
+    const auto dflt = [](RecordSet& rs, const StripArgs& a) { return PrintKPortShortSize(rs, a); };
+    const struct {
+        const char* name;
+        Fn fn;
+        KLine line;
+        int splitCount;
+        const char* capTail;   // KPPriceCapTail
+        QStringList cells;     // the dump's row cells, whole
+    } rows[] = {
+        {"default return", dflt, {"牛肉麵", -1, "", 100, -1, "少辣"}, 0, "N", {"[退]牛肉麵  <少辣> -1|[退]", "|/加蛋/醬*2-多"}},
+        {"default return, unit text", dflt, {"牛肉麵", -1, "", 100, -1, "少辣", "份"}, 0, "Y", {"[退]牛肉麵  <少辣> -1份|[退]", "|/加蛋/醬*2-多"}},
+        {"2018 return: bare remark", PrintKPortItem_2018, {"牛肉麵", -1, "", 100, -1, "少辣"}, 0, "N", {"[退]牛肉麵 少辣 -1|[退]", "|/加蛋/醬*2-多"}},
+        {"FOQ return: bare remark", PrintKPortItem_FOQ, {"牛肉麵", -1, "", 100, -1, "少辣"}, 0, "N", {"[退]牛肉麵 少辣 -1|[退]", "|/加蛋/醬*2-多"}},
+        {"FOQ rush: bare remark, no add-ons", PrintKPortItem_FOQ, {"牛肉麵", 0, "", 100, 0, "少辣"}, 0, "N", {"[快]牛肉麵少辣|快上"}},
+        {"FOQ split: no add-ons", PrintKPortItem_FOQ, {"牛肉麵", 2}, 1, "N", {"牛肉麵|1"}},
+        {"voucher return: no unit text", PrintKPortTKSlip, {"牛肉麵", -1, "", 100, -1, "少辣", "份"}, 0, "Y",
+         {"[退]牛肉麵  <少辣> -1|[退]", "|/加蛋/醬*2-多", "兌換券|兌換券"}},
+        {"VQ: add-ons without a lead cell", PrintKPortItem_VQ, {"牛肉麵", 1}, 0, "N", {"牛肉麵|1", "/加蛋/醬*2-多"}},
+        {"VQ split: no add-ons", PrintKPortItem_VQ, {"牛肉麵", 2}, 1, "N", {"牛肉麵|1"}},
+    };
+    setParam(QStringLiteral("TKSlipRemark"), QStringLiteral("兌換券"));
+    for (const auto& r : rows) {
+        requireConnection().execute(QStringLiteral("DELETE FROM ORDERI"));
+        requireConnection().execute(QStringLiteral("DELETE FROM ORDERH"));
+        setParam(QStringLiteral("KPPriceCapTail"), QString::fromLatin1(r.capTail));
+        unloadKitchenSlipForm();
+        addOrder({});
+        const QList<qint64> rno = addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime),
+                                           {r.line, {"加蛋", 1, "A1"}, {"醬", 2, "A1", 0, 0, "多"}, {"炒飯"}});
+        const StripArgs a{QStringLiteral("0007"), r.splitCount, QStringLiteral("3"), QStringLiteral("熱炒")};
+        const QString d = strip([&](RecordSet& rs) { return r.fn(rs, a); });
+        ASSERT_FALSE(d.isEmpty()) << r.name;
+        EXPECT_EQ(dumpCells(d), r.cells) << r.name << "\n" << d.toStdString();
+        // Folded add-ons carry the strip's number; skipped ones stay unmarked.
+        const bool folded = r.cells.size() > 1 && r.cells[1].contains(QStringLiteral("加蛋"));
+        EXPECT_EQ(mark(rno[1]), folded ? QStringLiteral("0007") : QString()) << r.name;
+    }
+}
+
+// The 58-mm kitchen-port list of edition NUV: the remark is printed nowhere
+// on the list, and the title keeps its department form.
+TEST_P(KitchenStrips, FiftyEightMillimetreListOfNUVDropsTheRemark) {
+    CustApp = QStringLiteral("NUV");
+    addOrder({});
+    addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵", 1, "", 100, -1, "少辣"}});
+    requireConnection().execute(QStringLiteral("UPDATE ORDERI SET RefCheckNo = 'C0099'"));
+    KitchenPortArgs a = args(QStringLiteral("Y"));
+    a.printItem = QStringLiteral("N");
+    const int before = int(dumps().size());
+    EXPECT_TRUE(PrintKPort58(a));
+    ASSERT_EQ(int(dumps().size()), before + 1);
+    const QString list = lastDump();
+    EXPECT_EQ(dumpCells(list).mid(1), QStringList{QStringLiteral("牛肉麵|1")}) << list.toStdString();
+    EXPECT_FALSE(list.contains(QStringLiteral("少辣"))) << list.toStdString();
+    EXPECT_EQ(kitchenSlipForm().ListTitle, QStringLiteral("熱炒出菜單-0001"));
+
+    // The 80-mm list of NUV titles by check number and keeps the remark on a row of its own.
+    EXPECT_TRUE(PrintKPort(a));
+    EXPECT_EQ(kitchenSlipForm().ListTitle, QStringLiteral("單號: C0099"));
+    EXPECT_TRUE(dumpCells(lastDump()).contains(QStringLiteral("|[少辣]"))) << lastDump().toStdString();
+}
+
 QDX_SCHEMA_DB_BACKENDS(KitchenStrips);
 QDX_SCHEMA_DB_BACKENDS(StripLayouts);
 
