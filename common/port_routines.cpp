@@ -77,6 +77,9 @@ void Delay(double seconds) {
 bool PortReady(const QString& name) {
     const QString head = name.left(3).toUpper();
     if (head != QLatin1String("LPT") && head != QLatin1String("COM")) return true;
+    // A port standing for a CUPS queue: the spooler answers when the job
+    // is opened.
+    if (const auto target = resolvePort(name); target && target->kind == PortTarget::Kind::CupsQueue) return true;
     PortChannel ch(name.toUpper());
     ch.setKeepFileContents(true);
     // A port that a job holds is there: the job after this check waits for it.

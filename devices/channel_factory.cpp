@@ -21,6 +21,11 @@ JobChannelFactory& jobFactory() {
 
 std::unique_ptr<Channel> makePortChannel(const QString& port) {
     if (portFactory()) return portFactory()(port);
+    // A port mapped to a CUPS queue: its bytes go out as one raw job named
+    // after the port.
+    const auto target = resolvePort(port);
+    if (target && target->kind == PortTarget::Kind::CupsQueue)
+        return std::make_unique<CupsRawChannel>(target->path, normalisePortName(port).value_or(port));
     return std::make_unique<PortChannel>(port);
 }
 

@@ -211,6 +211,8 @@ QByteArray KanjiSpacingCmd(int left, int right) {
 }
 QByteArray FeedLinesCmd(int n) { return bytes({0x1B, 0x64, commandByte(n, "lines")}); }
 QByteArray EscCutCmd() { return bytes({0x1B, 0x69, 0x01}); }
+QByteArray LabelCutCmd() { return bytes({0x1B, 0x69}); }
+QByteArray LabelFeedCmd() { return bytes({0x1C, 0x28, 0x4C, 0x02, 0x00, 0x42, 0x30}); }
 QByteArray CodeTableCmd(int n) { return bytes({0x1B, 0x74, commandByte(n, "code table")}); }
 QByteArray KanjiOnCmd() { return bytes({0x1C, 0x26}); }
 QByteArray KanjiOffCmd() { return bytes({0x1C, 0x2E}); }

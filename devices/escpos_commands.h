@@ -78,6 +78,8 @@ QByteArray RightSpacingCmd(int dots);       // ESC SP n: right of one-byte chara
 QByteArray KanjiSpacingCmd(int left, int right);   // FS S l r: around two-byte characters
 QByteArray FeedLinesCmd(int n);             // ESC d n: print and feed n lines
 QByteArray EscCutCmd();                     // ESC i followed by 01: the cut as these printers take it
+QByteArray LabelCutCmd();                   // ESC i alone: the cut of the label printers
+QByteArray LabelFeedCmd();                  // FS ( L fn 66 "0": feed the label to its print position
 QByteArray CodeTableCmd(int n);             // ESC t n: the one-byte character table
 QByteArray KanjiOnCmd();                    // FS &: double-byte (Big5) text on
 QByteArray KanjiOffCmd();                   // FS .

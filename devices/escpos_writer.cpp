@@ -95,6 +95,7 @@ EscPosWriter& EscPosWriter::cut(CutForm form) {
     case CutForm::EscI: return put(EscCutCmd());
     case CutForm::PartialGsV: return put(CutCmd(1, 0));
     case CutForm::FullGsV: return put(CutCmd(0, 0));
+    case CutForm::LabelEscI: return put(LabelCutCmd());
     }
     return *this;
 }
@@ -111,6 +112,7 @@ EscPosWriter& EscPosWriter::nvGraphic(int kc1, int kc2, int scaleX, int scaleY) 
 }
 
 EscPosWriter& EscPosWriter::feedAndCut(int n) { return put(CutCmd(66, n)); }
+EscPosWriter& EscPosWriter::labelFeed() { return put(LabelFeedCmd()); }
 
 EscPosWriter& EscPosWriter::position(int dots) {
     if (dots < 0 || dots > 0xFFFF)

@@ -98,6 +98,8 @@ public:
     EscPosWriter& nvGraphic(int kc1, int kc2, int scaleX = 1, int scaleY = 1);
     // Feed to the cutting position plus n and cut (GS V 66 n).
     EscPosWriter& feedAndCut(int n);
+    // Label printers: feed the label to its print position (FS ( L).
+    EscPosWriter& labelFeed();
 
     // Barcodes: bar height, module width, readable text position and font,
     // then the data (GS k; see BarcodeDataCmd).

@@ -52,6 +52,9 @@ const ProfileRow kRows[] = {
     {.name = u"58mm", .parent = u"escpos", .paperMm = 58, .columns = Columns{32, 16, 32, 16}, .ruled = Ruled{32, 32, 32},
      .twips = Twips{2800, 3800, 2700, 2760, 2650}},
     {.name = u"58mm-driver", .parent = u"58mm", .lineEnd = LineEnd::Lf, .cut = CutForm::None},
+    // Labels on an ESC/POS label printer: the label feed moves to the next
+    // label and ESC i alone cuts.
+    {.name = u"label", .parent = u"escpos", .cut = CutForm::LabelEscI},
 };
 
 } // namespace

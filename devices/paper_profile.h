@@ -27,6 +27,7 @@ enum class CutForm {
     EscI,           // ESC i followed by the byte 01, as these printers take it
     PartialGsV,     // GS V 1
     FullGsV,        // GS V 0
+    LabelEscI,      // ESC i alone (label printers)
 };
 
 // The column width a layout family rules its text lines at.
@@ -65,6 +66,8 @@ public:
     static const PaperProfile& paper80() { return byName(u"80mm"); }
     // 58-mm paper on a port, a file or a RAW job.
     static const PaperProfile& paper58() { return byName(u"58mm"); }
+    // Label stock on an ESC/POS label printer (lines end in CR LF, ESC i cuts).
+    static const PaperProfile& label() { return byName(u"label"); }
     // Every profile name, parents first.
     static QStringList names();
 

@@ -26,10 +26,14 @@ int OpenPortFile(const QString& port) {
         LogError(QStringLiteral("OpenPortFile"), ch->lastError());
         return 0;
     }
+    return adoptPortFile(std::move(ch));
+}
+
+int adoptPortFile(std::unique_ptr<Channel> opened) {
     PortTable& t = table();
     int n = 1;
     while (t.ports.count(n)) ++n;   // the lowest free number, like a file number
-    t.ports[n] = std::move(ch);
+    t.ports[n] = std::move(opened);
     return n;
 }
 

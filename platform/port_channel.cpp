@@ -52,6 +52,15 @@ std::optional<PortTarget> parseTarget(const QString& value, QString* error) {
         }
         return t;
     }
+    if (value.startsWith(QLatin1String("cups:"), Qt::CaseInsensitive)) {
+        t.kind = PortTarget::Kind::CupsQueue;
+        t.path = value.mid(5).trimmed();
+        if (t.path.isEmpty()) {
+            if (error) *error = QStringLiteral("no queue named in ") + value;
+            return std::nullopt;
+        }
+        return t;
+    }
     if (value.isEmpty()) {
         if (error) *error = QStringLiteral("empty port mapping");
         return std::nullopt;
@@ -116,6 +125,10 @@ bool PortChannel::open() {
     const auto target = resolvePort(word_, &why);
     if (!target) return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + why + QLatin1Char(')')));
     if (target->kind == PortTarget::Kind::Socket) return openSocket(*target);
+    if (target->kind == PortTarget::Kind::CupsQueue)
+        return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + word_ +
+                                                 QStringLiteral(" is the CUPS queue ") + target->path +
+                                                 QStringLiteral(": open it as a raw job)")));
     const QByteArray p = QFile::encodeName(target->path);
     const bool device = target->kind == PortTarget::Kind::Device;
     const auto deadline = Clock::now() + lockWait_;

@@ -1,6 +1,8 @@
 // Ports named COM1..COM999 and LPT1..LPT9 (an optional ":" after the name).
 // ports.ini in the program folder, section [PORTS], maps a name to a device
-// path, a plain file (created or truncated on open) or socket://HOST:PORT.
+// path, a plain file (created or truncated on open), socket://HOST:PORT or
+// cups:QUEUE (a printer on USB behind a raw CUPS queue; such a port is
+// reached through makePortChannel, which sends its bytes as one raw job).
 // Without an entry COMn is /dev/ttyS(n-1) and LPTn is /dev/lp(n-1).
 //
 // A job holds its port alone from open to close: an advisory lock (flock)
@@ -21,9 +23,9 @@ namespace qdx {
 std::optional<QString> normalisePortName(const QString& word);
 
 struct PortTarget {
-    enum class Kind { Device, File, Socket };
+    enum class Kind { Device, File, Socket, CupsQueue };
     Kind kind = Kind::Device;
-    QString path;   // device or file path
+    QString path;   // device or file path; the queue name of a CUPS queue
     QString host;   // socket
     quint16 port = 0;
 };
