@@ -62,6 +62,11 @@ QString billNumberText(const QString& checkNo, const QString& hideTimeMark) {
 
 bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& checkNo, const QString& rePrintFlag,
                    const std::function<void(const char*)>& marker) {
+    return drawCheck80mm(form, c, s1Layout(), checkNo, rePrintFlag, marker);
+}
+
+bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const CheckLayoutPolicy& layout, const QString& checkNo,
+                   const QString& rePrintFlag, const std::function<void(const char*)>& marker) {
     PrintView& pv = form.view();
     Drawer d{form, pv, marker};
     const CheckEdition& ed = checkEdition(CustApp);
@@ -82,11 +87,13 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
     // Table line. Sizes 0 and -1 are the form's unset sizes: the control
     // draws them at its default size and keeps the number in the document.
     d.step(".03L");
-    pv.setFontSize(0);
+    pv.setFontSize(layout.tableLineSize);
     pv.setFontBold(true);
     if (!switchOn("KP", "chkNoSeqNo")) {
         d.step(".03M");
-        if (HideTimeMark == QLatin1String("Y")) {
+        if (HideTimeMark == QLatin1String("Y") && layout.tableLineCForm) {
+            d.textLine(QStringLiteral("桌次:") + c.tableName + QStringLiteral("-C") + c.orderPID.right(2));
+        } else if (HideTimeMark == QLatin1String("Y")) {
             d.textLine(QStringLiteral("  ") + c.tableName + QStringLiteral(" - ") + c.orderPID.right(2).replace(QLatin1Char('-'), QLatin1Char('0')));
         } else {
             d.step(".03N");
@@ -129,9 +136,13 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
                 d.step(".05K");
                 d.textLine(QStringLiteral("單號:") + billNo + QLatin1Char(' ') + c.payLabel + rePrintFlag);
             }
-            // Print time and cashier share one line.
-            pv.WriteText(QStringLiteral("印單:") + FormatDate(now, QStringLiteral("hh:mm")) + QStringLiteral("   "));
-            d.textLine(QStringLiteral("人員:") + AlignLeft(c.userID, 6));
+            // Print time and staff share one line: the cashier, or on the
+            // edition checks the server until the check is settled.
+            const bool server = layout.staffByCheckState && !c.settled();
+            const bool cashier = layout.staffByCheckState && c.settled();
+            pv.WriteText((server ? QStringLiteral("印單時間:") : QStringLiteral("印單:")) + FormatDate(now, QStringLiteral("hh:mm")) +
+                         QStringLiteral("   "));
+            d.textLine((cashier ? QStringLiteral("收款:") : QStringLiteral("人員:")) + AlignLeft(server ? c.servID : c.userID, 6));
         }
         d.step(".06");
         if (!c.voidLine.isEmpty()) {
@@ -144,6 +155,7 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
         if (!c.orderRemark.isEmpty()) d.textLine(c.orderRemark);
     }
     d.step(".07");
+    if (!c.creditNoteBlock.isEmpty()) d.paragraph(c.creditNoteBlock);
     d.step(".08");
     if (!c.cardLine.isEmpty()) d.textLine(c.cardLine);
     pv.setFontBold(false);
@@ -228,7 +240,7 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
     pv.setFontSize(10);
     pv.setCurrentY(pv.CurrentY() + 250);
     if (!c.signatureLine.isEmpty()) d.paragraph(c.signatureLine);
-    if (ed.signatureBlanks && c.payLabel.contains(QStringLiteral("簽帳"))) {
+    if (layout.editionSignatureBlanks && ed.signatureBlanks && c.payLabel.contains(QStringLiteral("簽帳"))) {
         const QString blank(22, QLatin1Char('_'));
         for (const QString& p : {QString(), QStringLiteral("姓名: ") + blank, QString(), QStringLiteral("電話: ") + blank, QString()}) d.paragraph(p);
     }
@@ -257,9 +269,9 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
     if (!c.voucherLines.isEmpty()) d.tailBlock(c.voucherLines);
 
     d.step(".36");
-    if (ed.closingStamp) d.paragraph(QStringLiteral("  < ") + CurOPDate + QLatin1Char(' ') + FormatDate(now, QStringLiteral("hh:mm")) + QStringLiteral(" >"));
+    if (layout.editionClosingStamp && ed.closingStamp) d.paragraph(QStringLiteral("  < ") + CurOPDate + QLatin1Char(' ') + FormatDate(now, QStringLiteral("hh:mm")) + QStringLiteral(" >"));
     const bool printed = pv.EndDocument();
-    pv.setTableBorder(4);
+    if (layout.resetBorderAtEnd) pv.setTableBorder(4);
     return printed && pv.errorsInDocument() == 0;
 }
 

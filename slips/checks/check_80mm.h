@@ -27,6 +27,10 @@ Check80mmFormats check80mmFormats(const CheckEdition& edition);
 // Raises QdxError when a step fails; the document is then left open.
 bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& check, const QString& checkNo, const QString& rePrintFlag,
                    const std::function<void(const char*)>& marker);
+// The same for a drawn check of another layout row (the edition checks VQ
+// and UZ draw the S1 check with the head and tail rules of their row).
+bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& check, const CheckLayoutPolicy& layout, const QString& checkNo,
+                   const QString& rePrintFlag, const std::function<void(const char*)>& marker);
 
 // The bill number as the head prints it: with HideTimeMark "P" a number
 // whose 7th character is "-" gets "C" in place of its 8th, any other its

@@ -68,7 +68,7 @@ struct Reader {
         c.servID = txt(rs, "ServID");
         c.userID = txt(rs, "UserID");
         c.remark = txt(rs, "Remark");
-        c.delMark = txt(rs, "DelMark");
+        if (layout.readVoidMark) c.delMark = txt(rs, "DelMark");
         c.vipNo = txt(rs, "VIPNo");
         c.cashAmt = num(rs, "CashAmt");
         c.payAmt[0] = num(rs, "PayAmt1");
@@ -86,7 +86,7 @@ struct Reader {
         QString dscp;
         const bool described = !c.payType.isEmpty() && getCodeDscp(QStringLiteral("PayType"), c.payType, dscp);
         c.payLabel = payLabelOf(c.payType, c.checkAmt, c.cashAmt, described ? &dscp : nullptr);
-        if (!c.settled()) return;
+        if (!c.settled() || !layout.readInvoices) return;
         step(".01E");
         RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
         for (bool first = true; !rs.eof(); rs.moveNext(), first = false) {
@@ -243,35 +243,49 @@ struct Reader {
                 c.rows.append({CheckItemRow::Free, name, plainNumber(qty), QStringLiteral("招待"), name, plainNumber(price * qty)});
                 continue;
             }
+            QString amountText = plainNumber(amt);
+            if (layout.treatFreeItems && edition.freeItemsAsTreat && price > 0 && amt == 0) {
+                c.freeSum += qty * price;
+                amountText = QStringLiteral("招待");
+            }
             QString namePart = shown;
+            const bool priceWord = layout.editionMarketPriceWord && edition.marketPriceWord;
             if (priceCap == QStringLiteral("時價"))
-                namePart += QLatin1Char('(') + (edition.marketPriceWord ? QStringLiteral("時價") : QString()) + plainNumber(price) + QLatin1Char(')');
+                namePart += QLatin1Char('(') + (priceWord ? QStringLiteral("時價") : QString()) + plainNumber(price) + QLatin1Char(')');
             else if (!priceCap.isEmpty())
                 namePart += QLatin1Char('-') + priceCap;
-            c.rows.append({CheckItemRow::Item, namePart, plainNumber(qty), plainNumber(amt)});
+            c.rows.append({CheckItemRow::Item, namePart, plainNumber(qty), amountText});
         }
     }
 
+    // Whether the free list adds its value to FreeSum.
+    bool sumsFreeList() const {
+        if (layout.freeListSumByEdition) return edition.sumFreeValue;
+        return edition.sumFreeValueEverywhere || (layout.treatFreeItems && edition.freeItemsAsTreat);
+    }
+
     void readFreeList() {
-        c.freeSum = 0;
         if (!c.grouped || !layout.freeList) return;
+        c.freeSum = 0;
         step(".22");
         const bool withRemark = switchOn("KP", "chkCheckFreeRemark") || edition.freeRemarks;
         step(withRemark ? ".22A" : ".22B");
         const QString remarkCol = withRemark ? QStringLiteral(", Remark") : QString();
         RecordSet rs = conn.query(QStringLiteral("SELECT OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
                                       QStringLiteral(", Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
-                                                     " WHERE RefCheckNo = ? AND Price <> 0 AND Amt = 0"
-                                                     " GROUP BY OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
+                                                     " WHERE RefCheckNo = ? AND Price <> 0 AND Amt = 0") +
+                                      (layout.freeListMarkedOnly ? QStringLiteral(" AND DelMark <> ''") : QString()) +
+                                      QStringLiteral(" GROUP BY OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
                                       QStringLiteral(" ORDER BY OrderPID, ItemName, PriceType, PriceCap, ServType") + remarkCol,
                                   {checkKey});
         for (; !rs.eof(); rs.moveNext()) {
             step(".23");
             const double qty = num(rs, "Qty");
             const double value = num(rs, "Price") * qty;
-            if (edition.sumFreeValue) c.freeSum += value;
+            if (sumsFreeList()) c.freeSum += value;
             step(".23A");
-            const QString remark = withRemark ? txt(rs, "Remark") : QString();
+            QString remark = withRemark ? txt(rs, "Remark") : QString();
+            if (layout.freeRemarkCutAtStar && remark.contains(QLatin1Char('*'))) remark = remark.left(remark.indexOf(QLatin1Char('*')));
             if (qty == 0) continue;
             QString name = txt(rs, "ItemName");
             const QString priceCap = txt(rs, "PriceCap");
@@ -301,9 +315,25 @@ struct Reader {
         c.balance = num(rs, "TBonusAmt");
         const QString points = plainNumber(num(rs, "TPoint"));
         step(".09J");
-        if (VIPPointRate > 0) c.pointLines.append(QStringLiteral("已結點數: ") + points);
+        if (VIPPointRate > 0) c.pointLines.append(layout.pointsCaption + points);
         step(".09K");
-        if (edition.remainingPoints) c.pointLines.append(QStringLiteral("剩餘點數: ") + points);
+        if (layout.editionRemainingPoints && edition.remainingPoints) c.pointLines.append(QStringLiteral("剩餘點數: ") + points);
+    }
+
+    // The credit notes of the check's invoices, settled or not. The card
+    // number is not printed on such a check (neither card nor signature line).
+    void readCreditNotes() {
+        step(".07");
+        c.custNo.clear();
+        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString remark = txt(rs, "Remark");
+            if (!remark.startsWith(QLatin1String("C/N:"))) continue;
+            const QString note = remark.mid(4);
+            if (note.isEmpty()) continue;
+            if (!c.creditNoteBlock.isEmpty()) c.creditNoteBlock += QStringLiteral("\r\n");
+            c.creditNoteBlock += QLatin1Char('[') + note + QStringLiteral("] ") + txt(rs, "BNo");
+        }
     }
 
     void readHeadLines() {
@@ -314,6 +344,7 @@ struct Reader {
             step(".06E");
             if (!rs.eof() && txt(rs, "Remark").startsWith(QLatin1String("PO"))) c.orderRemark = txt(rs, "Remark");
         }
+        if (layout.creditNoteBlock) readCreditNotes();
         step(".08");
         if (!c.custNo.isEmpty())
             c.cardLine = QLatin1Char('[') + cardNumberText(c.custNo, c.payType, layout.cardMaskMinLength) + QLatin1Char(']');
@@ -333,10 +364,10 @@ struct Reader {
         step(".30A");
         if (c.prepaidSum != 0) addTotal(CheckTotalsRow::Prepaid, QStringLiteral("預代收:"), FormatAmt(c.prepaidSum));
         step(".30B");
-        if (c.freeSum > 0) addTotal(CheckTotalsRow::Free, QStringLiteral("招待額:"), FormatAmt(c.freeSum), 0, true);
+        if (c.freeSum > 0) addTotal(CheckTotalsRow::Free, QStringLiteral("招待額:"), FormatAmt(c.freeSum), 0, layout.ruleAfterFreeRow);
         addTotal(CheckTotalsRow::Consumption, QStringLiteral("消費額:"), FormatAmt(consumption));
         if (c.service > 0) addTotal(CheckTotalsRow::Service, QStringLiteral("服務費:"), FormatAmt(c.service));
-        if (edition.subtotalRow)
+        if (layout.editionSubtotalRow && edition.subtotalRow)
             addTotal(CheckTotalsRow::Subtotal, QStringLiteral("  小計:"), FormatAmt(c.orderAmt - c.deductSum - c.depositSum + c.service), 2);
         if (c.discount > 0)
             addTotal(CheckTotalsRow::Discount, discountCaption(c.remark, switchOn("KP", "chkNoDiscountNote")), QLatin1Char('-') + FormatAmt(c.discount));
@@ -387,7 +418,10 @@ struct Reader {
                 static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
                 static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
                 if (valueKinds.contains(kind)) {
-                    c.movementLines << card << QStringLiteral(" 上期餘額: ") + plainNumber(before) << QStringLiteral(" 本期餘額: ") + plainNumber(after);
+                    const QString old = QStringLiteral(" 上期餘額: ") + plainNumber(before), now = QStringLiteral(" 本期餘額: ") + plainNumber(after);
+                    c.movementLines << card;
+                    if (layout.valueBalanceOldFirst) c.movementLines << old << now;
+                    else c.movementLines << now << old;
                     if (noteShown) c.movementLines << note;
                 } else if (pointKinds.contains(kind)) {
                     c.movementLines << card;
@@ -465,7 +499,7 @@ GuestCheck readGuestCheck(const QString& checkNo, const CheckLayoutPolicy& layou
 
     r.step(".10");
     QString noSkip;
-    if (getParamValue(QStringLiteral("PrintCheckNoSkip"), noSkip)) noSkip = noSkip.toUpper();
+    if (layout.readNoSkipParam && getParamValue(QStringLiteral("PrintCheckNoSkip"), noSkip)) noSkip = noSkip.toUpper();
     if (r.edition.keepDotDotLines) noSkip = QStringLiteral("Y");
     r.readLines(lines, noSkip);
     if (layout.footQuantity) {

@@ -20,6 +20,8 @@
 //   DUVK    | closing line with business date and time
 //   霓磬…   | (any code beginning so) free rows show their remarks
 //   QUNO, UZ, VQ | handed to layouts of their own by the entry (not drawn by the 80-mm template)
+//   UZ      | on its own check: free items shown "招待" and summed, free list summed
+//   ROZU    | its free list is summed on the edition checks too
 #pragma once
 
 #include <QString>
@@ -46,6 +48,8 @@ struct CheckEdition {
     bool closingStamp = false;      // DUVK
     bool freeRemarks = false;       // 霓磬
     bool ownLayout = false;         // QUNO, UZ, VQ: not drawn by the 80-mm template
+    bool sumFreeValueEverywhere = false;  // ROZU: also on the checks that sum no other edition's free list
+    bool freeItemsAsTreat = false;  // UZ: free items read "招待" and add their value (layouts that ask)
 };
 
 // The row of an edition code; the standard edition (every rule off) for an

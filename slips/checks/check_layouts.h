@@ -7,10 +7,22 @@
 //   -------+----------+----------------+-------------------+------------+-----------+----------------+----------
 //   S1     | "－"     | "*"            | name begins 訂金抵扣 | skipped    | edition   | whole          | 13 chars
 //   VSPDC  | " -"     | "*ND"          | none              | kept       | never     | whole          | 16 chars
+//   VQ     | " -"     | "*"            | name is 訂金抵扣    | kept       | never     | 20 characters  | 13 chars
+//   UZ     | " -"     | "*"            | name is 訂金抵扣    | kept       | never     | 20 characters  | 13 chars
 //
 // The VSPDC row (the ESC/POS checks) also counts deductions only by item
 // type, keeps free lines apart as free rows, takes the table from the
 // lines' TblName and TblSeq and sums the quantity of the foot barcode.
+//
+// The VQ and UZ rows (drawn edition checks) also print the table line at
+// 17 points with its "-C" form, name the server on an unsettled check and
+// the cashier as "收款:" on a settled one, read no void mark, list the
+// stored-value balances newest first, draw no rule under "招待額:" and drop
+// the edition lines MEXO, PRATEL, WUK, MORAV, NOKAF, TREVOL and DUVK. VQ
+// reads no invoices, lists only marked free lines and calls the points
+// "累積點數: "; UZ prints the credit notes of its invoices under the head
+// (and then neither card nor signature line), shows free items as "招待"
+// and cuts free-list remarks at "*".
 //
 // What the customer editions change is in check_editions.h; a layout says
 // here which of those edition rules it applies.
@@ -48,6 +60,24 @@ struct CheckLayoutPolicy {
     bool freeRowsApart = false;     // ungrouped free lines become free rows (text, quantity, value)
     bool tableFromColumns = false;  // table name and sequence from TblName and TblSeq of the first line
     bool footQuantity = false;      // reads the quantity of the lines with Price >= 0
+    // Rules of the drawn edition checks (VQ, UZ); the defaults are the S1 check's.
+    bool readNoSkipParam = true;    // reads PrintCheckNoSkip for the ".." lines
+    bool readVoidMark = true;       // a void check ("X") prints its "[" remark "]" line
+    bool readInvoices = true;       // a settled check reads its invoices (card types of the pay label)
+    bool creditNoteBlock = false;   // "[" credit note "] " BNo lines of the invoices; no card or signature line then
+    bool treatFreeItems = false;    // an edition with free items as treats shows them "招待" and sums them
+    bool freeListMarkedOnly = false;// the free list takes only lines with a DelMark
+    bool freeRemarkCutAtStar = false;   // a free-list remark keeps the part before its first "*"
+    bool freeListSumByEdition = true;   // free value summed by the edition's rule (else only where summed everywhere)
+    bool ruleAfterFreeRow = true;   // a rule under "招待額:"
+    bool valueBalanceOldFirst = true;   // stored-value movement: 上期餘額 before 本期餘額
+    QString pointsCaption = QStringLiteral("已結點數: ");
+    double tableLineSize = 0;       // font size of the table line (0: the form's unset size)
+    bool tableLineCForm = false;    // HideTimeMark "Y": "桌次:" table "-C" and the order id's last two characters
+    bool staffByCheckState = false; // server ("印單時間:", "人員:") unsettled, cashier ("印單:", "收款:") settled
+    bool resetBorderAtEnd = true;   // table border 4 after the document ends
+    bool editionRemainingPoints = true, editionMarketPriceWord = true, editionSubtotalRow = true,
+         editionSignatureBlanks = true, editionClosingStamp = true;
 };
 
 // The row of a layout; the S1 row for an unknown name.
@@ -56,5 +86,8 @@ const CheckLayoutPolicy& checkLayout(const QString& name);
 const CheckLayoutPolicy& s1Layout();
 // The ESC/POS guest checks (39 and 32 columns, the barcode entry, the RAW job).
 const CheckLayoutPolicy& vspdcLayout();
+// The drawn checks of the editions VQ and UZ.
+const CheckLayoutPolicy& vqLayout();
+const CheckLayoutPolicy& uzLayout();
 
 } // namespace qdx
