@@ -1,15 +1,27 @@
 #include "app/main_entry.h"
 
 #include "app/print_by_esc.h"
-#include "app/print_order.h"
 #include "core/log.h"
+#include "core/own_library.h"
 #include "platform/program_paths.h"
-#include "platform/qt_app.h"
 
 #include <QDir>
 #include <QFile>
 
 namespace qdx {
+namespace {
+
+// The drawn road lives with the printing control and CUPS, loaded only for a
+// slip that goes to a system printer.
+SlipOutcome printOrderLoaded(const SlipPath& path, const QString& printer) {
+    QString why;
+    using Entry = int (*)(const SlipPath*, const QString*);
+    auto entry = reinterpret_cast<Entry>(ownSymbol(QStringLiteral(QDX_DRAWN_LIBRARY), "qdxPrintOrderEntry", &why));
+    if (!entry) throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded: ") + why);
+    return static_cast<SlipOutcome>(entry(&path, &printer));
+}
+
+} // namespace
 
 QStringList splitCommandLine(const QString& text) {
     if (text.isEmpty()) return {};
@@ -55,8 +67,7 @@ int Main(const QList<QByteArray>& args) {
             outcome = PrintByESC(path, printer);
         } else {
             WriteLog(QStringLiteral("PrintOrder:") + escapeControls(path.shown));
-            ensureApplication();
-            outcome = PrintOrder(path, printer);
+            outcome = printOrderLoaded(path, printer);
         }
         return static_cast<int>(outcome);
     } catch (const QdxError& e) {

@@ -6,6 +6,7 @@
 #include "core/ui.h"
 #include "platform/cups_destinations.h"
 #include "platform/program_paths.h"
+#include "platform/qt_app.h"
 
 #include <cstdio>
 
@@ -143,3 +144,11 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
 SlipOutcome PrintOrder(const QString& path, const QString& printer) { return PrintOrder(SlipPath::fromText(path), printer); }
 
 } // namespace qdx
+
+// Entry for the program's run-time load of the drawn road: the serial road
+// never maps Qt Gui or CUPS. Makes the application object the printing
+// control needs.
+extern "C" int qdxPrintOrderEntry(const qdx::SlipPath* path, const QString* printer) {
+    qdx::ensureApplication();
+    return static_cast<int>(qdx::PrintOrder(*path, *printer));
+}

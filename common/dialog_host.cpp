@@ -1,6 +1,7 @@
 #include "common/dialog_host.h"
 
 #include "core/grid.h"
+#include "core/own_library.h"
 #include "core/ui.h"
 
 #include <cstdio>
@@ -61,9 +62,19 @@ std::unique_ptr<DialogHost>& slot() {
 
 std::unique_ptr<DialogHost> makeHeadlessDialogHost() { return std::make_unique<HeadlessDialogs>(); }
 
+// The Qt dialogs live with the windows library, loaded when a display is
+// there to show them.
+std::unique_ptr<DialogHost> loadQtDialogHost() {
+    QString why;
+    if (auto host = makeFromOwnLibrary<DialogHost>(QStringLiteral(QDX_DIALOGS_LIBRARY), "qdxMakeQtDialogHost", &why))
+        return host;
+    toStderr(QStringLiteral("QDXPrintSlip: no windows (") + why + QLatin1Char(')'));
+    return makeHeadlessDialogHost();
+}
+
 DialogHost& dialogHost() {
     auto& h = slot();
-    if (!h) h = isHeadless() ? makeHeadlessDialogHost() : makeQtDialogHost();
+    if (!h) h = isHeadless() ? makeHeadlessDialogHost() : loadQtDialogHost();
     return *h;
 }
 

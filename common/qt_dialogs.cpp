@@ -144,7 +144,23 @@ public:
 } // namespace
 
 std::unique_ptr<UiHost> makeQtUiHost() { return std::make_unique<QtUiHost>(); }
+
+} // namespace qdx
+
+// Entry for the core's run-time load of the message boxes.
+extern "C" qdx::UiHost* qdxMakeQtUiHost() { return qdx::makeQtUiHost().release(); }
+
+namespace qdx {
+
 std::unique_ptr<DialogHost> makeQtDialogHost() { return std::make_unique<QtDialogs>(); }
+
+} // namespace qdx
+
+// Entry for the run-time load of the file and input dialogs.
+extern "C" qdx::DialogHost* qdxMakeQtDialogHost() { return qdx::makeQtDialogHost().release(); }
+
+namespace qdx {
+
 
 SureWindow::SureWindow(const SureView& v, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |

@@ -1,5 +1,7 @@
 #include "core/ui.h"
 
+#include "core/own_library.h"
+
 #include <cstdio>
 
 namespace qdx {
@@ -64,9 +66,22 @@ bool isHeadless() {
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
+// The Qt message boxes live with the windows library, loaded only when a
+// display is there to show them: the serial road never maps Qt Gui unless it
+// has something to show.
+std::unique_ptr<UiHost> loadQtUiHost() {
+    QString why;
+    if (auto host = makeFromOwnLibrary<UiHost>(QStringLiteral(QDX_DIALOGS_LIBRARY), "qdxMakeQtUiHost", &why))
+        return host;
+    const QByteArray line = ("QDXPrintSlip: no windows (" + why + QStringLiteral(")")).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fputc('\n', stderr);
+    return makeHeadlessUiHost();
+}
+
 UiHost& ui() {
     auto& h = hostSlot();
-    if (!h) h = isHeadless() ? makeHeadlessUiHost() : makeQtUiHost();
+    if (!h) h = isHeadless() ? makeHeadlessUiHost() : loadQtUiHost();
     return *h;
 }
 

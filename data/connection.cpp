@@ -330,6 +330,7 @@ void bindAll(QSqlQuery& q, const QVariantList& values) {
 
 qint64 DbConnection::execute(const QString& sql, const QVariantList& values) {
     if (!isOpen()) throw closedObjectError();
+    ++statementsRun_;
     QSqlDatabase db = database();
     if (values.isEmpty()) {
         QSqlQuery q(db);
@@ -359,6 +360,7 @@ qint64 DbConnection::execute(const QString& sql, const QVariantList& values) {
 // A SELECT run with its values bound, read forward.
 QSqlQuery DbConnection::runSelect(const QString& sql, const QVariantList& values) {
     if (!isOpen()) throw closedObjectError();
+    ++statementsRun_;
     QSqlQuery q(database());
     q.setForwardOnly(true);
     if (values.isEmpty()) {
@@ -386,6 +388,7 @@ RecordSet DbConnection::queryStatic(const QString& sql, const QVariantList& valu
 qint64 DbConnection::insertNewRNo(const QString& insertSql, const QVariantList& values) {
     QString sql = insertSql.trimmed();
     while (sql.endsWith(QLatin1Char(';'))) sql.chop(1);
+    ++statementsRun_;
     if (target_.kind == DbKind::Odbc)
         sql += QStringLiteral("; SELECT CAST(SCOPE_IDENTITY() AS BIGINT) AS NewRNo");
     else

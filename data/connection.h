@@ -85,6 +85,8 @@ public:
     // Statements with "?" placeholders and their values, bound, never pasted.
     // Each raises QdxError on failure. execute gives the rows affected.
     qint64 execute(const QString& sql, const QVariantList& values = {});
+    // Statements run on this connection so far (benchmarks report it).
+    qint64 statementsRun() const { return statementsRun_; }
     RecordSet query(const QString& sql, const QVariantList& values = {});
     // A client-side static, read-only set: every row read at once, so it
     // moves first, previous and last and tells its row count, and UPDATEs
@@ -118,6 +120,7 @@ private:
     QString connStr_;
     ConnTarget target_;
     std::vector<DbErrorItem> errors_;
+    qint64 statementsRun_ = 0;
     struct StatementCache;
     std::unique_ptr<StatementCache> cache_;
     std::weak_ptr<DbConnection> self_;

@@ -106,6 +106,12 @@ EscPosWriter& EscPosWriter::drawerPulse() { return put(DrawerPulseCmd()); }
 EscPosWriter& EscPosWriter::bell() { return drawerPulse(); }
 EscPosWriter& EscPosWriter::storedImage(int n, int mode) { return put(StoredImageCmd(n, mode)); }
 
+EscPosWriter& EscPosWriter::nvGraphic(int kc1, int kc2, int scaleX, int scaleY) {
+    return put(NVGraphicsCmd(kc1, kc2, scaleX, scaleY));
+}
+
+EscPosWriter& EscPosWriter::feedAndCut(int n) { return put(CutCmd(66, n)); }
+
 EscPosWriter& EscPosWriter::position(int dots) {
     if (dots < 0 || dots > 0xFFFF)
         throw QdxError(ErrOverflow, QStringLiteral("Overflow (print position %1 does not fit in two bytes)").arg(dots));

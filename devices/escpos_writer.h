@@ -94,6 +94,10 @@ public:
     EscPosWriter& bell();
     EscPosWriter& storedImage(int n, int mode);   // FS p n m
     EscPosWriter& position(int dots);             // ESC $ n: absolute horizontal position
+    // A stored (NV) graphic by its two key codes at a scale (GS ( L fn 69).
+    EscPosWriter& nvGraphic(int kc1, int kc2, int scaleX = 1, int scaleY = 1);
+    // Feed to the cutting position plus n and cut (GS V 66 n).
+    EscPosWriter& feedAndCut(int n);
 
     // Barcodes: bar height, module width, readable text position and font,
     // then the data (GS k; see BarcodeDataCmd).

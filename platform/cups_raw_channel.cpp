@@ -7,6 +7,7 @@ namespace qdx {
 struct CupsRawChannel::State {
     cups_dest_t* dest = nullptr;
     cups_dinfo_t* info = nullptr;
+    http_t* http = CUPS_HTTP_DEFAULT;   // a connection of its own for another server's queue
     bool documentOpen = false;
     qint64 written = 0;
 };
@@ -30,6 +31,7 @@ void CupsRawChannel::release() {
     if (!state_) return;
     if (state_->info) cupsFreeDestInfo(state_->info);
     if (state_->dest) cupsFreeDests(1, state_->dest);
+    if (state_->http) httpClose(state_->http);
     delete state_;
     state_ = nullptr;
     jobId_ = 0;
@@ -40,29 +42,40 @@ bool CupsRawChannel::open() {
     clearError();
     state_ = new State;
     const QByteArray name = destination_.toUtf8();
-    state_->dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    // An IPP address reaches a queue of another print server.
+    state_->dest = destination_.startsWith(QLatin1String("ipp://"))
+                       ? cupsGetDestWithURI(nullptr, name.constData())
+                       : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
     if (!state_->dest || destination_.isEmpty()) {
         release();
         return fail(QdxError(ErrDeviceUnavailable, QStringLiteral("Device unavailable (no printer named ") + destination_ + QLatin1Char(')')));
     }
-    state_->info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, state_->dest);
+    if (destination_.startsWith(QLatin1String("ipp://"))) {
+        state_->http = cupsConnectDest(state_->dest, CUPS_DEST_FLAGS_NONE, 5000, nullptr, nullptr, 0, nullptr, nullptr);
+        if (!state_->http) {
+            const QdxError e = cupsFailure(destination_);
+            release();
+            return fail(e);
+        }
+    }
+    state_->info = cupsCopyDestInfo(state_->http, state_->dest);
     if (!state_->info) {
         release();
         return fail(cupsFailure(destination_));
     }
     const QByteArray title = jobName_.toUtf8();
     int job = 0;
-    if (cupsCreateDestJob(CUPS_HTTP_DEFAULT, state_->dest, state_->info, &job, title.constData(), 0, nullptr) != IPP_STATUS_OK || job <= 0) {
+    if (cupsCreateDestJob(state_->http, state_->dest, state_->info, &job, title.constData(), 0, nullptr) != IPP_STATUS_OK || job <= 0) {
         const QdxError e = cupsFailure(destination_);
         release();
         return fail(e);
     }
     jobId_ = job;
     const QByteArray format = format_.isEmpty() ? QByteArray(CUPS_FORMAT_RAW) : format_.toUtf8();
-    if (cupsStartDestDocument(CUPS_HTTP_DEFAULT, state_->dest, state_->info, jobId_, title.constData(),
+    if (cupsStartDestDocument(state_->http, state_->dest, state_->info, jobId_, title.constData(),
                               format.constData(), 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
         const QdxError e = cupsFailure(destination_);
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, state_->dest, jobId_);
+        cupsCancelDestJob(state_->http, state_->dest, jobId_);
         release();
         return fail(e);
     }
@@ -74,7 +87,7 @@ bool CupsRawChannel::write(QByteArrayView bytes) {
     if (!state_ || !state_->documentOpen)
         return fail(QdxError(ErrBadFileName, QStringLiteral("Bad file name or number (no open job on ") + destination_ + QLatin1Char(')')));
     if (bytes.isEmpty()) return true;
-    if (cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.data(), static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE)
+    if (cupsWriteRequestData(state_->http, bytes.data(), static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE)
         return fail(cupsFailure(destination_));
     state_->written += bytes.size();
     return true;
@@ -87,13 +100,13 @@ bool CupsRawChannel::finish() {
         // A job of no bytes has printed all it holds; CUPS refuses a document
         // without data, so the empty job is withdrawn instead of failing.
         state_->documentOpen = false;
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, state_->dest, state_->info);
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, state_->dest, jobId_);
+        cupsFinishDestDocument(state_->http, state_->dest, state_->info);
+        cupsCancelDestJob(state_->http, state_->dest, jobId_);
     } else if (state_->documentOpen) {
         state_->documentOpen = false;
-        if (cupsFinishDestDocument(CUPS_HTTP_DEFAULT, state_->dest, state_->info) != IPP_STATUS_OK) {
+        if (cupsFinishDestDocument(state_->http, state_->dest, state_->info) != IPP_STATUS_OK) {
             ok = fail(cupsFailure(destination_));
-            cupsCancelDestJob(CUPS_HTTP_DEFAULT, state_->dest, jobId_);
+            cupsCancelDestJob(state_->http, state_->dest, jobId_);
         }
     }
     release();
@@ -106,8 +119,8 @@ void CupsRawChannel::close() {
         // Closing an unfinished job: end the request, then cancel the job so
         // half a document never prints.
         state_->documentOpen = false;
-        cupsFinishDestDocument(CUPS_HTTP_DEFAULT, state_->dest, state_->info);
-        cupsCancelDestJob(CUPS_HTTP_DEFAULT, state_->dest, jobId_);
+        cupsFinishDestDocument(state_->http, state_->dest, state_->info);
+        cupsCancelDestJob(state_->http, state_->dest, jobId_);
     }
     release();
 }

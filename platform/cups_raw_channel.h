@@ -11,7 +11,9 @@ namespace qdx {
 
 class CupsRawChannel : public Channel {
 public:
-    // `format` empty means raw; a PDF is sent with "application/pdf".
+    // `format` empty means raw; a PDF is sent with "application/pdf". The
+    // destination is a queue name, or "ipp://host[:port]/printers/NAME" for
+    // a queue of another print server.
     CupsRawChannel(QString destination, QString jobName, QString format = QString());
     ~CupsRawChannel() override;
 

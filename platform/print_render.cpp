@@ -1,6 +1,7 @@
 #include "platform/print_render.h"
 
 #include "platform/print_font.h"
+#include "platform/printer_bell.h"
 #include "platform/qt_app.h"
 
 #include <QBuffer>
@@ -79,6 +80,7 @@ void drawRow(QPainter& p, const PrintItem& it) {
 void drawPrintItem(QPainter& p, const PrintItem& it) {
     switch (it.kind) {
     case PrintItemKind::Text: {
+        if (isPrinterControlFont(it.style.fontName)) break;   // the printer's bell: nothing to draw
         if (it.style.white) p.fillRect(QRectF(it.x, it.y, it.w, it.h), Qt::black);
         setTextPen(p, it.style);
         p.drawText(QPointF(it.x, it.y + it.ascent), it.text);
@@ -222,6 +224,11 @@ QByteArray renderEscPos(const PrintModel& doc) {
                 flushBand(band);
                 band.clear();
                 out.append(it.raw);
+            } else if (it.kind == PrintItemKind::Text && isPrinterControlFont(it.style.fontName)) {
+                // The bell rings where the layout wrote it, after what came before.
+                flushBand(band);
+                band.clear();
+                out.append(controlFontBytes(it.text));
             } else {
                 band.append(&it);
             }

@@ -8,17 +8,6 @@
 #include <unistd.h>
 
 namespace qdx {
-namespace {
-int g_argc = 1;
-char g_arg0[] = "qdxprintslip";
-char* g_defaultArgv[] = {g_arg0, nullptr};
-char** g_argv = g_defaultArgv;
-} // namespace
-
-void setProcessArgs(int argc, char** argv) {
-    g_argc = 1;   // Qt gets the program name only; the rest is ours
-    g_argv = argc > 0 ? argv : g_defaultArgv;
-}
 
 QCoreApplication* ensureApplication() {
     if (QCoreApplication::instance()) return QCoreApplication::instance();
@@ -32,7 +21,7 @@ QCoreApplication* ensureApplication() {
         if (::stat(dir.constData(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
             qputenv("XDG_RUNTIME_DIR", dir);
     }
-    static QApplication* app = new QApplication(g_argc, g_argv);
+    static QApplication* app = new QApplication(processArgc(), processArgv());
     return app;
 }
 

@@ -2,11 +2,12 @@
 // slip road runs without it. Without a display the offscreen platform is used.
 #pragma once
 
+#include "platform/process_args.h"
+
 class QCoreApplication;
 
 namespace qdx {
 
-void setProcessArgs(int argc, char** argv);
 // A QApplication (widgets), made on first use; an existing core or GUI
 // application object is kept as it is.
 QCoreApplication* ensureApplication();

@@ -2,11 +2,11 @@
 // prints its result, then each by-reference argument as name=value.
 // qdxcall -: one call a line from standard input (name and arguments
 // separated by tabs), so state carries between calls.
-#include "core/calls.h"
+#include "core/call_modules.h"
 #include "core/log.h"
 #include "core/run_error.h"
 #include "platform/program_paths.h"
-#include "platform/qt_app.h"
+#include "platform/process_args.h"
 
 #include <QDir>
 #include <QStringList>
@@ -27,9 +27,14 @@ void printLine(const QString& s) {
 // 0 ran, 1 an argument was refused, 2 unknown name.
 int runOne(const QStringList& words) {
     if (words.isEmpty() || words.first().isEmpty()) return 0;
-    const qdx::CallEntry* entry = qdx::findCall(words.first());
+    QString why;
+    const qdx::CallEntry* entry = qdx::findOrLoadCall(words.first(), &why);
     if (!entry) {
-        std::fprintf(stderr, "qdxcall: unknown procedure: %s\n", words.first().toUtf8().constData());
+        if (!why.isEmpty())
+            std::fprintf(stderr, "qdxcall: %s: cannot load its library: %s\n", words.first().toUtf8().constData(),
+                         why.toUtf8().constData());
+        else
+            std::fprintf(stderr, "qdxcall: unknown procedure: %s\n", words.first().toUtf8().constData());
         return 2;
     }
     qdx::CallArgs args(words.mid(1));
@@ -61,7 +66,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: qdxcall NAME [ARG...] | qdxcall - | qdxcall --list\n");
         return words.isEmpty() ? 2 : 0;
     }
+    if (words.first() == QLatin1String("--write-module-table")) {
+        // Build step: which library registers which procedure.
+        QString why;
+        if (words.size() < 2 || !qdx::writeCallModuleTable(words.at(1), words.mid(2), &why)) {
+            std::fprintf(stderr, "qdxcall: module table: %s\n", why.toUtf8().constData());
+            return 1;
+        }
+        return 0;
+    }
     if (words.first() == QLatin1String("--list")) {
+        for (const QString& failed : qdx::loadAllCallModules())
+            std::fprintf(stderr, "qdxcall: cannot load %s\n", failed.toUtf8().constData());
         for (const auto& [name, entry] : qdx::callRegistry()) printLine(name + QLatin1Char('\t') + entry.usage);
         return 0;
     }

@@ -1,6 +1,6 @@
 // qdxprintslip SLIPFILE PRINTER: prints one tagged slip and ends.
 #include "app/main_entry.h"
-#include "platform/qt_app.h"
+#include "platform/process_args.h"
 
 #include <QByteArray>
 #include <QList>

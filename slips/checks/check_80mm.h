@@ -5,6 +5,7 @@
 #pragma once
 
 #include "slips/checks/check_content.h"
+#include "slips/checks/check_draw_policy.h"
 
 #include <QString>
 
@@ -13,6 +14,7 @@
 namespace qdx {
 
 class OrderPrintForm;
+class PrintView;
 
 // Table formats of the template (twips).
 struct Check80mmFormats {
@@ -21,16 +23,20 @@ struct Check80mmFormats {
     QString totals = QStringLiteral(">1800|>1700;");
 };
 Check80mmFormats check80mmFormats(const CheckEdition& edition);
+// The formats of a row of the drawn family.
+Check80mmFormats checkFormats(const CheckEdition& edition, const CheckDrawPolicy& policy);
 
 // Draws the read check into the form's begun document and ends it (printing
 // unless the control previews). False when the control failed to print.
 // Raises QdxError when a step fails; the document is then left open.
+// `policy` picks the member of the family (58 mm, invoice-style, compact).
 bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& check, const QString& checkNo, const QString& rePrintFlag,
-                   const std::function<void(const char*)>& marker);
-// The same for a drawn check of another layout row (the edition checks VQ
-// and UZ draw the S1 check with the head and tail rules of their row).
-bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& check, const CheckLayoutPolicy& layout, const QString& checkNo,
-                   const QString& rePrintFlag, const std::function<void(const char*)>& marker);
+                   const std::function<void(const char*)>& marker, const CheckDrawPolicy& policy = s1DrawPolicy());
+
+// The store's remark lines SlipRemark1-4 (each when set) as paragraphs;
+// the first one 100 twips lower and at 11 points, the others in the size
+// then in force.
+void drawSlipRemarkLines(PrintView& pv);
 
 // The bill number as the head prints it: with HideTimeMark "P" a number
 // whose 7th character is "-" gets "C" in place of its 8th, any other its

@@ -160,13 +160,18 @@ struct Reader {
         return false;
     }
 
-    QString groupedRemark(const QString& pid, const QString& name, double price) {
+    // The remarks of the order lines behind a grouped negative line; with
+    // `deducts` each of those lines adds its own amount to the deduction sum.
+    QString groupedRemark(const QString& pid, const QString& name, double price, bool deducts) {
         step(".17A");
         RecordSet rs = conn.query(QStringLiteral("SELECT Remark, Amt FROM ORDERI WHERE RefCheckNo = ? AND OrderPID = ?"
                                                  " AND ItemName = ? AND Price = ? ORDER BY OrderTime"),
                                   {checkKey, pid, name, price});
         QString out;
-        for (; !rs.eof(); rs.moveNext()) out += txt(rs, "Remark");
+        for (; !rs.eof(); rs.moveNext()) {
+            out += txt(rs, "Remark");
+            if (deducts) c.deductSum += num(rs, "Amt");
+        }
         if (layout.groupedRemarkCut > 0 && out.size() > layout.groupedRemarkCut) out = out.left(layout.groupedRemarkCut);
         return out;
     }
@@ -194,7 +199,8 @@ struct Reader {
             if (!servType.isEmpty() && !takeAway.contains(c.tableName.left(2))) shown += QLatin1Char('[') + servType + QLatin1Char(']');
             if (type == QLatin1String("ND") || typeNo >= 100) shown += layout.ndMark;
             if (pid != c.lastOrderPID) {
-                c.rows.append({CheckItemRow::Merge, QStringLiteral(" .併單桌:") + pid + QLatin1Char('.'), QString(), QString()});
+                if (layout.mergeRows)
+                    c.rows.append({CheckItemRow::Merge, QStringLiteral(" .併單桌:") + pid + QLatin1Char('.'), QString(), QString()});
                 c.lastOrderPID = pid;
             }
             step(".10F");
@@ -227,9 +233,13 @@ struct Reader {
                     c.depositSum += amt;
                     continue;
                 }
-                if (itemName != QStringLiteral("支出") && (oneOf(type, {"IA", "NS", "SN", "SX"}) || (refKP.isEmpty() && !layout.deductByTypeOnly)))
-                    c.deductSum += amt;
-                const QString remark = c.grouped ? groupedRemark(pid, itemName, price) : (step(".18"), txt(lines, "Remark"));
+                const bool deducts = itemName != QStringLiteral("支出") &&
+                                     (oneOf(type, {"IA", "NS", "SN", "SX"}) || (refKP.isEmpty() && !layout.deductByTypeOnly));
+                const bool perRow = c.grouped && layout.deductPerRemarkRow;
+                if (deducts && !perRow) c.deductSum += amt;
+                const QString remark = c.grouped ? groupedRemark(pid, itemName, price, deducts && perRow) : (step(".18"), txt(lines, "Remark"));
+                // The wide edition lists no grouped negative line; its amount has counted.
+                if (c.grouped && layout.wideHidesGroupedNegative && edition.wide) continue;
                 if (!remark.isEmpty()) shown += QLatin1Char('[') + remark + QLatin1Char(']');
             } else {
                 step(".19");
@@ -258,17 +268,17 @@ struct Reader {
         }
     }
 
-    // Whether the free list adds its value to FreeSum.
-    bool sumsFreeList() const {
-        if (layout.freeListSumByEdition) return edition.sumFreeValue;
-        return edition.sumFreeValueEverywhere || (layout.treatFreeItems && edition.freeItemsAsTreat);
-    }
-
     void readFreeList() {
         if (!c.grouped || !layout.freeList) return;
         c.freeSum = 0;
         step(".22");
-        const bool withRemark = switchOn("KP", "chkCheckFreeRemark") || edition.freeRemarks;
+        const bool withRemark = layout.freeListRemarks && (switchOn("KP", "chkCheckFreeRemark") || edition.freeRemarks);
+        const bool sumValue = layout.freeValue == FreeValueRule::ByEdition ? edition.sumFreeValue
+                              : layout.freeValue == FreeValueRule::Narrow  ? edition.sumFreeValueNarrow
+                              : layout.freeValue == FreeValueRule::EditionChecks
+                                  ? edition.sumFreeValueEverywhere || (layout.treatFreeItems && edition.freeItemsAsTreat)
+                                  : false;
+        const bool showValue = layout.freeValueZeroStore.isEmpty() || CurStoreID != layout.freeValueZeroStore;
         step(withRemark ? ".22A" : ".22B");
         const QString remarkCol = withRemark ? QStringLiteral(", Remark") : QString();
         RecordSet rs = conn.query(QStringLiteral("SELECT OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
@@ -281,8 +291,8 @@ struct Reader {
         for (; !rs.eof(); rs.moveNext()) {
             step(".23");
             const double qty = num(rs, "Qty");
-            const double value = num(rs, "Price") * qty;
-            if (sumsFreeList()) c.freeSum += value;
+            const double value = showValue ? num(rs, "Price") * qty : 0;
+            if (sumValue) c.freeSum += value;
             step(".23A");
             QString remark = withRemark ? txt(rs, "Remark") : QString();
             if (layout.freeRemarkCutAtStar && remark.contains(QLatin1Char('*'))) remark = remark.left(remark.indexOf(QLatin1Char('*')));
@@ -299,25 +309,28 @@ struct Reader {
 
     // The head's member lines; the member's balance feeds the totals.
     void readMember() {
+        const bool lines = layout.guestLines != GuestLines::None;
         if (c.vipNo.isEmpty()) {
             step(".09A");
-            if (c.custTotal > 0) c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal);
+            if (lines && c.custTotal > 0) c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal);
             return;
         }
         step(".09C");
         RecordSet rs = conn.query(QStringLiteral("SELECT CustNo, CustName, TBonusAmt, Tel1, BillAddr1, BillAddr2, TPoint FROM CUST WHERE CustNo = ?"),
                                   {textValue(c.vipNo)});
         step(".09G");
-        c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal) + QStringLiteral(" (會員編號:") + c.vipNo + QLatin1Char(')');
+        if (lines) c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal) + QStringLiteral(" (會員編號:") + c.vipNo + QLatin1Char(')');
         if (rs.eof()) return;
         step(".09D");
         c.memberFound = true;
         c.balance = num(rs, "TBonusAmt");
         const QString points = plainNumber(num(rs, "TPoint"));
+        if (!lines) return;
         step(".09J");
-        if (VIPPointRate > 0) c.pointLines.append(layout.pointsCaption + points);
+        const bool compact = layout.guestLines == GuestLines::Points;
+        if (VIPPointRate > 0) c.pointLines.append((compact ? QStringLiteral("點數: ") : layout.pointsCaption) + points);
         step(".09K");
-        if (layout.editionRemainingPoints && edition.remainingPoints) c.pointLines.append(QStringLiteral("剩餘點數: ") + points);
+        if (edition.remainingPoints && layout.guestLines == GuestLines::S1) c.pointLines.append(QStringLiteral("剩餘點數: ") + points);
     }
 
     // The credit notes of the check's invoices, settled or not. The card
@@ -345,10 +358,32 @@ struct Reader {
             if (!rs.eof() && txt(rs, "Remark").startsWith(QLatin1String("PO"))) c.orderRemark = txt(rs, "Remark");
         }
         if (layout.creditNoteBlock) readCreditNotes();
+        if (layout.editionInvoiceLines && edition.creditNoteLines) readCreditNoteLines();
         step(".08");
         if (!c.custNo.isEmpty())
             c.cardLine = QLatin1Char('[') + cardNumberText(c.custNo, c.payType, layout.cardMaskMinLength) + QLatin1Char(']');
         readMember();
+    }
+
+    // The narrow check of an edition that lists its invoices' credit notes:
+    // no card number anywhere, one bracketed line per valid invoice.
+    void readCreditNoteLines() {
+        step(".07");
+        c.custNo.clear();
+        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString remark = txt(rs, "Remark");
+            c.creditNoteLines.append(QLatin1Char('[') + (remark.startsWith(QLatin1String("C/N:")) ? remark.mid(4) : QString()) + QLatin1Char(']'));
+        }
+    }
+
+    // The item count of the database: every quantity of the check but those
+    // of the "DO" and "NI" departments; a line without department counts.
+    void countItemsInDatabase() {
+        RecordSet rs = conn.query(QStringLiteral("SELECT SUM(Qty) AS SumQty FROM ORDERI WHERE RefCheckNo = ?"
+                                                 " AND COALESCE(RefKPType, '') NOT IN ('DO', 'NI')"),
+                                  {checkKey});
+        c.itemCount = rs.eof() ? 0 : num(rs, "SumQty");
     }
 
     void addTotal(CheckTotalsRow::Kind kind, const QString& caption, const QString& amount, int border = 0, bool ruleAfter = false) {
@@ -365,9 +400,9 @@ struct Reader {
         if (c.prepaidSum != 0) addTotal(CheckTotalsRow::Prepaid, QStringLiteral("預代收:"), FormatAmt(c.prepaidSum));
         step(".30B");
         if (c.freeSum > 0) addTotal(CheckTotalsRow::Free, QStringLiteral("招待額:"), FormatAmt(c.freeSum), 0, layout.ruleAfterFreeRow);
-        addTotal(CheckTotalsRow::Consumption, QStringLiteral("消費額:"), FormatAmt(consumption));
+        if (layout.consumptionRow) addTotal(CheckTotalsRow::Consumption, QStringLiteral("消費額:"), FormatAmt(consumption));
         if (c.service > 0) addTotal(CheckTotalsRow::Service, QStringLiteral("服務費:"), FormatAmt(c.service));
-        if (layout.editionSubtotalRow && edition.subtotalRow)
+        if (layout.subtotalRow && (layout.narrowSubtotal ? edition.subtotalRowNarrow : edition.subtotalRow))
             addTotal(CheckTotalsRow::Subtotal, QStringLiteral("  小計:"), FormatAmt(c.orderAmt - c.deductSum - c.depositSum + c.service), 2);
         if (c.discount > 0)
             addTotal(CheckTotalsRow::Discount, discountCaption(c.remark, switchOn("KP", "chkNoDiscountNote")), QLatin1Char('-') + FormatAmt(c.discount));
@@ -385,13 +420,15 @@ struct Reader {
         step(".31");
         c.checkAmount = {CheckTotalsRow::CheckAmount, QStringLiteral("結帳額:"), FormatAmt(c.checkAmt), 2, false};
 
-        if (c.payType == QLatin1String("X") || (c.cashAmt != 0 && !c.payType.isEmpty())) {
+        // The narrower layouts count only a positive cash amount.
+        const bool cash = layout.cashPositiveBreakdown ? c.cashAmt > 0 : c.cashAmt != 0;
+        if (c.payType == QLatin1String("X") || (cash && !c.payType.isEmpty())) {
             step(c.payType == QLatin1String("X") ? ".31B" : ".31C");
             QString* cap = c.payCaptions;
             getMainPayType(cap[0], cap[1], cap[2], &cap[3]);
             const QString money = QStringLiteral("#,##0");
             QString t = QStringLiteral("(");
-            if (c.cashAmt != 0) t += QStringLiteral("現金:") + FormatNumber(c.cashAmt, money) + QLatin1Char(' ');
+            if (cash) t += QStringLiteral("現金:") + FormatNumber(c.cashAmt, money) + QLatin1Char(' ');
             for (int i = 0; i < 3; ++i)
                 if (c.payAmt[i] > 0) t += cap[i] + QLatin1Char(':') + FormatNumber(c.payAmt[i], money) + QLatin1Char(' ');
             if (c.payAmt[3] > 0) t += cap[3] + QLatin1Char(':') + FormatNumber(c.payAmt[3], money);
@@ -403,7 +440,14 @@ struct Reader {
         step(".32D");
         if (!c.custNo.isEmpty() && (c.payLabel == QStringLiteral("(公司招待)") || c.payLabel == QStringLiteral("(複式)")))
             c.signatureLine = QStringLiteral(" SIGN:[") + cardNumberText(c.custNo, c.payType, layout.cardMaskMinLength) + QStringLiteral("] ");
-        if (!c.vipNo.isEmpty() && (!BatchKey.isEmpty() || CustCheckType == QLatin1String("O"))) {
+        const MovementRule mv = layout.movement;
+        const bool movementBlock = mv == MovementRule::S1    ? !c.vipNo.isEmpty() && (!BatchKey.isEmpty() || CustCheckType == QLatin1String("O"))
+                                   : mv == MovementRule::Plain ? !BatchKey.isEmpty() && UseNatecCard != QLatin1String("Y")
+                                                               : !BatchKey.isEmpty();
+        if (movementBlock && (mv == MovementRule::Plain || mv == MovementRule::Batch)) {
+            step(".34A");
+            readPlainMovement();
+        } else if (movementBlock) {
             step(".34A");
             QString kind, remark, note;
             double before = 0, after = 0;
@@ -423,6 +467,10 @@ struct Reader {
                     if (layout.valueBalanceOldFirst) c.movementLines << old << now;
                     else c.movementLines << now << old;
                     if (noteShown) c.movementLines << note;
+                } else if (pointKinds.contains(kind) && mv == MovementRule::Compact) {
+                    c.movementLines << card;
+                    if (noteShown) c.movementLines << note;
+                    c.movementLines << QStringLiteral(" 本期點數: ") + plainNumber(after) << QStringLiteral(" 上期點數: ") + plainNumber(before);
                 } else if (pointKinds.contains(kind)) {
                     c.movementLines << card;
                     if (noteShown) c.movementLines << note;
@@ -435,7 +483,7 @@ struct Reader {
                 c.movementLines << QStringLiteral("VIP: ") + c.vipNo + QLatin1Char('/') + c.lastOrderPID;
             }
         }
-        if (!c.vipNo.isEmpty() && CustCheckType == QLatin1String("R")) {
+        if (layout.memberRecordLines && !c.vipNo.isEmpty() && CustCheckType == QLatin1String("R")) {
             step(".35A");
             RecordSet rs = conn.query(QStringLiteral("SELECT * FROM CUST WHERE CustNo = ?"), {textValue(c.vipNo)});
             if (!rs.eof()) {
@@ -444,7 +492,25 @@ struct Reader {
                               << QStringLiteral(" (未含本次結帳金額)") << QStringLiteral(" 有效期限: ") + dateText(txt(rs, "GoodThru"));
             }
         }
-        if (edition.vouchers) readVouchers();
+        if (edition.vouchers && layout.editionVouchers) readVouchers();
+    }
+
+    // The card block of the narrower checks: no note; points after, then
+    // before; the member number alone when no movement is found.
+    void readPlainMovement() {
+        QString kind, remark;
+        double before = 0, after = 0;
+        const QString card = QStringLiteral(" 會員卡號: ") + c.vipNo;
+        static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
+        static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
+        if (!GetTxnLog_VCard(c.vipNo, c.checkNo, kind, before, after, remark))
+            c.movementLines << QStringLiteral("VIP: ") + c.vipNo;
+        else if (valueKinds.contains(kind))
+            c.movementLines << card << QStringLiteral(" 上期餘額: ") + plainNumber(before) << QStringLiteral(" 本期餘額: ") + plainNumber(after);
+        else if (pointKinds.contains(kind))
+            c.movementLines << card << QStringLiteral(" 本期點數: ") + plainNumber(after) << QStringLiteral(" 上期點數: ") + plainNumber(before);
+        else
+            c.movementLines << card << QStringLiteral(" 交易備註: ") + remark;
     }
 
     void readVouchers() {
@@ -499,8 +565,10 @@ GuestCheck readGuestCheck(const QString& checkNo, const CheckLayoutPolicy& layou
 
     r.step(".10");
     QString noSkip;
-    if (layout.readNoSkipParam && getParamValue(QStringLiteral("PrintCheckNoSkip"), noSkip)) noSkip = noSkip.toUpper();
-    if (r.edition.keepDotDotLines) noSkip = QStringLiteral("Y");
+    if (layout.readNoSkipParam) {
+        if (getParamValue(QStringLiteral("PrintCheckNoSkip"), noSkip)) noSkip = noSkip.toUpper();
+        if (r.edition.keepDotDotLines) noSkip = QStringLiteral("Y");
+    }
     r.readLines(lines, noSkip);
     if (layout.footQuantity) {
         r.step(".21Q");
@@ -508,6 +576,7 @@ GuestCheck readGuestCheck(const QString& checkNo, const CheckLayoutPolicy& layou
         r.c.footQuantity = rs.eof() ? 0 : num(rs, "Qty");
     }
     r.step(".21");
+    if (layout.itemCount == ItemCountSource::Database) r.countItemsInDatabase();
     r.c.countItems = switchOn("WS", "chkCountItem");
     r.readFreeList();
     r.makeTotals();
@@ -539,6 +608,7 @@ QString guestCheckText(const GuestCheck& c) {
     put(QStringLiteral("VIPNo"), c.vipNo);
     if (!c.voidLine.isEmpty()) put(QStringLiteral("Void"), c.voidLine);
     if (!c.orderRemark.isEmpty()) put(QStringLiteral("OrderRemark"), c.orderRemark);
+    putList(QStringLiteral("CreditNote"), c.creditNoteLines);
     if (!c.cardLine.isEmpty()) put(QStringLiteral("Card"), c.cardLine);
     if (!c.guestLine.isEmpty()) put(QStringLiteral("Guests"), c.guestLine);
     putList(QStringLiteral("Points"), c.pointLines);

@@ -78,6 +78,7 @@ struct GuestCheck {
 
     // Head and tail lines, empty when they do not print.
     QString voidLine, orderRemark, cardLine, guestLine;
+    QStringList creditNoteLines;    // 58 mm, edition UZ: "[" credit note "]" per valid invoice
     QStringList pointLines;
     QString signatureLine;
     QStringList movementLines, memberLines, voucherLines;

@@ -1,5 +1,6 @@
 #include "slips/checks/check_edition_checks.h"
 
+#include "slips/checks/check_draw_policy.h"
 #include "slips/checks/check_entry.h"
 #include "slips/checks/check_layouts.h"
 #include "slips/orders/print_form.h"
@@ -9,11 +10,11 @@ namespace qdx {
 bool PrintCheck_VQ(OrderPrintForm& form, const QString& printer, const QString& checkNo, bool preview, const QString&,
                    const QString& rePrintFlag) {
     // These checks keep no step marker and send no QR code.
-    return printDrawnCheck(form, {&vqLayout(), QStringLiteral("frmTM88II_PrintCheck_VQ"), false, false}, printer, checkNo, preview, rePrintFlag);
+    return printDrawnCheck(form, {&vqLayout(), &vqDrawPolicy(), QStringLiteral("frmTM88II_PrintCheck_VQ"), false, false}, printer, checkNo, preview, rePrintFlag);
 }
 
 bool PrintCheck_UZ(OrderPrintForm& form, const QString& printer, const QString& checkNo, const QString&, const QString& rePrintFlag) {
-    return printDrawnCheck(form, {&uzLayout(), QStringLiteral("frmTM88II_PrintCheck_UZ"), false, false}, printer, checkNo, false, rePrintFlag);
+    return printDrawnCheck(form, {&uzLayout(), &uzDrawPolicy(), QStringLiteral("frmTM88II_PrintCheck_UZ"), false, false}, printer, checkNo, false, rePrintFlag);
 }
 
 bool PrintCheck_VQ(const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg, const QString& rePrintFlag) {

@@ -65,7 +65,7 @@ bool printDrawnCheck(OrderPrintForm& form, const DrawnCheckRun& run, const QStri
             if (!qrCode.isEmpty()) Esc_QRCode(pv.DeviceContext(), qrCode, qrLines);
         }
 
-        if (!drawCheck80mm(form, check, *run.layout, checkNo, rePrintFlag, step)) {
+        if (!drawCheck80mm(form, check, checkNo, rePrintFlag, step, *run.draw)) {
             // The control has shown why the job failed; the record keeps it.
             LogError(errorName, RunError{pv.Error() ? pv.Error() : int(ErrDeviceIO), pv.ErrorText()});
             return false;
@@ -88,7 +88,7 @@ bool printDrawnCheck(OrderPrintForm& form, const DrawnCheckRun& run, const QStri
 bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg,
                   const QString& rePrintFlag) {
     if (const std::optional<bool> handed = handOverToEditionLayout(form, printer, checkNo, preview, changeMsg, rePrintFlag)) return *handed;
-    return printDrawnCheck(form, {&s1Layout(), kProc, true, true}, printer, checkNo, preview, rePrintFlag);
+    return printDrawnCheck(form, {&s1Layout(), &s1DrawPolicy(), kProc, true, true}, printer, checkNo, preview, rePrintFlag);
 }
 
 bool PrintCheckS1(const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg, const QString& rePrintFlag) {

@@ -21,6 +21,7 @@ namespace qdx {
 class OrderPrintForm;
 struct GuestCheck;
 struct CheckLayoutPolicy;
+struct CheckDrawPolicy;
 
 bool PrintCheckS1(const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg = QString(),
                   const QString& rePrintFlag = QString());
@@ -29,11 +30,12 @@ bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& c
                   const QString& changeMsg = QString(), const QString& rePrintFlag = QString());
 
 // One drawn check on the form's printer, as PrintCheckS1 prints its own:
-// the printer check, the check read by the layout row, the document with
+// the printer check, the check read and drawn by the rows, the document with
 // the optional QR code in front, the preview, and the error record under
 // `procedure` (followed by the step marker when `stepMarkers`).
 struct DrawnCheckRun {
-    const CheckLayoutPolicy* layout;
+    const CheckLayoutPolicy* layout;   // what is read
+    const CheckDrawPolicy* draw;       // how it is drawn
     QString procedure;
     bool stepMarkers = true;
     bool qrCode = true;

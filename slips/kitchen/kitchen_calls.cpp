@@ -8,23 +8,11 @@
 #include "core/calls.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_port.h"
 
 namespace qdx {
-namespace {
-
-void ensureKitchenSettings() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    if (IniFilePath.isEmpty()) InitGlobal();
-    EnsureDBConn();
-    if (OPDateNoBy.isEmpty()) InitQDX6();
-}
-
-} // namespace
-
 QDX_REGISTER_CALLS {
     registerCall("frmTMSlip.PrintKPort", "orderPID orderTime kport printer printList printItem [preview] [noSort]",
                  [](CallArgs& a) -> CallResult {

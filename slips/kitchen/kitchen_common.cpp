@@ -1,6 +1,8 @@
 #include "slips/kitchen/kitchen_common.h"
 
 #include "common/dialect.h"
+#include "common/globals.h"
+#include "data/qdx6_settings.h"
 #include "core/log.h"
 #include "data/connection.h"
 #include "platform/print_view.h"
@@ -92,6 +94,15 @@ QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName) {
     QString suffix;
     for (; !rs.eof(); rs.moveNext()) suffix += QLatin1Char('/') + rs.text(QStringLiteral("TblName"));
     return suffix;
+}
+
+void ensureKitchenSettings() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (IniFilePath.isEmpty()) InitGlobal();
+    EnsureDBConn();
+    if (OPDateNoBy.isEmpty()) InitQDX6();
 }
 
 } // namespace qdx

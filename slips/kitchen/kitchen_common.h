@@ -65,4 +65,8 @@ bool isTakeAwayOrder(double areaNo, const QString& orderPID);
 // "桌數:". Raises QdxError when the query fails.
 QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName);
 
+// For qdxcall: the first kitchen call of a process runs the common
+// initialisation and the settings loader when the caller has not.
+void ensureKitchenSettings();
+
 } // namespace qdx

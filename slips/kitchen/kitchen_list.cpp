@@ -45,6 +45,31 @@ const ListPolicy kList80 = {
     "補印單-",
 };
 
+const ListPolicy kList58 = {
+    "58mm",
+    2700,
+    2700,
+    13,
+    18,
+    14,
+    10,
+    16,
+    12,
+    12,
+    12,
+    "<200|<3400",
+    "<200|<2300|200",
+    "<200|<2300|200",
+    {"ORDER", 10, "<1400|^550|>750", "      品名|數|金額;", "<1500|^550|>650", 0, false},
+    {"KPAlertQty", 8, "<650|<2000", "數量|        品名;", "<650|<2000", 0, true},
+    {nullptr, 8, "<2000|<650", "        品名|數量;", "<2000|<650", 0, false},
+    "出菜單",
+    "加點單-",
+    "補印單-",
+    true,
+    true,
+};
+
 QString S(const char* utf8) { return QString::fromUtf8(utf8); }
 
 const ListTableForm& tableFormOf(const ListPolicy& p, const QString& kportForm) {
@@ -258,8 +283,14 @@ void ListWriter::notes() {
     pv_.setFontSize(p_.infoSize);
     pv_.setFontBold(false);
     pv_.setCurrentY(pv_.CurrentY() + 30);
-    pv_.WriteLine(AlignLeft(QStringLiteral("點單: ") + job_.orderUserID, p_.userWidth) + QStringLiteral("時間: ") +
-                  CurOPDate.right(5) + QStringLiteral("  ") + Format(job_.args.orderTime, QStringLiteral("hh:mm")));
+    const QString who = AlignLeft(QStringLiteral("點單: ") + job_.orderUserID, p_.userWidth);
+    const QString when = QStringLiteral("時間: ") + CurOPDate.right(5) + QStringLiteral("  ") + Format(job_.args.orderTime, QStringLiteral("hh:mm"));
+    if (p_.twoLineOrderer) {
+        pv_.WriteLine(who);
+        pv_.WriteLine(when);
+    } else {
+        pv_.WriteLine(who + when);
+    }
     rule();
 }
 
@@ -306,6 +337,7 @@ void ListWriter::bodyRows() {
         if (getParamValue(QStringLiteral("KPNoFreeRemark"), v)) noFreeRemark = v.toUpper();
     }
     const QString bodyFormat = S(tf_.bodyFormat);
+    const bool remarkLine = !p_.noRemarkRow && on(form_.KPRemarkLine);
     const bool alertForm = form_.KPortFORM == QLatin1String("KPAlertQty");
     int rowNo = 0;
     auto backToBody = [&] { bodyFont(); };
@@ -405,7 +437,8 @@ void ListWriter::bodyRows() {
                 red = true;
             }
             text = display;
-            if (!remark.isEmpty() && !on(form_.KPRemarkLine)) text += QStringLiteral(" -[") + remark + QLatin1Char(']');
+            if (!remark.isEmpty() && !remarkLine && !(p_.noRemarkRow && CustApp == QLatin1String("NUV")))
+                text += QStringLiteral(" -[") + remark + QLatin1Char(']');
             text += QLatin1Char('|') + num(qty);
         } else {
             --rowNo;
@@ -435,7 +468,7 @@ void ListWriter::bodyRows() {
 
         // 16-18: print it, its remark row, back to black.
         pv_.PrintTable(bodyFormat, QString(), text);
-        if (on(form_.KPRemarkLine) && !remark.isEmpty()) {
+        if (remarkLine && !remark.isEmpty()) {
             pv_.setTextColor(255);
             pv_.PrintTable(S(p_.remarkFormat), QString(), QStringLiteral("|[") + remark + QStringLiteral("];"));
             pv_.setTextColor(0);
@@ -488,6 +521,7 @@ void ListWriter::footer() {
 } // namespace
 
 const ListPolicy& list80Policy() { return kList80; }
+const ListPolicy& list58Policy() { return kList58; }
 
 void numberAndTitleList(KitchenSlipForm& form, KitchenPortJob& job, const ListPolicy& policy) {
     const QString dept = job.deptName;

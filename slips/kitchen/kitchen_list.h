@@ -44,10 +44,14 @@ struct ListPolicy {
     const char* newWord;       // "出菜單"
     const char* addOnWord;     // "加點單-"
     const char* reprintWord;   // "補印單-"
+    bool twoLineOrderer = false;   // orderer and time as two paragraphs
+    bool noRemarkRow = false;      // the remark stays in the row (KPRemarkLine not read; none for NUV)
 };
 
 // The 80-mm list.
 const ListPolicy& list80Policy();
+// The list of the 58-mm kitchen-port print.
+const ListPolicy& list58Policy();
 
 // Takes or reuses the list number (KPortSlipNo) and sets the title
 // (ListTitle) for a job whose lines are selected.

@@ -12,6 +12,7 @@
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_list.h"
+#include "slips/kitchen/kitchen_strip_pass.h"
 
 namespace qdx {
 namespace {
@@ -29,10 +30,7 @@ KitchenRoutes defaultRoutes() {
         logLine(QStringLiteral("frmTMSlip.ESCKPort: not built"));
         return false;
     };
-    r.stripPass = [](KitchenSlipForm&, KitchenPortJob&) {
-        logLine(QStringLiteral("frmTMSlip strip pass: not built"));
-        return false;
-    };
+    r.stripPass = runStripPass;
     return r;
 }
 
@@ -91,7 +89,10 @@ int delayMinutesOf(const QString& storeID) {
     return m > 0 ? truncToInt(m) : 0;
 }
 
-bool PrintKPort(const KitchenPortArgs& a) {
+// The 80-mm print and its 58-mm twin: the 58-mm one always draws (no
+// ESC/POS route), silences the bell for printer "NIP" too, keeps the
+// edition overrides off, prints the 58-mm list and the 58-mm strip pass.
+static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     // 1-2.
     KitchenSlipForm& form = kitchenSlipForm();
     form.OrderHRemark.clear();
@@ -108,7 +109,7 @@ bool PrintKPort(const KitchenPortArgs& a) {
         return false;
     }
     // 4. The ESC/POS route.
-    if (form.KPPrintESC == QLatin1String("Y")) {
+    if (!mm58 && form.KPPrintESC == QLatin1String("Y")) {
         KitchenPortArgs escArgs = a;
         escArgs.preview = false;
         return kitchenRoutes().escKPort(form, escArgs);
@@ -116,7 +117,7 @@ bool PrintKPort(const KitchenPortArgs& a) {
     // 5-6.
     pv.setDeviceName(a.printer);
     DoEvents();
-    form.BellDone = bellSilenced(a.printer);
+    form.BellDone = bellSilenced(a.printer) || (mm58 && a.printer == QLatin1String("NIP"));
 
     KitchenPortJob job;
     job.args = a;
@@ -179,9 +180,10 @@ bool PrintKPort(const KitchenPortArgs& a) {
     job.lineCount = job.lines.recordCount();
 
     // 15-16. Number and title, then the edition overrides.
-    const ListPolicy& policy = list80Policy();
+    const ListPolicy& policy = mm58 ? list58Policy() : list80Policy();
     numberAndTitleList(form, job, policy);
-    if (CustApp == QLatin1String("MORAV")) {
+    if (mm58) {
+    } else if (CustApp == QLatin1String("MORAV")) {
         form.KPRemarkLine = QStringLiteral("Y");
     } else if (CustApp == QLatin1String("NUV")) {
         form.KPRemarkLine = QStringLiteral("Y");
@@ -194,7 +196,12 @@ bool PrintKPort(const KitchenPortArgs& a) {
     if (a.printItem != QLatin1String("Y")) return ok;
     if (a.printer == QLatin1String("CPrinter")) form.BellDone = true;
     if (form.TakeOutNoSlip == QLatin1String("Y") && job.takeAway) return ok;
+    if (mm58) return runStripPass58(form, job) && ok;
     return kitchenRoutes().stripPass(form, job) && ok;
 }
+
+bool PrintKPort(const KitchenPortArgs& a) { return printKitchenPort(a, false); }
+
+bool PrintKPort58(const KitchenPortArgs& a) { return printKitchenPort(a, true); }
 
 } // namespace qdx

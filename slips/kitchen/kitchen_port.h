@@ -53,8 +53,8 @@ struct KitchenPortJob {
     RecordSet lines;   // static: the list and the strips walk it, may replace it
 };
 
-// The routes later modules fill. Until then each logs that it is not built
-// and gives False.
+// The routes of the print: the strip pass, and the ESC/POS route, which
+// until built logs that it is not built and gives False.
 struct KitchenRoutes {
     // frmTMSlip.ESCKPort: the whole print as ESC/POS.
     std::function<bool(KitchenSlipForm&, const KitchenPortArgs&)> escKPort;
@@ -69,6 +69,8 @@ void resetKitchenRoutes();
 // False for a missing printer or header, a failed query, a refused job, or
 // a route that failed.
 bool PrintKPort(const KitchenPortArgs& args);
+// PrintKPort58: the same print for 58-mm paper, always drawn.
+bool PrintKPort58(const KitchenPortArgs& args);
 
 // The delay of an order from its StoreID ("@" and minutes); 0 when none.
 int delayMinutesOf(const QString& storeID);

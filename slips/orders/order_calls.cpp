@@ -84,6 +84,7 @@ QDX_REGISTER_CALLS {
     const CallFn priorGet = prior ? prior->fn : CallFn();
     registerCall(QStringLiteral("frmTM88II.Get"), QStringLiteral("name"), [priorGet](CallArgs& a) -> CallResult {
         if (QString* v = formValue(defaultOrderPrintForm(), a.str(0))) return *v;
+        if (a.str(0).compare(QLatin1String("KPortSlipNo"), Qt::CaseInsensitive) == 0) return defaultOrderPrintForm().KPortSlipNo;
         if (priorGet) return priorGet(a);
         throw QdxError(438, QStringLiteral("Object doesn't support this property or method"));
     });

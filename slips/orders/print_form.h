@@ -52,6 +52,8 @@ public:
     QString OrderSlipTitle;
     QString OrderSlipTime;
     QString ServiceRate;
+    // The number of the last kitchen slip printed by port (public).
+    qint64 KPortSlipNo = 0;
 
     // Unloads the form and loads it again: the load event runs afresh (the
     // preview goes off); the order-slip state stays.

@@ -10,6 +10,7 @@
 #include "platform/settings_store.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_port.h"
+#include "slips/kitchen/label_form.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -43,6 +44,7 @@ SharedPrinter& shared() {
 KitchenSettingsGuard::~KitchenSettingsGuard() {
     qdx::setDelaySleeper(nullptr);
     qdx::unloadKitchenSlipForm();
+    qdx::unloadLabelForm();
     qdx::resetKitchenRoutes();
 }
 
@@ -51,6 +53,7 @@ void KitchenDbTest::SetUp() {
     if (IsSkipped() || HasFatalFailure()) return;
     guard_ = std::make_unique<KitchenSettingsGuard>();
     qdx::unloadKitchenSlipForm();
+    qdx::unloadLabelForm();
     qdx::resetKitchenRoutes();
     // The settings InitQDX6 would load for an open day of a standard shop.
     qdx::CustApp.clear();
@@ -100,6 +103,10 @@ void KitchenDbTest::addOrder(const KOrder& o) {
 }
 
 QList<qint64> KitchenDbTest::addRound(const QString& orderPID, const QString& orderTime, std::initializer_list<KLine> lines) {
+    return addRound(orderPID, orderTime, QList<KLine>(lines));
+}
+
+QList<qint64> KitchenDbTest::addRound(const QString& orderPID, const QString& orderTime, const QList<KLine>& lines) {
     QList<qint64> rnos;
     int listNo = 0;
     for (const KLine& l : lines) {
@@ -107,11 +114,12 @@ QList<qint64> KitchenDbTest::addRound(const QString& orderPID, const QString& or
         rnos << qdx::requireConnection().insertNewRNo(
             QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, OrderDate, OrderTime, TblName, TblSeq, TypeNo, ListNo, ItemName, "
                            "ItemType, Price, Qty, Amt, PriceCap, KPort, KPMark, Remark, OrderUserID, RefCheckNo, RefKPType, "
-                           "KSMark, StoreID, FileDate) VALUES (NULL, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'U01', 'C0001', ?, ?, ?, ?)"),
-            {orderPID, QStringLiteral("2026-12-14 12:00:00"), orderTime, orderPID.section(QLatin1Char('-'), 0, 0), l.typeNo,
+                           "KSMark, StoreID, FileDate, ServType, DelMark) VALUES (NULL, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 'U01', 'C0001', ?, ?, ?, ?, ?, ?)"),
+            {orderPID, QStringLiteral("2026-12-14 12:00:00"), orderTime, orderPID.section(QLatin1Char('-'), 0, 0), l.tblSeq, l.typeNo,
              ++listNo, QString::fromUtf8(l.name), QString::fromUtf8(l.type), l.price, l.qty, amt, textOrNull(l.priceCap),
              QString::fromUtf8(l.kport), textOrNull(l.kpMark), textOrNull(l.remark), QString::fromUtf8(l.refKPType),
-             textOrNull(l.ksMark), textOrNull(l.storeID), QStringLiteral("2026-12-14 12:00:00")});
+             textOrNull(l.ksMark), textOrNull(l.storeID), QStringLiteral("2026-12-14 12:00:00"), textOrNull(l.servType),
+             textOrNull(l.delMark)});
     }
     return rnos;
 }

@@ -39,6 +39,9 @@ struct KLine {
     int typeNo = 1;
     const char* refKPType = "HOT";
     const char* storeID = nullptr;
+    int tblSeq = 1;
+    const char* servType = nullptr;
+    const char* delMark = nullptr;
 };
 
 // An open order header.
@@ -81,6 +84,7 @@ protected:
     // The lines of a round (ListNo 1, 2, ... in table order, OrderUserID
     // "U01"), RNo of each in order.
     QList<qint64> addRound(const QString& orderPID, const QString& orderTime, std::initializer_list<KLine> lines);
+    QList<qint64> addRound(const QString& orderPID, const QString& orderTime, const QList<KLine>& lines);
     void addCode(const QString& type, const QString& code, const QString& dscp, const QString& remark = QString());
     void addArea(int areaNo, const QString& remark);
     void addMenuItem(int typeNo, const QString& name, const QString& remark, const QString& itemCode = QString());

@@ -42,7 +42,10 @@ protected:
         pv.BeginDocument();
         const GuestCheck c = readGuestCheck(kCheckNo, layout);
         EXPECT_TRUE(c.found);
-        EXPECT_TRUE(drawCheck80mm(*form_, c, layout, kCheckNo, rePrint, {}));
+        const CheckDrawPolicy& drawn = layout.name == QLatin1String("VQ")   ? vqDrawPolicy()
+                                       : layout.name == QLatin1String("UZ") ? uzDrawPolicy()
+                                                                            : s1DrawPolicy();
+        EXPECT_TRUE(drawCheck80mm(*form_, c, kCheckNo, rePrint, {}, drawn));
         return qdxtest::dumpContentLines(pv.dump());
     }
     void reset() {

@@ -173,7 +173,7 @@ TEST_P(KitchenPortPrint, TableCountRemarkNamesTheJoinedTables) {
     EXPECT_TRUE(dumpTexts(lastDump()).contains(QStringLiteral("   [桌數:3/15/16]"))) << lastDump().toStdString();
 }
 
-TEST_P(KitchenPortPrint, StripsOnlyAndTheStripRouteNotBuilt) {
+TEST_P(KitchenPortPrint, StripsOnlyThroughTheStripRoute) {
     addOrder({});
     addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}, {"炒飯"}});
     const int dumpsBefore = int(dumps().size());
@@ -182,10 +182,11 @@ TEST_P(KitchenPortPrint, StripsOnlyAndTheStripRouteNotBuilt) {
     EXPECT_EQ(stripCalls_, QList<qint64>{2});
     EXPECT_EQ(kitchenSlipForm().KPortSlipNo, 1) << "the number is taken whether or not the list prints";
 
+    // The built route: one strip a line.
     resetKitchenRoutes();
-    const QString before = logText();
-    EXPECT_FALSE(PrintKPort(args(QStringLiteral("N"), QStringLiteral("Y"))));
-    EXPECT_TRUE(newLog(before).contains(QStringLiteral("frmTMSlip strip pass: not built")));
+    const int stripsBefore = int(dumps().size());
+    EXPECT_TRUE(PrintKPort(args(QStringLiteral("N"), QStringLiteral("Y"))));
+    EXPECT_EQ(int(dumps().size()) - stripsBefore, 2);
 }
 
 TEST_P(KitchenPortPrint, AFailingLineQueryIsNotSuccess) {

@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Start-up of the program's roads against the floor of the same work, on one
+# machine, runs alternating:
+#   serial road (qdxprintslip SLIP COM1 on a file-mapped port) vs a C program
+#     writing the same bytes to the same file;
+#   drawn road (qdxprintslip SLIP QUEUE, start to job accepted by CUPS) vs
+#     lp of the same PDF to the same raw queue (to a discard port);
+#   qdxcall GetFileName vs the same C program.
+# Prints medians (wall ms, CPU ms, peak KB) and ratios, then callgrind
+# instruction counts of the serial road and of qdxcall GetFileName.
+# Usage: bench/lean_start.sh [BUILD_DIR] [RUNS]   (needs valgrind for the counts)
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$top/build}" && pwd)"
+runs=${2:-40}
+bin="$build/bin"
+floor="$build/bench/write_bytes"
+work=$(mktemp -d)
+queue="qdx-bench-lean-$$"
+cleanup() {
+  if lpstat -p "$queue" >/dev/null 2>&1; then cancel -a "$queue" >/dev/null 2>&1 || true; lpadmin -x "$queue" || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export QDX_HOME="$work/prog" XDG_CONFIG_HOME="$work/config" QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen
+mkdir -p "$QDX_HOME" "$XDG_CONFIG_HOME" "$work/in" "$work/DAT" "$work/LOG"
+printf '[PORTS]\r\nCOM1=%s\r\n' "$work/port.bin" >"$QDX_HOME/ports.ini"
+
+# A 40-line Big5 slip.
+{
+  printf '<CENTER>\r\n<X2>\r\n'
+  for i in $(seq 1 38); do printf '%02d 牛肉麵 大碗 加辣      x1   %3d\r\n' "$i" $((i * 5 + 80)); done
+} | iconv -f UTF-8 -t BIG5 >"$work/slip.txt"
+
+# One timed run: appends "wall_ms cpu_ms peak_kb" to FILE.
+timed() {
+  local file=$1; shift
+  /usr/bin/time -f '%e %U %S %M' -o "$work/t" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
+  awk '{printf "%.1f %.1f %d\n", $1*1000, ($2+$3)*1000, $4}' "$work/t" >>"$file"
+}
+# Medians of the three columns of FILE.
+medians() {
+  local n; n=$(wc -l <"$1")
+  for c in 1 2 3; do cut -d' ' -f$c "$1" | sort -g | awk -v n="$n" '{a[NR]=$1} END{m=(n%2)?a[(n+1)/2]:(a[n/2]+a[n/2+1])/2; printf "%s ", m}'; done
+}
+report() {   # name file floor-name floor-file
+  read -r w1 c1 m1 <<<"$(medians "$2")"
+  read -r w2 c2 m2 <<<"$(medians "$4")"
+  printf '%-28s wall %7.1f ms  cpu %7.1f ms  peak %6d KB\n' "$1" "$w1" "$c1" "$m1"
+  printf '%-28s wall %7.1f ms  cpu %7.1f ms  peak %6d KB\n' "$3" "$w2" "$c2" "$m2"
+  awk -v a="$w1" -v b="$w2" -v c="$c1" -v d="$c2" 'BEGIN{printf "%-28s wall %.2fx  cpu %.2fx\n\n", "ratio", a/(b>0?b:1), c/(d>0?d:1)}'
+}
+
+serial() { cp "$work/slip.txt" "$work/in/slip.txt"; timed "$1" "$bin/qdxprintslip" "$work/in/slip.txt" COM1; }
+cp "$work/slip.txt" "$work/in/slip.txt"; "$bin/qdxprintslip" "$work/in/slip.txt" COM1
+cp "$work/port.bin" "$work/bytes.bin"
+echo "slip: $(wc -l <"$work/slip.txt") lines, $(wc -c <"$work/bytes.bin") ESC/POS bytes; $runs runs each, alternating"
+echo
+
+: >"$work/serial"; : >"$work/floor"; : >"$work/call"; : >"$work/floor2"
+for _ in $(seq 1 "$runs"); do
+  serial "$work/serial"
+  timed "$work/floor" "$floor" "$work/bytes.bin" "$work/port.bin"
+  timed "$work/call" "$bin/qdxcall" GetFileName /a/b/c.txt
+  timed "$work/floor2" "$floor" "$work/bytes.bin" "$work/port.bin"
+done
+report "serial road" "$work/serial" "C program" "$work/floor"
+report "qdxcall GetFileName" "$work/call" "C program" "$work/floor2"
+
+# The drawn road on a raw queue to a discard port; a job that cannot be
+# delivered is dropped, so the queue stays open for the next run.
+if command -v lpadmin >/dev/null && lpstat -r 2>/dev/null | grep -q "is running"; then
+  lpadmin -p "$queue" -E -v socket://127.0.0.1:9 -m raw -o printer-error-policy=abort-job 2>/dev/null
+  "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
+  "$bin/qdxcall" PreviewSlip "$work/slip.txt" "$work/drawn" >/dev/null
+  : >"$work/drawn"; : >"$work/lp"
+  for _ in $(seq 1 "$runs"); do
+    cp "$work/slip.txt" "$work/in/slip.txt"; timed "$work/drawn" "$bin/qdxprintslip" "$work/in/slip.txt" "$queue"
+    timed "$work/lp" lp -d "$queue" "$work/drawn.pdf"
+  done
+  cancel -a "$queue" >/dev/null 2>&1 || true
+  report "drawn road" "$work/drawn" "lp of the same PDF" "$work/lp"
+else
+  echo "drawn road: skipped (no CUPS)"; echo
+fi
+
+if command -v valgrind >/dev/null; then
+  count() { valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$@" >/dev/null 2>&1; grep -m1 '^summary:' "$work/cg" | awk '{print $2}'; }
+  cp "$work/slip.txt" "$work/in/slip.txt"
+  printf '%-28s %12s instructions\n' "serial road" "$(count "$bin/qdxprintslip" "$work/in/slip.txt" COM1)"
+  printf '%-28s %12s instructions\n' "qdxcall GetFileName" "$(count "$bin/qdxcall" GetFileName /a/b/c.txt)"
+  printf '%-28s %12s instructions\n' "C program" "$(count "$floor" "$work/bytes.bin" "$work/port.bin")"
+fi

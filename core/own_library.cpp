@@ -1,0 +1,38 @@
+#include "core/own_library.h"
+
+#include <QFileInfo>
+
+#include <dlfcn.h>
+
+namespace qdx {
+
+QString ownLibraryFolder() {
+    Dl_info info {};
+    if (::dladdr(reinterpret_cast<void*>(&ownLibraryFolder), &info) == 0 || !info.dli_fname) return QString();
+    return QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+}
+
+void* loadOwnLibrary(const QString& file, QString* why) {
+    // A bare name only: the parts are ours and sit beside the core, never
+    // somewhere a caller's text could point to.
+    if (file.isEmpty() || file.contains(QLatin1Char('/'))) {
+        if (why) *why = QStringLiteral("not a library of this program: ") + file;
+        return nullptr;
+    }
+    const QByteArray path = (ownLibraryFolder() + QLatin1Char('/') + file).toLocal8Bit();
+    // Global, so that a part loaded later finds what this one defines; now,
+    // so that a missing symbol shows here and not in the middle of a slip.
+    void* handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (!handle && why) *why = QString::fromLocal8Bit(::dlerror());
+    return handle;
+}
+
+void* ownSymbol(const QString& file, const char* symbol, QString* why) {
+    void* handle = loadOwnLibrary(file, why);
+    if (!handle) return nullptr;
+    void* address = ::dlsym(handle, symbol);
+    if (!address && why) *why = QString::fromLocal8Bit(::dlerror());
+    return address;
+}
+
+} // namespace qdx

@@ -1,0 +1,525 @@
+#include "slips/checks/paged_check.h"
+
+#include "common/format.h"
+#include "core/clock.h"
+#include "core/cp950.h"
+#include "core/log.h"
+#include "core/trap.h"
+#include "core/ui.h"
+#include "core/val.h"
+#include "data/connection.h"
+#include "data/lookups.h"
+#include "data/params.h"
+#include "data/qdx6_settings.h"
+#include "data/record_values.h"
+#include "platform/print_preview.h"
+#include "slips/checks/check_content.h"
+#include "slips/kitchen/kitchen_form.h"
+#include "slips/orders/print_form.h"
+
+#include <functional>
+
+namespace qdx {
+namespace {
+
+QString printable(const QString& text) { return fromCp950(toCp950(text)); }
+double num(const RecordSet& rs, const char* column) { return Val(rs.text(QLatin1String(column))); }
+QString txt(const RecordSet& rs, const char* column) { return rs.text(QLatin1String(column)); }
+
+// What differs between the print form's paged check and the kitchen copy.
+struct PagedPolicy {
+    bool kitchen = false;
+    QString proc;           // error text of the procedure
+    QString itemFormat;
+    int ruleWidth = 3800;
+    double pageBreakY = 0;  // 0: no page break between items
+    QString previewCaption;
+};
+
+const PagedPolicy& printFormPolicy() {
+    static const PagedPolicy p{false, QStringLiteral("frmTM88II_PrintCheck"), QStringLiteral("2200|>650|>950"), 3800, 7400,
+                               QStringLiteral("TM88列印預覽視窗")};
+    return p;
+}
+const PagedPolicy& kitchenPolicy() {
+    static const PagedPolicy p{true, QStringLiteral("frmTMSlip_PrintCheck"), QStringLiteral("2000|>650|>950"), 3700, 0,
+                               QStringLiteral("TMSlip列印預覽視窗")};
+    return p;
+}
+
+// The form a paged check draws on.
+struct PagedForm {
+    PrintView& pv;
+    int& left;
+    int& top;
+    int& pageFootY;
+    std::function<bool(const QString&)> installed;
+    StatusPanel& panel;
+};
+
+struct Head {
+    QString checkNo, billTime, orderPID, servID, userID, payLabel;
+    double custTotal = 0, checkAmt = 0;
+    bool settled() const { return !billTime.isEmpty(); }
+};
+
+struct PagedCheck {
+    const PagedPolicy& policy;
+    PagedForm& f;
+    Head head;
+    DbConnection& conn;
+    QVariant key;
+    bool grouped = false;
+
+    PrintView& pv() { return f.pv; }
+
+    // Text at a place, without a line end.
+    void at(double x, double y, const QString& t) {
+        pv().setCurrentX(x);
+        pv().setCurrentY(y);
+        pv().WriteText(printable(t));
+    }
+    void rule(int width) { pv().DrawLine(f.left, pv().CurrentY(), f.left + width, pv().CurrentY()); }
+    void row(const QString& text) { pv().PrintTable(policy.itemFormat, QString(), printable(text)); }
+
+    QString staff() const {
+        return head.settled() ? QStringLiteral("收款:") + head.userID.left(5) : QStringLiteral("人員:") + head.servID.left(5);
+    }
+    QString billLine() const {
+        return QStringLiteral("帳單號:") + head.checkNo + (head.settled() ? QLatin1Char(' ') + head.payLabel : QString());
+    }
+    QString guests() const { return head.custTotal != 0 ? plainNumber(head.custTotal) : QString(); }
+
+    // The page head; an error in it leaves only the head.
+    void checkHead() {
+        const int L = f.left, T = f.top;
+        trapped(QStringLiteral("frmTM88II_Check_Head"), [&] {
+            PrintView& p = pv();
+            p.setLineSpacing(100);
+            p.setSpacingValue(0);
+            const QString now = FormatDate(Now(), QStringLiteral("YYYY-MM-DD hh:mm"));
+            if (!policy.kitchen) {
+                p.DrawBox(L, T, L + 3800, T + f.pageFootY);
+                p.setTextAlign(1);
+                p.setFontSize(14);
+                p.setCurrentY(T + 150);
+                p.WriteText(printable(ShopName));
+                p.setTextAlign(6);
+                p.setFontSize(10);
+                at(L + 100, T + 580, QStringLiteral("時間:"));
+                at(L + 600, T + 580, now);
+                at(L + 2700, T + 580, staff());
+                p.WriteText(QStringLiteral("\r\n"));
+                rule(3800);
+                p.setFontSize(10);
+                at(L + 100, T + 900, billLine());
+                at(L + 2700, T + 900, QStringLiteral("頁次:") + QString::number(p.PageCount()));
+                p.setFontSize(11);
+                p.setFontBold(true);
+                at(L + 100, T + 1200, QStringLiteral("桌次:") + head.orderPID);
+                p.setFontSize(10);
+                p.setFontBold(false);
+                at(L + 2700, T + 1200, QStringLiteral("客數:") + guests());
+                p.setTableBorder(6);
+                p.setCurrentY(T + 1500);
+                p.setFontBold(false);
+                p.setLineSpacing(120);
+                p.setSpacingValue(70);
+                p.PrintTable(QStringLiteral("<2300|^600|>900 "), QString(), printable(QStringLiteral("      品    名|數量|金 額 ;")));
+                p.setFontBold(false);
+                return;
+            }
+            p.setTextAlign(1);
+            p.setFontSize(14);
+            p.WriteText(printable(ShopName));
+            p.setTextAlign(6);
+            p.setFontSize(10);
+            at(L + 100, T + 400, QStringLiteral("時間:"));
+            at(L + 600, T + 400, now);
+            at(L + 2500, T + 400, staff());
+            p.WriteText(QStringLiteral("\r\n"));
+            rule(3800);
+            p.setFontSize(10);
+            at(L + 100, T + 800, billLine());
+            p.setFontSize(11);
+            // An order id without "-" is a table of its own: the whole id.
+            at(L + 100, T + 1100, QStringLiteral("包廂:") + tablePartOf(head.orderPID) + QStringLiteral(" 客數:") + guests());
+            at(L + 2500, T + 1100, QStringLiteral("頁次:") + QString::number(p.PageCount()));
+            p.setTableBorder(6);
+            p.setCurrentY(T + 1400);
+            p.setFontBold(false);
+            p.setFontSize(10);
+            p.setLineSpacing(120);
+            p.setSpacingValue(70);
+            p.PrintTable(QStringLiteral("<2200|^600|>900 "), QString(), printable(QStringLiteral("  餐 飲 消 費 |數量|金 額 ;")));
+            p.setFontBold(false);
+        });
+    }
+
+    void checkTail() {
+        trapped(QStringLiteral("Check_Tail"), [&] {
+            PrintView& p = pv();
+            p.setFontBold(false);
+            p.setTextAlign(0);
+            p.setFontSize(10);
+            p.setCurrentY(policy.kitchen ? f.pageFootY : f.top + f.pageFootY + 50);
+            p.setCurrentX(f.left + 50);
+            p.WriteText(printable(SlipRemark));
+        });
+    }
+
+    void newPage() {
+        checkTail();
+        pv().NewPage();
+        checkHead();
+    }
+    void breakIfBelow(double y) {
+        if (pv().CurrentY() > y) newPage();
+    }
+
+    RecordSet queryLines() {
+        // A line without a delete mark is no free line (NULL compares as "").
+        if (grouped)
+            return conn.queryStatic(
+                QStringLiteral("SELECT h.CheckNo, h.OrderPID, h.CustTotal, i.TypeNo, i.ItemName, i.ItemType, i.PriceType, i.PriceCap,"
+                               " Avg(i.Price) as Price, Sum(i.Qty) as Qty, Sum(i.Amt) as Amt"
+                               " FROM ORDERH h INNER JOIN ORDERI i ON h.OrderDate = i.OrderDate AND h.OrderPID = i.OrderPID"
+                               " WHERE h.CheckNo = ? AND COALESCE(i.DelMark, '') NOT IN ('f', 'F')"
+                               " GROUP BY h.CheckNo, h.OrderPID, h.CustTotal, i.TypeNo, i.ItemName, i.ItemType, i.PriceType, i.PriceCap"
+                               " ORDER BY h.CheckNo, h.OrderPID, i.TypeNo, i.ItemName"),
+                {key});
+        return conn.queryStatic(QStringLiteral("SELECT * FROM ORDERI WHERE RefCheckNo = ? ORDER BY OrderPID, OrderTime, ListNo"), {key});
+    }
+
+    // The guest count of an order that joins the check: the grouped join
+    // carries it; order lines do not, so the plain mode asks the order of
+    // the check (the count stays as it was when there is none).
+    double guestsOf(const RecordSet& line, const QString& pid) {
+        if (grouped) return num(line, "CustTotal");
+        RecordSet h = conn.query(QStringLiteral("SELECT CustTotal FROM ORDERH WHERE CheckNo = ? AND OrderPID = ?"), {key, pid});
+        return h.eof() ? head.custTotal : num(h, "CustTotal");
+    }
+
+    // Remarks of the order lines behind a negative line, found by the line's
+    // own name (and price when grouped); with `sum` their amounts add up.
+    QString remarksOf(const QString& pid, const QString& name, double price, double* sum) {
+        QString sql = QStringLiteral("SELECT Remark, Amt FROM ORDERI WHERE RefCheckNo = ? AND OrderPID = ? AND ItemName = ?");
+        QVariantList values{key, pid, name};
+        if (grouped) {
+            sql += QStringLiteral(" AND Price = ?");
+            values.append(price);
+        }
+        RecordSet rs = conn.query(sql + QStringLiteral(" ORDER BY OrderTime"), values);
+        QString out;
+        for (; !rs.eof(); rs.moveNext()) {
+            out += txt(rs, "Remark");
+            if (sum) *sum += num(rs, "Amt");
+        }
+        return out;
+    }
+
+    double drawLines(RecordSet& lines, const QString& skip) {
+        double deduct = 0;
+        for (; !lines.eof(); lines.moveNext()) {
+            const QString pid = txt(lines, "OrderPID");
+            if (pid != head.orderPID) {
+                head.custTotal = guestsOf(lines, pid);
+                head.orderPID = pid;
+                row(QStringLiteral(" .併單桌:") + pid + QStringLiteral(".||;"));
+            }
+            if (policy.pageBreakY > 0) breakIfBelow(policy.pageBreakY);
+            pv().setTableBorder(0);
+            pv().setTextAlign(6);
+            if (!policy.kitchen) {
+                pv().setFontSize(11);
+                pv().setFontBold(false);
+            }
+            const QString itemName = txt(lines, "ItemName");
+            const QString type = txt(lines, "ItemType");
+            const double qty = num(lines, "Qty"), amt = num(lines, "Amt"), price = num(lines, "Price");
+            const bool skipping = policy.kitchen && skip == QLatin1String("Y");
+            if (skipping && qty == 0) continue;
+            QString name = itemName;
+            const auto isOf = [&type](std::initializer_list<const char*> l) {
+                for (const char* x : l)
+                    if (type == QLatin1String(x)) return true;
+                return false;
+            };
+            if (policy.kitchen) {
+                if (isOf({"S2", "S3", "SX"})) {
+                    if (skipping && amt == 0) continue;
+                    name += QStringLiteral(" -");
+                } else if (isOf({"A1", "T1", "AN", "TN"})) {
+                    if (skipping && amt == 0) continue;
+                    name = QStringLiteral(" (") + name + QStringLiteral(") ");
+                } else if (isOf({"DC", "VH"})) {
+                    continue;
+                }
+            } else if (isOf({"S2", "SX"})) {
+                name = QStringLiteral(" -") + name;
+            } else if (isOf({"A1", "T1", "AN", "TN"})) {
+                name = QStringLiteral(" (") + name + QStringLiteral(") ");
+            }
+            if (price < 0)
+                name += QLatin1Char('[') + remarksOf(pid, itemName, price, policy.kitchen ? nullptr : &deduct) + QLatin1Char(']');
+            const QString cap = txt(lines, "PriceCap");
+            if (!cap.isEmpty()) name += QLatin1Char('-') + cap;
+            const bool noAmount = policy.kitchen && isOf({"NS", "DO"});
+            row(name + QLatin1Char('|') + plainNumber(qty) + QLatin1Char('|') + (noAmount ? QString() : FormatAmt(amt)) + QLatin1Char(';'));
+        }
+        return deduct;
+    }
+
+    void drawFreeList() {
+        RecordSet rs = conn.query(
+            QStringLiteral("SELECT h.CheckNo, h.OrderPID, i.ItemName, i.PriceType, i.PriceCap, Sum(i.Qty) as Qty, Sum(i.Amt) as Amt"
+                           " FROM ORDERH h INNER JOIN ORDERI i ON h.OrderDate = i.OrderDate AND h.OrderPID = i.OrderPID"
+                           " WHERE h.CheckNo = ? AND i.DelMark IN ('f', 'F')"
+                           " GROUP BY h.CheckNo, h.OrderPID, i.ItemName, i.PriceType, i.PriceCap"
+                           " ORDER BY h.CheckNo, h.OrderPID, i.ItemName"),
+            {key});
+        for (; !rs.eof(); rs.moveNext()) {
+            const double qty = num(rs, "Qty");
+            if (!policy.kitchen) {
+                if (qty == 0) continue;
+                breakIfBelow(policy.pageBreakY);
+                pv().setTableBorder(0);
+                pv().setTextAlign(6);
+                pv().setFontSize(11);
+                pv().setFontBold(false);
+            }
+            QString name = txt(rs, "ItemName");
+            const QString cap = txt(rs, "PriceCap");
+            if (!cap.isEmpty()) name += QLatin1Char('-') + cap;
+            row(name + QLatin1Char('|') + plainNumber(qty) + QStringLiteral("|招待;"));
+        }
+    }
+
+    void totalsRow(const QString& format, const QString& caption, double amount, bool minus = false) {
+        pv().PrintTable(format, QString(), printable(caption + (minus ? QStringLiteral("|-") : QStringLiteral("|")) + FormatAmt(amount) + QStringLiteral("元;")), true);
+    }
+};
+
+// The check row's text values, and the numbers as leading numbers.
+struct CheckRow {
+    QString checkNo, billTime, servID, userID, remark, vipNo, payType;
+    double checkAmt = 0, cashAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, custTotal = 0, roomAmt = 0, roomDiscount = 0,
+           roomService = 0, deductAmt = 0, miscAmt = 0;
+};
+
+bool readCheckRow(DbConnection& conn, const QVariant& key, CheckRow& r) {
+    RecordSet rs = conn.query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ? ORDER BY CheckNo"), {key});
+    if (rs.eof()) return false;
+    r.checkNo = txt(rs, "CheckNo");
+    r.billTime = txt(rs, "BillTime");
+    r.servID = txt(rs, "ServID");
+    r.userID = txt(rs, "UserID");
+    r.remark = txt(rs, "Remark");
+    r.vipNo = txt(rs, "VIPNo");
+    r.payType = txt(rs, "PayType");
+    r.checkAmt = num(rs, "CheckAmt");
+    r.cashAmt = num(rs, "CashAmt");
+    r.service = num(rs, "Service");
+    r.orderAmt = num(rs, "OrderAmt");
+    r.tax = num(rs, "Tax");
+    r.discount = num(rs, "Discount");
+    r.custTotal = num(rs, "CustTotal");
+    r.roomAmt = num(rs, "RoomAmt");
+    r.roomDiscount = num(rs, "RoomDiscount");
+    r.roomService = num(rs, "RoomService");
+    r.deductAmt = num(rs, "DeductAmt");
+    r.miscAmt = num(rs, "MiscAmt");
+    return true;
+}
+
+QString payLabel(const PagedPolicy& policy, const CheckRow& r) {
+    if (r.payType.isEmpty()) return !policy.kitchen && r.checkAmt <= 0 ? QStringLiteral("(結帳)") : QStringLiteral("(現收)");
+    QString dscp;
+    if (!getCodeDscp(QStringLiteral("PayType"), r.payType, dscp)) return QStringLiteral("(收)");
+    if (policy.kitchen && r.cashAmt != 0) return QLatin1Char('(') + dscp + QStringLiteral("+現收") + plainNumber(r.cashAmt) + QLatin1Char(')');
+    return QLatin1Char('(') + dscp + QLatin1Char(')');
+}
+
+// Runs one paged check; `head` receives the check-head values.
+bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, const QString& checkNo, bool preview, Head& headOut,
+              const QString& skip) {
+    PrintView& pv = f.pv;
+    const QString device = pv.DeviceName();
+    const bool done = trapped(policy.proc, [&] {
+        if (!f.installed(printer)) {
+            MsgText = QStringLiteral("沒有安裝結帳單印表機:") + printer;
+            MsgBox(MsgText, vbOKOnly | vbExclamation, ProgramTitle());
+            return false;
+        }
+        pv.setDeviceName(printer);
+        if (policy.kitchen) pv.setSetupFlagA(false);
+        pv.setPreview(preview);
+        if (policy.kitchen) {
+            f.left = 0;
+            f.pageFootY = int(pv.PageHeight()) - 200;
+            pv.setFontName(QStringLiteral("細明體"));
+        }
+        DbConnection& conn = requireConnection();
+        const QVariant key = textValue(checkNo);
+        CheckRow r;
+        if (!readCheckRow(conn, key, r)) return false;
+        PagedCheck c{policy, f, {}, conn, key, PrintCheckSort == QLatin1String("Y")};
+        c.head = {r.checkNo, r.billTime, QString(), r.servID, r.userID, payLabel(policy, r), r.custTotal, r.checkAmt};
+        headOut = c.head;
+
+        RecordSet lines = c.queryLines();
+        if (!lines.eof()) {
+            c.head.orderPID = txt(lines, "OrderPID");
+        } else if (policy.kitchen) {
+            RecordSet room = conn.query(QStringLiteral("SELECT * FROM ROOMTIME WHERE CheckNo = ?"), {key});
+            if (room.eof()) {
+                MsgText = QStringLiteral("無法找到包廂計費檔");
+                MsgBox(MsgText, vbOKOnly | vbQuestion, ProgramTitle());
+                return false;
+            }
+            c.head.orderPID = txt(room, "OrderPID");
+        } else {
+            RecordSet h = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {key});
+            if (!h.eof()) c.head.orderPID = txt(h, "OrderPID");
+        }
+        headOut = c.head;
+
+        pv.BeginDocument();
+        c.checkHead();
+        if (policy.kitchen) {
+            pv.setFontSize(10);
+            pv.setFontBold(false);
+        } else {
+            pv.setFontSize(11);
+        }
+        pv.setTableBorder(0);
+        const double deduct = c.drawLines(lines, skip);
+        headOut = c.head;
+        c.rule(policy.ruleWidth);
+        if (c.grouped) c.drawFreeList();
+
+        if (!policy.kitchen) {
+            c.breakIfBelow(6280);
+            pv.setCurrentY(6280);
+            pv.setFontSize(10);
+            pv.setFontBold(true);
+            pv.setTableBorder(4);
+            pv.setTextAlign(1);
+            const QString fmt = QStringLiteral(">1200|>1200;");
+            if (deduct != 0 && c.grouped) {
+                c.totalsRow(fmt, QStringLiteral("原消費額:"), r.orderAmt - deduct);
+                c.totalsRow(fmt, QStringLiteral("抵扣金額:"), deduct);
+            } else {
+                c.totalsRow(fmt, QStringLiteral("消費金額:"), r.orderAmt);
+            }
+            c.totalsRow(fmt, QStringLiteral("服務費:"), r.service);
+            if (r.discount > 0) c.totalsRow(fmt, QStringLiteral("折扣額:"), r.discount);
+            if (r.tax > 0) c.totalsRow(fmt, QStringLiteral("代小加計:"), r.tax);
+            c.totalsRow(fmt, QStringLiteral("結帳金額:"), r.checkAmt);
+        } else {
+            pv.setFontSize(12);
+            pv.setCurrentY(pv.CurrentY() + 100);
+            pv.setTextAlign(6);
+            if (!r.vipNo.isEmpty()) {
+                const QChar first = r.vipNo.at(0);
+                const bool digit = first >= QLatin1Char('0') && first <= QLatin1Char('9');
+                pv.WriteText(printable((digit ? QStringLiteral("  會員卡:") : QStringLiteral("  學生卡:")) + r.vipNo) + QStringLiteral("\r\n"));
+            }
+            if (r.remark.startsWith(QLatin1Char('*'))) pv.WriteText(printable(r.remark) + QStringLiteral("\r\n"));
+            pv.setLineSpacing(100);
+            pv.setSpacingValue(50);
+            pv.setFontSize(9);
+            pv.setFontBold(false);
+            pv.setTextAlign(6);
+            pv.setTableBorder(0);
+            RecordSet room = conn.query(QStringLiteral("SELECT * FROM ROOMTIME WHERE CheckNo = ? AND OPDate IS NULL"), {key});
+            for (; !room.eof(); room.moveNext()) {
+                const double amount = num(room, "RoomAmt");
+                pv.PrintTable(QStringLiteral(">450|<1400|>600|>700;"), QString(),
+                              printable(txt(room, "TblName") + QStringLiteral("|->") + txt(room, "TimeB") + QLatin1Char('-') + txt(room, "TimeE") +
+                                        QStringLiteral("=|") + plainNumber(amount - num(room, "RoomDiscount")) + QStringLiteral("|[") +
+                                        plainNumber(amount) + QStringLiteral("];")),
+                              true);
+            }
+            if (pv.CurrentY() > 5200) pv.NewPage();
+            pv.setCurrentY(5200);
+            pv.setLineSpacing(120);
+            pv.setSpacingValue(70);
+            pv.setFontSize(12);
+            pv.setFontBold(false);
+            pv.setTableBorder(4);
+            pv.setTextAlign(1);
+            const QString fmt = QStringLiteral(">1600|>1200;");
+            c.totalsRow(fmt, QStringLiteral("餐飲費用:"), r.orderAmt);
+            c.totalsRow(fmt, QStringLiteral("服務費:"), r.service);
+            if (r.discount > 0) c.totalsRow(fmt, QStringLiteral("餐飲券扣抵:"), r.discount, true);
+            c.totalsRow(fmt, QStringLiteral("包廂費:"), r.roomAmt);
+            c.totalsRow(fmt, QStringLiteral("清潔費:"), r.miscAmt);
+            c.totalsRow(fmt, QStringLiteral("包廂服務費:"), r.roomService);
+            if (r.roomDiscount > 0) c.totalsRow(fmt, QStringLiteral("包廂優惠:"), r.roomDiscount, true);
+            if (r.deductAmt > 0) c.totalsRow(fmt, QStringLiteral("禮券扣抵:"), r.deductAmt, true);
+            pv.setFontBold(true);
+            c.totalsRow(fmt, QStringLiteral("應收金額:"), r.checkAmt);
+        }
+        c.checkTail();
+        if (!pv.EndDocument() || pv.errorsInDocument() != 0) {
+            LogError(policy.proc, RunError{pv.Error() ? pv.Error() : int(ErrDeviceIO), pv.ErrorText()});
+            return false;
+        }
+        if (pv.Preview()) {
+            MsgText = QStringLiteral("結帳單印表完成..");
+            DispElaMsg(f.panel, MsgText, 2);
+            DoEvents();
+            showPrintPreview(pv, policy.previewCaption);
+        }
+        DoEvents();
+        pv.setDeviceName(device);
+        return true;
+    }, false);
+    // A check that failed half way leaves no document behind.
+    pv.KillDocument();
+    return done;
+}
+
+StatusPanel& kitchenPanel() {
+    static StatusPanel panel;
+    return panel;
+}
+
+} // namespace
+
+KitchenCheckHead& kitchenCheckHead() {
+    static KitchenCheckHead head;
+    return head;
+}
+
+bool PrintCheckPaged(OrderPrintForm& form, const QString& printer, const QString& checkNo, bool preview) {
+    PagedForm f{form.view(), form.LeftOffset, form.TopOffset, form.PageFootY,
+                [&form](const QString& p) { return form.IsPrinterInstalled(p); }, form.elaMsg};
+    Head h;
+    const bool ok = runPaged(printFormPolicy(), f, printer, checkNo, preview, h, QString());
+    if (!h.checkNo.isEmpty()) {
+        form.HeadCheckNo = h.checkNo;
+        form.HeadBillTime = h.billTime;
+        form.HeadOrderPID = h.orderPID;
+        form.HeadCustTotal = plainNumber(h.custTotal);
+        form.HeadServID = h.servID;
+        form.HeadUserID = h.userID;
+        form.HeadPayLabel = h.payLabel;
+    }
+    return ok;
+}
+
+bool PrintCheckOnKitchenForm(KitchenSlipForm& form, const QString& printer, const QString& checkNo, bool preview) {
+    PagedForm f{form.view(), form.LeftOffset, form.TopOffset, form.PageFootY,
+                [&form](const QString& p) { return form.IsPrinterInstalled(p); }, kitchenPanel()};
+    Head h;
+    const bool ok = runPaged(kitchenPolicy(), f, printer, checkNo, preview, h, form.PrintCheckSkip);
+    if (!h.checkNo.isEmpty()) {
+        KitchenCheckHead& k = kitchenCheckHead();
+        k = {h.checkNo, h.billTime, h.orderPID, plainNumber(h.custTotal), h.checkAmt, h.servID, h.userID, h.payLabel};
+    }
+    return ok;
+}
+
+} // namespace qdx

@@ -1,0 +1,262 @@
+#include "slips/kitchen/kitchen_strip_pass.h"
+
+#include "common/format.h"
+#include "core/log.h"
+#include "core/val.h"
+#include "data/connection.h"
+#include "data/qdx6_settings.h"
+#include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_form.h"
+#include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_port.h"
+#include "slips/kitchen/kitchen_strips.h"
+
+#include <cmath>
+
+namespace qdx {
+namespace {
+
+const QString kProc = QStringLiteral("PrintKPort");
+
+bool on(const QString& flag) { return flag == QLatin1String("Y"); }
+
+QString field(const RecordSet& rs, const QString& name) { return rs.hasField(name) ? rs.text(name) : QString(); }
+qint64 rnoOf(const RecordSet& rs) { return truncToInt64(Val(field(rs, QStringLiteral("RNo")))); }
+
+// Runs a statement of the pass; a failure is recorded and the pass goes on.
+template <typename Fn>
+bool guarded(Fn&& fn) {
+    try {
+        fn();
+        return true;
+    } catch (const QdxError& e) {
+        LogError(kProc, e.error());
+        return false;
+    }
+}
+
+// The sort mode the list used in this call: empty when no list printed.
+QString listSortMode(const KitchenSlipForm& form, const KitchenPortJob& job) {
+    if (job.args.printList != QLatin1String("Y") || job.args.noSort == QLatin1String("Y")) return {};
+    return form.KPSortByType;
+}
+
+// The lines the strips walk: read again by the port alone when the list
+// replaced them with a sorted set, else the selection as it stands.
+RecordSet& stripLines(KitchenSlipForm& form, KitchenPortJob& job) {
+    if (!listSortMode(form, job).isEmpty())
+        job.lines = roundLines(job.args.orderPID, job.args.orderTime, job.args.kport, false);
+    else if (job.lines.recordCount() > 0)
+        job.lines.moveFirst();
+    return job.lines;
+}
+
+// Back to the line a strip stood on, after the strip read its add-ons.
+void backToLine(RecordSet& rs, qint64 rno) {
+    while (!rs.eof() && !rs.bof() && rnoOf(rs) != rno) rs.movePrevious();
+    if (rs.bof() || rs.eof()) rs.moveFirst();
+}
+
+// Past the add-on lines that follow: the pass's next move reaches the
+// first other line.
+void skipFollowingAddOns(RecordSet& rs) {
+    while (true) {
+        rs.moveNext();
+        if (rs.eof()) {
+            rs.moveLast();
+            return;
+        }
+        if (!isStripAddOnType(field(rs, QStringLiteral("ItemType")))) {
+            rs.movePrevious();
+            return;
+        }
+    }
+}
+
+// A line's strip number: a new one (marked on the line before it is
+// shortened for printing) or "補" and the old mark.
+QString lineNumber(const KitchenSlipForm& form, const KitchenPortJob& job, const RecordSet& rs, bool logReprint) {
+    const QString ksMark = field(rs, QStringLiteral("KSMark"));
+    const qint64 rno = rnoOf(rs);
+    if (!ksMark.isEmpty()) {
+        if (logReprint) logStripReprint(field(rs, QStringLiteral("OrderPID")), field(rs, QStringLiteral("ItemName")), rno);
+        return stripReprintText(ksMark);
+    }
+    QString no = kitchenNoText(takeKitchenNumber(KitchenSeries::Strip, job.args.kport));
+    guarded([&] { markStripLine(rno, no); });
+    if (HideTimeMark == QLatin1String("Y") || HideTimeMark == QLatin1String("P")) no = QStringLiteral("-C") + no.right(2);
+    if (on(form.KPNoNo)) no.clear();
+    return no;
+}
+
+StripArgs stripArgs(const KitchenPortJob& job, const QString& number, int split) {
+    StripArgs a;
+    a.printSNo = number;
+    a.splitCount = split;
+    a.custTotal = plainNumber(job.header.custTotal);
+    a.kpName = job.deptName;
+    return a;
+}
+
+// Branch G: one strip per group of like lines, every group a new number.
+bool groupedPass(KitchenSlipForm& form, KitchenPortJob& job) {
+    const KitchenPortArgs& args = job.args;
+    const QString cols = QStringLiteral("i.StoreID, i.OrderUserID, i.OrderTime , i.TypeNO, mi.ItemNo, i.ItemName , i.ItemType , "
+                                        "i.Price , i.PriceCap, i.ServType, i.RefKPType , i.Remark");
+    const QString where = QStringLiteral(" WHERE i.OrderPID = ?   AND i.OPDate Is Null   AND i.OrderTime = ?   AND i.KPort = ?   AND ") +
+                          sqlLeft(QStringLiteral("i.ItemName"), 1) + QStringLiteral(" <> '^' ");
+    RecordSet rs;
+    if (!guarded([&] {
+            rs = requireConnection().queryStatic(
+                QStringLiteral("Select i.StoreID, i.OrderUserID, i.OrderTime ,i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , "
+                               "i.PriceCap, i.ServType, i.RefKPType , i.Remark , Sum(Qty) as Qty , sum(Amt) as Amt "
+                               " From ORDERI i Left Join MenuItem mi    On i.TypeNo = mi.TypeNo and i.Itemname = mi.ItemName ") +
+                    where + QStringLiteral(" Group by ") + cols + QStringLiteral(" Order By ") + cols,
+                {args.orderPID.trimmed(), args.orderTime.trimmed(), args.kport.trimmed()});
+        }))
+        return false;
+    bool ok = true;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString name = field(rs, QStringLiteral("ItemName"));
+        const QString remark = field(rs, QStringLiteral("Remark"));
+        if (name == QLatin1String("------") || name == QLatin1String("---")) continue;
+        if (remark.startsWith(QLatin1Char('^')) && !form.KPFire.isEmpty()) continue;
+        const QString number = kitchenNoText(takeKitchenNumber(KitchenSeries::Strip, args.kport));
+        const bool outRed = on(form.KPTakeOutRED);
+        const bool red = (job.takeAway && outRed) || (!job.takeAway && field(rs, QStringLiteral("ServType")) == QStringLiteral("外帶") && outRed) ||
+                         Val(field(rs, QStringLiteral("Qty"))) < 0 || remark.startsWith(QLatin1Char('!')) ||
+                         name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED");
+        // The group's own values, as read, before the strip moves the set.
+        QVariantList groupValues;
+        QString terms;
+        for (const char* col : {"ItemName", "ItemType", "ServType", "Price", "RefKPType", "Remark"}) {
+            const QString c = QString::fromLatin1(col);
+            const QVariant v = rs.value(c);
+            if (v.isNull()) {
+                terms += QStringLiteral(" AND ") + c + QStringLiteral(" IS NULL");
+            } else {
+                terms += QStringLiteral(" AND ") + c + QStringLiteral(" = ?");
+                groupValues << (c == QLatin1String("Price") ? QVariant(Val(rs.text(c))) : v);
+            }
+        }
+        const StripArgs a = stripArgs(job, number, 0);
+        const bool printed = red ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a);
+        ok = printed && ok;
+        guarded([&] {
+            QVariantList values = {number, args.orderPID.trimmed(), args.orderTime.trimmed(), args.kport.trimmed()};
+            values += groupValues;
+            requireConnection().execute(
+                QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?   AND KPort = ?"
+                               "   AND (KSMark = '' OR KSMark IS NULL)") +
+                    terms,
+                values);
+        });
+    }
+    return ok;
+}
+
+// Branch K: every line a long strip with its position and the total.
+bool longPass(KitchenSlipForm& form, KitchenPortJob& job) {
+    const qint64 total = job.args.printList == QLatin1String("Y") ? job.lines.recordCount() : job.lineCount;
+    RecordSet* rs = nullptr;
+    if (!guarded([&] { rs = &stripLines(form, job); })) return false;
+    bool ok = true;
+    int n = 0;
+    for (; !rs->eof(); rs->moveNext()) {
+        const QString number = lineNumber(form, job, *rs, false);
+        ok = PrintKPortItem(*rs, number, ++n, total, job.header.servID) && ok;
+    }
+    return ok;
+}
+
+// Branch D, on 80 mm or 58 mm.
+bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
+    RecordSet* lines = nullptr;
+    if (!guarded([&] { lines = &stripLines(form, job); })) return false;
+    RecordSet& rs = *lines;
+    const QString pv58 = mm58 ? QStringLiteral("Y") : QString();
+    bool ok = true;
+    for (; !rs.eof(); rs.moveNext()) {
+        const QString name = field(rs, QStringLiteral("ItemName"));
+        const QString type = field(rs, QStringLiteral("ItemType"));
+        const double qty = Val(field(rs, QStringLiteral("Qty")));
+        const qint64 rno = rnoOf(rs);
+        const QString servType = field(rs, QStringLiteral("ServType"));
+        const QString dept = field(rs, QStringLiteral("RefKPType"));
+        const QString remark = field(rs, QStringLiteral("Remark"));
+
+        if (on(form.KPBELL_ALL)) form.BellDone = false;
+        if (name == QLatin1String("------") || name == QLatin1String("---")) continue;
+        if (qty < 0 && on(form.KPReturnNoSlip)) continue;
+        if (name.endsWith(QLatin1Char('^'))) continue;
+        if (remark.startsWith(QLatin1Char('^')) && !form.KPFire.isEmpty()) continue;
+        if (on(form.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
+            MsgText = QStringLiteral("SKIP(SCanWait20m): ") + name;
+            WriteLog(MsgText);
+            continue;
+        }
+
+        const QString number = lineNumber(form, job, rs, true);
+        bool split = qty > 1 &&
+                     (((type == QLatin1String("S1") || type == QLatin1String("SN")) && KPSplitS1item == QLatin1String("Y")) ||
+                      ((type == QLatin1String("S2") || type == QLatin1String("S3") || type == QLatin1String("SX")) &&
+                       KPSplitS2item == QLatin1String("Y")) ||
+                      type == QLatin1String("PS") || CustApp == QLatin1String("WEPLO"));
+        bool red = false;
+        if (job.takeAway || servType == QStringLiteral("外帶")) {
+            if (!on(form.KPTakeOutSplit)) split = false;
+            if (on(form.KPTakeOutRED)) red = true;
+        }
+        if (remark.startsWith(QLatin1Char('!')) || name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED"))
+            red = true;
+        if (mm58) red = false;   // no red strips on 58 mm
+        auto strip = [&](int unit, bool asRed) {
+            const StripArgs a = stripArgs(job, number, unit);
+            return asRed ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a, pv58);
+        };
+        const bool copies = CustApp == QLatin1String("UZ") && dept.startsWith(QLatin1Char('K'));
+
+        if (split) {
+            const int units = int(std::floor(qty));
+            for (int i = 1; i <= units; ++i) {
+                backToLine(rs, rno);
+                ok = strip(i, red) && ok;
+            }
+        } else if (red) {
+            ok = strip(0, true) && ok;
+            if (copies) {
+                backToLine(rs, rno);
+                ok = strip(0, false) && ok;
+            }
+            continue;   // a red line folds no add-ons
+        } else {
+            const bool first = strip(0, false);
+            ok = first && ok;
+            if (copies) {
+                backToLine(rs, rno);
+                const bool copy = strip(0, false);
+                ok = copy && ok;
+                if (copy) {
+                    MsgText = QStringLiteral("UZ菜條副本:") + name;
+                    WriteLog(MsgText);
+                }
+                continue;
+            }
+        }
+        if (on(form.KP_A1PS)) skipFollowingAddOns(rs);
+    }
+    return ok;
+}
+
+} // namespace
+
+bool runStripPass(KitchenSlipForm& form, KitchenPortJob& job) {
+    const QString mode = listSortMode(form, job);
+    if (mode == QLatin1String("ITEM") || mode == QLatin1String("VQ")) return groupedPass(form, job);
+    if (on(form.KPLongSize)) return longPass(form, job);
+    return defaultPass(form, job, false);
+}
+
+bool runStripPass58(KitchenSlipForm& form, KitchenPortJob& job) { return defaultPass(form, job, true); }
+
+} // namespace qdx

@@ -1,0 +1,121 @@
+// qdxcall registrations of the label form frmL90: PrintKPort (prints
+// KPortSlipNo=), IsPrinterInstalled, PrintP35, GetA1items, the five port
+// label rows, and Get/Set/Unload. The form stays loaded between lines of
+// `qdxcall -`. PrintP35, GetA1items and the rows are also registered under
+// their bare names.
+//
+// A row or GetA1items takes the round (order, time), the RNo of its line
+// and then its own arguments; the record set is the round's lines of the
+// row's port (any quantity, ListNO order) placed on that line. A row draws
+// on a document begun for the call (kept in the control, dumped to
+// QDX_TRACE_DIR, not sent).
+#include "common/globals.h"
+#include "core/calls.h"
+#include "core/val.h"
+#include "data/connection.h"
+#include "data/qdx6_settings.h"
+#include "slips/kitchen/label_form.h"
+#include "slips/kitchen/label_port.h"
+#include "slips/kitchen/label_rows.h"
+
+namespace qdx {
+namespace {
+
+void ensureLabelSettings() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    if (IniFilePath.isEmpty()) InitGlobal();
+    EnsureDBConn();
+    if (OPDateNoBy.isEmpty()) InitQDX6();
+}
+
+// The round's lines of a port placed on RNo; QdxError when it is not there.
+RecordSet linesAt(const QString& orderPID, const QString& orderTime, const QString& kport, const QString& rno) {
+    RecordSet rs = labelStampLines(orderPID, orderTime, kport);
+    while (!rs.eof() && rs.text(QStringLiteral("RNo")) != rno.trimmed()) rs.moveNext();
+    if (rs.eof()) throw QdxError(ErrInvalidArgument, QStringLiteral("no line with RNo ") + rno + QStringLiteral(" in the round"));
+    return rs;
+}
+
+// A procedure no other form holds: under the form's name and its own.
+void registerFormCall(const QString& name, const QString& usage, const CallFn& fn) {
+    registerCall(QStringLiteral("frmL90.") + name, usage, fn);
+    registerCall(name, usage, fn);
+}
+
+void registerRow(const char* row) {
+    const QString name = QString::fromLatin1(row);
+    registerFormCall(name,
+                 QStringLiteral("orderPID orderTime RNo printSNo splitCount custTotal kpName totalQty printQty kportType [hRemark | a1t1 a1Amt]"),
+                 [name](CallArgs& a) -> CallResult {
+                     ensureLabelSettings();
+                     LabelForm& form = labelForm();
+                     RecordSet rs = linesAt(a.str(0), a.str(1), a.str(6), a.str(2));
+                     LabelRowArgs args;
+                     args.printSNo = a.str(3);
+                     args.splitCount = a.number(4);
+                     args.custTotal = a.str(5);
+                     args.kpName = a.str(6);
+                     args.totalQty = a.number(7);
+                     args.printQty = a.number(8);
+                     args.kportType = a.str(9);
+                     if (name == QLatin1String("PrintItem_P40")) {
+                         args.hRemark = a.str(10);
+                     } else {
+                         args.a1t1 = a.str(10);
+                         args.a1Amt = a.number(11);
+                     }
+                     PrintView& pv = form.view();
+                     beginLabelDocument(pv, pv.DeviceName(), name, true);
+                     const bool ok = drawLabelRow(*labelRowPolicy(name), form, rs, args);
+                     pv.EndDocument();
+                     return ok;
+                 });
+}
+
+} // namespace
+
+QDX_REGISTER_CALLS {
+    registerCall("frmL90.PrintKPort", "orderPID orderTime kport printer [kpMark] [kportType]", [](CallArgs& a) -> CallResult {
+        ensureLabelSettings();
+        LabelPortArgs args{a.str(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5)};
+        const bool ok = LabelPrintKPort(args);
+        a.setRef(QStringLiteral("KPortSlipNo"), QString::number(labelForm().KPortSlipNo));
+        return ok;
+    });
+    registerCall("frmL90.IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult {
+        ensureLabelSettings();
+        return labelForm().IsPrinterInstalled(a.str(0));
+    });
+    registerFormCall(QStringLiteral("PrintP35"), QStringLiteral("orderPID orderTime kport printer"), [](CallArgs& a) -> CallResult {
+        ensureLabelSettings();
+        return PrintP35(a.str(0), a.str(1), a.str(2), a.str(3));
+    });
+    registerFormCall(QStringLiteral("GetA1items"), QStringLiteral("orderPID orderTime kport RNo printSNo"), [](CallArgs& a) -> CallResult {
+        ensureLabelSettings();
+        RecordSet rs = linesAt(a.str(0), a.str(1), a.str(2), a.str(3));
+        const QString list = GetA1items(rs, a.str(4));
+        a.setRef(QStringLiteral("RNo"), rs.eof() ? QString() : rs.text(QStringLiteral("RNo")));
+        return list;
+    });
+    for (const LabelRowPolicy& p : labelRowPolicies()) registerRow(p.name);
+    registerCall("frmL90.Get", "name", [](CallArgs& a) -> CallResult {
+        ensureLabelSettings();
+        const std::optional<QString> v = labelForm().value(a.str(0));
+        if (!v) throw QdxError(ErrInvalidArgument, QStringLiteral("frmL90 has no value named ") + a.str(0));
+        return *v;
+    });
+    registerCall("frmL90.Set", "name value", [](CallArgs& a) -> CallResult {
+        ensureLabelSettings();
+        if (!labelForm().setPublic(a.str(0), a.str(1)))
+            throw QdxError(ErrInvalidArgument, QStringLiteral("frmL90: not a public value: ") + a.str(0));
+        return {};
+    });
+    registerCall("frmL90.Unload", "", [](CallArgs&) -> CallResult {
+        unloadLabelForm();
+        return {};
+    });
+}
+
+} // namespace qdx

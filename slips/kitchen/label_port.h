@@ -1,0 +1,56 @@
+// The label prints of a kitchen port whose printer is a label printer:
+// frmL90.PrintKPort (the bell, one drawn label per unit of each line of the
+// round, numbered and marked, a second print being a reprint) and the
+// 35-mm stamp PrintP35 with its add-on collector GetA1items.
+#pragma once
+
+#include "data/recordset.h"
+
+#include <QString>
+
+namespace qdx {
+
+struct LabelPortArgs {
+    QString orderPID;
+    QString orderTime;
+    QString kport;
+    QString printer;     // CUPS destination of the label printer
+    QString kpMark;      // list mark the caller holds for the round, or ""
+    QString kportType;   // "WINL35", "WINP35", "L90P35", "WINP40", "RIMB40", ...
+    // True keeps the document in the control instead of sending it (the
+    // benchmark); callers of the form leave it false.
+    bool preview = false;
+};
+
+// frmL90.PrintKPort. True when the document was printed or the round has
+// no label lines; False for a missing order or printer, a failing line
+// query or a refused job. The list number is left in
+// labelForm().KPortSlipNo.
+bool LabelPrintKPort(const LabelPortArgs& args);
+
+// frmL90.PrintP35: stamps the round's new lines (and their add-ons) "0909",
+// logs marked lines as label reprints, and sends one empty job named after
+// the list number.
+bool PrintP35(const QString& orderPID, const QString& orderTime, const QString& kport, const QString& printer);
+
+// frmL90.GetA1items: the add-on lines after the item as "/name*qty-remark"
+// each, stamped with `printSNo` unless it begins "補". The record set is
+// left on the last add-on read (on the item when there is none).
+QString GetA1items(RecordSet& rs, const QString& printSNo);
+
+// The label lines of a round for a port: no "^" names, quantity above 0,
+// with `takeAwayOnly` only take-away service types, in ListNO order. Every
+// value bound. Raises QdxError when the query fails.
+RecordSet labelRoundLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool takeAwayOnly);
+
+class PrintView;
+
+// Begins a label document: the printer, the job name, all four margins 0.
+void beginLabelDocument(PrintView& pv, const QString& printer, const QString& jobName, bool preview = false);
+
+// Every line of a round for a port but "^" names, any quantity, in ListNO
+// order (for the edition 硯嵐 by caption, item code and remark). Raises
+// QdxError when the query fails.
+RecordSet labelStampLines(const QString& orderPID, const QString& orderTime, const QString& kport);
+
+} // namespace qdx

@@ -1,0 +1,33 @@
+#include "slips/orders/port_slip_reads.h"
+
+#include "common/format.h"
+#include "common/format_settings.h"
+#include "core/val.h"
+#include "devices/line_stream.h"
+#include "platform/settings_store.h"
+
+namespace qdx {
+
+bool kpFlag(const char* key) {
+    return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)) == QLatin1String("Y");
+}
+
+QVariant boundText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
+
+OrderLine orderLineOf(const RecordSet& rs) {
+    OrderLine l;
+    l.itemName = rs.text(QStringLiteral("ItemName"));
+    l.itemType = rs.text(QStringLiteral("ItemType"));
+    l.qty = Val(rs.text(QStringLiteral("Qty")));
+    l.amt = Val(rs.text(QStringLiteral("Amt")));
+    l.priceCap = rs.text(QStringLiteral("PriceCap"));
+    l.remark = rs.text(QStringLiteral("Remark"));
+    return l;
+}
+
+void subtotalLine(LineStream& s, double amount) {
+    s.size(CharSize::Double).line(ColumnLine().right(QStringLiteral("小計:") + FormatNumber(amount, AmtFmt) + QStringLiteral("元"), 19));
+    s.normal();
+}
+
+} // namespace qdx

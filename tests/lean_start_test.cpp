@@ -1,0 +1,155 @@
+// What each road loads: the serial slip road and a text routine of qdxcall
+// run on the core library alone; windows, the drawn road and the routines
+// that need Qt Gui, Sql, CUPS or crypto load their library when first needed.
+#include "support/test_home.h"
+
+#include "core/calls.h"
+#include "core/own_library.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using namespace qdxtest;
+
+namespace {
+
+// Libraries the serial road never needs.
+const char* const kForeign[] = {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libQt6PrintSupport", "libQt6Sql",
+                                "libX11", "libxcb", "libEGL", "libcups", "libgnutls", "libcrypto", "libsodium",
+                                "libfontconfig", "libqdx_"};
+
+// Runs a built program with the loader reporting every file it maps; the
+// names of the files mapped.
+QStringList mappedBy(const TestHome& home, const QString& program, const QStringList& args, RunResult* result) {
+    QProcessEnvironment env = home.env();
+    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-03-04 05:06:07"));
+    env.insert(QStringLiteral("LD_DEBUG"), QStringLiteral("files"));
+    env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), home.path(QStringLiteral("ld")));
+    *result = runProgram(program, args, env);
+    QStringList files;
+    for (const QString& name : QDir(home.root()).entryList({QStringLiteral("ld.*")}, QDir::Files)) {
+        for (const QByteArray& line : readAll(home.path(name)).split('\n')) {
+            const qsizetype at = line.indexOf("file=");
+            if (at < 0) continue;
+            files.append(QString::fromUtf8(line.mid(at + 5).split(' ').first()).section(QLatin1Char('/'), -1));
+        }
+    }
+    return files;
+}
+
+QStringList foreignIn(const QStringList& files) {
+    QStringList out;
+    for (const QString& f : files)
+        for (const char* name : kForeign)
+            if (f.startsWith(QLatin1String(name)) && !out.contains(f)) out.append(f);
+    return out;
+}
+
+} // namespace
+
+TEST(LeanStart, SerialRoadMapsOnlyTheCore) {
+    struct Row {
+        const char* name;
+        QString portFile;   // what COM1 is mapped to
+        int exitCode;
+    };
+    const Row rows[] = {
+        {"slip printed", QStringLiteral("port.bin"), 0},
+        {"port that cannot be opened, headless box", QStringLiteral("no/such/dir/port.bin"), 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHome home;
+        home.mapPort(QStringLiteral("COM1"), home.path(row.portFile));
+        const QString slip = home.write(QStringLiteral("in/slip.txt"), "<CENTER>\r\nA\r\n");
+        RunResult r;
+        const QStringList files = mappedBy(home, QStringLiteral("qdxprintslip"), {slip, QStringLiteral("COM1")}, &r);
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err.constData();
+        ASSERT_TRUE(files.contains(QStringLiteral("libqdxcore.so"))) << files.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(foreignIn(files), QStringList()) << files.join(QLatin1Char(' ')).toStdString();
+        if (row.exitCode == 0)
+            EXPECT_TRUE(readAll(home.path(row.portFile)).contains("\x1B\x61\x01" "A\r\n"));
+        else
+            EXPECT_TRUE(QFile::exists(slip));
+    }
+}
+
+TEST(LeanStart, QdxcallLoadsOnlyTheLibraryOfTheProcedure) {
+    TestHome home;
+    RunResult r;
+    QStringList files = mappedBy(home, QStringLiteral("qdxcall"), {QStringLiteral("GetFileName"), QStringLiteral("/a/b/c.txt")}, &r);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_EQ(r.out, "c.txt\n");
+    EXPECT_EQ(foreignIn(files), QStringList());
+
+    // A routine of the crypto library: loaded by name, the windows are not.
+    TestHome other;
+    files = mappedBy(other, QStringLiteral("qdxcall"), {QStringLiteral("BytesToHex"), QStringLiteral("1B40")}, &r);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(r.out.isEmpty());
+    EXPECT_TRUE(files.contains(QStringLiteral("libqdx_crypto.so"))) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_FALSE(files.contains(QStringLiteral("libQt6Widgets.so.6")));
+}
+
+TEST(LeanStart, EveryProcedureIsReachableThroughQdxcall) {
+    // Every library of the build loaded here, found by its file name and not
+    // through the table; qdxcall starts with the core and must find the rest
+    // by name.
+    for (const QString& lib : QDir(qdx::ownLibraryFolder()).entryList({QStringLiteral("libqdx_*.so")}, QDir::Files)) {
+        QString why;
+        ASSERT_NE(qdx::loadOwnLibrary(lib, &why), nullptr) << why.toStdString();
+    }
+    TestHome home;
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("--list")}, home.env());
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
+    std::set<QString> listed;
+    for (const QByteArray& line : r.out.split('\n'))
+        if (!line.isEmpty()) listed.insert(QString::fromUtf8(line.split('\t').first()));
+    QStringList missing;
+    for (const auto& [name, entry] : qdx::callRegistry())
+        if (!listed.count(name)) missing.append(name);
+    EXPECT_EQ(missing, QStringList());
+    EXPECT_EQ(listed.size(), qdx::callRegistry().size());
+}
+
+TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
+    // With a display the box is a Qt window: the windows library is loaded
+    // only now, and the program waits on the box (closed here by ending it).
+    TestHome home;
+    home.mapPort(QStringLiteral("COM1"), home.path(QStringLiteral("no/such/dir/port.bin")));
+    const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
+    QProcessEnvironment env = home.env();
+    env.remove(QStringLiteral("QDX_HEADLESS"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {slip, QStringLiteral("COM1")});
+    ASSERT_TRUE(p.waitForStarted());
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
+    bool boxUp = false;
+    QElapsedTimer t;
+    t.start();
+    while (!boxUp && p.state() == QProcess::Running && t.elapsed() < 30000) {
+        const QByteArray m = readAll(maps);
+        boxUp = m.contains("libQt6Widgets") && m.contains("/libqdx_gui");
+        if (!boxUp) QThread::msleep(50);
+    }
+    // Still waiting after the libraries came in: the box is up, not a
+    // headless line that returns at once.
+    QThread::msleep(300);
+    const bool stillWaiting = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished();
+    EXPECT_TRUE(boxUp) << p.readAllStandardError().constData();
+    EXPECT_TRUE(stillWaiting);
+    EXPECT_TRUE(QFile::exists(slip));
+}
