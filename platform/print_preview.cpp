@@ -20,15 +20,8 @@ namespace qdx {
 namespace {
 
 QStringList writeHeadlessPreview(PrintView& view) {
-    const QString dir = qEnvironmentVariable("QDX_TRACE_DIR");
-    if (dir.isEmpty()) return {};
-    QDir().mkpath(dir);
-    static int serial = 0;
-    QString stem;
-    do {
-        ++serial;
-        stem = QStringLiteral("%1/preview-%2-%3").arg(dir).arg(QCoreApplication::applicationPid()).arg(serial, 4, 10, QLatin1Char('0'));
-    } while (QFile::exists(stem + QStringLiteral(".pdf")));
+    const QString stem = newTraceFileStem(QStringLiteral("preview"), QStringLiteral(".pdf"));
+    if (stem.isEmpty()) return {};
     QStringList written;
     if (view.writePdf(stem + QStringLiteral(".pdf"))) written.append(stem + QStringLiteral(".pdf"));
     written += view.writePngPages(stem);
@@ -37,6 +30,19 @@ QStringList writeHeadlessPreview(PrintView& view) {
 }
 
 } // namespace
+
+QString newTraceFileStem(const QString& prefix, const QString& suffix) {
+    const QString dir = qEnvironmentVariable("QDX_TRACE_DIR");
+    if (dir.isEmpty()) return {};
+    QDir().mkpath(dir);
+    static int serial = 0;
+    QString stem;
+    do {
+        ++serial;
+        stem = QStringLiteral("%1/%2-%3-%4").arg(dir, prefix).arg(QCoreApplication::applicationPid()).arg(serial, 4, 10, QLatin1Char('0'));
+    } while (QFile::exists(stem + suffix));
+    return stem;
+}
 
 QStringList showPrintPreview(PrintView& view, const QString& caption) {
     if (isHeadless()) return writeHeadlessPreview(view);

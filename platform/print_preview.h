@@ -15,4 +15,9 @@ class PrintView;
 // QDX_TRACE_DIR).
 QStringList showPrintPreview(PrintView& view, const QString& caption);
 
+// A new file stem "<QDX_TRACE_DIR>/<prefix>-<pid>-<nnnn>" whose file with
+// `suffix` does not exist yet (the folder is made); empty without
+// QDX_TRACE_DIR. For windows that leave their picture there when headless.
+QString newTraceFileStem(const QString& prefix, const QString& suffix);
+
 } // namespace qdx

@@ -224,7 +224,9 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
         pv.setFontBold(true);
         if (!switchOn("KP", "chkNoSeqNo")) {
             d.step(".03M");
-            if (HideTimeMark == QLatin1String("Y")) {
+            if (HideTimeMark == QLatin1String("Y") && policy.tableLineCForm) {
+                d.textLine(QStringLiteral("桌次:") + c.tableName + QStringLiteral("-C") + c.orderPID.right(2));
+            } else if (HideTimeMark == QLatin1String("Y")) {
                 d.textLine(QStringLiteral("  ") + c.tableName + QStringLiteral(" - ") + c.orderPID.right(2).replace(QLatin1Char('-'), QLatin1Char('0')));
             } else {
                 d.step(".03N");
@@ -266,9 +268,13 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
                     d.step(".05K");
                     d.textLine(QStringLiteral("單號:") + billNo + QLatin1Char(' ') + c.payLabel + rePrintFlag);
                 }
-                // Print time and cashier share one line.
-                pv.WriteText(QStringLiteral("印單:") + FormatDate(now, QStringLiteral("hh:mm")) + QStringLiteral("   "));
-                d.textLine(QStringLiteral("人員:") + AlignLeft(c.userID, 6));
+                // Print time and staff share one line: the cashier, or on the
+                // edition checks the server until the check is settled.
+                const bool server = policy.staffByCheckState && !c.settled();
+                const bool cashier = policy.staffByCheckState && c.settled();
+                pv.WriteText((server ? QStringLiteral("印單時間:") : QStringLiteral("印單:")) + FormatDate(now, QStringLiteral("hh:mm")) +
+                             QStringLiteral("   "));
+                d.textLine((cashier ? QStringLiteral("收款:") : QStringLiteral("人員:")) + AlignLeft(server ? c.servID : c.userID, 6));
             }
             d.step(".06");
             if (!c.voidLine.isEmpty()) {
@@ -282,6 +288,7 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
         }
         d.step(".07");
         for (const QString& l : c.creditNoteLines) d.textLine(l);
+        if (!c.creditNoteBlock.isEmpty()) d.paragraph(c.creditNoteBlock);
         d.step(".08");
         if (!c.cardLine.isEmpty()) d.textLine(c.cardLine);
         pv.setFontBold(false);
@@ -333,7 +340,7 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
 
     d.step(".31");
     pv.setTableBorder(2);
-    if (ed.bigCheckAmount && policy.editionExtras) {
+    if (ed.bigCheckAmount && (policy.editionExtras || policy.editionBigAmount)) {
         pv.setFontSize(22);
         d.totalsRow(QStringLiteral("3500;"), QStringLiteral("結帳額: ") + c.checkAmount.amount + QStringLiteral("元;"));
     } else {
@@ -392,7 +399,7 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
     d.step(".36");
     if (ed.closingStamp && policy.editionExtras) d.paragraph(QStringLiteral("  < ") + CurOPDate + QLatin1Char(' ') + FormatDate(now, QStringLiteral("hh:mm")) + QStringLiteral(" >"));
     const bool printed = pv.EndDocument();
-    pv.setTableBorder(4);
+    if (policy.resetBorderAtEnd) pv.setTableBorder(4);
     return printed && pv.errorsInDocument() == 0;
 }
 

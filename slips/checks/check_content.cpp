@@ -57,7 +57,7 @@ struct Reader {
         c.servID = txt(rs, "ServID");
         c.userID = txt(rs, "UserID");
         c.remark = txt(rs, "Remark");
-        c.delMark = txt(rs, "DelMark");
+        if (layout.readVoidMark) c.delMark = txt(rs, "DelMark");
         c.vipNo = txt(rs, "VIPNo");
         c.cashAmt = num(rs, "CashAmt");
         c.payAmt[0] = num(rs, "PayAmt1");
@@ -242,30 +242,39 @@ struct Reader {
                 c.rows.append({CheckItemRow::Free, name, plainNumber(qty), QStringLiteral("招待"), name, plainNumber(price * qty)});
                 continue;
             }
+            QString amountText = plainNumber(amt);
+            if (layout.treatFreeItems && edition.freeItemsAsTreat && price > 0 && amt == 0) {
+                c.freeSum += qty * price;
+                amountText = QStringLiteral("招待");
+            }
             QString namePart = shown;
+            const bool priceWord = layout.editionMarketPriceWord && edition.marketPriceWord;
             if (priceCap == QStringLiteral("時價"))
-                namePart += QLatin1Char('(') + (edition.marketPriceWord && layout.editionMarketPriceWord ? QStringLiteral("時價") : QString()) + plainNumber(price) + QLatin1Char(')');
+                namePart += QLatin1Char('(') + (priceWord ? QStringLiteral("時價") : QString()) + plainNumber(price) + QLatin1Char(')');
             else if (!priceCap.isEmpty())
                 namePart += QLatin1Char('-') + priceCap;
-            c.rows.append({CheckItemRow::Item, namePart, plainNumber(qty), plainNumber(amt)});
+            c.rows.append({CheckItemRow::Item, namePart, plainNumber(qty), amountText});
         }
     }
 
     void readFreeList() {
-        c.freeSum = 0;
         if (!c.grouped || !layout.freeList) return;
+        c.freeSum = 0;
         step(".22");
         const bool withRemark = layout.freeListRemarks && (switchOn("KP", "chkCheckFreeRemark") || edition.freeRemarks);
         const bool sumValue = layout.freeValue == FreeValueRule::ByEdition ? edition.sumFreeValue
                               : layout.freeValue == FreeValueRule::Narrow  ? edition.sumFreeValueNarrow
-                                                                           : false;
+                              : layout.freeValue == FreeValueRule::EditionChecks
+                                  ? edition.sumFreeValueEverywhere || (layout.treatFreeItems && edition.freeItemsAsTreat)
+                                  : false;
         const bool showValue = layout.freeValueZeroStore.isEmpty() || CurStoreID != layout.freeValueZeroStore;
         step(withRemark ? ".22A" : ".22B");
         const QString remarkCol = withRemark ? QStringLiteral(", Remark") : QString();
         RecordSet rs = conn.query(QStringLiteral("SELECT OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
                                       QStringLiteral(", Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
-                                                     " WHERE RefCheckNo = ? AND Price <> 0 AND Amt = 0"
-                                                     " GROUP BY OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
+                                                     " WHERE RefCheckNo = ? AND Price <> 0 AND Amt = 0") +
+                                      (layout.freeListMarkedOnly ? QStringLiteral(" AND DelMark <> ''") : QString()) +
+                                      QStringLiteral(" GROUP BY OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
                                       QStringLiteral(" ORDER BY OrderPID, ItemName, PriceType, PriceCap, ServType") + remarkCol,
                                   {checkKey});
         for (; !rs.eof(); rs.moveNext()) {
@@ -274,7 +283,8 @@ struct Reader {
             const double value = showValue ? num(rs, "Price") * qty : 0;
             if (sumValue) c.freeSum += value;
             step(".23A");
-            const QString remark = withRemark ? txt(rs, "Remark") : QString();
+            QString remark = withRemark ? txt(rs, "Remark") : QString();
+            if (layout.freeRemarkCutAtStar && remark.contains(QLatin1Char('*'))) remark = remark.left(remark.indexOf(QLatin1Char('*')));
             if (qty == 0) continue;
             QString name = txt(rs, "ItemName");
             const QString priceCap = txt(rs, "PriceCap");
@@ -307,9 +317,25 @@ struct Reader {
         if (!lines) return;
         step(".09J");
         const bool compact = layout.guestLines == GuestLines::Points;
-        if (VIPPointRate > 0) c.pointLines.append((compact ? QStringLiteral("點數: ") : QStringLiteral("已結點數: ")) + points);
+        if (VIPPointRate > 0) c.pointLines.append((compact ? QStringLiteral("點數: ") : layout.pointsCaption) + points);
         step(".09K");
         if (edition.remainingPoints && layout.guestLines == GuestLines::S1) c.pointLines.append(QStringLiteral("剩餘點數: ") + points);
+    }
+
+    // The credit notes of the check's invoices, settled or not. The card
+    // number is not printed on such a check (neither card nor signature line).
+    void readCreditNotes() {
+        step(".07");
+        c.custNo.clear();
+        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
+        for (; !rs.eof(); rs.moveNext()) {
+            const QString remark = txt(rs, "Remark");
+            if (!remark.startsWith(QLatin1String("C/N:"))) continue;
+            const QString note = remark.mid(4);
+            if (note.isEmpty()) continue;
+            if (!c.creditNoteBlock.isEmpty()) c.creditNoteBlock += QStringLiteral("\r\n");
+            c.creditNoteBlock += QLatin1Char('[') + note + QStringLiteral("] ") + txt(rs, "BNo");
+        }
     }
 
     void readHeadLines() {
@@ -320,6 +346,7 @@ struct Reader {
             step(".06E");
             if (!rs.eof() && txt(rs, "Remark").startsWith(QLatin1String("PO"))) c.orderRemark = txt(rs, "Remark");
         }
+        if (layout.creditNoteBlock) readCreditNotes();
         if (layout.editionInvoiceLines && edition.creditNoteLines) readCreditNoteLines();
         step(".08");
         if (!c.custNo.isEmpty())
@@ -361,7 +388,7 @@ struct Reader {
         step(".30A");
         if (c.prepaidSum != 0) addTotal(CheckTotalsRow::Prepaid, QStringLiteral("預代收:"), FormatAmt(c.prepaidSum));
         step(".30B");
-        if (c.freeSum > 0) addTotal(CheckTotalsRow::Free, QStringLiteral("招待額:"), FormatAmt(c.freeSum), 0, true);
+        if (c.freeSum > 0) addTotal(CheckTotalsRow::Free, QStringLiteral("招待額:"), FormatAmt(c.freeSum), 0, layout.ruleAfterFreeRow);
         if (layout.consumptionRow) addTotal(CheckTotalsRow::Consumption, QStringLiteral("消費額:"), FormatAmt(consumption));
         if (c.service > 0) addTotal(CheckTotalsRow::Service, QStringLiteral("服務費:"), FormatAmt(c.service));
         if (layout.subtotalRow && (layout.narrowSubtotal ? edition.subtotalRowNarrow : edition.subtotalRow))
@@ -424,7 +451,10 @@ struct Reader {
                 static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
                 static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
                 if (valueKinds.contains(kind)) {
-                    c.movementLines << card << QStringLiteral(" 上期餘額: ") + plainNumber(before) << QStringLiteral(" 本期餘額: ") + plainNumber(after);
+                    const QString old = QStringLiteral(" 上期餘額: ") + plainNumber(before), now = QStringLiteral(" 本期餘額: ") + plainNumber(after);
+                    c.movementLines << card;
+                    if (layout.valueBalanceOldFirst) c.movementLines << old << now;
+                    else c.movementLines << now << old;
                     if (noteShown) c.movementLines << note;
                 } else if (pointKinds.contains(kind) && mv == MovementRule::Compact) {
                     c.movementLines << card;

@@ -58,6 +58,8 @@ struct GuestCheck {
 
     QString payLabel;
     QString invoiceText, cardTypeText, creditNoteText;
+    // Layouts with a credit-note block: "[" note "] " BNo per invoice, CR LF between.
+    QString creditNoteBlock;
 
     // Order id of the first line (or order); empty when the check has none.
     // lastOrderPID is the order of the last line, as the head value after the

@@ -56,6 +56,31 @@ const CheckDrawPolicy& compactDrawPolicy() {
     return p;
 }
 
+namespace {
+
+CheckDrawPolicy editionCheckDraw(const char* name, bool resetBorder) {
+    CheckDrawPolicy r{QString::fromLatin1(name)};
+    r.tableLineSize = 17;
+    r.editionExtras = false;
+    r.editionBigAmount = true;
+    r.tableLineCForm = true;
+    r.staffByCheckState = true;
+    r.resetBorderAtEnd = resetBorder;
+    return r;
+}
+
+} // namespace
+
+const CheckDrawPolicy& vqDrawPolicy() {
+    static const CheckDrawPolicy p = editionCheckDraw("VQ", false);
+    return p;
+}
+
+const CheckDrawPolicy& uzDrawPolicy() {
+    static const CheckDrawPolicy p = editionCheckDraw("UZ", true);
+    return p;
+}
+
 QString shortBillNumber(const QString& checkNo, const QString& billTime, const QString& hideCheckNo) {
     if (hideCheckNo == QLatin1String("Y")) {
         const QTime t = QTime::fromString(billTime.trimmed().left(5), QStringLiteral("H:mm"));

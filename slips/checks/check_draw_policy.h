@@ -39,12 +39,23 @@ struct CheckDrawPolicy {
     bool editionExtras = true;        // ROZU big amount, TREVOL blanks, DUVK closing line
     QString countWord = QStringLiteral("份");
     CheckSignatureStep signature = CheckSignatureStep::S1;
+    // The drawn edition checks (VQ, UZ).
+    bool editionBigAmount = false;    // ROZU's big amount even without the other edition extras
+    bool tableLineCForm = false;      // HideTimeMark "Y": "桌次:" table "-C" and the order id's last two characters
+    bool staffByCheckState = false;   // server ("印單時間:", "人員:") unsettled, cashier ("印單:", "收款:") settled
+    bool resetBorderAtEnd = true;     // table border 4 after the document ends
 };
 
 const CheckDrawPolicy& s1DrawPolicy();
 const CheckDrawPolicy& check58DrawPolicy();
 const CheckDrawPolicy& invoiceDrawPolicy();
 const CheckDrawPolicy& compactDrawPolicy();
+// The checks of the editions VQ and UZ: the S1 check with a 17-point
+// table line in its "-C" form, server or cashier by the check's state, and
+// of the edition extras only ROZU's big amount (VQ leaves the table border
+// as its last step set it).
+const CheckDrawPolicy& vqDrawPolicy();
+const CheckDrawPolicy& uzDrawPolicy();
 
 // The bill number of the invoice-style and no-preview checks: the check
 // number from its 7th character, without a leading "-" or without a leading

@@ -24,13 +24,13 @@ const std::vector<CheckEdition>& editionTable() {
         row("MORAV", [](CheckEdition& e) { e.keepDotDotLines = e.subtotalRow = e.sumFreeValue = e.sumFreeValueNarrow = e.subtotalRowNarrow = true; }),
         row("NOKAF", [](CheckEdition& e) { e.keepDotDotLines = e.subtotalRow = e.sumFreeValue = true; }),
         row("MEXO", [](CheckEdition& e) { e.remainingPoints = true; }),
-        row("ROZU", [](CheckEdition& e) { e.sumFreeValue = e.bigCheckAmount = e.sumFreeValueNarrow = true; }),
+        row("ROZU", [](CheckEdition& e) { e.sumFreeValue = e.bigCheckAmount = e.sumFreeValueNarrow = e.sumFreeValueEverywhere = true; }),
         row("KEW", [](CheckEdition& e) { e.vouchers = true; }),
         row("TREVOL", [](CheckEdition& e) { e.signatureBlanks = true; }),
         row("DUVK", [](CheckEdition& e) { e.closingStamp = true; }),
         row("霓磬", [](CheckEdition& e) { e.prefixMatch = e.freeRemarks = true; }),
         row("QUNO", [](CheckEdition& e) { e.ownLayout = true; }),
-        row("UZ", [](CheckEdition& e) { e.ownLayout = e.sumFreeValueNarrow = e.creditNoteLines = true; }),
+        row("UZ", [](CheckEdition& e) { e.ownLayout = e.sumFreeValueNarrow = e.creditNoteLines = e.freeItemsAsTreat = true; }),
         row("VQ", [](CheckEdition& e) { e.ownLayout = true; }),
     };
     return rows;

@@ -20,6 +20,8 @@
 //   DUVK    | closing line with business date and time
 //   霓磬…   | (any code beginning so) free rows show their remarks
 //   QUNO, UZ, VQ | handed to layouts of their own by the entry (not drawn by the 80-mm template)
+//   UZ      | on its own check: free items shown "招待" and summed, free list summed
+//   ROZU    | its free list is summed on the edition checks too
 //
 // On 58-mm paper free values are summed for ROZU, UZ, 3R57 and MORAV only,
 // the "  小計:" row is MORAV's alone, and UZ lists its invoices' credit notes
@@ -54,6 +56,9 @@ struct CheckEdition {
     bool sumFreeValueNarrow = false;  // ROZU, UZ, 3R57, MORAV
     bool subtotalRowNarrow = false;   // MORAV
     bool creditNoteLines = false;     // UZ: the invoices' credit notes in the head, no card number
+    // Rules of the drawn edition checks.
+    bool sumFreeValueEverywhere = false;  // ROZU: also on the checks that sum no other edition's free list
+    bool freeItemsAsTreat = false;  // UZ: free items read "招待" and add their value (layouts that ask)
 };
 
 // The row of an edition code; the standard edition (every rule off) for an

@@ -11,6 +11,7 @@
 #include "platform/print_preview.h"
 #include "slips/checks/check_80mm.h"
 #include "slips/checks/check_content.h"
+#include "slips/checks/check_edition_choice.h"
 
 #include <optional>
 
@@ -19,12 +20,7 @@ namespace {
 
 const QString kProc = QStringLiteral("frmTM88II_PrintCheckS1");
 
-// The edition choice in front of the 80-mm check: editions with layouts of
-// their own (QUNO, UZ, VQ) are handed over here once those layouts exist.
-// Until then every edition takes the 80-mm road.
-std::optional<bool> handOverToEditionLayout(OrderPrintForm&, const QString&, const QString&, bool, const QString&, const QString&) {
-    return std::nullopt;
-}
+} // namespace
 
 void setCheckHead(OrderPrintForm& form, const GuestCheck& c) {
     form.HeadCheckNo = c.checkNo;
@@ -38,15 +34,14 @@ void setCheckHead(OrderPrintForm& form, const GuestCheck& c) {
     if (!c.lastOrderPID.isEmpty()) form.HeadOrderPID = c.lastOrderPID;
 }
 
-} // namespace
-
-bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg,
-                  const QString& rePrintFlag) {
-    if (const std::optional<bool> handed = handOverToEditionLayout(form, printer, checkNo, preview, changeMsg, rePrintFlag)) return *handed;
+bool printDrawnCheck(OrderPrintForm& form, const DrawnCheckRun& run, const QString& printer, const QString& checkNo, bool preview,
+                     const QString& rePrintFlag) {
     PrintView& pv = form.view();
     // The error name carries the step marker of the moment the error came.
-    QString errorName = kProc + QStringLiteral(".00");
-    const auto step = [&errorName](const char* m) { errorName = kProc + QLatin1String(m); };
+    QString errorName = run.procedure + (run.stepMarkers ? QStringLiteral(".00") : QString());
+    const auto step = [&errorName, &run](const char* m) {
+        if (run.stepMarkers) errorName = run.procedure + QLatin1String(m);
+    };
     const bool done = trapped(errorName, [&] {
         if (!form.IsPrinterInstalled(printer)) {
             MsgText = QStringLiteral("沒有安裝印表機:") + printer;
@@ -57,18 +52,20 @@ bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& c
         pv.setPreview(preview);
         form.resetCheckHead();
 
-        const GuestCheck check = readGuestCheck(checkNo, s1Layout(), step);
+        const GuestCheck check = readGuestCheck(checkNo, *run.layout, step);
         if (!check.found) return false;
         setCheckHead(form, check);
 
         pv.BeginDocument();
-        QString qrCode, qrLines;
-        getParamValue(QStringLiteral("PrintCheckQRCode"), qrCode);
-        getParamValue(QStringLiteral("PrintCheckQRCodeText"), qrLines);
-        qrCode = qrCode.trimmed();
-        if (!qrCode.isEmpty()) Esc_QRCode(pv.DeviceContext(), qrCode, qrLines);
+        if (run.qrCode) {
+            QString qrCode, qrLines;
+            getParamValue(QStringLiteral("PrintCheckQRCode"), qrCode);
+            getParamValue(QStringLiteral("PrintCheckQRCodeText"), qrLines);
+            qrCode = qrCode.trimmed();
+            if (!qrCode.isEmpty()) Esc_QRCode(pv.DeviceContext(), qrCode, qrLines);
+        }
 
-        if (!drawCheck80mm(form, check, checkNo, rePrintFlag, step)) {
+        if (!drawCheck80mm(form, check, checkNo, rePrintFlag, step, *run.draw)) {
             // The control has shown why the job failed; the record keeps it.
             LogError(errorName, RunError{pv.Error() ? pv.Error() : int(ErrDeviceIO), pv.ErrorText()});
             return false;
@@ -86,6 +83,12 @@ bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& c
     // half check); after a normal end there is none open.
     pv.KillDocument();
     return done;
+}
+
+bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg,
+                  const QString& rePrintFlag) {
+    if (const std::optional<bool> handed = handOverToEditionLayout(form, printer, checkNo, preview, changeMsg, rePrintFlag)) return *handed;
+    return printDrawnCheck(form, {&s1Layout(), &s1DrawPolicy(), kProc, true, true}, printer, checkNo, preview, rePrintFlag);
 }
 
 bool PrintCheckS1(const QString& printer, const QString& checkNo, bool preview, const QString& changeMsg, const QString& rePrintFlag) {

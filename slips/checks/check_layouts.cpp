@@ -34,6 +34,29 @@ void narrowContent(CheckLayoutPolicy& p) {
     p.editionVouchers = false;
 }
 
+// The drawn edition checks VQ and UZ.
+void editionCheck(CheckLayoutPolicy& p, bool uz) {
+    p.setPartPrefix = QStringLiteral(" -");
+    p.depositRule = DepositRule::NameEquals;
+    p.skipDotDotLines = false;
+    p.setHeads = SetHeadCount::Never;
+    p.groupedRemarkCut = 20;
+    p.readNoSkipParam = false;
+    p.readVoidMark = false;
+    p.readInvoices = uz;
+    p.creditNoteBlock = uz;
+    p.treatFreeItems = uz;
+    p.freeListMarkedOnly = !uz;
+    p.freeRemarkCutAtStar = uz;
+    p.freeValue = FreeValueRule::EditionChecks;
+    p.ruleAfterFreeRow = false;
+    p.valueBalanceOldFirst = false;
+    if (!uz) p.pointsCaption = QStringLiteral("累積點數: ");
+    p.subtotalRow = false;
+    p.editionMarketPriceWord = false;
+    p.guestLines = GuestLines::NoRemaining;
+}
+
 const std::vector<CheckLayoutPolicy>& layoutTable() {
     static const std::vector<CheckLayoutPolicy> rows{
         variant("S1", nullptr),
@@ -78,6 +101,8 @@ const std::vector<CheckLayoutPolicy>& layoutTable() {
             p.movement = MovementRule::Batch;
             p.memberRecordLines = false;
         }),
+        variant("VQ", [](CheckLayoutPolicy& p) { editionCheck(p, false); }),
+        variant("UZ", [](CheckLayoutPolicy& p) { editionCheck(p, true); }),
     };
     return rows;
 }
@@ -102,5 +127,7 @@ const CheckLayoutPolicy& invoiceLayout() { return row("INV"); }
 const CheckLayoutPolicy& compactLayout() { return row("INV_S"); }
 const CheckLayoutPolicy& noPreviewLayout() { return row("NF"); }
 const CheckLayoutPolicy& vspdcLayout() { return row("VSPDC"); }
+const CheckLayoutPolicy& vqLayout() { return row("VQ"); }
+const CheckLayoutPolicy& uzLayout() { return row("UZ"); }
 
 } // namespace qdx

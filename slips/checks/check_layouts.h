@@ -11,6 +11,10 @@
 //   INV_S  | " -"     | "*"            | none              | kept       | never     | whole          | 13 chars
 //   NF     | " -"     | "*"            | none              | kept       | never     | whole          | 13 chars
 //   VSPDC  | " -"     | "*ND"          | none              | kept       | never     | whole          | 16 chars
+//   VQ     | " -"     | "*"            | name is 訂金抵扣    | kept       | never     | 20 characters  | 13 chars
+//   UZ     | " -"     | "*"            | name is 訂金抵扣    | kept       | never     | 20 characters  | 13 chars
+//   VQ     | " -"     | "*"            | name is 訂金抵扣    | kept       | never     | 20 characters  | 13 chars
+//   UZ     | " -"     | "*"            | name is 訂金抵扣    | kept       | never     | 20 characters  | 13 chars
 //
 // The drawn 58S1, INV, INV_S and NF rows also differ in what they read
 // beside the lines (invoices, the item count, the free list, the member and
@@ -19,6 +23,24 @@
 // The VSPDC row (the ESC/POS checks) also counts deductions only by item
 // type, keeps free lines apart as free rows, takes the table from the
 // lines' TblName and TblSeq and sums the quantity of the foot barcode.
+//
+// The VQ and UZ rows (drawn edition checks) also print the table line at
+// 17 points with its "-C" form, name the server on an unsettled check and
+// the cashier as "收款:" on a settled one, read no void mark, list the
+// stored-value balances newest first, draw no rule under "招待額:" and drop
+// the edition lines MEXO, PRATEL, WUK, MORAV, NOKAF, TREVOL and DUVK. VQ
+// reads no invoices, lists only marked free lines and calls the points
+// "累積點數: "; UZ prints the credit notes of its invoices under the head
+// (and then neither card nor signature line), shows free items as "招待"
+// and cuts free-list remarks at "*".
+//
+// The VQ and UZ rows (drawn edition checks, drawn with check_draw_policy.h's
+// VQ and UZ rows) read no void mark, list the stored-value balances newest
+// first, draw no rule under "招待額:" and drop the MEXO, PRATEL, WUK,
+// MORAV and NOKAF lines. VQ reads no invoices, lists only marked free lines
+// and calls the points "累積點數: "; UZ prints the credit notes of its
+// invoices under the head (and then neither card nor signature line), shows
+// free items as "招待" and cuts free-list remarks at "*".
 //
 // What the customer editions change is in check_editions.h; a layout says
 // here which of those edition rules it applies.
@@ -40,8 +62,9 @@ enum class SetHeadCount { ByEdition, Never };
 enum class ItemCountSource { Lines, Database };
 
 // Which editions sum the value of free lines: the edition table's rule, its
-// narrow-paper rule, or none.
-enum class FreeValueRule { ByEdition, Narrow, Never };
+// narrow-paper rule, none, or the rule of the drawn edition checks (ROZU,
+// and on a check that treats free items the edition that does).
+enum class FreeValueRule { ByEdition, Narrow, Never, EditionChecks };
 
 // The card movement block: when it runs and how its lines read.
 //   S1:      a member and BatchKey (or CustCheckType "O"); note lines; points
@@ -102,6 +125,15 @@ struct CheckLayoutPolicy {
     bool editionVouchers = true;          // an edition that lists gift vouchers
     bool editionInvoiceLines = false;     // an edition that lists its invoices' credit notes in the head
     bool editionHidesCardNumber = false;  // ... and prints no card number
+    // Rules of the drawn edition checks (VQ, UZ); the defaults are the S1 check's.
+    bool readVoidMark = true;       // a void check ("X") prints its "[" remark "]" line
+    bool creditNoteBlock = false;   // "[" credit note "] " BNo lines of the invoices; no card or signature line then
+    bool treatFreeItems = false;    // an edition with free items as treats shows them "招待" and sums them
+    bool freeListMarkedOnly = false;// the free list takes only lines with a DelMark
+    bool freeRemarkCutAtStar = false;   // a free-list remark keeps the part before its first "*"
+    bool ruleAfterFreeRow = true;   // a rule under "招待額:"
+    bool valueBalanceOldFirst = true;   // stored-value movement: 上期餘額 before 本期餘額
+    QString pointsCaption = QStringLiteral("已結點數: ");
 };
 
 // The row of a layout; the S1 row for an unknown name.
@@ -116,5 +148,11 @@ const CheckLayoutPolicy& compactLayout();
 const CheckLayoutPolicy& noPreviewLayout();
 // The ESC/POS guest checks (39 and 32 columns, the barcode entry, the RAW job).
 const CheckLayoutPolicy& vspdcLayout();
+// The drawn checks of the editions VQ and UZ.
+const CheckLayoutPolicy& vqLayout();
+const CheckLayoutPolicy& uzLayout();
+// The drawn checks of the editions VQ and UZ.
+const CheckLayoutPolicy& vqLayout();
+const CheckLayoutPolicy& uzLayout();
 
 } // namespace qdx

@@ -8,6 +8,8 @@
 #include "platform/settings_store.h"
 #include "support/process_state.h"
 
+#include <QRegularExpression>
+
 #include <QDate>
 #include <QDateTime>
 
@@ -153,6 +155,14 @@ void GuestCheckFixture::addStandardCheck() {
     addCheck();
     addOrder();
     addLine();
+}
+
+QStringList dumpContentLines(const QString& dump) {
+    static const QRegularExpression geometry(QStringLiteral(" (x|y|w|h|x2|y2)=-?\\d+"));
+    QStringList out;
+    for (QString l : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
+        if (!l.startsWith(QLatin1String("document"))) out.append(l.remove(geometry));
+    return out;
 }
 
 } // namespace qdxtest

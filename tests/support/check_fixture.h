@@ -14,6 +14,7 @@
 #include "support/schema_db.h"
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
 
@@ -56,5 +57,9 @@ private:
     std::unique_ptr<ProcessStateGuard> guard_;
     int nextListNo_ = 1;
 };
+
+// A printing control's dump without the document line and without places
+// and extents: what is drawn, in order, with its font, format and text.
+QStringList dumpContentLines(const QString& dump);
 
 } // namespace qdxtest
