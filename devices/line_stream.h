@@ -77,7 +77,7 @@ bool checkPortReady(const QString& port);
 // answer False, when some part of it could not be printed). A port that is not ready shows
 // "連接埠無法使用:" + port and answers False with nothing opened. A port that
 // cannot be opened, a failed write, a database failure or a close that
-// loses bytes is recorded under the spec's error name and answers False;
+// loses bytes is recorded under the slip's error name and answers False;
 // the channel is closed on every way out.
 bool runPortStream(const PortStreamSpec& spec, const std::function<bool()>& read,
                    const std::function<bool(LineStream&)>& write);
