@@ -12,6 +12,7 @@
 #include "slips/checks/check_80mm.h"
 #include "slips/checks/check_content.h"
 #include "slips/checks/check_edition_choice.h"
+#include "slips/checks/check_no_preview.h"
 
 #include <optional>
 
@@ -42,19 +43,26 @@ bool printDrawnCheck(OrderPrintForm& form, const DrawnCheckRun& run, const QStri
     const auto step = [&errorName, &run](const char* m) {
         if (run.stepMarkers) errorName = run.procedure + QLatin1String(m);
     };
+    const auto entryStep = [&step, &run](const char* m) {
+        if (run.entryMarkers) step(m);
+    };
     const bool done = trapped(errorName, [&] {
+        entryStep(".00A");
         if (!form.IsPrinterInstalled(printer)) {
             MsgText = QStringLiteral("沒有安裝印表機:") + printer;
             MsgBox(MsgText, vbOKOnly | vbExclamation, ProgramTitle());
             return false;
         }
+        entryStep(".00C");
         pv.setDeviceName(printer);
+        entryStep(".00E");
         pv.setPreview(preview);
         form.resetCheckHead();
 
         const GuestCheck check = readGuestCheck(checkNo, *run.layout, step);
         if (!check.found) return false;
         setCheckHead(form, check);
+        if (run.keepsCheckAmount) form.HeadCheckAmt = check.checkAmt;
 
         pv.BeginDocument();
         if (run.qrCode) {
@@ -65,7 +73,9 @@ bool printDrawnCheck(OrderPrintForm& form, const DrawnCheckRun& run, const QStri
             if (!qrCode.isEmpty()) Esc_QRCode(pv.DeviceContext(), qrCode, qrLines);
         }
 
-        if (!drawCheck80mm(form, check, checkNo, rePrintFlag, step, *run.draw)) {
+        const bool drawn = run.draw ? drawCheck80mm(form, check, checkNo, rePrintFlag, step, *run.draw)
+                                    : drawCheckNoPreview(form, check, checkNo, rePrintFlag);
+        if (!drawn) {
             // The control has shown why the job failed; the record keeps it.
             LogError(errorName, RunError{pv.Error() ? pv.Error() : int(ErrDeviceIO), pv.ErrorText()});
             return false;

@@ -33,12 +33,17 @@ bool PrintCheckS1(OrderPrintForm& form, const QString& printer, const QString& c
 // the printer check, the check read and drawn by the rows, the document with
 // the optional QR code in front, the preview, and the error record under
 // `procedure` (followed by the step marker when `stepMarkers`).
+// The further drawn checks also mark the entry steps (".00A" printer check,
+// ".00C" device, ".00E" preview switch) and keep the check's amount on the
+// form; a run without draw rows is drawn as the check without preview.
 struct DrawnCheckRun {
     const CheckLayoutPolicy* layout;   // what is read
-    const CheckDrawPolicy* draw;       // how it is drawn
+    const CheckDrawPolicy* draw;       // how it is drawn; null: no-preview drawer
     QString procedure;
     bool stepMarkers = true;
     bool qrCode = true;
+    bool entryMarkers = false;
+    bool keepsCheckAmount = false;
 };
 bool printDrawnCheck(OrderPrintForm& form, const DrawnCheckRun& run, const QString& printer, const QString& checkNo, bool preview,
                      const QString& rePrintFlag);
