@@ -8,45 +8,24 @@
 #include "slips/kitchen/kitchen_form.h"
 #include "support/capture_printer.h"
 #include "support/schema_db.h"
-#include "bench_db.h"
+#include "kitchen_bench.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace qdx;
-using qdxbench::BenchDb;
+using namespace qdxbench;
 
 namespace {
 
-void addRound(DbConnection& c) {
-    c.execute(QStringLiteral("INSERT INTO ORDERH (OPDate, OrderPID, AreaNo, TblNo, TblName, CustTotal, Remark, FileDate) "
-                             "VALUES (NULL, 'A1-1', 1, 1, 'A1', 4, '', '2026-12-14 12:00:00')"));
-    c.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES ('KPTYPE', 'HOT', '熱炒', '')"));
-    for (int i = 1; i <= 30; ++i) {
-        const bool addOn = i % 4 == 0;
-        c.execute(QStringLiteral("INSERT INTO ORDERI (OPDate, OrderPID, OrderTime, TblName, TypeNo, ListNo, ItemName, ItemType, "
-                                 "Price, Qty, Amt, KPort, OrderUserID, RefKPType, Remark) "
-                                 "VALUES (NULL, 'A1-1', '2026-12-14 12:30:00', 'A1', 1, ?, ?, ?, 100, ?, ?, 'K1', 'U01', 'HOT', ?)"),
-                  {i, (addOn ? QStringLiteral("加料%1") : QStringLiteral("招牌紅燒牛肉麵加大份量%1")).arg(i),
-                   addOn ? QStringLiteral("A1") : QString(), i == 7 ? -1 : 1, i == 7 ? -100 : 100,
-                   i % 5 == 0 ? QStringLiteral("少辣") : QString()});
-    }
-}
-
 void BM_KitchenEscListAnd30Strips(benchmark::State& state) {
-    BenchDb db(false);
-    qdxtest::CupsQueue queue(QStringLiteral("qdx-ebench-"), QStringLiteral("socket://127.0.0.1:9"));
-    if (!db.ok || !queue.ok()) {
-        state.SkipWithError("database or CUPS queue not available");
-        return;
-    }
-    addRound(*DBConn);
-    OPDateNoBy = QStringLiteral("20261214");
-    CurOPDate = QStringLiteral("2026/12/14");
+    const auto bench = openKitchenBench(state, false, QStringLiteral("qdx-ebench-"));
+    if (!bench) return;
+    addThirtyLineRound(*DBConn, QStringLiteral("招牌紅燒牛肉麵加大份量%1"), false);
     KitchenPortArgs a;
     a.orderPID = QStringLiteral("A1-1");
     a.orderTime = QStringLiteral("2026-12-14 12:30:00");
     a.kport = QStringLiteral("K1");
-    a.printer = queue.name();
+    a.printer = bench->queue.name();
     a.printList = QStringLiteral("Y");
     a.printItem = QStringLiteral("Y");
     unloadKitchenSlipForm();

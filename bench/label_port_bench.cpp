@@ -12,21 +12,18 @@
 #include "slips/kitchen/label_port.h"
 #include "support/capture_printer.h"
 #include "support/schema_db.h"
-#include "bench_db.h"
+#include "kitchen_bench.h"
 
 #include <benchmark/benchmark.h>
 
 using namespace qdx;
-using qdxbench::BenchDb;
+using namespace qdxbench;
 
 namespace {
 
 // 20 labels: five lines of 2, two of 3, three of 1 (one with two add-ons),
 // and a set part of 4 that takes one label.
 void addRound(DbConnection& c) {
-    c.execute(QStringLiteral("INSERT INTO ORDERH (OPDate, OrderPID, AreaNo, TblNo, TblName, CustTotal, Remark, FileDate) "
-                             "VALUES (NULL, 'A1-1', 1, 1, 'A1', 4, '', '2026-12-14 12:00:00')"));
-    c.execute(QStringLiteral("INSERT INTO xxCODE (CodeType, Code, Dscp, Remark) VALUES ('KPTYPE', 'HOT', '熱炒', '')"));
     struct Line {
         const char* name;
         double qty;
@@ -44,24 +41,14 @@ void addRound(DbConnection& c) {
 }
 
 void buildLabels(benchmark::State& state, bool postgres) {
-    if (postgres && !qdxtest::postgresConfigured()) {
-        state.SkipWithError("QDX_TEST_PG_HOST not set");
-        return;
-    }
-    BenchDb db(postgres);
-    qdxtest::CupsQueue queue(QStringLiteral("qdx-lbench-"), QStringLiteral("socket://127.0.0.1:9"));
-    if (!db.ok || !queue.ok()) {
-        state.SkipWithError("database or CUPS queue not available");
-        return;
-    }
+    const auto bench = openKitchenBench(state, postgres, QStringLiteral("qdx-lbench-"));
+    if (!bench) return;
     addRound(*DBConn);
-    OPDateNoBy = QStringLiteral("20261214");
-    CurOPDate = QStringLiteral("2026/12/14");
     // The bell off, in a settings folder of the run's own.
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", db.work.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", bench->db.work.path().toUtf8());
     SaveSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("chkNoBell"), QStringLiteral("Y"));
-    LabelPortArgs a{QStringLiteral("A1-1"), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("K1"), queue.name(), QString(),
+    LabelPortArgs a{QStringLiteral("A1-1"), QStringLiteral("2026-12-14 12:30:00"), QStringLiteral("K1"), bench->queue.name(), QString(),
                     QStringLiteral("WINP35"), true};
     unloadLabelForm();
     for (auto _ : state) {
