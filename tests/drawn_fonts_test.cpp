@@ -1,7 +1,9 @@
-// The drawn road sets fontconfig up itself (platform/font_config.h). What it
-// draws must not change for it: every font name resolves to the same face,
-// and the PDF's text, its pages rendered by poppler and the control's own
-// PNG pages are the same as with fontconfig's own start-up.
+// The drawn road sets fontconfig up itself, with a configuration of its own
+// (platform/font_config.h). What it draws must not change for it: every
+// font name layouts use resolves to the same face (Latin names and signs
+// the Ming face lacks included), and the PDF's text, its pages rendered by
+// poppler and the control's own PNG pages are the same as with fontconfig's
+// own start-up and the full system configuration.
 #include "support/golden.h"
 #include "support/test_home.h"
 
@@ -15,8 +17,14 @@ using namespace qdxtest;
 
 namespace {
 
+// The helper with the drawn road's font set-up ("own") or fontconfig's own
+// with the system configuration ("fontconfig"); no configuration named by
+// the environment, so each side loads its own.
 RunResult fonts(const TestHome& home, const QString& mode, const QStringList& args) {
-    return runProgram(QStringLiteral("qdxtestfonts"), QStringList{mode} + args, home.env());
+    QProcessEnvironment env = home.env();
+    env.remove(QStringLiteral("FONTCONFIG_FILE"));
+    env.remove(QStringLiteral("FONTCONFIG_PATH"));
+    return runProgram(QStringLiteral("qdxtestfonts"), QStringList{mode} + args, env);
 }
 
 // The bench's demo slip: centred, double size, 38 lines of one dish.
@@ -68,6 +76,8 @@ bool havePoppler() {
 
 TEST(DrawnFonts, EveryFontNameResolvesToTheFaceFontconfigGives) {
     TestHome home;
+    const RunResult config = fonts(home, QStringLiteral("own"), {QStringLiteral("config")});
+    EXPECT_TRUE(config.out.trimmed().endsWith("/qdx-print-fonts.conf")) << "the drawn slips' configuration is installed";
     const RunResult own = fonts(home, QStringLiteral("own"), {QStringLiteral("resolve")});
     const RunResult plain = fonts(home, QStringLiteral("fontconfig"), {QStringLiteral("resolve")});
     ASSERT_EQ(own.exitCode, 0) << own.err.constData();

@@ -1,6 +1,8 @@
-// Draws with fontconfig set up by the program (MODE "own", as the program's
-// application object does it) or by fontconfig's own start-up (MODE
-// "fontconfig"), so a test can compare the two.
+// Draws with fontconfig set up as the drawn road sets it up (MODE "own":
+// the drawn slips' configuration, loaded by the program) or by fontconfig's
+// own start-up with the system configuration (MODE "fontconfig"), so a test
+// can compare the two.
+//   qdxtestfonts MODE config           the drawn slips' configuration file
 //   qdxtestfonts MODE resolve          the face each font name draws with
 //   qdxtestfonts MODE sample OUT.pdf   fonts, a table and a barcode as PDF
 //   qdxtestfonts MODE slip SLIP STEM   a slip as the drawn road draws it
@@ -113,8 +115,12 @@ int main(int argc, char** argv) {
     // program's, so ensureApplication() keeps it and sets nothing up.
     static int qtArgc = 1;
     if (mode == "fontconfig") new QApplication(qtArgc, argv);
-    else if (!loadSystemFontConfig()) return 3;
+    else if (!loadPrintFontConfig()) return 3;
     ensureApplication();
+    if (what == "config") {
+        print(printFontConfigPath());
+        return 0;
+    }
     if (what == "resolve") {
         resolve();
         return 0;
