@@ -18,7 +18,6 @@ namespace qdx {
 namespace {
 
 const QString kArial = QStringLiteral("Arial");
-const QString kMing = QStringLiteral("細明體");
 constexpr double kShortRuleRight = 3000;
 
 // What differs between the pass-station lists: one row per public layout.
