@@ -261,6 +261,17 @@ TEST_P(PassListLayouts, NumberSeries) {
         if (s.number) EXPECT_TRUE(hasText(dump, QStringLiteral(" 單 號: %1     POS: %2").arg(QString::fromLatin1(s.number), CurPOSID))) << i << dump.toStdString();
         ++i;
     }
+    // No number to be had: "9999", an application-log row each, and no log
+    // line from these layouts.
+    if (isPostgres()) requireConnection().execute(QStringLiteral("DROP FUNCTION getnonext(VARCHAR, VARCHAR)"));
+    else requireConnection().execute(QStringLiteral("DROP TABLE xxNO"));
+    const QString log = logText();
+    for (ListFn fn : {Print_KList_2018, Print_KListENG, Print_KList_VQ}) EXPECT_FALSE(print(fn, args()).isEmpty());
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM xxAPLOG WHERE ActionID = 'GetNextXXNo' AND LogMsg = ?"),
+                    {QStringLiteral("菜口單自動跳號錯誤:20261214")}),
+              3);
+    EXPECT_FALSE(logText().mid(log.size()).contains(QStringLiteral("菜口單自動跳號錯誤")));
+    EXPECT_TRUE(hasText(print(Print_KList_VQ, args()), QStringLiteral(" 單 號: 9999     POS: ") + CurPOSID));
 }
 
 // A failing query or print job: False with an error record under the
