@@ -3,7 +3,7 @@
 #include "common/globals.h"
 #include "core/grid.h"
 #include "common/sure_form.h"
-#include "platform/qt_app.h"
+#include "platform/qt_widgets_app.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,7 +44,10 @@ QFont buttonFont() {
 class QtUiHost : public UiHost {
 public:
     int messageBox(const QString& text, int style, const QString& caption) override {
-        ensureApplication();
+        // A process that painted without the windows library has a plain
+        // QGuiApplication, on which a box cannot be built: the text goes to
+        // standard error as without a display.
+        if (!widgetsApplication()) return makeHeadlessUiHost()->messageBox(text, style, caption);
         QMessageBox box(ownerWindow());
         box.setWindowTitle(caption);
         // Box texts are shown as they are: a text that looks like markup is
@@ -95,14 +98,14 @@ public:
 class QtDialogs : public DialogHost {
 public:
     SureAnswer showSure(const SureView& view) override {
-        ensureApplication();
+        requireWidgetsApplication();
         SureWindow w(view, ownerWindow());
         w.exec();
         return w.answer();
     }
 
     void showTimedMessage(const QString& text, int seconds, bool wait) override {
-        ensureApplication();
+        requireWidgetsApplication();
         if (wait) {
             MsgWindow w(text, seconds, ownerWindow());
             w.exec();
@@ -116,7 +119,7 @@ public:
     }
 
     int showPicker(const PickView& view, bool& closedByBox) override {
-        ensureApplication();
+        requireWidgetsApplication();
         CodeWindow w(view, ownerWindow());
         w.exec();
         closedByBox = w.closedByBox();
@@ -124,19 +127,19 @@ public:
     }
 
     QString chooseOpenFile(const QString& title, const QString& filter, const QString& folder) override {
-        ensureApplication();
+        requireWidgetsApplication();
         return QFileDialog::getOpenFileName(ownerWindow(), title, folder, filter);
     }
     QString chooseSaveFile(const QString& title, const QString& filter) override {
-        ensureApplication();
+        requireWidgetsApplication();
         return QFileDialog::getSaveFileName(ownerWindow(), title, QString(), filter);
     }
     QString chooseSaveFileAs(const QString& title, const QString& filter, const QString& defaultName) override {
-        ensureApplication();
+        requireWidgetsApplication();
         return QFileDialog::getSaveFileName(ownerWindow(), title, defaultName, filter);
     }
     QString chooseFolder(const QString& prompt) override {
-        ensureApplication();
+        requireWidgetsApplication();
         return QFileDialog::getExistingDirectory(ownerWindow(), prompt);
     }
 };

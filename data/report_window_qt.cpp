@@ -4,7 +4,7 @@
 
 #include "core/ui.h"
 #include "platform/preview_window.h"
-#include "platform/qt_app.h"
+#include "platform/qt_widgets_app.h"
 
 #include <QEventLoop>
 #include <QInputDialog>
@@ -56,7 +56,7 @@ public:
 private:
     PreviewWindow& window(ReportWindow& w) {
         if (!win_) {
-            ensureApplication();
+            requireWidgetsApplication();
             PreviewActions a;
             a.setupPrinter = [&w] { w.cmdSetupPrinter_Click(); };
             a.first = [&w] { w.cmdFirst_Click(); };

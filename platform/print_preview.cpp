@@ -3,7 +3,7 @@
 #include "core/ui.h"
 #include "platform/print_render.h"
 #include "platform/print_view.h"
-#include "platform/qt_app.h"
+#include "platform/qt_widgets_app.h"
 
 #include <QCoreApplication>
 #include <QDialog>
@@ -46,7 +46,7 @@ QString newTraceFileStem(const QString& prefix, const QString& suffix) {
 
 QStringList showPrintPreview(PrintView& view, const QString& caption) {
     if (isHeadless()) return writeHeadlessPreview(view);
-    ensureApplication();
+    requireWidgetsApplication();
     QDialog dlg;
     dlg.setWindowTitle(caption);
     auto* layout = new QVBoxLayout(&dlg);

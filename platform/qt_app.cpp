@@ -1,14 +1,22 @@
 #include "platform/qt_app.h"
 
+#include "core/own_library.h"
 #include "core/ui.h"
 #include "platform/font_config.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace qdx {
+namespace {
+
+ApplicationFactory factory = nullptr;
+
+} // namespace
+
+void setApplicationFactory(ApplicationFactory make) { factory = make; }
 
 QCoreApplication* ensureApplication() {
     if (QCoreApplication::instance()) return QCoreApplication::instance();
@@ -22,9 +30,15 @@ QCoreApplication* ensureApplication() {
         if (::stat(dir.constData(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
             qputenv("XDG_RUNTIME_DIR", dir);
     }
+    // On a display a box may be asked for later, and a widget cannot be made
+    // on a plain QGuiApplication: load the windows library now, which
+    // installs its factory. Should it be missing, the boxes fall back to
+    // standard error.
+    if (!factory && !isHeadless()) loadOwnLibrary(QStringLiteral(QDX_WIDGETS_LIBRARY));
     // Nothing has asked fontconfig for fonts yet: its set-up can be the short one.
     loadSystemFontConfig();
-    static QApplication* app = new QApplication(processArgc(), processArgv());
+    static QCoreApplication* app =
+        factory ? factory(processArgc(), processArgv()) : new QGuiApplication(processArgc(), processArgv());
     return app;
 }
 

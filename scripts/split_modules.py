@@ -32,9 +32,14 @@ PREFIX_NEEDS = [
     ("xlsxwriter", "office"), ("zip.h", "office"), ("zint", "codes"), ("qrencode", "codes"),
     ("fontconfig/", "gui"),   # fontconfig comes with Qt Gui
 ]
-QT_MODULE_NEEDS = {"QtGui": "gui", "QtWidgets": "gui", "QtPrintSupport": "gui", "QtSql": "sql"}
+# Qt Gui alone (painting, fonts, PDF) is apart from the windows (Widgets and
+# PrintSupport, which is built on Widgets): the drawn road paints a slip into
+# a PDF without loading the window classes.
+QT_MODULE_NEEDS = {"QtGui": "gui", "QtWidgets": "widgets", "QtPrintSupport": "widgets", "QtSql": "sql"}
+# Needs that bring another with them: the windows are drawn with Qt Gui.
+IMPLIED_NEEDS = {"widgets": "gui"}
 # Fixed order of needs in a library's name.
-NEED_ORDER = ["gui", "sql", "cups", "crypto", "office", "codes"]
+NEED_ORDER = ["gui", "widgets", "sql", "cups", "crypto", "office", "codes"]
 
 
 def qt_need(qt_root, header):
@@ -119,6 +124,10 @@ def classify(own, needs, registers):
                 total[rel] |= total[other]
             if len(total[rel]) != before:
                 changed = True
+    for rel in files:
+        for need, implied in IMPLIED_NEEDS.items():
+            if need in total[rel]:
+                total[rel].add(implied)
     return total, implementers
 
 

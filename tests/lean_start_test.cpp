@@ -1,6 +1,7 @@
 // What each road loads: the serial slip road and a text routine of qdxcall
 // run on the core library alone; windows, the drawn road and the routines
 // that need Qt Gui, Sql, CUPS or crypto load their library when first needed.
+#include "support/capture_printer.h"
 #include "support/test_home.h"
 
 #include "core/calls.h"
@@ -15,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <set>
+
+#include <unistd.h>
 
 using namespace qdxtest;
 
@@ -152,4 +155,80 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     EXPECT_TRUE(boxUp) << p.readAllStandardError().constData();
     EXPECT_TRUE(stillWaiting);
     EXPECT_TRUE(QFile::exists(slip));
+}
+
+namespace {
+
+// CPU time the process has used, in clock ticks; -1 once it is gone.
+long long cpuTicks(qint64 pid) {
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return -1;
+    const QList<QByteArray> f = stat.mid(close + 2).split(' ');
+    // utime and stime, the 14th and 15th fields of the whole line.
+    return f.size() > 12 ? f.at(11).toLongLong() + f.at(12).toLongLong() : -1;
+}
+
+} // namespace
+
+TEST(LeanStart, DrawnRoadWithoutADisplayPaintsWithoutWidgetsOrTheDatabase) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-lean-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    TestHome home;
+    const QString slip = home.write(QStringLiteral("in/slip.txt"), "<CENTER>\r\nA\r\n");
+    RunResult r;
+    const QStringList files = mappedBy(home, QStringLiteral("qdxprintslip"), {slip, queue.name()}, &r);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_TRUE(printer.waitForJobs(1));
+    const QString all = files.join(QLatin1Char(' '));
+    EXPECT_TRUE(all.contains(QLatin1String("libQt6Gui"))) << all.toStdString();
+    for (const char* lib : {"libQt6Widgets", "libQt6PrintSupport", "libQt6Sql", "_widgets", "_sql"})
+        EXPECT_FALSE(all.contains(QLatin1String(lib))) << lib << " mapped by the drawn road: " << all.toStdString();
+    EXPECT_FALSE(QFile::exists(slip));
+}
+
+TEST(LeanStart, DrawnRoadOnADisplayShowsItsBoxOnAFailingPrinter) {
+    // On a display the windows library comes in before the slip is drawn, so
+    // the printing control's error is a Qt box on a QApplication: the
+    // program sits idle waiting on it (ended here) instead of writing the
+    // headless line and leaving.
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-lean-down-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    queue.disable();
+    TestHome home;
+    const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
+    QProcessEnvironment env = home.env();
+    env.remove(QStringLiteral("QDX_HEADLESS"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {slip, queue.name()});
+    ASSERT_TRUE(p.waitForStarted());
+    const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
+    // Up once the windows and CUPS are in and the process has stopped using
+    // the processor.
+    bool idle = false;
+    QByteArray mapped;
+    long long before = -1;
+    QElapsedTimer t;
+    t.start();
+    while (!idle && t.elapsed() < 30000) {
+        if (p.waitForFinished(250)) break;
+        mapped = readAll(maps);
+        const long long now = cpuTicks(p.processId());
+        idle = mapped.contains("libQt6Widgets") && mapped.contains("libcups") && now >= 0 && now == before;
+        before = now;
+    }
+    const bool stillWaiting = p.state() == QProcess::Running;
+    p.kill();
+    p.waitForFinished();
+    const QByteArray err = p.readAllStandardError();
+    EXPECT_TRUE(idle && stillWaiting) << err.constData();
+    EXPECT_FALSE(err.contains("is stopped")) << "the error went to standard error, not to a box: " << err.constData();
+    EXPECT_TRUE(QFile::exists(slip));
+    EXPECT_FALSE(mapped.contains("libQt6Sql")) << mapped.constData();
+    queue.enable();
 }

@@ -9,7 +9,7 @@
 #include "data/qdx6_settings.h"
 #include "platform/print_preview.h"
 #include "platform/print_render.h"
-#include "platform/qt_app.h"
+#include "platform/qt_widgets_app.h"
 #include "slips/checks/check_barcodes.h"
 
 #include <QDialog>
@@ -153,7 +153,7 @@ void BarcodeScreen::showModal() {
         else cmdExit_Click();
         return;
     }
-    ensureApplication();
+    requireWidgetsApplication();
     QDialog w;
     w.setWindowTitle(Caption);
     w.setStyleSheet(QStringLiteral("QDialog { background: #000080; }"));

@@ -1,0 +1,20 @@
+// The windows' application object. Qt widgets need a QApplication, while the
+// drawn road paints with a plain QGuiApplication and never loads Qt Widgets.
+// This module lives in the windows library: loading that library installs a
+// factory so that platform/qt_app.h's ensureApplication() makes a
+// QApplication in every process that can show a window.
+#pragma once
+
+class QApplication;
+
+namespace qdx {
+
+// The QApplication, made on first use; nullptr when the process already made
+// a plain QGuiApplication, on which no widget may be built.
+QApplication* widgetsApplication();
+
+// As widgetsApplication(), for windows that cannot do without one: throws a
+// run error instead of giving nullptr.
+QApplication& requireWidgetsApplication();
+
+} // namespace qdx
