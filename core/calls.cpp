@@ -40,8 +40,36 @@ QByteArray CallArgs::bytes(qsizetype i) const {
 
 void CallArgs::setRef(const QString& name, const QByteArray& bytes) { setRef(name, hexPairs(bytes)); }
 
+namespace {
+
+// Registration functions queued by loaded libraries and not yet run, in
+// load order. Plain pointers, set before any constructor runs, so a library
+// may queue from its static initialisers whatever the order of start-up.
+constinit CallRegistration* queuedHead = nullptr;
+constinit CallRegistration** queuedTail = &queuedHead;
+constinit bool registering = false;
+
+} // namespace
+
+CallRegistration::CallRegistration(void (*run)()) : run_(run) {
+    *queuedTail = this;
+    queuedTail = &next_;
+}
+
 std::map<QString, CallEntry>& callRegistry() {
     static std::map<QString, CallEntry> registry;
+    // A registration function may itself read the registry (to chain onto a
+    // procedure registered before it): it sees what is registered so far,
+    // as when every registration ran at load.
+    if (!registering && queuedHead) {
+        registering = true;
+        struct Done { ~Done() { registering = false; } } done;
+        while (CallRegistration* next = queuedHead) {
+            queuedHead = next->next_;
+            if (!queuedHead) queuedTail = &queuedHead;
+            next->run_();
+        }
+    }
     return registry;
 }
 
