@@ -426,7 +426,10 @@ QString settingsFolder() {
 QString settingsFilePath(const QString& application) {
     const QString exact = settingsFolder() + QLatin1Char('/') + application + QStringLiteral(".ini");
     if (QFile::exists(exact) || !isValidApplicationName(application)) return exact;
-    const QStringList files = QDir(settingsFolder()).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    // The .ini names picked by hand: a name filter would compile a regular
+    // expression on the slip's road whenever a settings file is missing.
+    QStringList files = QDir(settingsFolder()).entryList(QDir::Files, QDir::Name);
+    files.removeIf([](const QString& n) { return !n.endsWith(QLatin1String(".ini")); });
     const QString found = matching(files, application + QStringLiteral(".ini"));
     return settingsFolder() + QLatin1Char('/') + found;
 }
