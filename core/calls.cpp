@@ -4,6 +4,7 @@
 #include "core/val.h"
 
 #include <limits>
+#include <mutex>
 
 namespace qdx {
 
@@ -48,16 +49,22 @@ namespace {
 constinit CallRegistration* queuedHead = nullptr;
 constinit CallRegistration** queuedTail = &queuedHead;
 constinit bool registering = false;
+// Loading ran the registrations one library at a time; the queue keeps
+// that: a library loading on one thread and a first lookup on another never
+// see it half done. Recursive, as a registration may read the registry.
+constinit std::recursive_mutex queueLock;
 
 } // namespace
 
 CallRegistration::CallRegistration(void (*run)()) : run_(run) {
+    std::lock_guard hold(queueLock);
     *queuedTail = this;
     queuedTail = &next_;
 }
 
 std::map<QString, CallEntry>& callRegistry() {
     static std::map<QString, CallEntry> registry;
+    std::lock_guard hold(queueLock);
     // A registration function may itself read the registry (to chain onto a
     // procedure registered before it): it sees what is registered so far,
     // as when every registration ran at load.
