@@ -182,6 +182,21 @@ QStringList KitchenDbTest::dumpCells(const QString& dump) {
     return out;
 }
 
+QProcessEnvironment KitchenDbTest::qdxcallEnvironment() {
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
+    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    QProcessEnvironment env = home_.env();
+    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
+    return env;
+}
+
+void KitchenQueueTest::SetUp() {
+    KitchenDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printer_ = printerName();
+    if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
+}
+
 QString KitchenDbTest::fileText(const QString& name) const {
     return qdx::fromCp950(readAll(home_.prog() + QLatin1Char('/') + name));
 }

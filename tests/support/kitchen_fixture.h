@@ -15,6 +15,7 @@
 #include "support/process_state.h"
 #include "support/schema_db.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -109,12 +110,25 @@ protected:
     // Text of the log file written as WriteLog(text, path) in the current folder.
     QString fileText(const QString& name) const;
 
+    // For a qdxcall run over this database: DAT/IDPARAM.INI naming it, the
+    // business day set, and the program folder's environment with the
+    // fixture's clock.
+    QProcessEnvironment qdxcallEnvironment();
+
     static constexpr const char* kTime = "2026-12-14 12:30:00";
     static constexpr const char* kDay = "20261214";
 
 private:
     std::unique_ptr<KitchenSettingsGuard> guard_;
     QTemporaryDir trace_;
+};
+
+// A kitchen test that prints on the shared CUPS queue, `printer_`; skipped
+// when CUPS cannot give one.
+class KitchenQueueTest : public KitchenDbTest {
+protected:
+    void SetUp() override;
+    QString printer_;
 };
 
 } // namespace qdxtest
