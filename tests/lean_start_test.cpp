@@ -17,8 +17,6 @@
 
 #include <set>
 
-#include <unistd.h>
-
 using namespace qdxtest;
 
 namespace {
@@ -53,6 +51,27 @@ QStringList foreignIn(const QStringList& files) {
         for (const char* name : kForeign)
             if (f.startsWith(QLatin1String(name)) && !out.contains(f)) out.append(f);
     return out;
+}
+
+// Starts qdxprintslip as on an operator's screen, the offscreen platform
+// standing in for the display.
+void startOnADisplay(QProcess& p, const TestHome& home, const QStringList& args) {
+    QProcessEnvironment env = home.env();
+    env.remove(QStringLiteral("QDX_HEADLESS"));
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), args);
+}
+
+// CPU time the process has used, in clock ticks; -1 once it is gone.
+long long cpuTicks(qint64 pid) {
+    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
+    const qsizetype close = stat.lastIndexOf(')');
+    if (close < 0) return -1;
+    const QList<QByteArray> f = stat.mid(close + 2).split(' ');
+    // utime and stime, the 14th and 15th fields of the whole line.
+    return f.size() > 12 ? f.at(11).toLongLong() + f.at(12).toLongLong() : -1;
 }
 
 } // namespace
@@ -129,13 +148,8 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     TestHome home;
     home.mapPort(QStringLiteral("COM1"), home.path(QStringLiteral("no/such/dir/port.bin")));
     const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
-    QProcessEnvironment env = home.env();
-    env.remove(QStringLiteral("QDX_HEADLESS"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {slip, QStringLiteral("COM1")});
+    startOnADisplay(p, home, {slip, QStringLiteral("COM1")});
     ASSERT_TRUE(p.waitForStarted());
     const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
     bool boxUp = false;
@@ -150,26 +164,50 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     // headless line that returns at once.
     QThread::msleep(300);
     const bool stillWaiting = p.state() == QProcess::Running;
+    // The box needs Qt Widgets only: neither the database nor CUPS comes in
+    // with it.
+    const QByteArray mapped = readAll(maps);
     p.kill();
     p.waitForFinished();
     EXPECT_TRUE(boxUp) << p.readAllStandardError().constData();
     EXPECT_TRUE(stillWaiting);
     EXPECT_TRUE(QFile::exists(slip));
+    for (const char* lib : {"libQt6Sql", "_sql", "libcups", "libQt6PrintSupport"})
+        EXPECT_FALSE(mapped.contains(lib)) << lib << " mapped with the box:\n" << mapped.constData();
 }
 
-namespace {
+TEST(LeanStart, RegistrationsRunWhenTheRegistryIsFirstRead) {
+    // Queued as a library would queue them, then read: nothing runs before
+    // the first read, the queue runs in order, and a registration that reads
+    // the registry sees the ones before it (and chains onto them).
+    static QStringList ran;
+    static qdx::CallRegistration first([] {
+        ran.append(QStringLiteral("first"));
+        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(),
+                          [](qdx::CallArgs&) -> qdx::CallResult { return QStringLiteral("first"); });
+    });
+    static qdx::CallRegistration second([] {
+        ran.append(QStringLiteral("second"));
+        const qdx::CallEntry* prior = qdx::findCall(QStringLiteral("LeanStart.Chained"));
+        const qdx::CallFn before = prior ? prior->fn : qdx::CallFn();
+        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(), [before](qdx::CallArgs& a) -> qdx::CallResult {
+            return QStringLiteral("second after ") + (before ? qdx::formatCallResult(before(a)) : QStringLiteral("nothing"));
+        });
+    });
+    EXPECT_EQ(ran, QStringList());
+    const qdx::CallEntry* e = qdx::findCall(QStringLiteral("LeanStart.Chained"));
+    ASSERT_NE(e, nullptr);
+    qdx::CallArgs none({});
+    EXPECT_EQ(qdx::formatCallResult(e->fn(none)), QStringLiteral("second after first"));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
 
-// CPU time the process has used, in clock ticks; -1 once it is gone.
-long long cpuTicks(qint64 pid) {
-    const QByteArray stat = readAll(QStringLiteral("/proc/%1/stat").arg(pid));
-    const qsizetype close = stat.lastIndexOf(')');
-    if (close < 0) return -1;
-    const QList<QByteArray> f = stat.mid(close + 2).split(' ');
-    // utime and stime, the 14th and 15th fields of the whole line.
-    return f.size() > 12 ? f.at(11).toLongLong() + f.at(12).toLongLong() : -1;
+    // Queued after the first read: runs at the next one, once.
+    static qdx::CallRegistration late([] { ran.append(QStringLiteral("late")); });
+    qdx::callRegistry();
+    qdx::callRegistry();
+    EXPECT_EQ(ran.size(), 3);
+    EXPECT_EQ(ran.last(), QStringLiteral("late"));
 }
-
-} // namespace
 
 TEST(LeanStart, DrawnRoadWithoutADisplayPaintsWithoutWidgetsOrTheDatabase) {
     CapturePrinter printer;
@@ -199,13 +237,8 @@ TEST(LeanStart, DrawnRoadOnADisplayShowsItsBoxOnAFailingPrinter) {
     queue.disable();
     TestHome home;
     const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
-    QProcessEnvironment env = home.env();
-    env.remove(QStringLiteral("QDX_HEADLESS"));
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":97"));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {slip, queue.name()});
+    startOnADisplay(p, home, {slip, queue.name()});
     ASSERT_TRUE(p.waitForStarted());
     const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
     // Up once the windows and CUPS are in and the process has stopped using
