@@ -140,6 +140,13 @@ void KitchenDbTest::addMenuItem(int typeNo, const QString& name, const QString& 
         {typeNo, 1, name, itemCode, remark});
 }
 
+void KitchenQueueTest::SetUp() {
+    KitchenDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printer_ = printerName();
+    if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
+}
+
 QString KitchenDbTest::printerName() {
     SharedPrinter& p = shared();
     return p.queue.ok() ? p.queue.name() : QString();

@@ -117,4 +117,13 @@ private:
     QTemporaryDir trace_;
 };
 
+// A kitchen test that prints on the shared queue: its name in printer_; the
+// test skips when CUPS cannot give one.
+class KitchenQueueTest : public KitchenDbTest {
+protected:
+    void SetUp() override;
+
+    QString printer_;
+};
+
 } // namespace qdxtest

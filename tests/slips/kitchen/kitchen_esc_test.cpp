@@ -53,12 +53,11 @@ QByteArray row40(const QString& s) {
     return b + QByteArray(40 - b.size(), ' ') + '\n';
 }
 
-class KitchenEsc : public KitchenDbTest {
+class KitchenEsc : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (printerName().isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         setParam(QStringLiteral("KPPrintESC"), QStringLiteral("Y"));
         setRegistry(QStringLiteral("chkPrintKPortCust"), QStringLiteral("Y"));

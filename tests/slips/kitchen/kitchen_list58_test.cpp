@@ -13,13 +13,11 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenList58 : public KitchenDbTest {
+class KitchenList58 : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("AK"), QStringLiteral("甜點"));
     }
@@ -38,7 +36,6 @@ protected:
         RecordSet rs = requireConnection().query(QStringLiteral("SELECT ") + col + QStringLiteral(" FROM ORDERI WHERE RNo = ?"), {rno});
         return rs.eof() ? QStringLiteral("?") : rs.text(col);
     }
-    QString printer_;
 };
 
 TEST_P(KitchenList58, TitlesNumbersAndJobName) {

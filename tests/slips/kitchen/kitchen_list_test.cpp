@@ -13,13 +13,11 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenList : public KitchenDbTest {
+class KitchenList : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("AK"), QStringLiteral("甜點"));
     }
@@ -45,7 +43,6 @@ protected:
         QStringList cells = dumpCells(dump);
         return cells.mid(1);
     }
-    QString printer_;
 };
 
 TEST_P(KitchenList, TitlesAndNumbers) {

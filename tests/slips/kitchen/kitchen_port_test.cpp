@@ -12,13 +12,11 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenPortPrint : public KitchenDbTest {
+class KitchenPortPrint : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         // The strip pass is another module's: count its calls.
         kitchenRoutes().stripPass = [this](KitchenSlipForm&, KitchenPortJob& job) {
@@ -39,7 +37,6 @@ protected:
     }
     QString newLog(const QString& before) const { return logText().mid(before.size()); }
 
-    QString printer_;
     QList<qint64> stripCalls_;
 };
 

@@ -18,13 +18,11 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenStrips : public KitchenDbTest {
+class KitchenStrips : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
     }
     KitchenPortArgs args(const QString& printList = QStringLiteral("N")) const {
@@ -53,7 +51,6 @@ protected:
         const QStringList t = dumpTexts(dump);
         return t.isEmpty() ? QString() : t.first();
     }
-    QString printer_;
 };
 
 
