@@ -155,19 +155,6 @@ bool printList(KitchenSlipForm& form, KitchenPortJob& job) {
     });
 }
 
-KitchenOrderHeader readHeader(const RecordSet& rs) {
-    KitchenOrderHeader h;
-    h.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
-    h.custTotal = Val(rs.text(QStringLiteral("CustTotal")));
-    h.servID = rs.text(QStringLiteral("ServID"));
-    h.fileDate = rs.text(QStringLiteral("FileDate"));
-    h.updDate = rs.text(QStringLiteral("UpdDate"));
-    h.remark = rs.text(QStringLiteral("Remark"));
-    h.tblName = rs.text(QStringLiteral("TblName"));
-    h.orderPID = rs.text(QStringLiteral("OrderPID"));
-    return h;
-}
-
 } // namespace
 
 void kitchenEscText(qint64 deviceContext, const QString& text) { EscText(deviceContext, text, kEscTextName); }
@@ -259,7 +246,7 @@ bool ESCKPort(const KitchenPortArgs& a) {
         RecordSet rs = requireConnection().queryStatic(
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {a.orderPID.trimmed()});
         if (rs.eof()) return;
-        job.header = readHeader(rs);
+        job.header = kitchenOrderHeader(rs);
         haveHeader = true;
     });
     if (!haveHeader) {

@@ -32,7 +32,27 @@ KitchenRoutes defaultRoutes() {
     return r;
 }
 
-KitchenOrderHeader headerOf(const RecordSet& rs) {
+// Step 8: writes the held-back job; true when the row was written.
+bool holdBack(const KitchenPortArgs& a, int minutes) {
+    logLine(QStringLiteral("延單處理:") + a.orderPID + QLatin1Char('/') + a.orderTime + QLatin1Char('/') + a.kport +
+            QLatin1Char('/') + a.printer);
+    KPDelayLogRec rec;
+    using R = KPDelayLogRec;
+    rec[R::DoTime] = Format(Now().addSecs(qint64(minutes) * 60), QStringLiteral("YYMMDD_hhmm"));
+    rec[R::DoFlag] = QString();
+    rec[R::OrderPID] = a.orderPID;
+    rec[R::OrderTime] = a.orderTime;
+    rec[R::KPort] = a.kport;
+    rec[R::KPortType] = QStringLiteral("EPSONTM");
+    rec[R::KPortPrinter] = a.printer;
+    rec[R::PrintList] = a.printList;
+    rec[R::PrintItem] = a.printItem;
+    return ADD_KPDelayLog(rec, requireConnection());
+}
+
+} // namespace
+
+KitchenOrderHeader kitchenOrderHeader(const RecordSet& rs) {
     KitchenOrderHeader h;
     h.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
     h.checkNo = rs.text(QStringLiteral("CheckNo"));
@@ -53,26 +73,6 @@ KitchenOrderHeader headerOf(const RecordSet& rs) {
     h.remark = rs.text(QStringLiteral("Remark"));
     return h;
 }
-
-// Step 8: writes the held-back job; true when the row was written.
-bool holdBack(const KitchenPortArgs& a, int minutes) {
-    logLine(QStringLiteral("延單處理:") + a.orderPID + QLatin1Char('/') + a.orderTime + QLatin1Char('/') + a.kport +
-            QLatin1Char('/') + a.printer);
-    KPDelayLogRec rec;
-    using R = KPDelayLogRec;
-    rec[R::DoTime] = Format(Now().addSecs(qint64(minutes) * 60), QStringLiteral("YYMMDD_hhmm"));
-    rec[R::DoFlag] = QString();
-    rec[R::OrderPID] = a.orderPID;
-    rec[R::OrderTime] = a.orderTime;
-    rec[R::KPort] = a.kport;
-    rec[R::KPortType] = QStringLiteral("EPSONTM");
-    rec[R::KPortPrinter] = a.printer;
-    rec[R::PrintList] = a.printList;
-    rec[R::PrintItem] = a.printItem;
-    return ADD_KPDelayLog(rec, requireConnection());
-}
-
-} // namespace
 
 KitchenRoutes& kitchenRoutes() {
     static KitchenRoutes routes = defaultRoutes();
@@ -104,7 +104,7 @@ bool readOpenOrderHeader(KitchenSlipForm& form, KitchenPortJob& job, const QStri
         RecordSet rs = requireConnection().queryStatic(
             QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {job.args.orderPID.trimmed()});
         if (!rs.eof()) {
-            job.header = headerOf(rs);
+            job.header = kitchenOrderHeader(rs);
             form.OrderHRemark = job.header.remark;
             return true;
         }
