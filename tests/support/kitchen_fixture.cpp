@@ -147,6 +147,19 @@ void KitchenQueueTest::SetUp() {
     if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
 }
 
+qdx::KitchenPortArgs KitchenQueueTest::portArgs(const QString& printList, const QString& printItem, bool preview,
+                                                const QString& orderPID) const {
+    qdx::KitchenPortArgs a;
+    a.orderPID = orderPID;
+    a.orderTime = QString::fromLatin1(kTime);
+    a.kport = QStringLiteral("K1");
+    a.printer = printer_;
+    a.printList = printList;
+    a.printItem = printItem;
+    a.preview = preview;
+    return a;
+}
+
 QString KitchenDbTest::printerName() {
     SharedPrinter& p = shared();
     return p.queue.ok() ? p.queue.name() : QString();

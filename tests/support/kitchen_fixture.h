@@ -15,6 +15,8 @@
 #include "support/process_state.h"
 #include "support/schema_db.h"
 
+#include "slips/kitchen/kitchen_port.h"
+
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -122,6 +124,12 @@ private:
 class KitchenQueueTest : public KitchenDbTest {
 protected:
     void SetUp() override;
+
+    // The kitchen-port print of round `orderPID` at kTime for port K1 on
+    // the shared queue; `preview` keeps the document in the control (and in
+    // the dump).
+    qdx::KitchenPortArgs portArgs(const QString& printList, const QString& printItem, bool preview,
+                                  const QString& orderPID = QStringLiteral("A1-1")) const;
 
     QString printer_;
 };

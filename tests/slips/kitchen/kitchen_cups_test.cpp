@@ -24,14 +24,7 @@ protected:
         addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}, {"炒飯", 2}});
     }
     KitchenPortArgs args() const {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printerName();
-        a.printList = QStringLiteral("Y");
-        a.printItem = QStringLiteral("N");
-        return a;
+        return portArgs(QStringLiteral("Y"), QStringLiteral("N"), false);
     }
 };
 

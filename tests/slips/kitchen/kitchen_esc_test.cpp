@@ -63,14 +63,7 @@ protected:
         setRegistry(QStringLiteral("chkPrintKPortCust"), QStringLiteral("Y"));
     }
     KitchenPortArgs args(const char* list = "Y", const char* item = "Y") const {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printerName();
-        a.printList = QString::fromLatin1(list);
-        a.printItem = QString::fromLatin1(item);
-        return a;
+        return portArgs(QString::fromLatin1(list), QString::fromLatin1(item), false);
     }
     // Runs the print and gives the jobs it sent.
     QList<QByteArray> print(const KitchenPortArgs& a, int expectedJobs, bool result = true) {

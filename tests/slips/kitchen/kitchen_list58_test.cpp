@@ -23,7 +23,7 @@ protected:
     }
     KitchenPortArgs args(const QString& pid = QStringLiteral("A1-1")) const {
         // The list prints whatever printList and printItem say.
-        return {pid, QString::fromLatin1(kTime), QStringLiteral("K1"), printer_, QStringLiteral("N"), QStringLiteral("N"), true, {}};
+        return portArgs(QStringLiteral("N"), QStringLiteral("N"), true, pid);
     }
     // Prints the list of a round and gives its dump ("" when none was written).
     QString printList(const QString& pid = QStringLiteral("A1-1"), bool expected = true) {

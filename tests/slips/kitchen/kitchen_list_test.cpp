@@ -24,14 +24,7 @@ protected:
     // Prints the list of round A1-1 for port K1 (preview: the document stays
     // in the control and in the dump) and gives the dump.
     QString printList(const QString& noSort = QString()) {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printer_;
-        a.printList = QStringLiteral("Y");
-        a.printItem = QStringLiteral("N");
-        a.preview = true;
+        KitchenPortArgs a = portArgs(QStringLiteral("Y"), QStringLiteral("N"), true);
         a.noSort = noSort;
         const int before = int(dumps().size());
         EXPECT_TRUE(PrintKPort(a));
@@ -72,14 +65,7 @@ TEST_P(KitchenList, TitlesAndNumbers) {
         addRound(pid, QString::fromLatin1(kTime),
                  {{"牛肉麵", 1, "", 100, -1, nullptr, nullptr, "K1", r.kpMark, nullptr, 1, r.refKPType}});
         HideTimeMark = QString::fromLatin1(r.hideTimeMark);
-        KitchenPortArgs a;
-        a.orderPID = pid;
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printer_;
-        a.printList = QStringLiteral("Y");
-        a.preview = true;
-        EXPECT_TRUE(PrintKPort(a)) << r.name;
+        EXPECT_TRUE(PrintKPort(portArgs(QStringLiteral("Y"), QString(), true, pid))) << r.name;
         EXPECT_EQ(kitchenSlipForm().ListTitle, QString::fromUtf8(r.title)) << r.name;
         EXPECT_EQ(kitchenSlipForm().KPortSlipNo, r.number) << r.name;
         const QString dump = lastDump();

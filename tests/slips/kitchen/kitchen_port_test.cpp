@@ -25,15 +25,7 @@ protected:
         };
     }
     KitchenPortArgs args(const QString& printList = QStringLiteral("Y"), const QString& printItem = QStringLiteral("N")) const {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printer_;
-        a.printList = printList;
-        a.printItem = printItem;
-        a.preview = true;   // the document stays in the control (and in the dump)
-        return a;
+        return portArgs(printList, printItem, true);
     }
     QString newLog(const QString& before) const { return logText().mid(before.size()); }
 
