@@ -7,6 +7,7 @@
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_port.h"
 
 namespace qdx {
 namespace {
@@ -72,14 +73,7 @@ bool PrintListItem(const ItemListArgs& a) {
     KitchenSlipForm& form = kitchenSlipForm();
     PrintView& pv = form.view();
     pv.setPreview(a.preview);
-    if (a.printer.isEmpty()) {
-        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(a.printer)) {
-        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
+    if (!kitchenPrinterReady(form, a.printer)) return false;
     pv.setDeviceName(a.printer);
     QString tblName;
     RecordSet rs;

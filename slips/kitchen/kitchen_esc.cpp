@@ -227,14 +227,7 @@ bool ESCKPort(const KitchenPortArgs& a) {
     KitchenSlipForm& form = kitchenSlipForm();
     form.OrderHRemark.clear();
     PrintView& pv = form.view();
-    if (a.printer.isEmpty()) {
-        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(a.printer)) {
-        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
+    if (!kitchenPrinterReady(form, a.printer)) return false;
     pv.setDeviceName(a.printer);
     DoEvents();
     form.BellDone = bellSilenced(a.printer);
