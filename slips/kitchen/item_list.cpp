@@ -15,11 +15,6 @@ namespace {
 const QString kProc = QStringLiteral("PrintListItem");
 const QString kArial = QStringLiteral("Arial");
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 bool isOneOf(const QString& v, std::initializer_list<const char*> set) {
     for (const char* s : set)
         if (v == QLatin1String(s)) return true;
@@ -81,7 +76,7 @@ bool PrintListItem(const ItemListArgs& a) {
         RecordSet h = requireConnection().queryStatic(
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {a.orderPID});
         if (h.eof()) {
-            logLine(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
+            kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
             return false;
         }
         tblName = h.text(QStringLiteral("TblName"));
@@ -95,7 +90,7 @@ bool PrintListItem(const ItemListArgs& a) {
         return false;
     }
     if (rs.eof()) {
-        logLine(QStringLiteral("無法讀取點單明細檔:") + a.orderPID + QLatin1Char('/') + a.orderTime);
+        kitchenLog(QStringLiteral("無法讀取點單明細檔:") + a.orderPID + QLatin1Char('/') + a.orderTime);
         return false;
     }
     const QString kpMark = rs.text(QStringLiteral("KPMark"));

@@ -31,11 +31,6 @@ constexpr int kStripRowBytes = 40;
 
 bool yes(const QString& flag) { return flag == QLatin1String("Y"); }
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 // The writer's sink on this route: every command and every line is one
 // passthrough block sent by the form's own senders, so a block that fails
 // is shown and recorded there and the slip goes on with its next command.
@@ -243,7 +238,7 @@ bool ESCKPort(const KitchenPortArgs& a) {
         haveHeader = true;
     });
     if (!haveHeader) {
-        logLine(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
+        kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
         return false;
     }
     step(kRoute, [&] {

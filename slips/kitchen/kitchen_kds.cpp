@@ -20,11 +20,6 @@ namespace {
 
 const QString kProc = QStringLiteral("PrintKDSitem");
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 // The strip's table by KPortFORM: title size, format and titles; row size
 // (0: KPFontSize) and format.
 struct KdsTableForm {
