@@ -39,43 +39,23 @@ protected:
 };
 
 TEST_P(KitchenList, TitlesAndNumbers) {
-    const struct {
-        const char* name;
-        const char* hideTimeMark;
-        bool updated;
-        const char* kpMark;
-        const char* refKPType;
-        const char* title;
-        qint64 number;
-    } rows[] = {
-        {"new list", "N", false, nullptr, "HOT", "熱炒出菜單-0001", 1},
-        {"add-on round", "N", true, nullptr, "HOT", "熱炒加點單-0002", 2},
-        {"reprint", "N", false, "0012", "HOT", "熱炒補印單-0012", 12},
-        {"reprint of AK", "N", false, "0012", "AK", "甜點出菜單-0012", 12},
-        {"reprint of an unknown department", "N", false, "0012", "ZZ", "ZZ補印單-0012", 12},
-        {"new, HideTimeMark Y", "Y", false, nullptr, "HOT", "熱炒出菜單", 3},
-        {"new, HideTimeMark P", "P", false, nullptr, "HOT", "熱炒出菜單", 4},
-        {"reprint, HideTimeMark Y", "Y", false, "0012", "HOT", "熱炒出菜單", 12},
-        {"reprint, HideTimeMark P", "P", false, "0012", "HOT", "熱炒出菜單-C12", 12},
-    };
-    int n = 0;
-    for (const auto& r : rows) {
-        const QString pid = QStringLiteral("T%1-1").arg(++n);
-        addOrder({.orderPID = pid, .tblName = QStringLiteral("T%1").arg(n), .updated = r.updated});
-        addRound(pid, QString::fromLatin1(kTime),
-                 {{"牛肉麵", 1, "", 100, -1, nullptr, nullptr, "K1", r.kpMark, nullptr, 1, r.refKPType}});
-        HideTimeMark = QString::fromLatin1(r.hideTimeMark);
-        EXPECT_TRUE(PrintKPort(portArgs(QStringLiteral("Y"), QString(), true, pid))) << r.name;
-        EXPECT_EQ(kitchenSlipForm().ListTitle, QString::fromUtf8(r.title)) << r.name;
-        EXPECT_EQ(kitchenSlipForm().KPortSlipNo, r.number) << r.name;
-        const QString dump = lastDump();
-        EXPECT_TRUE(dumpTexts(dump).contains(printer_ + QStringLiteral("     ") + QString::fromUtf8(r.title))) << r.name;
-        EXPECT_TRUE(dump.startsWith(QStringLiteral("document job=\"[出單機_%1][部門_%2][桌次_%3] 總單號:%4\"")
-                                        .arg(printer_, QString::fromUtf8(r.title).left(2) == QStringLiteral("ZZ") ? QStringLiteral("ZZ")
-                                                                                                                  : kitchenSlipForm().ListTitle.left(2),
-                                             pid, QStringLiteral("%1").arg(r.number, 4, 10, QLatin1Char('0')))))
-            << r.name << "\n" << dump.left(200).toStdString();
-    }
+    checkListTitles(
+        {
+            {"new list", "N", false, nullptr, "HOT", "熱炒出菜單-0001", 1},
+            {"add-on round", "N", true, nullptr, "HOT", "熱炒加點單-0002", 2},
+            {"reprint", "N", false, "0012", "HOT", "熱炒補印單-0012", 12},
+            {"reprint of AK", "N", false, "0012", "AK", "甜點出菜單-0012", 12},
+            {"reprint of an unknown department", "N", false, "0012", "ZZ", "ZZ補印單-0012", 12},
+            {"new, HideTimeMark Y", "Y", false, nullptr, "HOT", "熱炒出菜單", 3},
+            {"new, HideTimeMark P", "P", false, nullptr, "HOT", "熱炒出菜單", 4},
+            {"reprint, HideTimeMark Y", "Y", false, "0012", "HOT", "熱炒出菜單", 12},
+            {"reprint, HideTimeMark P", "P", false, "0012", "HOT", "熱炒出菜單-C12", 12},
+        },
+        [this](const QString& pid) {
+            EXPECT_TRUE(PrintKPort(portArgs(QStringLiteral("Y"), QString(), true, pid)));
+            return lastDump();
+        },
+        QStringLiteral("     "));
 }
 
 TEST_P(KitchenList, AReturnIsAnnouncedInRedAndCountsNegative) {
