@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "platform/cups_destinations.h"
+#include "platform/font_config.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
 
@@ -73,6 +74,7 @@ void drawSlip(PrintView& pv, const QList<Cp950Bytes>& lines) {
 } // namespace
 
 QStringList previewSlipFile(const QString& path, const QString& stem) {
+    loadPrintFontConfig();   // the preview draws as the road does
     OrderPrintForm form;
     PrintView& pv = form.view();
     try {
@@ -147,8 +149,9 @@ SlipOutcome PrintOrder(const QString& path, const QString& printer) { return Pri
 
 // Entry for the program's run-time load of the drawn road: the serial road
 // never maps Qt Gui or CUPS. Makes the application object the printing
-// control needs.
+// control needs, with the drawn slips' font configuration.
 extern "C" int qdxPrintOrderEntry(const qdx::SlipPath* path, const QString* printer) {
+    qdx::loadPrintFontConfig();
     qdx::ensureApplication();
     return static_cast<int>(qdx::PrintOrder(*path, *printer));
 }

@@ -7,7 +7,8 @@
 #     lp of the same PDF to the same raw queue (to a discard port);
 #   qdxcall GetFileName vs the same C program.
 # Prints medians (wall ms, CPU ms, peak KB) and ratios, then callgrind
-# instruction counts of the serial road and of qdxcall GetFileName.
+# instruction counts of the serial road, of qdxcall GetFileName and of the
+# drawn road (its count moves a little with the number of CUPS queues).
 # Usage: bench/lean_start.sh [BUILD_DIR] [RUNS]   (needs valgrind for the counts)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -91,4 +92,9 @@ if command -v valgrind >/dev/null; then
   printf '%-28s %12s instructions\n' "serial road" "$(count "$bin/qdxprintslip" "$work/in/slip.txt" COM1)"
   printf '%-28s %12s instructions\n' "qdxcall GetFileName" "$(count "$bin/qdxcall" GetFileName /a/b/c.txt)"
   printf '%-28s %12s instructions\n' "C program" "$(count "$floor" "$work/bytes.bin" "$work/port.bin")"
+  if lpstat -p "$queue" >/dev/null 2>&1; then
+    cp "$work/slip.txt" "$work/in/slip.txt"
+    printf '%-28s %12s instructions\n' "drawn road" "$(count "$bin/qdxprintslip" "$work/in/slip.txt" "$queue")"
+    cancel -a "$queue" >/dev/null 2>&1 || true
+  fi
 fi

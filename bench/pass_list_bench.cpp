@@ -1,5 +1,6 @@
 // Pass-station lists per second for a 40-line order on SQLite and
-// PostgreSQL: the form loaded and unloaded as every call does, a number
+// PostgreSQL, the base list and the 2018, English and VQ layouts: the form
+// loaded (and for the base list unloaded) as every call does, a number
 // taken, the document built and nothing sent; the counter "statements" is
 // the statements run per list. PostgreSQL runs when QDX_TEST_PG_* are set.
 #include "data/connection.h"
@@ -33,7 +34,7 @@ void addOrder(DbConnection& c) {
     }
 }
 
-void passList(benchmark::State& state, bool postgres) {
+void passList(benchmark::State& state, bool postgres, bool (*print)(const PassListArgs&)) {
     if (postgres && !qdxtest::postgresConfigured()) {
         state.SkipWithError("QDX_TEST_PG_HOST not set");
         return;
@@ -54,7 +55,7 @@ void passList(benchmark::State& state, bool postgres) {
     a.preview = true;
     const qint64 before = DBConn->statementsRun();
     for (auto _ : state) {
-        if (!Print_KList(a)) {
+        if (!print(a)) {
             state.SkipWithError("the list failed");
             break;
         }
@@ -64,12 +65,15 @@ void passList(benchmark::State& state, bool postgres) {
     state.SetItemsProcessed(state.iterations());
 }
 
-void BM_PassList40SQLite(benchmark::State& state) { passList(state, false); }
-void BM_PassList40PostgreSQL(benchmark::State& state) { passList(state, true); }
-
 } // namespace
 
-BENCHMARK(BM_PassList40SQLite)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_PassList40PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, 40SQLite, false, Print_KList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, 40PostgreSQL, true, Print_KList)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, 2018_40SQLite, false, Print_KList_2018)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, 2018_40PostgreSQL, true, Print_KList_2018)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, ENG_40SQLite, false, Print_KListENG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, ENG_40PostgreSQL, true, Print_KListENG)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, VQ_40SQLite, false, Print_KList_VQ)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(passList, VQ_40PostgreSQL, true, Print_KList_VQ)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK_MAIN();

@@ -41,7 +41,10 @@ public:
     bool choosePrinter(ReportWindow& w) override {
         PrintView& v = w.vsp();
         QStringList names;
-        for (int i = 0; i < v.DeviceCount(); ++i) names << v.DeviceList(i);
+        // DeviceCount reads the printer list anew: read it once, so a queue
+        // added or removed meanwhile cannot shift names under the index.
+        const int n = v.DeviceCount();
+        for (int i = 0; i < n; ++i) names << v.DeviceList(i);
         bool ok = false;
         const QString chosen = QInputDialog::getItem(win_.get(), QStringLiteral("指定印表機"), QStringLiteral("印表機"), names,
                                                      qMax(0, int(names.indexOf(v.DeviceName()))), false, &ok);

@@ -92,17 +92,26 @@ FontMeasure measureFont(const PrintStyle& style) {
 
 double textWidthTwips(const PrintStyle& style, const QString& text) {
     if (text.isEmpty()) return 0;
+    // A line is measured to wrap it, again to place it, and tables measure
+    // their cells to align them: shaping a line is the costly part, so the
+    // widths are kept (bounded; measuring is deterministic).
+    static QHash<QString, double> widths;
+    const QString key = styleKey(style) + QLatin1Char('\x1e') + text;
+    auto it = widths.constFind(key);
+    if (it != widths.constEnd()) return *it;
     const QFontMetricsF fm(printQFont(style), twipsDevice());
-    return fm.horizontalAdvance(text);
+    const double w = fm.horizontalAdvance(text);
+    if (widths.size() >= 4096) widths.clear();
+    widths.insert(key, w);
+    return w;
 }
 
 QStringList wrapText(const PrintStyle& style, const QString& text, double width, double firstWidth) {
     if (firstWidth < 0) firstWidth = width;
     if (text.isEmpty()) return {QString()};
-    const QFont font = printQFont(style);
-    const QFontMetricsF fm(font, twipsDevice());
     // Most lines fit: no layout needed.
-    if (fm.horizontalAdvance(text) <= firstWidth + 0.5) return {text};
+    if (textWidthTwips(style, text) <= firstWidth + 0.5) return {text};
+    const QFont font = printQFont(style);
 
     QTextLayout layout(text, font, twipsDevice());
     QTextOption opt;

@@ -1,6 +1,7 @@
 #include "platform/qt_app.h"
 
 #include "core/ui.h"
+#include "platform/font_config.h"
 
 #include <QApplication>
 
@@ -21,6 +22,8 @@ QCoreApplication* ensureApplication() {
         if (::stat(dir.constData(), &st) == 0 && st.st_uid == ::getuid() && (st.st_mode & 077) == 0)
             qputenv("XDG_RUNTIME_DIR", dir);
     }
+    // Nothing has asked fontconfig for fonts yet: its set-up can be the short one.
+    loadSystemFontConfig();
     static QApplication* app = new QApplication(processArgc(), processArgv());
     return app;
 }

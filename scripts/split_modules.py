@@ -30,6 +30,7 @@ REGISTERS = re.compile(r'^\s*QDX_REGISTER_CALLS\b', re.M)
 PREFIX_NEEDS = [
     ("cups/", "cups"), ("sodium", "crypto"), ("openssl/", "crypto"),
     ("xlsxwriter", "office"), ("zip.h", "office"), ("zint", "codes"), ("qrencode", "codes"),
+    ("fontconfig/", "gui"),   # fontconfig comes with Qt Gui
 ]
 QT_MODULE_NEEDS = {"QtGui": "gui", "QtWidgets": "gui", "QtPrintSupport": "gui", "QtSql": "sql"}
 # Fixed order of needs in a library's name.

@@ -183,8 +183,12 @@ bool TestPrintWin7(const QString& printer, std::optional<double> qty) { return t
 bool Test_L90P35(const QString& printer) {
     ensureKitchenSettings();
     PrintView& pv = kitchenSlipForm().view();
+    // One snapshot of the printer list: DeviceCount reads it anew, and a
+    // printer added or removed between two reads would shift the names
+    // under the index and skip this one.
     bool found = false;
-    for (int i = 0; i < pv.DeviceCount() && !found; ++i) found = pv.DeviceList(i) == printer;
+    const int devices = pv.DeviceCount();
+    for (int i = 0; i < devices && !found; ++i) found = pv.DeviceList(i) == printer;
     if (!found) {
         MsgBox(printer + QStringLiteral("未安裝"));
         return false;

@@ -18,35 +18,165 @@ namespace qdx {
 namespace {
 
 const QString kArial = QStringLiteral("Arial");
-const QString kMing = QStringLiteral("細明體");
 constexpr double kShortRuleRight = 3000;
 
-// What differs between the pass-station lists.
-struct PassListPolicy {
-    const char* proc;              // error records
-    KitchenSeries series;          // KL or KL2
-    const char* startWord;         // the start log line
-    const char* missingPrinter;    // message of a printer not installed
-    bool printerFallback;          // OPrinter2 when no printer is given
-    bool dispatch;                 // MORAV and the English list take over
-    bool logLines;                 // "沒有K部門點單:", "菜口單OK:", the number failure line
-    bool prefixDepartments;        // RefKPType LIKE prefix in place of K…/AK
-    bool allSortModes;             // "II" and "NAME" statements, the ".." filter
-    bool storeRuleAlways;          // the store-group rule in every sort mode
-    bool settingsBold;             // KPListFontBold applies (else bold off)
-    bool addOnNumber;              // PrintOrderAddNo in the title code
-    const char* titleHead;         // nullptr: "[菜口-" + prefix + "] "
-    double remarkSize;             // 0: PrintKListFontSizeHR
-    double headerSize;             // number, staff and guests lines
-    bool delayAndEditions;         // delay note, VESKA and WEPLO header lines
-    bool rowExtras;                // row numbers, pass mark, add-line rule, menu remark, UZ
-    bool fullFoot;                 // minimum Y, total line, KListRemark, pass box
+// What differs between the pass-station lists: one row per public layout.
+
+// How a run-time failure is reported: the error record alone, or also shown
+// in a warning box; with or without the step reached (and the station).
+enum class FailureReport { LoggedWithStepAndStation, ShownWithStep, Shown };
+
+// Layouts that take the whole job over before anything is drawn.
+enum class Takeover { None, MoravThenEnglish, English };
+
+// Which sort modes have statements of their own. Full: every mode, "II" by
+// item code, "T" by type, store and list number, names ending ".." left
+// out. ByItemName: every mode, "II" by item name, "T" by type and list
+// number, no ".." filter. ThreeModes: "Y", "S" and "T" (by type and list
+// number) only, the others take the default statement; no ".." filter.
+enum class SortModes { Full, ByItemName, ThreeModes };
+
+// Plain: the caption and code in one line (take-away orders in the red
+// frame, "<RED>" first in a red area); Base adds the path of edition VQ.
+// TableName: the caption alone, then the table name in large red letters.
+enum class TitleForm { Base, Plain, TableName };
+
+// Chinese: number, staff and guests lines and the column titles. English:
+// guest, table, server and time lines, no column titles, no amounts.
+enum class HeaderForm { Chinese, English };
+
+// Where a line's remark goes: in brackets in the row, on a red row of its
+// own right-aligned (with "～" set parts), or red in brackets under the row.
+enum class RemarkPlace { InRow, RedRowRight, RedLineBelow };
+
+// Store groups: a short rule in sort modes "S" and "Y", a short rule in
+// every mode, or a starred store line in "S" and "Y".
+enum class StoreGroups { RuleInGroupedModes, RuleAlways, StarLineInGroupedModes };
+
+// A switch of the printer's colour through its driver fonts: blanks written
+// in the driver font, the rise that takes the room back, and the font the
+// rows go on in.
+struct RedSwitch {
+    int blanks;
+    double rise;
+    const char* font;
 };
 
-const PassListPolicy kBaseList{"Print_KList", KitchenSeries::PassList, "菜口單:", "沒有安裝印表機:",
-                               true, true, true, false, true, false, true, true, "(菜口單) ", 0, 12, true, true, true};
-const PassListPolicy kSecondList{"Print_KList2", KitchenSeries::PassList2, "菜口KList2:", "沒有安裝副菜口印表機:",
-                                 false, false, false, true, false, true, false, false, nullptr, 11, 10, false, false, false};
+struct PassListPolicy {
+    const char* proc;              // error records
+    FailureReport failure;
+    KitchenSeries series;          // KL or KL2
+    struct {
+        const char* missingPrinter;   // nullptr: no printer check
+        bool printerFallback;         // OPrinter2 when no printer is given
+        Takeover takeover;
+        bool unloadForm;              // the kitchen form is unloaded on every path
+        const char* startWord;        // nullptr: no start line
+        bool logLines;                // "沒有K部門點單:", the number failure line, "菜口單OK:"
+    } entry;
+    struct {
+        bool prefixDepartments;       // RefKPType LIKE prefix in place of K…/AK
+        SortModes modes;
+    } selection;
+    struct {
+        const char* head;             // nullptr: "[菜口-" + prefix + "] "
+        TitleForm form;
+        double size;                  // 0: KPListFontSizeH
+        bool addOnNumber;             // PrintOrderAddNo in the title code
+    } title;
+    struct {
+        HeaderForm form;
+        double remarkSize;            // 0: PrintKListFontSizeHR
+        double size;                  // number, staff and guests lines
+        double lineSpacing;
+        double spacingValue;          // 0: left as it is
+        bool delayAndEditions;        // delay note, VESKA and WEPLO lines
+    } header;
+    struct {
+        bool extras;                  // row numbers, pass mark, add-line rule, menu remark, UZ
+        bool settingsBold;            // KPListFontBold applies (else bold off)
+        StoreGroups store;
+        RemarkPlace remark;
+        const char* setPartMark;      // in front of "S2" and "SX" names
+        const char* subItemFormat;
+        RedSwitch redOn, redOff, remarkRed;
+    } rows;
+    struct {
+        bool full;                    // minimum Y, total line, pass box
+        bool boldOff;                 // bold off before the item count
+        const char* itemsCaption;     // %1: the item count
+        const char* remarkFont;       // KListRemark line; nullptr: none
+        bool resetBorder;             // table border 4 after the document
+    } foot;
+};
+
+constexpr RedSwitch kMingRed{10, 300, "細明體"};
+constexpr RedSwitch kArialRed{10, 300, "Arial"};
+constexpr RedSwitch kShortArialRed{2, 200, "Arial"};
+
+const PassListPolicy kBaseList{
+    .proc = "Print_KList",
+    .failure = FailureReport::LoggedWithStepAndStation,
+    .series = KitchenSeries::PassList,
+    .entry = {"沒有安裝印表機:", true, Takeover::MoravThenEnglish, true, "菜口單:", true},
+    .selection = {false, SortModes::Full},
+    .title = {"(菜口單) ", TitleForm::Base, 0, true},
+    .header = {HeaderForm::Chinese, 0, 12, 110, 0, true},
+    .rows = {true, true, StoreGroups::RuleInGroupedModes, RemarkPlace::InRow, "-", "<200|<3450;", kMingRed, kMingRed,
+             kMingRed},
+    .foot = {true, false, " <共%1項>", "細明體", false},
+};
+
+const PassListPolicy kList2018{
+    .proc = "Print_KList_2018",
+    .failure = FailureReport::ShownWithStep,
+    .series = KitchenSeries::PassList,
+    .entry = {nullptr, false, Takeover::English, false, nullptr, false},
+    .selection = {false, SortModes::ByItemName},
+    .title = {"(菜口單) ", TitleForm::TableName, 0, false},
+    .header = {HeaderForm::Chinese, 11, 10, 120, 50, false},
+    .rows = {false, true, StoreGroups::RuleInGroupedModes, RemarkPlace::RedRowRight, "～", "<200|<3300;", kMingRed,
+             kShortArialRed, kShortArialRed},
+    .foot = {false, false, " <共%1項>", "細明體", false},
+};
+
+const PassListPolicy kEnglishList{
+    .proc = "frmTMSlip_Print_KListENG",
+    .failure = FailureReport::Shown,
+    .series = KitchenSeries::PassList,
+    .entry = {"沒有安裝印表機:", false, Takeover::None, false, nullptr, false},
+    .selection = {false, SortModes::ThreeModes},
+    .title = {"Table: ", TitleForm::Plain, 17, false},
+    .header = {HeaderForm::English, 11, 15, 0, 0, false},
+    .rows = {false, false, StoreGroups::StarLineInGroupedModes, RemarkPlace::RedLineBelow, "-", "<200|<3450;", kArialRed,
+             {10, 200, "Arial"}, {10, 250, "Arial"}},
+    .foot = {false, true, " <Items :%1>", "Arial", true},
+};
+
+const PassListPolicy kSecondList{
+    .proc = "Print_KList2",
+    .failure = FailureReport::Shown,
+    .series = KitchenSeries::PassList2,
+    .entry = {"沒有安裝副菜口印表機:", false, Takeover::None, true, "菜口KList2:", false},
+    .selection = {true, SortModes::ThreeModes},
+    .title = {nullptr, TitleForm::Plain, 0, false},
+    .header = {HeaderForm::Chinese, 11, 10, 110, 0, false},
+    .rows = {false, false, StoreGroups::RuleAlways, RemarkPlace::InRow, "-", "<200|<3450;", kMingRed, kMingRed, kMingRed},
+    .foot = {false, true, " <共%1項>", nullptr, true},
+};
+
+const PassListPolicy kListVQ{
+    .proc = "Print_KList_VQ",
+    .failure = FailureReport::Shown,
+    .series = KitchenSeries::PassList,
+    .entry = {"沒有安裝印表機:", true, Takeover::English, false, nullptr, false},
+    .selection = {false, SortModes::ThreeModes},
+    .title = {"(菜口單) ", TitleForm::Plain, 17, false},
+    .header = {HeaderForm::Chinese, 11, 10, 110, 0, false},
+    .rows = {false, false, StoreGroups::RuleInGroupedModes, RemarkPlace::InRow, "-", "<200|<3450;", kArialRed, kArialRed,
+             kArialRed},
+    .foot = {false, true, " <共%1項>", "Arial", true},
+};
 
 QString S(const char* s) { return QString::fromUtf8(s); }
 QString num(double v) { return plainNumber(v); }
@@ -54,19 +184,6 @@ QString num(double v) { return plainNumber(v); }
 void logLine(const QString& text) {
     MsgText = text;
     WriteLog(MsgText);
-}
-
-PassListRoutes defaultRoutes() {
-    PassListRoutes r;
-    r.layout2018 = [](const PassListArgs&) {
-        logLine(QStringLiteral("frmTMSlip.Print_KList_2018: not built"));
-        return false;
-    };
-    r.english = [](const PassListArgs&) {
-        logLine(QStringLiteral("frmTMSlip.Print_KListENG: not built"));
-        return false;
-    };
-    return r;
 }
 
 bool isPassTakeAway(const QString& pid) {
@@ -107,16 +224,24 @@ public:
     bool run();
 
 private:
-    QString proc() const { return S(p_.proc) + marker_ + QLatin1Char('/') + CurPOSID; }
+    QString proc() const;
+    void reportFailure(const RunError& e) const;
     bool readHeader();
     QString selection(QVariantList& values) const;
     QString departmentTest(QVariantList& values) const;
+    QString titleCode() const;
     void title(const QString& code);
+    void titleWithTableName(const QString& code);
     void headerLines(const QString& number);
+    void englishHeaderLines();
     void columnHeading();
     void rows();
+    void storeGroup(const QString& storeID, QString& group);
+    QString rowText(const QString& shown, const QString& remark, double qty, double amt, bool free, bool uz) const;
+    void remarkBelow(const QString& remark);
     QString subItems();
     void red(bool on);
+    void driverSwitch(bool on, const RedSwitch& how);
     void foot();
     void end();
 
@@ -136,6 +261,20 @@ private:
     bool passMark_ = false;
     bool noAmt_ = false;
 };
+
+QString PassListWriter::proc() const {
+    switch (p_.failure) {
+    case FailureReport::LoggedWithStepAndStation: return S(p_.proc) + marker_ + QLatin1Char('/') + CurPOSID;
+    case FailureReport::ShownWithStep: return S(p_.proc) + marker_;
+    case FailureReport::Shown: break;
+    }
+    return S(p_.proc);
+}
+
+void PassListWriter::reportFailure(const RunError& e) const {
+    if (p_.failure == FailureReport::LoggedWithStepAndStation) LogError(proc(), e);
+    else ShowError(proc(), e);
+}
 
 bool PassListWriter::readHeader() {
     RecordSet rs = requireConnection().queryStatic(
@@ -158,7 +297,7 @@ bool PassListWriter::readHeader() {
 }
 
 QString PassListWriter::departmentTest(QVariantList& values) const {
-    if (p_.prefixDepartments) {
+    if (p_.selection.prefixDepartments) {
         values << likePrefix(a_.listKPType);
         return QStringLiteral(" AND i.RefKPType LIKE ? ESCAPE '\\'");
     }
@@ -168,6 +307,7 @@ QString PassListWriter::departmentTest(QVariantList& values) const {
 
 QString PassListWriter::selection(QVariantList& values) const {
     const QString mode = form_.KPSortByType;
+    const SortModes modes = p_.selection.modes;
     const bool timed = !a_.orderTime.isEmpty();
     values << a_.orderPID;
     const QString open = QStringLiteral(" WHERE i.OrderPID = ? AND i.OPDate IS NULL");
@@ -180,7 +320,7 @@ QString PassListWriter::selection(QVariantList& values) const {
             values << a_.orderTime;
         }
         f += departmentTest(values) + noCaret;
-        if (dots && p_.allSortModes) f += noDots;
+        if (dots && modes == SortModes::Full) f += noDots;
         return f;
     };
     const QString joined = QStringLiteral(" FROM ORDERI i LEFT JOIN MENUITEM m ON m.TypeNo = i.TypeNo AND m.ItemName = i.ItemName");
@@ -195,16 +335,19 @@ QString PassListWriter::selection(QVariantList& values) const {
                QStringLiteral(" ORDER BY i.StoreID, i.TypeNo, m.ItemNo, i.ItemName, i.ItemType, i.Price");
     if (mode == QLatin1String("T"))
         return QStringLiteral("SELECT i.* FROM ORDERI i") + open + filters(false) +
-               (p_.allSortModes ? QStringLiteral(" ORDER BY i.TypeNo, i.StoreID, i.ListNo")
-                                : QStringLiteral(" ORDER BY i.TypeNo, i.ListNo"));
-    if (p_.allSortModes && mode == QLatin1String("II")) {
-        const QString cols = QStringLiteral("i.ItemCode, i.ItemName, i.ServType, i.RefKPType, i.OrderUserID, i.Remark");
+               (modes == SortModes::Full ? QStringLiteral(" ORDER BY i.TypeNo, i.StoreID, i.ListNo")
+                                         : QStringLiteral(" ORDER BY i.TypeNo, i.ListNo"));
+    if (modes != SortModes::ThreeModes && mode == QLatin1String("II")) {
+        // One row per item code, or per item name in the 2018 layout.
+        const QString cols = modes == SortModes::Full
+                                 ? QStringLiteral("i.ItemCode, i.ItemName, i.ServType, i.RefKPType, i.OrderUserID, i.Remark")
+                                 : QStringLiteral("i.ItemName, i.ServType, i.RefKPType, i.OrderUserID, i.Remark");
         return QStringLiteral("SELECT ") + cols +
                QStringLiteral(", SUM(i.Qty) AS Qty, SUM(i.Amt) AS Amt, 0 AS Price, '' AS PriceCap, '' AS StoreID, "
                               "'' AS TypeNo, '' AS ItemType FROM ORDERI i") +
                open + filters(false) + QStringLiteral(" GROUP BY ") + cols + QStringLiteral(" ORDER BY ") + cols;
     }
-    if (p_.allSortModes && mode == QLatin1String("NAME")) {
+    if (modes != SortModes::ThreeModes && mode == QLatin1String("NAME")) {
         const QString cols = QStringLiteral(
             "i.ItemName, i.ItemType, i.Price, i.PriceCap, i.ServType, i.RefKPType, i.OrderUserID, i.Remark, i.StoreID, i.TypeNo");
         return QStringLiteral("SELECT ") + cols + QStringLiteral(", SUM(i.Qty) AS Qty, SUM(i.Amt) AS Amt FROM ORDERI i") + open +
@@ -214,7 +357,7 @@ QString PassListWriter::selection(QVariantList& values) const {
     if (!timed) return QStringLiteral("SELECT i.* FROM ORDERI i") + open + QStringLiteral(" ORDER BY i.FileDate, i.ListNo");
     QString sql = QStringLiteral("SELECT i.* FROM ORDERI i") + open + departmentTest(values) +
                   QStringLiteral(" AND i.KPort <> '補單'") + noCaret;
-    if (p_.allSortModes) {
+    if (modes == SortModes::Full) {
         QString doubleDot;
         getParamValue(QStringLiteral("PrintKListDoubleDot"), doubleDot);
         if (doubleDot.toUpper() != QLatin1String("Y")) sql += noDots;
@@ -223,15 +366,28 @@ QString PassListWriter::selection(QVariantList& values) const {
     return sql + QStringLiteral(" AND i.OrderTime = ? ORDER BY i.ListNo");
 }
 
+QString PassListWriter::titleCode() const {
+    if (HideCheckNo == QLatin1String("Y"))
+        return Format(h_.billTime.isEmpty() ? a_.orderTime : h_.billTime, QStringLiteral("hhmm")) + a_.orderPID.right(1);
+    if (form_.chkNoSeqNo == QLatin1String("Y")) return h_.tblName;
+    if (p_.title.addOnNumber && form_.PrintOrderAddNo == QLatin1String("Y")) {
+        const QString addNo = getOrderAddNo(a_.orderPID, a_.orderTime);
+        if (!addNo.isEmpty()) return QStringLiteral("加點:") + a_.orderPID + QStringLiteral(" +") + addNo;
+    }
+    return a_.orderPID;
+}
+
 void PassListWriter::title(const QString& code) {
-    const QString text = (p_.titleHead ? S(p_.titleHead) : QStringLiteral("[菜口-") + a_.listKPType + QStringLiteral("] ")) + code;
-    const bool bold = p_.settingsBold && form_.KPListFontBold == QLatin1String("Y");
+    if (p_.title.form == TitleForm::TableName) return titleWithTableName(code);
+    const QString text = (p_.title.head ? S(p_.title.head) : QStringLiteral("[菜口-") + a_.listKPType + QStringLiteral("] ")) + code;
+    const double size = p_.title.size > 0 ? p_.title.size : form_.KPListFontSizeH;
+    const bool bold = p_.title.form == TitleForm::Base && form_.KPListFontBold == QLatin1String("Y");
     pv_.setTextAlign(0);
     const double y = form_.lblTopMarginKP2 != 0 ? form_.lblTopMarginKP2 : form_.TopOffset + 100;
-    if (p_.settingsBold && CustApp == QLatin1String("VQ")) {
+    if (p_.title.form == TitleForm::Base && CustApp == QLatin1String("VQ")) {
         pv_.setCurrentY(y);
         pv_.setCurrentX(form_.LeftOffset);
-        pv_.setFontSize(form_.KPListFontSizeH);
+        pv_.setFontSize(size);
         pv_.setFontBold(bold);
         pv_.WriteLine(text);
         return;
@@ -251,24 +407,61 @@ void PassListWriter::title(const QString& code) {
         pv_.setFontBold(false);
         redOn(pv_, 8, QStringLiteral(" "), 250);
         pv_.setFontName(kRedDriverFont);
-        pv_.setFontSize(form_.KPListFontSizeH);
+        pv_.setFontSize(size);
         pv_.WriteLine(text);
         redOff(pv_, 8, QStringLiteral(" "), 300);
         return;
     }
-    pv_.setFontSize(form_.KPListFontSizeH);
+    pv_.setFontSize(size);
     pv_.setFontBold(bold);
     pv_.WriteLine(text);
+}
+
+// The 2018 title: the caption in black and the table name large and red
+// under it (a take-away order: caption and code in red); the header and rows
+// start in black "Arial".
+void PassListWriter::titleWithTableName(const QString& code) {
+    auto titleRed = [&](bool on) {
+        if (on) redOn(pv_, 8, QStringLiteral(" "), 200);
+        else redOff(pv_, 8, QStringLiteral(" "), 200);
+        pv_.setFontName(kArial);
+        red_ = on;
+    };
+    pv_.setFontName(kArial);
+    pv_.setTextAlign(0);
+    pv_.setLineSpacing(110);
+    pv_.setSpacingValue(50);
+    marker_ = QStringLiteral("11.");
+    if (areaRemark_ == QLatin1String("RED")) titleRed(true);
+    pv_.setCurrentY(form_.lblTopMarginKP2 != 0 ? form_.lblTopMarginKP2 : form_.TopOffset + 100);
+    pv_.setCurrentX(form_.LeftOffset);
+    const QString head = S(p_.title.head);
+    if (isPassTakeAway(a_.orderPID)) {
+        titleRed(true);
+        pv_.setFontBold(false);
+        pv_.setFontSize(form_.KPListFontSizeH);
+        pv_.WriteLine(head + code);
+    } else {
+        pv_.setFontSize(form_.KPListFontSizeH);
+        pv_.setFontBold(form_.KPListFontBold == QLatin1String("Y"));
+        pv_.WriteLine(head);
+        if (!red_) titleRed(true);
+        pv_.setFontSize(20);
+        pv_.setFontBold(true);
+        pv_.WriteLine(QStringLiteral("  ") + h_.tblName);
+    }
+    titleRed(false);
 }
 
 void PassListWriter::headerLines(const QString& number) {
     if (!h_.remark.isEmpty()) {
         pv_.setLineSpacing(110);
-        pv_.setFontSize(p_.remarkSize > 0 ? p_.remarkSize : form_.PrintKListFontSizeHR);
+        pv_.setFontSize(p_.header.remarkSize > 0 ? p_.header.remarkSize : form_.PrintKListFontSizeHR);
         pv_.setCurrentY(pv_.CurrentY() + 30);
         pv_.WriteLine(QStringLiteral("   .") + h_.remark + QStringLiteral("."));
     }
-    if (p_.delayAndEditions) {
+    if (p_.header.form == HeaderForm::English) return englishHeaderLines();
+    if (p_.header.delayAndEditions) {
         if ((KPDelay == QLatin1String("Y") || KPDelay == QLatin1String("TO")) && h_.storeID.startsWith(QLatin1Char('@')))
             pv_.WriteLine(QStringLiteral("<< 延單:") + h_.storeID.mid(1) + QStringLiteral("分 >>"));
         if (CustApp == QLatin1String("VESKA")) {
@@ -288,8 +481,9 @@ void PassListWriter::headerLines(const QString& number) {
             return;
         }
     }
-    pv_.setFontSize(p_.headerSize);
-    pv_.setLineSpacing(110);
+    pv_.setFontSize(p_.header.size);
+    pv_.setLineSpacing(p_.header.lineSpacing);
+    if (p_.header.spacingValue > 0) pv_.setSpacingValue(p_.header.spacingValue);
     if (HideCheckNo != QLatin1String("Y") && form_.chkNoSeqNo != QLatin1String("Y"))
         pv_.WriteLine(QStringLiteral(" 單 號: ") + number + QStringLiteral("     POS: ") + CurPOSID);
     pv_.WriteLine(QStringLiteral(" 點 單: ") + clockOf(a_.orderTime) + QStringLiteral("    人員: ") + staff_.left(10));
@@ -297,9 +491,29 @@ void PassListWriter::headerLines(const QString& number) {
     marker_ = QStringLiteral("14.");
 }
 
+// The English list shows no number: guests, table, server and the time with
+// today's date.
+void PassListWriter::englishHeaderLines() {
+    pv_.setFontSize(p_.header.size);
+    pv_.WriteLine(QStringLiteral(" Guest: ") + num(h_.custTotal));
+    pv_.WriteLine(QStringLiteral(" Table: ") + h_.tblName);
+    pv_.WriteLine(QStringLiteral(" Server: ") + staff_);
+    pv_.WriteLine(QStringLiteral(" Time: ") + clockOf(a_.orderTime) + QStringLiteral("  ") +
+                  Format(QVariant(Now()), QStringLiteral("YYYY/MM/DD")));
+    marker_ = QStringLiteral("14.");
+}
+
 void PassListWriter::columnHeading() {
     const double right = form_.LeftOffset + form_.LineWidth;
     pv_.DrawLine(form_.LeftOffset, pv_.CurrentY(), right, pv_.CurrentY());
+    if (p_.header.form == HeaderForm::English) {
+        // The English list never has amounts; the form keeps the choice for
+        // the rest of its life.
+        form_.chkKListNoAmt = QStringLiteral("Y");
+        pv_.setFontBold(false);
+        pv_.setTableBorder(0);
+        return;
+    }
     pv_.setFontBold(false);
     pv_.setTableBorder(0);
     if (noAmt_) pv_.PrintTable(QStringLiteral("<2650|>900"), QString(), QStringLiteral("      品名|數量;"));
@@ -310,13 +524,16 @@ void PassListWriter::columnHeading() {
     pv_.setLineSpacing(110);
 }
 
-void PassListWriter::red(bool on) {
-    if (on) redOn(pv_, 8, QStringLiteral("          "), 300);
-    else redOff(pv_, 8, QStringLiteral("          "), 300);
-    pv_.setFontName(kMing);
+void PassListWriter::driverSwitch(bool on, const RedSwitch& how) {
+    const QString blanks(how.blanks, QLatin1Char(' '));
+    if (on) redOn(pv_, 8, blanks, how.rise);
+    else redOff(pv_, 8, blanks, how.rise);
+    pv_.setFontName(S(how.font));
     pv_.setFontSize(form_.KPListFontSize);
     red_ = on;
 }
+
+void PassListWriter::red(bool on) { driverSwitch(on, on ? p_.rows.redOn : p_.rows.redOff); }
 
 QString PassListWriter::subItems() {
     QString text = QStringLiteral("-");
@@ -338,36 +555,69 @@ QString PassListWriter::subItems() {
     return text;
 }
 
+void PassListWriter::storeGroup(const QString& storeID, QString& group) {
+    const bool grouped = form_.KPSortByType == QLatin1String("S") || form_.KPSortByType == QLatin1String("Y");
+    if (storeID == group || (p_.rows.store != StoreGroups::RuleAlways && !grouped)) return;
+    group = storeID;
+    pv_.setCurrentY(pv_.CurrentY() + 100);
+    if (p_.rows.store == StoreGroups::StarLineInGroupedModes) {
+        // Store codes read "LV" as "C" on this list.
+        pv_.WriteLine(QStringLiteral("  ****** ") + QString(storeID).replace(QStringLiteral("LV"), QStringLiteral("C")) +
+                      QStringLiteral(" ******"));
+        return;
+    }
+    pv_.DrawLine(pv_.MarginLeft(), pv_.CurrentY(), kShortRuleRight, pv_.CurrentY());
+    pv_.setCurrentY(pv_.CurrentY() + 200);
+}
+
+QString PassListWriter::rowText(const QString& shown, const QString& remark, double qty, double amt, bool free,
+                                bool uz) const {
+    const QString inRow = p_.rows.remark == RemarkPlace::InRow && !remark.isEmpty()
+                              ? (noAmt_ ? QStringLiteral(" [") : QStringLiteral("[")) + remark + QStringLiteral("]")
+                              : QString();
+    if (p_.rows.remark == RemarkPlace::RedLineBelow)
+        return shown + (free ? QStringLiteral("[Free]") : QString()) + QLatin1Char('|') + num(qty) + QLatin1Char(';');
+    if (noAmt_)
+        return shown + inRow + (free && !uz ? QStringLiteral("[招待]") : QString()) + QLatin1Char('|') + num(qty) +
+               QLatin1Char(';');
+    const QString amount = free ? (uz ? QString() : QStringLiteral("招待")) : qty < 0 ? QStringLiteral("退單") : num(amt);
+    return shown + inRow + QLatin1Char('|') + num(qty) + QLatin1Char('|') + amount + QLatin1Char(';');
+}
+
+// A line's remark on a red line of its own under the row.
+void PassListWriter::remarkBelow(const QString& remark) {
+    if (remark.isEmpty()) return;
+    if (p_.rows.remark == RemarkPlace::RedRowRight) {
+        if (!red_) driverSwitch(true, p_.rows.remarkRed);
+        pv_.PrintTable(QStringLiteral("200|>3300;"), QString(), QLatin1Char('|') + remark + QLatin1Char(';'));
+    } else if (p_.rows.remark == RemarkPlace::RedLineBelow) {
+        driverSwitch(true, p_.rows.remarkRed);
+        pv_.PrintTable(QStringLiteral("3550"), QString(), QStringLiteral(" [") + remark + QStringLiteral("];"));
+    }
+}
+
 void PassListWriter::rows() {
-    const bool bold = p_.settingsBold && form_.KPListFontBold == QLatin1String("Y");
+    const bool bold = p_.rows.settingsBold && form_.KPListFontBold == QLatin1String("Y");
     const QString format = noAmt_ ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
-    const bool storeRules = p_.storeRuleAlways || form_.KPSortByType == QLatin1String("S") ||
-                            form_.KPSortByType == QLatin1String("Y");
+    const bool uz = p_.rows.extras && CustApp == QLatin1String("UZ");
     QString noFreeRemark;
-    if (p_.rowExtras && CustApp == QLatin1String("UZ")) {
+    if (uz) {
         getParamValue(QStringLiteral("KPNoFreeRemark"), noFreeRemark);
         noFreeRemark = noFreeRemark.toUpper();
     }
-    const bool uz = p_.rowExtras && CustApp == QLatin1String("UZ");
     rs_.moveFirst();
     pv_.setTextAlign(0);
     pv_.setFontBold(bold);
     pv_.setFontSize(form_.KPListFontSize);
     marker_ = QStringLiteral("17.");
-    QString storeGroup;
+    QString group;
     int rowNo = 0;
     for (; !rs_.eof(); rs_.moveNext()) {
         marker_ = QStringLiteral("21.");
         ++rowNo;
-        const QString storeID = rs_.text(QStringLiteral("StoreID"));
-        if (storeRules && storeID != storeGroup) {
-            pv_.setCurrentY(pv_.CurrentY() + 100);
-            pv_.DrawLine(pv_.MarginLeft(), pv_.CurrentY(), kShortRuleRight, pv_.CurrentY());
-            pv_.setCurrentY(pv_.CurrentY() + 200);
-            storeGroup = storeID;
-        }
+        storeGroup(rs_.text(QStringLiteral("StoreID")), group);
         QString name = rs_.text(QStringLiteral("ItemName"));
-        if (p_.rowExtras && name.startsWith(QStringLiteral("吹上"))) passMark_ = true;
+        if (p_.rows.extras && name.startsWith(QStringLiteral("吹上"))) passMark_ = true;
         const QString type = rs_.text(QStringLiteral("ItemType"));
         const double qty = Val(rs_.text(QStringLiteral("Qty")));
         const double amt = Val(rs_.text(QStringLiteral("Amt")));
@@ -387,16 +637,16 @@ void PassListWriter::rows() {
             if (red_) red(false);
             continue;
         }
-        if (p_.rowExtras && CustApp == QLatin1String("VESKA"))
+        if (p_.rows.extras && CustApp == QLatin1String("VESKA"))
             name = Format(QVariant(rowNo), QStringLiteral("00")) + QLatin1Char('.') + name;
         marker_ = QStringLiteral("24.");
         ++items_;
-        if (p_.rowExtras && items_ > 1 && form_.PrintKListAddLine == QLatin1String("Y")) {
+        if (p_.rows.extras && items_ > 1 && form_.PrintKListAddLine == QLatin1String("Y")) {
             pv_.setCurrentY(pv_.CurrentY() + 100);
             pv_.DrawLine(form_.LeftOffset, pv_.CurrentY(), form_.LeftOffset + form_.LineWidth, pv_.CurrentY());
             pv_.setCurrentY(pv_.CurrentY() + 200);
         }
-        if (p_.rowExtras && form_.KPPrintMenuRemark == QLatin1String("Y")) {
+        if (p_.rows.extras && form_.KPPrintMenuRemark == QLatin1String("Y")) {
             const QString rawName = rs_.text(QStringLiteral("ItemName"));
             RecordSet menu;
             if (type == QLatin1String("S2") || type == QLatin1String("SX") || type == QLatin1String("S3")) {
@@ -417,7 +667,7 @@ void PassListWriter::rows() {
             }
         }
         if (type == QLatin1String("S2") || type == QLatin1String("SX")) {
-            name = QStringLiteral("-") + name;
+            name = S(p_.rows.setPartMark) + name;
         } else if (type == QLatin1String("S3")) {
             if (red_) red(false);
             continue;
@@ -430,20 +680,16 @@ void PassListWriter::rows() {
         const bool free = amt == 0 && price > 0;
         if (uz && noFreeRemark == QLatin1String("Y") && free && remark.contains(QLatin1Char('*')))
             remark = remark.mid(remark.indexOf(QLatin1Char('*')));
-        QString row;
-        if (noAmt_) {
-            row = shown + (remark.isEmpty() ? QString() : QStringLiteral(" [") + remark + QStringLiteral("]")) +
-                  (free && !uz ? QStringLiteral("[招待]") : QString()) + QLatin1Char('|') + num(qty) + QLatin1Char(';');
-        } else {
-            const QString amount = free ? (uz ? QString() : QStringLiteral("招待")) : qty < 0 ? QStringLiteral("退單") : num(amt);
-            row = shown + (remark.isEmpty() ? QString() : QStringLiteral("[") + remark + QStringLiteral("]")) +
-                  QLatin1Char('|') + num(qty) + QLatin1Char('|') + amount + QLatin1Char(';');
-        }
-        pv_.PrintTable(format, QString(), row);
+        pv_.PrintTable(format, QString(), rowText(shown, remark, qty, amt, free, uz));
+        remarkBelow(remark);
         marker_ = QStringLiteral("26.");
         if (type == QLatin1String("S1") || type == QLatin1String("SN")) pv_.setCurrentY(pv_.CurrentY() + 50);
         const QString sub = subItems();
-        if (sub != QLatin1String("-")) pv_.PrintTable(QStringLiteral("<200|<3450;"), QString(), QLatin1Char('|') + sub + QLatin1Char(';'));
+        if (sub != QLatin1String("-")) {
+            // The 2018 layout prints the add-ons red.
+            if (p_.rows.remark == RemarkPlace::RedRowRight && !red_) driverSwitch(true, p_.rows.remarkRed);
+            pv_.PrintTable(S(p_.rows.subItemFormat), QString(), QLatin1Char('|') + sub + QLatin1Char(';'));
+        }
         marker_ = QStringLiteral("27.");
         if (red_) red(false);
         total_ += amt;
@@ -453,13 +699,13 @@ void PassListWriter::rows() {
 }
 
 void PassListWriter::foot() {
-    if (p_.fullFoot && pv_.CurrentY() < form_.KPListMinLen) pv_.setCurrentY(form_.KPListMinLen);
+    if (p_.foot.full && pv_.CurrentY() < form_.KPListMinLen) pv_.setCurrentY(form_.KPListMinLen);
     pv_.DrawLine(form_.LeftOffset, pv_.CurrentY(), form_.LeftOffset + form_.LineWidth, pv_.CurrentY());
     pv_.setFontSize(12);
-    if (!p_.fullFoot) pv_.setFontBold(false);
+    if (p_.foot.boldOff) pv_.setFontBold(false);
     pv_.setCurrentY(pv_.CurrentY() + 50);
-    pv_.WriteLine(QStringLiteral(" <共") + QString::number(items_) + QStringLiteral("項>"));
-    if (p_.fullFoot && form_.PrintKListTotal == QLatin1String("Y"))
+    pv_.WriteLine(S(p_.foot.itemsCaption).arg(items_));
+    if (p_.foot.full && form_.PrintKListTotal == QLatin1String("Y"))
         pv_.PrintTable(QStringLiteral(">1800|<1600;"), QString(), QStringLiteral("合計:|") + FormatAmt(total_) + QLatin1Char(';'));
     marker_ = QStringLiteral("32.");
     pv_.setCurrentX(form_.LeftOffset + 50);
@@ -475,8 +721,8 @@ void PassListWriter::foot() {
     pv_.setTextAlign(0);
     pv_.WriteText(CurOPDate + QStringLiteral("\r\n"));
     marker_ = QStringLiteral("33.");
-    if (p_.fullFoot && !form_.KListRemark.isEmpty()) {
-        pv_.setFontName(kMing);
+    if (p_.foot.remarkFont && !form_.KListRemark.isEmpty()) {
+        pv_.setFontName(S(p_.foot.remarkFont));
         pv_.setFontSize(12);
         pv_.setFontBold(false);
         pv_.setTextAlign(0);
@@ -488,7 +734,7 @@ void PassListWriter::foot() {
 
 void PassListWriter::end() {
     ringBellOnce(pv_, form_);
-    if (p_.fullFoot && passMark_) {
+    if (p_.foot.full && passMark_) {
         pv_.setFontSize(30);
         pv_.setTextColor(255);
         pv_.setFontBold(false);
@@ -499,34 +745,36 @@ void PassListWriter::end() {
         pv_.setTextColor(0);
     }
     if (!endKitchenDocument(pv_, proc())) throw ListFailure{};
-    if (!p_.logLines) pv_.setTableBorder(4);
+    if (p_.foot.resetBorder) pv_.setTableBorder(4);
     marker_ = QStringLiteral("35.");
 }
 
 bool PassListWriter::run() {
     // 1-2. The printer.
     printer_ = a_.printer;
-    if (printer_.isEmpty() && p_.printerFallback) printer_ = kitchenRegistryValue(QStringLiteral("OPrinter2"));
+    if (printer_.isEmpty() && p_.entry.printerFallback) printer_ = kitchenRegistryValue(QStringLiteral("OPrinter2"));
     pv_.setPreview(a_.preview);
     DoEvents();
-    if (!form_.IsPrinterInstalled(printer_)) {
-        MsgText = S(p_.missingPrinter) + printer_;
+    if (p_.entry.missingPrinter && !form_.IsPrinterInstalled(printer_)) {
+        MsgText = S(p_.entry.missingPrinter) + printer_;
         MsgBox(MsgText, vbExclamation);
         return false;
     }
-    // 3. Layouts that take the job over.
-    if (p_.dispatch) {
+    // 3. Layouts that take the job over, with the printer chosen here.
+    if (p_.entry.takeover != Takeover::None) {
         PassListArgs handed = a_;
         handed.printer = printer_;
-        if (CustApp == QLatin1String("MORAV")) return passListRoutes().layout2018(handed);
-        if (form_.PrintKListENG == QLatin1String("Y")) return passListRoutes().english(handed);
+        if (p_.entry.takeover == Takeover::MoravThenEnglish && CustApp == QLatin1String("MORAV"))
+            return PassListWriter(kList2018, handed, form_).run();
+        if (form_.PrintKListENG == QLatin1String("Y")) return PassListWriter(kEnglishList, handed, form_).run();
     }
     // 4. Start line and bell.
-    logLine(CurPOSID + S(p_.startWord) + a_.orderPID + QLatin1Char('/') + a_.orderTime + QLatin1Char('/') + printer_);
+    if (p_.entry.startWord)
+        logLine(CurPOSID + S(p_.entry.startWord) + a_.orderPID + QLatin1Char('/') + a_.orderTime + QLatin1Char('/') + printer_);
     marker_ = QStringLiteral("00");
     pv_.setDeviceName(printer_);
     form_.BellDone = bellSilenced(printer_);
-    noAmt_ = form_.chkKListNoAmt == QLatin1String("Y");
+    noAmt_ = form_.chkKListNoAmt == QLatin1String("Y") || p_.header.form == HeaderForm::English;
     try {
         // 5. The order.
         if (!readHeader()) {
@@ -538,43 +786,33 @@ bool PassListWriter::run() {
         const QString sql = selection(values);
         rs_ = requireConnection().queryStatic(sql, values);
         if (rs_.eof()) {
-            if (p_.logLines) logLine(QStringLiteral("沒有K部門點單:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
+            if (p_.entry.logLines) logLine(QStringLiteral("沒有K部門點單:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
             return false;
         }
         staff_ = rs_.text(QStringLiteral("OrderUserID"));
     } catch (const QdxError& e) {
-        LogError(proc(), e.error());
+        reportFailure(e.error());
         return false;
     }
     try {
         // 7. The document.
-        pv_.setJobName((p_.prefixDepartments ? QStringLiteral("[菜口單-") + a_.listKPType + QStringLiteral("][出單機_")
-                                             : QStringLiteral("[菜口單][出單機_")) +
+        pv_.setJobName((p_.selection.prefixDepartments
+                            ? QStringLiteral("[菜口單-") + a_.listKPType + QStringLiteral("][出單機_")
+                            : QStringLiteral("[菜口單][出單機_")) +
                        printer_ + QStringLiteral("][桌次_") + h_.orderPID + QStringLiteral("] 時間: ") + a_.orderTime);
         pv_.BeginDocument();
         pv_.setFontName(kArial);
         marker_ = QStringLiteral("01.Start");
-        // 8. The number.
+        // 8. The number ("0000" and none drawn without an order time).
         QString number = QStringLiteral("0000");
         if (!a_.orderTime.isEmpty()) {
             bool failed = false;
             const qint64 n = takeKitchenNumber(p_.series, QString(), failed);
             number = failed ? QStringLiteral("9999") : kitchenNoText(n);
-            if (failed && p_.logLines) logLine(QStringLiteral("菜口單自動跳號錯誤:") + OPDateNoBy);
+            if (failed && p_.entry.logLines) logLine(QStringLiteral("菜口單自動跳號錯誤:") + OPDateNoBy);
         }
-        // 9. The title code.
-        QString code;
-        if (HideCheckNo == QLatin1String("Y")) {
-            code = Format(h_.billTime.isEmpty() ? a_.orderTime : h_.billTime, QStringLiteral("hhmm")) + a_.orderPID.right(1);
-        } else if (form_.chkNoSeqNo == QLatin1String("Y")) {
-            code = h_.tblName;
-        } else {
-            code = a_.orderPID;
-            if (p_.addOnNumber && form_.PrintOrderAddNo == QLatin1String("Y")) {
-                const QString addNo = getOrderAddNo(a_.orderPID, a_.orderTime);
-                if (!addNo.isEmpty()) code = QStringLiteral("加點:") + a_.orderPID + QStringLiteral(" +") + addNo;
-            }
-        }
+        // 9-17.
+        const QString code = titleCode();
         marker_ = QStringLiteral("02.");
         title(code);
         marker_ = QStringLiteral("12.");
@@ -586,13 +824,13 @@ bool PassListWriter::run() {
         end();
     } catch (const QdxError& e) {
         // A list that failed half way is discarded, not half printed.
-        LogError(proc(), e.error());
+        reportFailure(e.error());
         pv_.KillDocument();
         return false;
     } catch (const ListFailure&) {
         return false;
     }
-    if (p_.logLines) logLine(CurPOSID + QStringLiteral("菜口單OK:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
+    if (p_.entry.logLines) logLine(CurPOSID + QStringLiteral("菜口單OK:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
     return true;
 }
 
@@ -603,23 +841,23 @@ bool runPassList(const PassListPolicy& policy, const PassListArgs& args) {
         PassListWriter writer(policy, args, kitchenSlipForm());
         ok = writer.run();
     }
-    // Every path unloads the form, so the next kitchen print reads its
-    // settings anew.
-    unloadKitchenSlipForm();
+    // The base and second lists unload the form on every path (also after a
+    // layout that took over), so the next kitchen print reads its settings
+    // anew; the others leave it loaded.
+    if (policy.entry.unloadForm) unloadKitchenSlipForm();
     return ok;
 }
 
 } // namespace
 
-PassListRoutes& passListRoutes() {
-    static PassListRoutes routes = defaultRoutes();
-    return routes;
-}
-
-void resetPassListRoutes() { passListRoutes() = defaultRoutes(); }
-
 bool Print_KList(const PassListArgs& args) { return runPassList(kBaseList, args); }
 
 bool Print_KList2(const PassListArgs& args) { return runPassList(kSecondList, args); }
+
+bool Print_KList_2018(const PassListArgs& args) { return runPassList(kList2018, args); }
+
+bool Print_KListENG(const PassListArgs& args) { return runPassList(kEnglishList, args); }
+
+bool Print_KList_VQ(const PassListArgs& args) { return runPassList(kListVQ, args); }
 
 } // namespace qdx

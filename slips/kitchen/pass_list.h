@@ -1,13 +1,12 @@
 // The pass-station list ("菜口單"): one order's kitchen lines of one order
-// time, with or without amounts, for the pass station. One engine draws the
-// lists; a policy row holds what differs between them (number series, the
-// department test, which header and foot lines are drawn, logging and the
-// printer fallback), so another list is one more row.
+// time, with or without amounts, in Chinese or English, for the pass
+// station. One engine draws the five lists; a policy row holds what differs
+// between them (number series, the department test, title, header, rows,
+// foot, logging, the printer fallback and which layout takes over), so
+// another list is one more row.
 #pragma once
 
 #include <QString>
-
-#include <functional>
 
 namespace qdx {
 
@@ -19,19 +18,26 @@ struct PassListArgs {
     bool preview = false; // keep the document in the control (tests, preview)
 };
 
-// Layouts that take over the whole base list before anything is drawn.
-// Each gets the order, the order time and the printer and gives the result.
-struct PassListRoutes {
-    std::function<bool(const PassListArgs&)> layout2018;  // edition MORAV
-    std::function<bool(const PassListArgs&)> english;     // PrintKListENG "Y"
-};
-PassListRoutes& passListRoutes();
-void resetPassListRoutes();
-
 // frmTMSlip.Print_KList: the pass-station list of the kitchen departments
-// (codes beginning "K", and "AK"), series "KL". The kitchen form is unloaded
-// when it returns, on every path.
+// (codes beginning "K", and "AK"), series "KL". Edition MORAV gets the 2018
+// layout, PrintKListENG "Y" the English list, in its place. The kitchen form
+// is unloaded when it returns, on every path.
 bool Print_KList(const PassListArgs& args);
+
+// frmTMSlip.Print_KList_2018: the list of edition MORAV (the table name
+// large and red, remarks and add-ons on red rows, no amount total); hands
+// over to the English list when PrintKListENG is "Y". No printer check.
+bool Print_KList_2018(const PassListArgs& args);
+
+// frmTMSlip.Print_KListENG: the list with English captions, never with a
+// number or amounts. It sets the form's chkKListNoAmt to "Y", which stays
+// for every list while the form is loaded; it never unloads the form.
+bool Print_KListENG(const PassListArgs& args);
+
+// frmTMSlip.Print_KList_VQ: the list of edition VQ (title at 17 points,
+// "Arial" rows, no total, no log lines); hands over to the English list
+// when PrintKListENG is "Y". It never unloads the form.
+bool Print_KList_VQ(const PassListArgs& args);
 
 // frmTMSlip.Print_KList2: the second list, of the departments whose code
 // begins with `listKPType` (taken literally), series "KL2". The kitchen form

@@ -1,5 +1,6 @@
-// qdxcall registrations of the pass-station lists (frmTMSlip.Print_KList,
-// frmTMSlip.Print_KList2: each unloads the kitchen form when it returns) and
+// qdxcall registrations of the pass-station lists (frmTMSlip.Print_KList
+// and frmTMSlip.Print_KList2 unload the kitchen form when they return;
+// Print_KList_2018, Print_KListENG and Print_KList_VQ leave it loaded) and
 // of the kitchen form's small prints: PrintListItem, PrintKListRonVis,
 // PrintChgNote, TestPrint, TestPrintWin7 and Test_L90P35.
 #include "core/calls.h"
@@ -11,13 +12,26 @@
 
 namespace qdx {
 QDX_REGISTER_CALLS {
-    registerCall("frmTMSlip.Print_KList", "orderPID orderTime [printer]", [](CallArgs& a) -> CallResult {
-        PassListArgs args;
-        args.orderPID = a.str(0);
-        args.orderTime = a.str(1);
-        args.printer = a.str(2);
-        return Print_KList(args);
-    });
+    // The lists of one order and order time on one printer.
+    const struct {
+        const char* name;
+        const char* usage;
+        bool (*print)(const PassListArgs&);
+    } lists[] = {
+        {"frmTMSlip.Print_KList", "orderPID orderTime [printer]", Print_KList},
+        {"frmTMSlip.Print_KList_2018", "orderPID orderTime printer", Print_KList_2018},
+        {"frmTMSlip.Print_KListENG", "orderPID orderTime printer", Print_KListENG},
+        {"frmTMSlip.Print_KList_VQ", "orderPID orderTime [printer]", Print_KList_VQ},
+    };
+    for (const auto& l : lists) {
+        registerCall(l.name, l.usage, [print = l.print](CallArgs& a) -> CallResult {
+            PassListArgs args;
+            args.orderPID = a.str(0);
+            args.orderTime = a.str(1);
+            args.printer = a.str(2);
+            return print(args);
+        });
+    }
     registerCall("frmTMSlip.Print_KList2", "orderPID orderTime printer listKPType", [](CallArgs& a) -> CallResult {
         PassListArgs args;
         args.orderPID = a.str(0);

@@ -224,6 +224,14 @@ QStringList KitchenDbTest::dumpCells(const QString& dump) {
     return out;
 }
 
+QProcessEnvironment KitchenDbTest::qdxcallEnvironment() {
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
+    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    QProcessEnvironment env = home_.env();
+    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
+    return env;
+}
+
 QString KitchenDbTest::fileText(const QString& name) const {
     return qdx::fromCp950(readAll(home_.prog() + QLatin1Char('/') + name));
 }

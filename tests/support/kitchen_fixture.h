@@ -17,6 +17,7 @@
 
 #include "slips/kitchen/kitchen_port.h"
 
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -111,6 +112,11 @@ protected:
 
     // Text of the log file written as WriteLog(text, path) in the current folder.
     QString fileText(const QString& name) const;
+
+    // For a qdxcall run over this database: DAT/IDPARAM.INI naming it, the
+    // business day set, and the program folder's environment with the
+    // fixture's clock.
+    QProcessEnvironment qdxcallEnvironment();
 
     static constexpr const char* kTime = "2026-12-14 12:30:00";
     static constexpr const char* kDay = "20261214";

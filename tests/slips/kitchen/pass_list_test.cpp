@@ -14,19 +14,8 @@ using namespace qdxtest;
 
 namespace {
 
-class PassList : public KitchenDbTest {
+class PassList : public KitchenQueueTest {
 protected:
-    void SetUp() override {
-        KitchenDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
-        resetPassListRoutes();
-    }
-    void TearDown() override {
-        resetPassListRoutes();
-        KitchenDbTest::TearDown();
-    }
     PassListArgs args(const QString& time = QString::fromLatin1(kTime)) const {
         PassListArgs a;
         a.orderPID = QStringLiteral("A1-1");
@@ -56,7 +45,6 @@ protected:
         l.refKPType = dept;
         return l;
     }
-    QString printer_;
 };
 
 TEST_P(PassList, RowsOfAnOrder) {
@@ -214,26 +202,19 @@ TEST_P(PassList, PrinterChecksAndLayoutDispatch) {
     EXPECT_TRUE(printList2(noPrinter, false).isEmpty());
     EXPECT_EQ(MsgText, QStringLiteral("沒有安裝副菜口印表機:"));
 
-    QStringList taken;
-    passListRoutes().layout2018 = [&](const PassListArgs& a) {
-        taken << QStringLiteral("2018:") + a.printer;
-        return true;
-    };
-    passListRoutes().english = [&](const PassListArgs& a) {
-        taken << QStringLiteral("ENG:") + a.printer;
-        return true;
-    };
+    // The layouts that take over get the printer chosen here.
+    noPrinter.listKPType.clear();
     const struct {
         const char* custApp;
         const char* english;
-        const char* route;
-    } cases[] = {{"MORAV", "Y", "2018:"}, {"MORAV", "N", "2018:"}, {"", "Y", "ENG:"}};
+        const char* title;
+    } cases[] = {{"MORAV", "Y", "Table: A1-1"}, {"MORAV", "N", "(菜口單) "}, {"", "Y", "Table: A1-1"}};
     for (const auto& c : cases) {
-        taken.clear();
         CustApp = QString::fromLatin1(c.custApp);
         setParam(QStringLiteral("PrintKListENG"), QString::fromLatin1(c.english));
-        EXPECT_TRUE(printList(noPrinter.listKPType.isEmpty() ? noPrinter : args(), true).isEmpty()) << c.custApp;
-        EXPECT_EQ(taken, QStringList{QString::fromLatin1(c.route) + printer_}) << c.custApp << c.english;
+        const QString dump = printList(noPrinter);
+        EXPECT_EQ(dumpTexts(dump).value(0), QString::fromUtf8(c.title)) << c.custApp << c.english;
+        EXPECT_TRUE(dump.startsWith(QStringLiteral("document job=\"[菜口單][出單機_%1]").arg(printer_))) << c.custApp << c.english;
     }
 }
 

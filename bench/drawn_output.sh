@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Writes what the drawn road puts on paper, to compare a build before and
+# after a change to how it draws: the bench's 40-line slip as the program
+# sends it to a CUPS raw queue (caught on a local socket), the same slip by
+# PreviewSlip, and the sample document of fonts, a table and a barcode
+# (qdxtestfonts, built with the tests); for each the PDF, its text (pdftotext -layout), its
+# fonts (pdffonts) and its pages at 150 dpi (pdftoppm).
+# Usage: bench/drawn_output.sh BUILD_DIR OUT_DIR
+#        then: diff -r OUT_BEFORE OUT_AFTER -x '*.pdf'
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:?build dir}" && pwd)"
+out="${2:?output dir}"
+mkdir -p "$out"; out="$(cd "$out" && pwd)"
+bin="$build/bin"
+work=$(mktemp -d)
+queue="qdx-drawn-output-$$"
+cleanup() {
+  if lpstat -p "$queue" >/dev/null 2>&1; then cancel -a "$queue" >/dev/null 2>&1 || true; lpadmin -x "$queue" || true; fi
+  [ -n "${catcher:-}" ] && kill "$catcher" 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+export QDX_HOME="$work/prog" XDG_CONFIG_HOME="$work/config" QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen
+mkdir -p "$QDX_HOME" "$XDG_CONFIG_HOME" "$work/in"
+{
+  printf '<CENTER>\r\n<X2>\r\n'
+  for i in $(seq 1 38); do printf '%02d 牛肉麵 大碗 加辣      x1   %3d\r\n' "$i" $((i * 5 + 80)); done
+} | iconv -f UTF-8 -t BIG5 >"$work/slip.txt"
+
+pages() {   # name pdf
+  pdftotext -layout "$2" "$out/$1.txt"
+  pdffonts "$2" | awk 'NR>2 {print $1, $2, $3, $4}' >"$out/$1.fonts"
+  pdftoppm -r 150 -png "$2" "$out/$1"
+  cp "$2" "$out/$1.pdf"
+}
+
+"$bin/qdxcall" PreviewSlip "$work/slip.txt" "$work/preview" >/dev/null
+pages preview "$work/preview.pdf"
+"$bin/qdxtestfonts" own sample "$work/sample.pdf"
+pages sample "$work/sample.pdf"
+
+if lpstat -r 2>/dev/null | grep -q "is running"; then
+  port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
+  python3 - "$port" "$work/job.pdf" <<'PY' &
+import socket, sys
+s = socket.socket(); s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+s.bind(("127.0.0.1", int(sys.argv[1]))); s.listen(1)
+c, _ = s.accept()
+with open(sys.argv[2], "wb") as f:
+    while True:
+        b = c.recv(65536)
+        if not b: break
+        f.write(b)
+PY
+  catcher=$!
+  sleep 0.3
+  lpadmin -p "$queue" -E -v "socket://127.0.0.1:$port" -m raw
+  "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
+  cp "$work/slip.txt" "$work/in/slip.txt"
+  "$bin/qdxprintslip" "$work/in/slip.txt" "$queue"
+  for _ in $(seq 1 100); do kill -0 "$catcher" 2>/dev/null || break; sleep 0.1; done
+  wait "$catcher" 2>/dev/null || true; catcher=
+  pages road "$work/job.pdf"
+else
+  echo "road: skipped (no CUPS)" >&2
+fi
+ls "$out"
