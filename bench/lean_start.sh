@@ -34,9 +34,15 @@ printf '[PORTS]\r\nCOM1=%s\r\n' "$work/port.bin" >"$QDX_HOME/ports.ini"
   for i in $(seq 1 38); do printf '%02d 牛肉麵 大碗 加辣      x1   %3d\r\n' "$i" $((i * 5 + 80)); done
 } | iconv -f UTF-8 -t BIG5 >"$work/slip.txt"
 
-# One timed run: appends "wall_ms cpu_ms peak_kb" to FILE.
+# One timed run: appends "wall_ms cpu_ms peak_kb" to FILE (bench/run_timed,
+# to the microsecond; /usr/bin/time, to ten milliseconds, where it is not built).
+timer="$build/bench/run_timed"
 timed() {
   local file=$1; shift
+  if [ -x "$timer" ]; then
+    "$timer" "$file" "$(command -v "$1")" "${@:2}" || { echo "failed: $*" >&2; exit 1; }
+    return
+  fi
   /usr/bin/time -f '%e %U %S %M' -o "$work/t" "$@" >/dev/null 2>&1 || { echo "failed: $*" >&2; exit 1; }
   awk '{printf "%.1f %.1f %d\n", $1*1000, ($2+$3)*1000, $4}' "$work/t" >>"$file"
 }
@@ -48,8 +54,8 @@ medians() {
 report() {   # name file floor-name floor-file
   read -r w1 c1 m1 <<<"$(medians "$2")"
   read -r w2 c2 m2 <<<"$(medians "$4")"
-  printf '%-28s wall %7.1f ms  cpu %7.1f ms  peak %6d KB\n' "$1" "$w1" "$c1" "$m1"
-  printf '%-28s wall %7.1f ms  cpu %7.1f ms  peak %6d KB\n' "$3" "$w2" "$c2" "$m2"
+  printf '%-28s wall %7.2f ms  cpu %7.2f ms  peak %6d KB\n' "$1" "$w1" "$c1" "$m1"
+  printf '%-28s wall %7.2f ms  cpu %7.2f ms  peak %6d KB\n' "$3" "$w2" "$c2" "$m2"
   awk -v a="$w1" -v b="$w2" -v c="$c1" -v d="$c2" 'BEGIN{printf "%-28s wall %.2fx  cpu %.2fx\n\n", "ratio", a/(b>0?b:1), c/(d>0?d:1)}'
 }
 

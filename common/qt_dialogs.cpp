@@ -11,7 +11,6 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -40,57 +39,6 @@ QFont buttonFont() {
     f.setBold(true);
     return f;
 }
-
-class QtUiHost : public UiHost {
-public:
-    int messageBox(const QString& text, int style, const QString& caption) override {
-        ensureApplication();
-        QMessageBox box(ownerWindow());
-        box.setWindowTitle(caption);
-        // Box texts are shown as they are: a text that looks like markup is
-        // not rendered.
-        box.setTextFormat(Qt::PlainText);
-        box.setText(text);
-        switch (style & 0x70) {
-        case vbCritical: box.setIcon(QMessageBox::Critical); break;
-        case vbQuestion: box.setIcon(QMessageBox::Question); break;
-        case vbExclamation: box.setIcon(QMessageBox::Warning); break;
-        case vbInformation: box.setIcon(QMessageBox::Information); break;
-        default: break;
-        }
-        struct B { QMessageBox::StandardButton qt; int answer; };
-        QList<B> buttons;
-        switch (style & 7) {
-        case vbOKCancel: buttons = {{QMessageBox::Ok, vbOK}, {QMessageBox::Cancel, vbCancel}}; break;
-        case vbAbortRetryIgnore:
-            buttons = {{QMessageBox::Abort, vbAbort}, {QMessageBox::Retry, vbRetry}, {QMessageBox::Ignore, vbIgnore}};
-            break;
-        case vbYesNoCancel:
-            buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}, {QMessageBox::Cancel, vbCancel}};
-            break;
-        case vbYesNo: buttons = {{QMessageBox::Yes, vbYes}, {QMessageBox::No, vbNo}}; break;
-        case vbRetryCancel: buttons = {{QMessageBox::Retry, vbRetry}, {QMessageBox::Cancel, vbCancel}}; break;
-        default: buttons = {{QMessageBox::Ok, vbOK}}; break;
-        }
-        for (const B& b : buttons) box.addButton(b.qt);
-        const int def = (style >> 8) & 3;
-        if (def < buttons.size()) box.setDefaultButton(buttons[def].qt);
-        const auto pressed = static_cast<QMessageBox::StandardButton>(box.exec());
-        for (const B& b : buttons)
-            if (b.qt == pressed) return b.answer;
-        // Closed by the window's box: the cautious answer.
-        return buttons.size() == 1 ? vbOK : buttons.last().answer;
-    }
-    void beep() override { QApplication::beep(); }
-    void setDefaultCursor() override {
-        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
-    }
-    void setBusyCursor() override { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    void doEvents() override {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-    }
-    bool hasDisplay() const override { return true; }
-};
 
 class QtDialogs : public DialogHost {
 public:
@@ -142,15 +90,6 @@ public:
 };
 
 } // namespace
-
-std::unique_ptr<UiHost> makeQtUiHost() { return std::make_unique<QtUiHost>(); }
-
-} // namespace qdx
-
-// Entry for the core's run-time load of the message boxes.
-extern "C" qdx::UiHost* qdxMakeQtUiHost() { return qdx::makeQtUiHost().release(); }
-
-namespace qdx {
 
 std::unique_ptr<DialogHost> makeQtDialogHost() { return std::make_unique<QtDialogs>(); }
 

@@ -1,6 +1,6 @@
-// The Qt windows of the small dialogs and the Qt message boxes: installed by
-// default when a display exists; tests install them by hand to drive the
-// windows on the offscreen platform.
+// The Qt windows of the small dialogs: installed by default when a display
+// exists; tests install them by hand to drive the windows on the offscreen
+// platform. The message boxes are in platform/qt_message_box.h.
 #pragma once
 
 #include "common/dialog_host.h"

@@ -4,6 +4,7 @@
 #include "core/val.h"
 
 #include <limits>
+#include <mutex>
 
 namespace qdx {
 
@@ -40,8 +41,42 @@ QByteArray CallArgs::bytes(qsizetype i) const {
 
 void CallArgs::setRef(const QString& name, const QByteArray& bytes) { setRef(name, hexPairs(bytes)); }
 
+namespace {
+
+// Registration functions queued by loaded libraries and not yet run, in
+// load order. Plain pointers, set before any constructor runs, so a library
+// may queue from its static initialisers whatever the order of start-up.
+constinit CallRegistration* queuedHead = nullptr;
+constinit CallRegistration** queuedTail = &queuedHead;
+constinit bool registering = false;
+// Loading ran the registrations one library at a time; the queue keeps
+// that: a library loading on one thread and a first lookup on another never
+// see it half done. Recursive, as a registration may read the registry.
+constinit std::recursive_mutex queueLock;
+
+} // namespace
+
+CallRegistration::CallRegistration(void (*run)()) : run_(run) {
+    std::lock_guard hold(queueLock);
+    *queuedTail = this;
+    queuedTail = &next_;
+}
+
 std::map<QString, CallEntry>& callRegistry() {
     static std::map<QString, CallEntry> registry;
+    std::lock_guard hold(queueLock);
+    // A registration function may itself read the registry (to chain onto a
+    // procedure registered before it): it sees what is registered so far,
+    // as when every registration ran at load.
+    if (!registering && queuedHead) {
+        registering = true;
+        struct Done { ~Done() { registering = false; } } done;
+        while (CallRegistration* next = queuedHead) {
+            queuedHead = next->next_;
+            if (!queuedHead) queuedTail = &queuedHead;
+            next->run_();
+        }
+    }
     return registry;
 }
 

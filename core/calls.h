@@ -1,7 +1,10 @@
 // The registry behind qdxcall: every public procedure of the library can be
 // run by name with text arguments. Each module registers its own procedures
-// in a file of its own with QDX_REGISTER_CALLS; the registrations run when the
-// library is loaded.
+// in a file of its own with QDX_REGISTER_CALLS. Loading a library only queues
+// its registration functions (a pointer each); they run, in load order, the
+// first time the registry is read (a lookup, a list, a new registration), so
+// a program that never looks a procedure up, such as the slip printer, pays
+// nothing for them.
 #pragma once
 
 #include "core/cp950.h"
@@ -55,12 +58,28 @@ struct CallEntry {
     QString usage;   // argument names, for qdxcall --list
 };
 
+// The procedures by name; runs the registrations queued so far first.
 std::map<QString, CallEntry>& callRegistry();
 void registerCall(const QString& name, const QString& usage, CallFn fn);
 const CallEntry* findCall(const QString& name);
 
 // Text of a result as qdxcall prints it.
 QString formatCallResult(const CallResult& r);
+
+// One module's registration function, queued as its library loads. Kept
+// in static storage of the registering library; our libraries are never
+// unloaded, so a queued function stays valid.
+class CallRegistration {
+public:
+    explicit CallRegistration(void (*run)());
+    CallRegistration(const CallRegistration&) = delete;
+    CallRegistration& operator=(const CallRegistration&) = delete;
+
+private:
+    friend std::map<QString, CallEntry>& callRegistry();
+    void (*run_)();
+    CallRegistration* next_ = nullptr;
+};
 
 // Result helpers for registrations.
 inline CallResult bytesResult(const Cp950Bytes& b) { return CallBytes{b.raw()}; }
@@ -75,8 +94,9 @@ inline CallResult bytesResult(const QByteArray& b) { return CallBytes{b}; }
 //       qdx::registerCall("GetFileName", "path", [](qdx::CallArgs& a) -> qdx::CallResult {
 //           return qdx::GetFileName(a.str(0)); });
 //   }
+// The body runs when the registry is first read, not when the library loads.
 #define QDX_REGISTER_CALLS                                                              \
     static void QDX_CALLS_CONCAT(qdxRegisterCalls_, __LINE__)();                        \
-    static const bool QDX_CALLS_CONCAT(qdxCallsRegistered_, __LINE__) =                 \
-        (QDX_CALLS_CONCAT(qdxRegisterCalls_, __LINE__)(), true);                        \
+    static ::qdx::CallRegistration QDX_CALLS_CONCAT(qdxCallsQueued_, __LINE__)(         \
+        &QDX_CALLS_CONCAT(qdxRegisterCalls_, __LINE__));                                \
     static void QDX_CALLS_CONCAT(qdxRegisterCalls_, __LINE__)()

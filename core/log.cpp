@@ -9,6 +9,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -30,6 +31,19 @@ QString recordBody(const QString& procedure, const RunError& err) {
            QStringLiteral("執行錯誤, 代碼: ") + number + kCrLf +
            QStringLiteral("訊息: ") + kCrLf +
            QStringLiteral("     ") + err.description + kCrLf + kCrLf;
+}
+
+// A log line's time, "yyyy-MM-dd HH:mm:ss", printed by hand: every slip
+// writes log lines, and Qt's date formatting would bring the locale and
+// calendar machinery into a road that uses neither.
+QString logTime(const QDateTime& at) {
+    if (!at.isValid()) return QString();
+    const QDate d = at.date();
+    const QTime t = at.time();
+    char text[48];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
+                  t.second());
+    return QString::fromLatin1(text);
 }
 
 QString recordTimeLine(const QDateTime& at) {
@@ -93,7 +107,7 @@ QString escapeControls(const QString& text) {
 
 void WriteLog(const QString& text, const QString& path) {
     const QString target = path.isEmpty() ? LogFilePath : path;
-    const QString line = Now().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss => ")) + text + kCrLf;
+    const QString line = logTime(Now()) + QStringLiteral(" => ") + text + kCrLf;
     const int e = target.isEmpty() ? ENOENT : appendToFile(target, toCp950(line).raw());
     if (e != 0) LogError(QStringLiteral("WriteLog"), errnoError(e, target).error());
 }

@@ -5,6 +5,11 @@
 #include <dlfcn.h>
 
 namespace qdx {
+namespace {
+bool loadedAny = false;
+} // namespace
+
+bool anyOwnLibraryLoaded() { return loadedAny; }
 
 QString ownLibraryFolder() {
     Dl_info info {};
@@ -23,6 +28,7 @@ void* loadOwnLibrary(const QString& file, QString* why) {
     // Global, so that a part loaded later finds what this one defines; now,
     // so that a missing symbol shows here and not in the middle of a slip.
     void* handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);
+    if (handle) loadedAny = true;
     if (!handle && why) *why = QString::fromLocal8Bit(::dlerror());
     return handle;
 }

@@ -18,6 +18,9 @@ QString ownLibraryFolder();
 // reason in *why when it cannot be loaded.
 void* loadOwnLibrary(const QString& file, QString* why = nullptr);
 
+// True once any part has been loaded (the core no longer runs alone).
+bool anyOwnLibraryLoaded();
+
 // The address of SYMBOL in the part FILE, loading it when needed; nullptr and
 // the reason in *why when either is missing.
 void* ownSymbol(const QString& file, const char* symbol, QString* why = nullptr);

@@ -66,12 +66,12 @@ bool isHeadless() {
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// The Qt message boxes live with the windows library, loaded only when a
-// display is there to show them: the serial road never maps Qt Gui unless it
-// has something to show.
+// The Qt message boxes live in a small windows library (Qt Widgets only),
+// loaded when a display is there to show them: the serial road never maps
+// Qt Gui unless it has something to show, and never the database.
 std::unique_ptr<UiHost> loadQtUiHost() {
     QString why;
-    if (auto host = makeFromOwnLibrary<UiHost>(QStringLiteral(QDX_DIALOGS_LIBRARY), "qdxMakeQtUiHost", &why))
+    if (auto host = makeFromOwnLibrary<UiHost>(QStringLiteral(QDX_MESSAGE_BOX_LIBRARY), "qdxMakeQtUiHost", &why))
         return host;
     const QByteArray line = ("QDXPrintSlip: no windows (" + why + QStringLiteral(")")).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);

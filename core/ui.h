@@ -49,7 +49,7 @@ bool isHeadless();
 UiHost& ui();
 void setUiHost(std::unique_ptr<UiHost> host);
 // The host of message boxes without a display, and the Qt one (QMessageBox,
-// defined with the Qt dialogs); ui() starts with the one that fits.
+// platform/qt_message_box.cpp); ui() starts with the one that fits.
 std::unique_ptr<UiHost> makeHeadlessUiHost();
 std::unique_ptr<UiHost> makeQtUiHost();
 

@@ -5,7 +5,6 @@
 #include "platform/settings_store.h"
 
 #include <QFile>
-#include <QRegularExpression>
 #include <QUrl>
 
 #include <cerrno>
@@ -81,12 +80,20 @@ std::optional<PortTarget> parseTarget(const QString& value, QString* error) {
 
 } // namespace
 
+// COM1..COM999 or LPT1..LPT9 in any case, with an optional ":" (and, as
+// ever, one final line feed). Read by hand: every serial slip passes here,
+// and a regular expression would cost the slip its compilation.
 std::optional<QString> normalisePortName(const QString& word) {
-    static const QRegularExpression re(QStringLiteral("^(COM([1-9][0-9]{0,2})|LPT([1-9])):?$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const auto m = re.match(word);
-    if (!m.hasMatch()) return std::nullopt;
-    return m.captured(1).toUpper();
+    QStringView w(word);
+    if (w.endsWith(u'\n')) w.chop(1);
+    if (w.endsWith(u':')) w.chop(1);
+    const bool com = w.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
+    if (!com && !w.startsWith(QLatin1String("LPT"), Qt::CaseInsensitive)) return std::nullopt;
+    const QStringView digits = w.mid(3);
+    if (digits.isEmpty() || digits.size() > (com ? 3 : 1) || digits.front() == u'0') return std::nullopt;
+    for (QChar c : digits)
+        if (c < u'0' || c > u'9') return std::nullopt;
+    return (com ? QStringLiteral("COM") : QStringLiteral("LPT")) + digits.toString();
 }
 
 std::optional<PortTarget> resolvePort(const QString& word, QString* error) {

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
 
 #include <cerrno>
@@ -424,11 +425,15 @@ QString settingsFolder() {
 }
 
 QString settingsFilePath(const QString& application) {
-    const QString exact = settingsFolder() + QLatin1Char('/') + application + QStringLiteral(".ini");
-    if (QFile::exists(exact) || !isValidApplicationName(application)) return exact;
-    const QStringList files = QDir(settingsFolder()).entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name);
+    const QString folder = settingsFolder();
+    const QString exact = folder + QLatin1Char('/') + application + QStringLiteral(".ini");
+    if (QFile::exists(exact) || !isValidApplicationName(application) || !QFileInfo(folder).isDir()) return exact;
+    // The .ini names picked by hand: a name filter would compile a regular
+    // expression on the slip's road whenever a settings file is missing.
+    QStringList files = QDir(folder).entryList(QDir::Files, QDir::Name);
+    files.removeIf([](const QString& n) { return !n.endsWith(QLatin1String(".ini")); });
     const QString found = matching(files, application + QStringLiteral(".ini"));
-    return settingsFolder() + QLatin1Char('/') + found;
+    return folder + QLatin1Char('/') + found;
 }
 
 QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& def) {

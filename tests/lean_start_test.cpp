@@ -147,9 +147,47 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     // headless line that returns at once.
     QThread::msleep(300);
     const bool stillWaiting = p.state() == QProcess::Running;
+    // The box needs Qt Widgets only: neither the database nor CUPS comes in
+    // with it.
+    const QByteArray mapped = readAll(maps);
     p.kill();
     p.waitForFinished();
     EXPECT_TRUE(boxUp) << p.readAllStandardError().constData();
     EXPECT_TRUE(stillWaiting);
     EXPECT_TRUE(QFile::exists(slip));
+    for (const char* lib : {"libQt6Sql", "_sql", "libcups", "libQt6PrintSupport"})
+        EXPECT_FALSE(mapped.contains(lib)) << lib << " mapped with the box:\n" << mapped.constData();
+}
+
+TEST(LeanStart, RegistrationsRunWhenTheRegistryIsFirstRead) {
+    // Queued as a library would queue them, then read: nothing runs before
+    // the first read, the queue runs in order, and a registration that reads
+    // the registry sees the ones before it (and chains onto them).
+    static QStringList ran;
+    static qdx::CallRegistration first([] {
+        ran.append(QStringLiteral("first"));
+        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(),
+                          [](qdx::CallArgs&) -> qdx::CallResult { return QStringLiteral("first"); });
+    });
+    static qdx::CallRegistration second([] {
+        ran.append(QStringLiteral("second"));
+        const qdx::CallEntry* prior = qdx::findCall(QStringLiteral("LeanStart.Chained"));
+        const qdx::CallFn before = prior ? prior->fn : qdx::CallFn();
+        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(), [before](qdx::CallArgs& a) -> qdx::CallResult {
+            return QStringLiteral("second after ") + (before ? qdx::formatCallResult(before(a)) : QStringLiteral("nothing"));
+        });
+    });
+    EXPECT_EQ(ran, QStringList());
+    const qdx::CallEntry* e = qdx::findCall(QStringLiteral("LeanStart.Chained"));
+    ASSERT_NE(e, nullptr);
+    qdx::CallArgs none({});
+    EXPECT_EQ(qdx::formatCallResult(e->fn(none)), QStringLiteral("second after first"));
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+
+    // Queued after the first read: runs at the next one, once.
+    static qdx::CallRegistration late([] { ran.append(QStringLiteral("late")); });
+    qdx::callRegistry();
+    qdx::callRegistry();
+    EXPECT_EQ(ran.size(), 3);
+    EXPECT_EQ(ran.last(), QStringLiteral("late"));
 }

@@ -24,6 +24,8 @@ TEST(PortNames, WhatCountsAsAPort) {
     struct Row { const char* word; const char* name; } rows[] = {
         {"COM1", "COM1"}, {"com1", "COM1"}, {"COM1:", "COM1"}, {"COM999", "COM999"}, {"LPT9", "LPT9"},
         {"COM0", nullptr}, {"COM1000", nullptr}, {"LPT10", nullptr}, {"COM01", nullptr}, {"PK", nullptr}, {"", nullptr},
+        {"cOm12:", "COM12"}, {"LPT0", nullptr}, {"COM", nullptr}, {"COM1::", nullptr}, {"COM1 ", nullptr},
+        {"COMX", nullptr}, {"COM1a", nullptr}, {"LPT1:x", nullptr}, {":COM1", nullptr}, {"COM1\n", "COM1"},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.word);
