@@ -4,6 +4,7 @@
 //
 // `escpos_check_bench --checks N` only builds N checks of the 39-column
 // layout from one read check and leaves, for escpos_check_callgrind.sh.
+#include "bench_check.h"
 #include "bench_db.h"
 
 #include "common/format_settings.h"
@@ -20,18 +21,12 @@
 
 namespace qdxbench {
 
-const QString kCheckNo = QStringLiteral("231201-0012");
-
 void fillCheck(int lines) {
-    qdx::AmtFmt = QStringLiteral("#,##0");
-    qdx::CurOPDate = QStringLiteral("2023/12/01");
+    setCheckSettings();
     qdx::CurPOSID = QStringLiteral("WS01");
     qdx::CorpName = QStringLiteral("好吃公司");
-    qdx::SlipRemark = QStringLiteral("謝謝光臨");
     qdx::DbConnection& c = *qdx::DBConn;
-    c.execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, CheckDate, BillTime, OrderAmt, Service, CheckAmt, CustTotal, ServID, UserID)"
-                             " VALUES (?, ?, '14:05', ?, 30, ?, 2, 'S01', 'U01')"),
-              {kCheckNo, QDate(2023, 12, 1), 150 * lines, 150 * lines + 30});
+    addCheckRow(c, lines);
     QList<QVariantList> rows;
     for (int i = 0; i < lines; ++i) {
         const bool free = i % 10 == 9;

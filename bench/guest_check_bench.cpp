@@ -10,6 +10,8 @@
 #include "slips/checks/check_80mm.h"
 #include "slips/checks/check_content.h"
 #include "support/schema_db.h"
+#include "bench_check.h"
+#include "bench_db.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,49 +20,36 @@
 
 namespace {
 
-const QString kCheckNo = QStringLiteral("231201-0012");
+using qdxbench::kCheckNo;
 
-struct Db {
-    QTemporaryDir logs;
-    qdxtest::TestDatabase db;
-    bool ok = false;
-
-    Db(bool pg, int lines) : db(pg ? QStringLiteral("PostgreSQL") : QStringLiteral("SQLite")) {
-        qdx::LogFilePath = logs.filePath(QStringLiteral("bench.log"));
-        qdx::ErrFilePath = logs.filePath(QStringLiteral("bench.err"));
-        ok = qdxtest::openWithSchema(db);
-        if (!ok) return;
-        qdx::AmtFmt = QStringLiteral("#,##0");
-        qdx::CurOPDate = QStringLiteral("2023/12/01");
-        qdx::SlipRemark = QStringLiteral("謝謝光臨");
-        qdx::DbConnection& c = *qdx::DBConn;
-        c.execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, CheckDate, BillTime, OrderAmt, Service, CheckAmt, CustTotal, ServID, UserID)"
-                                 " VALUES (?, ?, '14:05', ?, 30, ?, 2, 'S01', 'U01')"),
-                  {kCheckNo, QDate(2023, 12, 1), 150 * lines, 150 * lines + 30});
-        QList<QVariantList> rows;
-        for (int i = 0; i < lines; ++i) {
-            // Five orders, a few set parts and add-ons, every tenth line free.
-            const bool free = i % 10 == 9;
-            rows.append({QStringLiteral("A12-%1").arg(3 + i / 20), QStringLiteral("12:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')), i + 1,
-                         QStringLiteral("牛肉麵%1").arg(i % 7), i % 4 == 1 ? QStringLiteral("S2") : i % 4 == 2 ? QStringLiteral("A1") : QString(),
-                         150, 1, free ? 0 : 150, kCheckNo, QStringLiteral("K1")});
-        }
-        c.insertRows(QStringLiteral("ORDERI"),
-                     {QStringLiteral("OrderPID"), QStringLiteral("OrderTime"), QStringLiteral("ListNo"), QStringLiteral("ItemName"),
-                      QStringLiteral("ItemType"), QStringLiteral("Price"), QStringLiteral("Qty"), QStringLiteral("Amt"),
-                      QStringLiteral("RefCheckNo"), QStringLiteral("RefKPType")},
-                     rows);
+// `lines` lines of five orders, a few set parts and add-ons, every tenth
+// line free.
+void fill(int lines) {
+    qdxbench::setCheckSettings();
+    qdx::DbConnection& c = *qdx::DBConn;
+    qdxbench::addCheckRow(c, lines);
+    QList<QVariantList> rows;
+    for (int i = 0; i < lines; ++i) {
+        const bool free = i % 10 == 9;
+        rows.append({QStringLiteral("A12-%1").arg(3 + i / 20), QStringLiteral("12:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')), i + 1,
+                     QStringLiteral("牛肉麵%1").arg(i % 7), i % 4 == 1 ? QStringLiteral("S2") : i % 4 == 2 ? QStringLiteral("A1") : QString(),
+                     150, 1, free ? 0 : 150, kCheckNo, QStringLiteral("K1")});
     }
-    ~Db() { qdx::DBConn.reset(); }
-};
+    c.insertRows(QStringLiteral("ORDERI"),
+                 {QStringLiteral("OrderPID"), QStringLiteral("OrderTime"), QStringLiteral("ListNo"), QStringLiteral("ItemName"),
+                  QStringLiteral("ItemType"), QStringLiteral("Price"), QStringLiteral("Qty"), QStringLiteral("Amt"),
+                  QStringLiteral("RefCheckNo"), QStringLiteral("RefKPType")},
+                 rows);
+}
 
 void run(benchmark::State& state, bool draw) {
     const bool pg = state.range(0) != 0;
     const int lines = static_cast<int>(state.range(1));
     qdx::PrintCheckSort = state.range(2) ? QStringLiteral("Y") : QStringLiteral("N");
     if (pg && !qdxtest::postgresConfigured()) return state.SkipWithError("QDX_TEST_PG_* not set");
-    Db db(pg, lines);
+    qdxbench::BenchDb db(pg);
     if (!db.ok) return state.SkipWithError("database not available");
+    fill(lines);
     qdx::OrderPrintForm form{QString()};
     form.view().setPreview(true);
     for (auto _ : state) {

@@ -5,6 +5,7 @@
 
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "slips/kitchen/kitchen_port.h"
 #include "support/capture_printer.h"
 #include "support/schema_db.h"
 #include "bench_db.h"
@@ -57,6 +58,21 @@ inline void addThirtyLineRound(qdx::DbConnection& c, const QString& dishName, bo
                   {i, name, addOn ? QStringLiteral("A1") : QString(), i == 7 ? -1 : 1, i == 7 ? -100 : 100,
                    i % 5 == 0 ? QStringLiteral("少辣") : QString()});
     }
+}
+
+// The kitchen-port print of the round on port K1 through the bench's queue,
+// list included; `printItem` "Y" adds a strip per line, `preview` keeps the
+// documents in the control.
+inline qdx::KitchenPortArgs roundPrintArgs(const KitchenBench& bench, const QString& printItem, bool preview) {
+    qdx::KitchenPortArgs a;
+    a.orderPID = QStringLiteral("A1-1");
+    a.orderTime = QStringLiteral("2026-12-14 12:30:00");
+    a.kport = QStringLiteral("K1");
+    a.printer = bench.queue.name();
+    a.printList = QStringLiteral("Y");
+    a.printItem = printItem;
+    a.preview = preview;
+    return a;
 }
 
 } // namespace qdxbench

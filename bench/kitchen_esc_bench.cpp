@@ -21,13 +21,7 @@ void BM_KitchenEscListAnd30Strips(benchmark::State& state) {
     const auto bench = openKitchenBench(state, false, QStringLiteral("qdx-ebench-"));
     if (!bench) return;
     addThirtyLineRound(*DBConn, QStringLiteral("招牌紅燒牛肉麵加大份量%1"), false);
-    KitchenPortArgs a;
-    a.orderPID = QStringLiteral("A1-1");
-    a.orderTime = QStringLiteral("2026-12-14 12:30:00");
-    a.kport = QStringLiteral("K1");
-    a.printer = bench->queue.name();
-    a.printList = QStringLiteral("Y");
-    a.printItem = QStringLiteral("Y");
+    const KitchenPortArgs a = roundPrintArgs(*bench, QStringLiteral("Y"), false);
     unloadKitchenSlipForm();
     // Every document is built and ended; none goes to the spooler.
     qint64 bytes = 0, jobs = 0;

@@ -25,14 +25,7 @@ void buildLists(benchmark::State& state, bool postgres) {
     if (!bench) return;
     addThirtyLineRound(*DBConn, QStringLiteral("菜色%1"), true);
     KPFontSize = 14;
-    KitchenPortArgs a;
-    a.orderPID = QStringLiteral("A1-1");
-    a.orderTime = QStringLiteral("2026-12-14 12:30:00");
-    a.kport = QStringLiteral("K1");
-    a.printer = bench->queue.name();
-    a.printList = QStringLiteral("Y");
-    a.printItem = QStringLiteral("N");
-    a.preview = true;
+    const KitchenPortArgs a = roundPrintArgs(*bench, QStringLiteral("N"), true);
     unloadKitchenSlipForm();
     qint64 last = 0;
     for (auto _ : state) {

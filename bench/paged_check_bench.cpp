@@ -3,6 +3,7 @@
 // then written as a PDF file. SQLite; PostgreSQL too when QDX_TEST_PG_* is
 // set. The printer check needs an installed printer: a CUPS queue served by
 // the capture printer (nothing is printed).
+#include "bench_check.h"
 #include "bench_db.h"
 
 #include "common/globals.h"
@@ -19,13 +20,11 @@
 
 namespace {
 
-const QString kCheckNo = QStringLiteral("231201-0012");
+using qdxbench::kCheckNo;
 
 void fill(qdx::DbConnection& c, int lines) {
     const QDateTime orderDate(QDate(2023, 12, 1), QTime(12, 0));
-    c.execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, CheckDate, BillTime, OrderAmt, Service, CheckAmt, CustTotal, ServID, UserID)"
-                             " VALUES (?, ?, '14:05', ?, 30, ?, 2, 'S01', 'U01')"),
-              {kCheckNo, QDate(2023, 12, 1), 150 * lines, 150 * lines + 30});
+    qdxbench::addCheckRow(c, lines);
     c.execute(QStringLiteral("INSERT INTO ORDERH (OrderPID, OrderDate, CheckNo, CustTotal) VALUES ('A12-3', ?, ?, 2)"), {orderDate, kCheckNo});
     QList<QVariantList> rows;
     for (int i = 0; i < lines; ++i)

@@ -2,6 +2,7 @@
 // per layout: port test, open, the check read and written piece by piece,
 // close. The 500 ms wait after ESC @ is left out through the Delay seam.
 // SQLite.
+#include "bench_check.h"
 #include "bench_db.h"
 
 #include "common/globals.h"
@@ -20,17 +21,11 @@
 namespace qdxbench {
 namespace {
 
-const QString kCheckNo = QStringLiteral("231201-0012");
-
 void fillPortCheck(int lines) {
-    qdx::AmtFmt = QStringLiteral("#,##0");
-    qdx::CurOPDate = QStringLiteral("2023/12/01");
-    qdx::SlipRemark = QStringLiteral("謝謝光臨");
+    setCheckSettings();
     qdx::PrintCheckSort = QStringLiteral("N");
     qdx::DbConnection& c = *qdx::DBConn;
-    c.execute(QStringLiteral("INSERT INTO OCHECK (CheckNo, CheckDate, BillTime, OrderAmt, Service, CheckAmt, CustTotal, ServID, UserID)"
-                             " VALUES (?, ?, '14:05', ?, 30, ?, 2, 'S01', 'U01')"),
-              {kCheckNo, QDate(2023, 12, 1), 150 * lines, 150 * lines + 30});
+    addCheckRow(c, lines);
     QList<QVariantList> rows;
     for (int i = 0; i < lines; ++i)
         rows.append({QStringLiteral("A12-3"), QStringLiteral("A12"), QStringLiteral("3"), QStringLiteral("12:%1:00").arg(i % 60, 2, 10, QLatin1Char('0')),

@@ -9,6 +9,7 @@
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/dialect.h"
+#include "data/qdx6_settings.h"
 
 namespace qdx {
 
@@ -143,6 +144,15 @@ bool getXXNo(const QString& noCode, const QString& noBy, qint64& number, QString
         text = rs.text(QStringLiteral("pnonextstr"));
         return true;
     }, false);
+}
+
+qint64 nextOrderSlipNumber() {
+    qint64 number = 0;
+    QString text;
+    if (getXXNo(QStringLiteral("O"), OPDateNoBy, number, text)) return number;
+    MsgText = QStringLiteral("點單自動跳號錯誤:") + OPDateNoBy;
+    WriteAPLog(programId(), QStringLiteral("GetNextXXNo"), MsgText);
+    return 0;
 }
 
 } // namespace qdx

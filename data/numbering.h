@@ -18,6 +18,10 @@ namespace qdx {
 // False (number and text unchanged) after a log line or application-log row
 // when no number could be drawn.
 bool getXXNo(const QString& noCode, const QString& noBy, qint64& number, QString& text);
+// The next order-slip number of the business day (series "O" of
+// OPDateNoBy); 0 when none could be drawn, the failure ("點單自動跳號錯誤:"
+// and the day) left in MsgText and written to the application log.
+qint64 nextOrderSlipNumber();
 // The server procedure road (SQL Server).
 bool getNoNext(const QString& noCode, const QString& noBy, QString& text, qint64* number = nullptr);
 // The table road: a number from xxNO; a new series starts at 1.

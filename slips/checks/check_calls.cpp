@@ -4,32 +4,16 @@
 #include "common/globals.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "slips/checks/check_call_settings.h"
 #include "slips/checks/check_content.h"
 #include "slips/checks/check_entry.h"
 
 namespace qdx {
-namespace {
-
-// Only a true value previews: "True", "-1" or "1" (a text such as "Y" does not).
-bool trueValue(const QString& arg) {
-    const QString t = arg.trimmed();
-    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("-1") || t == QLatin1String("1");
-}
-
-// A check needs the shared connection and the loaded settings; a script
-// that loaded them itself (qdxcall -) keeps what it loaded.
-void ensureCheckSettings() {
-    if (IniFilePath.isEmpty()) InitGlobal();
-    EnsureDBConn();
-    if (CurOPDate.isEmpty()) InitQDX6();
-}
-
-} // namespace
 
 QDX_REGISTER_CALLS {
     const CallFn printCheck = [](CallArgs& a) -> CallResult {
-        ensureCheckSettings();
-        return PrintCheckS1(a.str(0), a.str(1), trueValue(a.str(2)), a.str(3), a.str(4));
+        ensureCheckCallSettings();
+        return PrintCheckS1(a.str(0), a.str(1), previewArg(a.str(2)), a.str(3), a.str(4));
     };
     registerCall("frmTM88II.PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", printCheck);
     registerCall("PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", printCheck);
@@ -47,7 +31,7 @@ QDX_REGISTER_CALLS {
         throw QdxError(ErrInvalidArgument, QStringLiteral("frmTM88II has no value ") + a.str(0));
     });
     registerCall("ReadGuestCheck", "checkNo [layout]", [](CallArgs& a) -> CallResult {
-        ensureCheckSettings();
+        ensureCheckCallSettings();
         return guestCheckText(readGuestCheck(a.str(0), checkLayout(a.str(1, QStringLiteral("S1")))));
     });
 }

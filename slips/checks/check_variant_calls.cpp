@@ -4,6 +4,7 @@
 #include "core/calls.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "slips/checks/check_call_settings.h"
 #include "slips/checks/check_variant_entries.h"
 #include "slips/checks/paged_check.h"
 #include "slips/kitchen/kitchen_form.h"
@@ -12,25 +13,13 @@
 namespace qdx {
 namespace {
 
-// Only a true value previews: "True", "-1" or "1".
-bool isTrue(const QString& arg) {
-    const QString t = arg.trimmed();
-    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("-1") || t == QLatin1String("1");
-}
-
-void ensureSettings() {
-    if (IniFilePath.isEmpty()) InitGlobal();
-    EnsureDBConn();
-    if (CurOPDate.isEmpty()) InitQDX6();
-}
-
 using Variant = bool (*)(OrderPrintForm&, const QString&, const QString&, bool, const QString&, const QString&);
 
 // Under its own name and with its form's name in front.
 void registerVariant(const char* name, Variant fn) {
     const CallFn call = [fn](CallArgs& a) -> CallResult {
-        ensureSettings();
-        return fn(defaultOrderPrintForm(), a.str(0), a.str(1), isTrue(a.str(2)), a.str(3), a.str(4));
+        ensureCheckCallSettings();
+        return fn(defaultOrderPrintForm(), a.str(0), a.str(1), previewArg(a.str(2)), a.str(3), a.str(4));
     };
     registerCall(QLatin1String(name), QStringLiteral("printer checkNo preview [changeMsg] [rePrintFlag]"), call);
     registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), QStringLiteral("printer checkNo preview [changeMsg] [rePrintFlag]"), call);
@@ -43,19 +32,19 @@ QDX_REGISTER_CALLS {
     registerVariant("PrintCheckS1INV", &PrintCheckS1INV);
     registerVariant("PrintCheckS1INV_S", &PrintCheckS1INV_S);
     const CallFn noPreview = [](CallArgs& a) -> CallResult {
-        ensureSettings();
+        ensureCheckCallSettings();
         return PrintCheckS1_NF(defaultOrderPrintForm(), a.str(0), a.str(1), a.str(2), a.str(3));
     };
     registerCall("PrintCheckS1_NF", "printer checkNo [changeMsg] [rePrintFlag]", noPreview);
     registerCall("frmTM88II.PrintCheckS1_NF", "printer checkNo [changeMsg] [rePrintFlag]", noPreview);
     // Two forms have a PrintCheck: each is named with its form.
     registerCall("frmTM88II.PrintCheck", "printer checkNo preview", [](CallArgs& a) -> CallResult {
-        ensureSettings();
-        return PrintCheckPaged(defaultOrderPrintForm(), a.str(0), a.str(1), isTrue(a.str(2)));
+        ensureCheckCallSettings();
+        return PrintCheckPaged(defaultOrderPrintForm(), a.str(0), a.str(1), previewArg(a.str(2)));
     });
     registerCall("frmTMSlip.PrintCheck", "printer checkNo preview", [](CallArgs& a) -> CallResult {
-        ensureSettings();
-        return PrintCheckOnKitchenForm(kitchenSlipForm(), a.str(0), a.str(1), isTrue(a.str(2)));
+        ensureCheckCallSettings();
+        return PrintCheckOnKitchenForm(kitchenSlipForm(), a.str(0), a.str(1), previewArg(a.str(2)));
     });
 }
 

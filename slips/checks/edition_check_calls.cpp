@@ -7,40 +7,26 @@
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/checks/barcode_screen.h"
+#include "slips/checks/check_call_settings.h"
 #include "slips/checks/check_edition_checks.h"
 
 namespace qdx {
-namespace {
-
-void loadSettings() {
-    if (IniFilePath.isEmpty()) InitGlobal();
-    EnsureDBConn();
-    if (CurOPDate.isEmpty()) InitQDX6();
-}
-
-// Only a true value previews: "True", "-1" or "1".
-bool trueArg(const QString& arg) {
-    const QString t = arg.trimmed();
-    return t.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0 || t == QLatin1String("-1") || t == QLatin1String("1");
-}
-
-} // namespace
 
 QDX_REGISTER_CALLS {
     const CallFn vq = [](CallArgs& a) -> CallResult {
-        loadSettings();
-        return PrintCheck_VQ(a.str(0), a.str(1), trueArg(a.str(2)), a.str(3), a.str(4));
+        ensureCheckCallSettings();
+        return PrintCheck_VQ(a.str(0), a.str(1), previewArg(a.str(2)), a.str(3), a.str(4));
     };
     registerCall("frmTM88II.PrintCheck_VQ", "printer checkNo preview [changeMsg] [rePrintFlag]", vq);
     registerCall("PrintCheck_VQ", "printer checkNo preview [changeMsg] [rePrintFlag]", vq);
     const CallFn uz = [](CallArgs& a) -> CallResult {
-        loadSettings();
+        ensureCheckCallSettings();
         return PrintCheck_UZ(a.str(0), a.str(1), a.str(2), a.str(3));
     };
     registerCall("frmTM88II.PrintCheck_UZ", "printer checkNo [changeMsg] [rePrintFlag]", uz);
     registerCall("PrintCheck_UZ", "printer checkNo [changeMsg] [rePrintFlag]", uz);
     const CallFn show = [](CallArgs& a) -> CallResult {
-        loadSettings();
+        ensureCheckCallSettings();
         return barcodeScreen().ShowBarcode(Val(a.str(0)), a.str(1), Val(a.str(2)), a.str(3));
     };
     registerCall("frmBarcodeScreen.ShowBarcode", "fontSize barcode checkAmt checkNo", show);

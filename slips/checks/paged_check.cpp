@@ -90,6 +90,25 @@ struct PagedCheck {
     }
     QString guests() const { return head.custTotal != 0 ? plainNumber(head.custTotal) : QString(); }
 
+    // The head's top on either form: the shop's name centred, the time and
+    // staff line at `timeY`, a rule, and the bill line at `billY`.
+    void shopTimeAndBill(int timeY, int staffX, int billY) {
+        PrintView& p = pv();
+        const int L = f.left, T = f.top;
+        p.setTextAlign(1);
+        p.setFontSize(14);
+        p.WriteText(printable(ShopName));
+        p.setTextAlign(6);
+        p.setFontSize(10);
+        at(L + 100, T + timeY, QStringLiteral("時間:"));
+        at(L + 600, T + timeY, FormatDate(Now(), QStringLiteral("YYYY-MM-DD hh:mm")));
+        at(L + staffX, T + timeY, staff());
+        p.WriteText(QStringLiteral("\r\n"));
+        rule(3800);
+        p.setFontSize(10);
+        at(L + 100, T + billY, billLine());
+    }
+
     // The page head; an error in it leaves only the head.
     void checkHead() {
         const int L = f.left, T = f.top;
@@ -97,22 +116,10 @@ struct PagedCheck {
             PrintView& p = pv();
             p.setLineSpacing(100);
             p.setSpacingValue(0);
-            const QString now = FormatDate(Now(), QStringLiteral("YYYY-MM-DD hh:mm"));
             if (!policy.kitchen) {
                 p.DrawBox(L, T, L + 3800, T + f.pageFootY);
-                p.setTextAlign(1);
-                p.setFontSize(14);
                 p.setCurrentY(T + 150);
-                p.WriteText(printable(ShopName));
-                p.setTextAlign(6);
-                p.setFontSize(10);
-                at(L + 100, T + 580, QStringLiteral("時間:"));
-                at(L + 600, T + 580, now);
-                at(L + 2700, T + 580, staff());
-                p.WriteText(QStringLiteral("\r\n"));
-                rule(3800);
-                p.setFontSize(10);
-                at(L + 100, T + 900, billLine());
+                shopTimeAndBill(580, 2700, 900);
                 at(L + 2700, T + 900, QStringLiteral("頁次:") + QString::number(p.PageCount()));
                 p.setFontSize(11);
                 p.setFontBold(true);
@@ -129,18 +136,7 @@ struct PagedCheck {
                 p.setFontBold(false);
                 return;
             }
-            p.setTextAlign(1);
-            p.setFontSize(14);
-            p.WriteText(printable(ShopName));
-            p.setTextAlign(6);
-            p.setFontSize(10);
-            at(L + 100, T + 400, QStringLiteral("時間:"));
-            at(L + 600, T + 400, now);
-            at(L + 2500, T + 400, staff());
-            p.WriteText(QStringLiteral("\r\n"));
-            rule(3800);
-            p.setFontSize(10);
-            at(L + 100, T + 800, billLine());
+            shopTimeAndBill(400, 2500, 800);
             p.setFontSize(11);
             // An order id without "-" is a table of its own: the whole id.
             at(L + 100, T + 1100, QStringLiteral("包廂:") + tablePartOf(head.orderPID) + QStringLiteral(" 客數:") + guests());

@@ -7,17 +7,13 @@
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_port.h"
 
 namespace qdx {
 namespace {
 
 const QString kProc = QStringLiteral("PrintListItem");
 const QString kArial = QStringLiteral("Arial");
-
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
 
 bool isOneOf(const QString& v, std::initializer_list<const char*> set) {
     for (const char* s : set)
@@ -72,14 +68,7 @@ bool PrintListItem(const ItemListArgs& a) {
     KitchenSlipForm& form = kitchenSlipForm();
     PrintView& pv = form.view();
     pv.setPreview(a.preview);
-    if (a.printer.isEmpty()) {
-        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(a.printer)) {
-        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
+    if (!kitchenPrinterReady(form, a.printer)) return false;
     pv.setDeviceName(a.printer);
     QString tblName;
     RecordSet rs;
@@ -87,7 +76,7 @@ bool PrintListItem(const ItemListArgs& a) {
         RecordSet h = requireConnection().queryStatic(
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {a.orderPID});
         if (h.eof()) {
-            logLine(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
+            kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
             return false;
         }
         tblName = h.text(QStringLiteral("TblName"));
@@ -101,7 +90,7 @@ bool PrintListItem(const ItemListArgs& a) {
         return false;
     }
     if (rs.eof()) {
-        logLine(QStringLiteral("無法讀取點單明細檔:") + a.orderPID + QLatin1Char('/') + a.orderTime);
+        kitchenLog(QStringLiteral("無法讀取點單明細檔:") + a.orderPID + QLatin1Char('/') + a.orderTime);
         return false;
     }
     const QString kpMark = rs.text(QStringLiteral("KPMark"));

@@ -108,6 +108,11 @@ bool endKitchenDocument(PrintView& pv, const QString& proc) {
     return false;
 }
 
+void kitchenLog(const QString& text) {
+    MsgText = text;
+    WriteLog(MsgText);
+}
+
 void ensureKitchenSettings() {
     static bool done = false;
     if (done) return;

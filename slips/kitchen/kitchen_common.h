@@ -70,6 +70,10 @@ QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName);
 // is discarded and the result is False.
 bool endKitchenDocument(PrintView& pv, const QString& proc);
 
+// A line of the kitchen prints' log: the text is left in MsgText, as the
+// log routines leave it, and written to the program's log.
+void kitchenLog(const QString& text);
+
 // For qdxcall: the first kitchen call of a process runs the common
 // initialisation and the settings loader when the caller has not.
 void ensureKitchenSettings();

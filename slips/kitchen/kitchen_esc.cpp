@@ -31,11 +31,6 @@ constexpr int kStripRowBytes = 40;
 
 bool yes(const QString& flag) { return flag == QLatin1String("Y"); }
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 // The writer's sink on this route: every command and every line is one
 // passthrough block sent by the form's own senders, so a block that fails
 // is shown and recorded there and the slip goes on with its next command.
@@ -155,19 +150,6 @@ bool printList(KitchenSlipForm& form, KitchenPortJob& job) {
     });
 }
 
-KitchenOrderHeader readHeader(const RecordSet& rs) {
-    KitchenOrderHeader h;
-    h.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
-    h.custTotal = Val(rs.text(QStringLiteral("CustTotal")));
-    h.servID = rs.text(QStringLiteral("ServID"));
-    h.fileDate = rs.text(QStringLiteral("FileDate"));
-    h.updDate = rs.text(QStringLiteral("UpdDate"));
-    h.remark = rs.text(QStringLiteral("Remark"));
-    h.tblName = rs.text(QStringLiteral("TblName"));
-    h.orderPID = rs.text(QStringLiteral("OrderPID"));
-    return h;
-}
-
 } // namespace
 
 void kitchenEscText(qint64 deviceContext, const QString& text) { EscText(deviceContext, text, kEscTextName); }
@@ -240,14 +222,7 @@ bool ESCKPort(const KitchenPortArgs& a) {
     KitchenSlipForm& form = kitchenSlipForm();
     form.OrderHRemark.clear();
     PrintView& pv = form.view();
-    if (a.printer.isEmpty()) {
-        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(a.printer)) {
-        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + a.printer);
-        return false;
-    }
+    if (!kitchenPrinterReady(form, a.printer)) return false;
     pv.setDeviceName(a.printer);
     DoEvents();
     form.BellDone = bellSilenced(a.printer);
@@ -259,11 +234,11 @@ bool ESCKPort(const KitchenPortArgs& a) {
         RecordSet rs = requireConnection().queryStatic(
             QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {a.orderPID.trimmed()});
         if (rs.eof()) return;
-        job.header = readHeader(rs);
+        job.header = kitchenOrderHeader(rs);
         haveHeader = true;
     });
     if (!haveHeader) {
-        logLine(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
+        kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
         return false;
     }
     step(kRoute, [&] {

@@ -12,17 +12,13 @@
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_port.h"
 #include "slips/kitchen/kitchen_rush.h"
 
 namespace qdx {
 namespace {
 
 const QString kProc = QStringLiteral("PrintKDSitem");
-
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
 
 // The strip's table by KPortFORM: title size, format and titles; row size
 // (0: KPFontSize) and format.
@@ -69,14 +65,7 @@ bool PrintKDSitem(const QString& itemName, const QString& beginRNo, const QStrin
                   const QString& printer, const QString&, const QString&, QString& ksMark) {
     KitchenSlipForm& form = kitchenSlipForm();
     form.OrderHRemark.clear();
-    if (printer.isEmpty()) {
-        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
-    if (!form.IsPrinterInstalled(printer)) {
-        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
-        return false;
-    }
+    if (!kitchenPrinterReady(form, printer)) return false;
     const auto begin = rnoList(beginRNo), end = rnoList(endRNo);
     if (!begin || !end || begin->size() != 1 || end->size() != 1) {
         LogError(kProc, RunError{ErrInvalidArgument, QStringLiteral("not a line number: ") + beginRNo + QLatin1Char('/') + endRNo});

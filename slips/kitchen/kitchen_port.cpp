@@ -20,11 +20,6 @@ namespace {
 
 const QString kProc = QStringLiteral("PrintKPort");
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 KitchenRoutes defaultRoutes() {
     KitchenRoutes r;
     r.escKPort = [](KitchenSlipForm&, const KitchenPortArgs& a) { return ESCKPort(a); };
@@ -32,7 +27,27 @@ KitchenRoutes defaultRoutes() {
     return r;
 }
 
-KitchenOrderHeader headerOf(const RecordSet& rs) {
+// Step 8: writes the held-back job; true when the row was written.
+bool holdBack(const KitchenPortArgs& a, int minutes) {
+    kitchenLog(QStringLiteral("延單處理:") + a.orderPID + QLatin1Char('/') + a.orderTime + QLatin1Char('/') + a.kport +
+            QLatin1Char('/') + a.printer);
+    KPDelayLogRec rec;
+    using R = KPDelayLogRec;
+    rec[R::DoTime] = Format(Now().addSecs(qint64(minutes) * 60), QStringLiteral("YYMMDD_hhmm"));
+    rec[R::DoFlag] = QString();
+    rec[R::OrderPID] = a.orderPID;
+    rec[R::OrderTime] = a.orderTime;
+    rec[R::KPort] = a.kport;
+    rec[R::KPortType] = QStringLiteral("EPSONTM");
+    rec[R::KPortPrinter] = a.printer;
+    rec[R::PrintList] = a.printList;
+    rec[R::PrintItem] = a.printItem;
+    return ADD_KPDelayLog(rec, requireConnection());
+}
+
+} // namespace
+
+KitchenOrderHeader kitchenOrderHeader(const RecordSet& rs) {
     KitchenOrderHeader h;
     h.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
     h.checkNo = rs.text(QStringLiteral("CheckNo"));
@@ -54,26 +69,6 @@ KitchenOrderHeader headerOf(const RecordSet& rs) {
     return h;
 }
 
-// Step 8: writes the held-back job; true when the row was written.
-bool holdBack(const KitchenPortArgs& a, int minutes) {
-    logLine(QStringLiteral("延單處理:") + a.orderPID + QLatin1Char('/') + a.orderTime + QLatin1Char('/') + a.kport +
-            QLatin1Char('/') + a.printer);
-    KPDelayLogRec rec;
-    using R = KPDelayLogRec;
-    rec[R::DoTime] = Format(Now().addSecs(qint64(minutes) * 60), QStringLiteral("YYMMDD_hhmm"));
-    rec[R::DoFlag] = QString();
-    rec[R::OrderPID] = a.orderPID;
-    rec[R::OrderTime] = a.orderTime;
-    rec[R::KPort] = a.kport;
-    rec[R::KPortType] = QStringLiteral("EPSONTM");
-    rec[R::KPortPrinter] = a.printer;
-    rec[R::PrintList] = a.printList;
-    rec[R::PrintItem] = a.printItem;
-    return ADD_KPDelayLog(rec, requireConnection());
-}
-
-} // namespace
-
 KitchenRoutes& kitchenRoutes() {
     static KitchenRoutes routes = defaultRoutes();
     return routes;
@@ -89,11 +84,11 @@ int delayMinutesOf(const QString& storeID) {
 
 bool kitchenPrinterReady(KitchenSlipForm& form, const QString& printer) {
     if (printer.isEmpty()) {
-        logLine(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
+        kitchenLog(QStringLiteral("廚房印表機設定錯誤(pvPrinter), 無法列印:") + printer);
         return false;
     }
     if (!form.IsPrinterInstalled(printer)) {
-        logLine(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
+        kitchenLog(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printer);
         return false;
     }
     return true;
@@ -104,7 +99,7 @@ bool readOpenOrderHeader(KitchenSlipForm& form, KitchenPortJob& job, const QStri
         RecordSet rs = requireConnection().queryStatic(
             QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {job.args.orderPID.trimmed()});
         if (!rs.eof()) {
-            job.header = headerOf(rs);
+            job.header = kitchenOrderHeader(rs);
             form.OrderHRemark = job.header.remark;
             return true;
         }
@@ -112,7 +107,7 @@ bool readOpenOrderHeader(KitchenSlipForm& form, KitchenPortJob& job, const QStri
         // A header that cannot be read counts as not found.
         LogError(proc, e.error());
     }
-    logLine(QStringLiteral("無法讀取點單主檔:") + job.args.orderPID);
+    kitchenLog(QStringLiteral("無法讀取點單主檔:") + job.args.orderPID);
     return false;
 }
 
@@ -179,11 +174,11 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
 
     // 8. Delayed kitchen printing.
     if (KPDelay == QLatin1String("Y") || KPDelay == QLatin1String("TO")) {
-        logLine(QStringLiteral("KPDelay:") + job.header.storeID);
+        kitchenLog(QStringLiteral("KPDelay:") + job.header.storeID);
         const int minutes = delayMinutesOf(job.header.storeID);
         if (minutes > 0) {
             if (holdBack(a, minutes)) return true;
-            logLine(QStringLiteral("延單處理錯誤, 無法加入資料."));
+            kitchenLog(QStringLiteral("延單處理錯誤, 無法加入資料."));
         }
     }
 

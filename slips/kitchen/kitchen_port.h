@@ -40,6 +40,9 @@ struct KitchenOrderHeader {
     QString remark;
 };
 
+// The header values of the current row of an ORDERH record set.
+KitchenOrderHeader kitchenOrderHeader(const RecordSet& rs);
+
 // Everything one kitchen-port print has gathered for the list and strips.
 struct KitchenPortJob {
     KitchenPortArgs args;

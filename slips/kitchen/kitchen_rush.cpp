@@ -21,11 +21,6 @@ const QString kFireProc = QStringLiteral("fmQDXPrintSlip_PrintKPFire");
 const QString kSlipProc = QStringLiteral("fmQDXPrintSlip_PrintFire");
 const QString kSeparator = QStringLiteral("------");
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 // "?, ?, ?" for the numbers, which go into `values`.
 QString inList(const QList<qint64>& rnos, QVariantList& values) {
     QStringList marks;
@@ -60,7 +55,7 @@ void rushStrip(qint64 rno, const QString& printer) {
         form.view().setDeviceName(printer);
         if (!line.eof()) PrintKPortRed(line, StripArgs{QStringLiteral("補單"), 0, QStringLiteral("0"), QStringLiteral("[FIRE]")});
     } else {
-        logLine(QStringLiteral("出單機:") + printer + QStringLiteral("未安裝"));
+        kitchenLog(QStringLiteral("出單機:") + printer + QStringLiteral("未安裝"));
     }
 }
 
@@ -92,7 +87,7 @@ void rule(PrintView& pv, double before, double after) {
 // failing slip is recorded and thrown away whole.
 void PrintFire(const QString& port, const QString& orderId, const QString& psRNo, const QList<qint64>& rnos,
                const QString& printer) {
-    logLine(QStringLiteral("PrintFire:") + port + QLatin1Char('/') + orderId + QLatin1Char('/') + psRNo + QLatin1Char('/') + printer);
+    kitchenLog(QStringLiteral("PrintFire:") + port + QLatin1Char('/') + orderId + QLatin1Char('/') + psRNo + QLatin1Char('/') + printer);
     KitchenSlipForm& form = kitchenSlipForm();
     if (!form.IsPrinterInstalled(printer)) {
         MsgText = QStringLiteral("出單機未安裝");
@@ -189,7 +184,7 @@ void PrintKPFire(const QString& psRNo) {
         for (int row = 1; row < work.RowCount(); ++row) {
             const QString port = work.CellText(row, 0);
             const QString printer = work.CellText(row, 1);
-            logLine(QStringLiteral("KPortPrinter:") + printer);
+            kitchenLog(QStringLiteral("KPortPrinter:") + printer);
             if (!printer.isEmpty()) PrintFire(port, orderId, psRNo, *rnos, printer);
         }
         // The rush mark, in front of whatever the remark held (NULL too).

@@ -22,11 +22,6 @@ namespace {
 const QString kProc = QStringLiteral("PrintKPort");
 const QString kTakeAwayTerm = QStringLiteral("   AND ServType in ( '外帶', '外賣', '外送') ");
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 // The round's lines of a port other than "^" names, with an extra term.
 QString roundLinesSql(const QString& select, const QString& extra) {
     return select + QStringLiteral(" From ORDERI WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?   AND KPort = ?   AND ") +
@@ -157,7 +152,7 @@ bool LabelPrintKPort(const LabelPortArgs& a) {
         LogError(kProc, e.error());
     }
     if (!haveHeader) {
-        logLine(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
+        kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
         return false;
     }
 
@@ -207,11 +202,11 @@ bool LabelPrintKPort(const LabelPortArgs& a) {
 
     // 9. The printer.
     if (a.printer.isEmpty()) {
-        logLine(QStringLiteral("標籤印表機設錯, 無法列印:") + a.printer);
+        kitchenLog(QStringLiteral("標籤印表機設錯, 無法列印:") + a.printer);
         return false;
     }
     if (!form.IsPrinterInstalled(a.printer)) {
-        logLine(QStringLiteral("標籤印表機未安裝, 無法列印:") + a.printer);
+        kitchenLog(QStringLiteral("標籤印表機未安裝, 無法列印:") + a.printer);
         return false;
     }
 
@@ -273,11 +268,11 @@ bool PrintP35(const QString& orderPID, const QString& orderTime, const QString& 
     PrintView& pv = form.view();
     pv.setPreview(false);
     if (printer.isEmpty()) {
-        logLine(QStringLiteral("標籤印表機設定錯誤, 無法列印:") + printer);
+        kitchenLog(QStringLiteral("標籤印表機設定錯誤, 無法列印:") + printer);
         return false;
     }
     if (!form.IsPrinterInstalled(printer)) {
-        logLine(QStringLiteral("標籤印表機尚未安裝, 無法列印:") + printer);
+        kitchenLog(QStringLiteral("標籤印表機尚未安裝, 無法列印:") + printer);
         return false;
     }
     pv.setDeviceName(printer);

@@ -7,19 +7,11 @@
 #include "core/calls.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/label_streams.h"
 
 namespace qdx {
 namespace {
-
-void ensureStreamSettings() {
-    static bool done = false;
-    if (done) return;
-    done = true;
-    if (IniFilePath.isEmpty()) InitGlobal();
-    EnsureDBConn();
-    if (OPDateNoBy.isEmpty()) InitQDX6();
-}
 
 // count itemName price priceCap remark piFNo checkNo totalCount printCount tblName
 TextLabelCall textCall(const CallArgs& a) {
@@ -64,16 +56,16 @@ QDX_REGISTER_CALLS {
     });
     registerCall("frmL90.BL_50X55", "count itemName price itemCode line1 line2 line3 prodDate endDate port",
                  [](CallArgs& a) -> CallResult {
-                     ensureStreamSettings();
+                     ensureKitchenSettings();
                      return BL_50X55(a.whole(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5), a.str(6), a.str(7),
                                      a.str(8), a.str(9));
                  });
     registerCall("frmL90.L90P35", kTextUsage, [](CallArgs& a) -> CallResult {
-        ensureStreamSettings();
+        ensureKitchenSettings();
         return L90P35(textCall(a));
     });
     registerCall("frmL90.ARGP35", kTextUsage, [](CallArgs& a) -> CallResult {
-        ensureStreamSettings();
+        ensureKitchenSettings();
         return ARGP35(textCall(a));
     });
 }

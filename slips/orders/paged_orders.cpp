@@ -132,13 +132,7 @@ bool PrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& or
     s.noLinesIsDone = false;
     s.number = [&] {
         if (copy && *copy == QLatin1String("Y")) return true;
-        qint64 number = 0;
-        QString text;
-        if (!getXXNo(QStringLiteral("O"), OPDateNoBy, number, text)) {
-            MsgText = QStringLiteral("點單自動跳號錯誤:") + OPDateNoBy;
-            WriteAPLog(programId(), QStringLiteral("GetNextXXNo"), MsgText);
-            number = 0;
-        }
+        const qint64 number = nextOrderSlipNumber();
         form.OrderSlipTitle = QStringLiteral("點菜單號 - ") + FormatNumber(double(number), QStringLiteral("0000"));
         return true;
     };

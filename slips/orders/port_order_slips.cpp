@@ -104,13 +104,7 @@ void orderTitle(OrderPrintForm& form, const PortOrderArgs& a) {
         form.OrderSlipTitle = QStringLiteral("補印明細");
         return;
     }
-    qint64 number = 0;
-    QString text;
-    if (!getXXNo(QStringLiteral("O"), OPDateNoBy, number, text)) {
-        MsgText = QStringLiteral("點單自動跳號錯誤:") + OPDateNoBy;
-        WriteAPLog(programId(), QStringLiteral("GetNextXXNo"), MsgText);
-        number = 0;
-    }
+    const qint64 number = nextOrderSlipNumber();
     const QString digits = FormatNumber(static_cast<double>(number), QStringLiteral("0000"));
     form.OrderSlipTitle = HideTimeMark == QLatin1String("Y") ? QStringLiteral("ON") + digits.right(2) : digits;
 }

@@ -7,6 +7,7 @@
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
 #include "support/process_state.h"
+#include "support/test_home.h"
 
 #include <QRegularExpression>
 
@@ -163,6 +164,11 @@ QStringList dumpContentLines(const QString& dump) {
     for (QString l : dump.split(QLatin1Char('\n'), Qt::SkipEmptyParts))
         if (!l.startsWith(QLatin1String("document"))) out.append(l.remove(geometry));
     return out;
+}
+
+void GuestCheckFixture::writeCallIdParam() {
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"),
+                big5(QStringLiteral("[PARAM]\r\nCustName=好吃小館\r\nCorpName=好吃公司\r\nGCNT=") + db_->connString() + QStringLiteral("\r\n")));
 }
 
 } // namespace qdxtest

@@ -52,6 +52,9 @@ protected:
 
     // The fixture's check: its row, its order and its line.
     void addStandardCheck();
+    // The program folder's DAT/IDPARAM.INI (Big5) naming the fixture's
+    // database, shop 好吃小館 and company 好吃公司: what a qdxcall run opens.
+    void writeCallIdParam();
 
 private:
     std::unique_ptr<ProcessStateGuard> guard_;

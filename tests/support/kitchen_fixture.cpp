@@ -140,6 +140,48 @@ void KitchenDbTest::addMenuItem(int typeNo, const QString& name, const QString& 
         {typeNo, 1, name, itemCode, remark});
 }
 
+void KitchenQueueTest::SetUp() {
+    KitchenDbTest::SetUp();
+    if (IsSkipped() || HasFatalFailure()) return;
+    printer_ = printerName();
+    if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
+}
+
+qdx::KitchenPortArgs KitchenQueueTest::portArgs(const QString& printList, const QString& printItem, bool preview,
+                                                const QString& orderPID) const {
+    qdx::KitchenPortArgs a;
+    a.orderPID = orderPID;
+    a.orderTime = QString::fromLatin1(kTime);
+    a.kport = QStringLiteral("K1");
+    a.printer = printer_;
+    a.printList = printList;
+    a.printItem = printItem;
+    a.preview = preview;
+    return a;
+}
+
+void KitchenQueueTest::checkListTitles(std::initializer_list<ListTitleCase> cases,
+                                       const std::function<QString(const QString& pid)>& print, const QString& gap) {
+    int n = 0;
+    for (const ListTitleCase& r : cases) {
+        SCOPED_TRACE(r.name);
+        const QString pid = QStringLiteral("T%1-1").arg(++n);
+        addOrder({.orderPID = pid, .tblName = QStringLiteral("T%1").arg(n), .updated = r.updated});
+        addRound(pid, QString::fromLatin1(kTime), {{"牛肉麵", 1, "", 100, -1, nullptr, nullptr, "K1", r.kpMark, nullptr, 1, r.refKPType}});
+        qdx::HideTimeMark = QString::fromLatin1(r.hideTimeMark);
+        const QString dump = print(pid);
+        const QString title = QString::fromUtf8(r.title);
+        EXPECT_EQ(qdx::kitchenSlipForm().ListTitle, title) << r.name;
+        EXPECT_EQ(qdx::kitchenSlipForm().KPortSlipNo, r.number) << r.name;
+        EXPECT_TRUE(dumpTexts(dump).contains(printer_ + gap + title)) << r.name;
+        EXPECT_TRUE(dump.startsWith(QStringLiteral("document job=\"[出單機_%1][部門_%2][桌次_%3] 總單號:%4\"")
+                                        .arg(printer_, title.left(2) == QStringLiteral("ZZ") ? QStringLiteral("ZZ")
+                                                                                            : qdx::kitchenSlipForm().ListTitle.left(2),
+                                             pid, QStringLiteral("%1").arg(r.number, 4, 10, QLatin1Char('0')))))
+            << r.name << "\n" << dump.left(200).toStdString();
+    }
+}
+
 QString KitchenDbTest::printerName() {
     SharedPrinter& p = shared();
     return p.queue.ok() ? p.queue.name() : QString();
@@ -188,13 +230,6 @@ QProcessEnvironment KitchenDbTest::qdxcallEnvironment() {
     QProcessEnvironment env = home_.env();
     env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
     return env;
-}
-
-void KitchenQueueTest::SetUp() {
-    KitchenDbTest::SetUp();
-    if (IsSkipped() || HasFatalFailure()) return;
-    printer_ = printerName();
-    if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
 }
 
 QString KitchenDbTest::fileText(const QString& name) const {

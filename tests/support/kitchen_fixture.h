@@ -15,12 +15,15 @@
 #include "support/process_state.h"
 #include "support/schema_db.h"
 
+#include "slips/kitchen/kitchen_port.h"
+
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
 
+#include <functional>
 #include <initializer_list>
 
 namespace qdxtest {
@@ -123,11 +126,38 @@ private:
     QTemporaryDir trace_;
 };
 
-// A kitchen test that prints on the shared CUPS queue, `printer_`; skipped
-// when CUPS cannot give one.
+// One case of a list slip's title and number: the HideTimeMark setting,
+// whether the order has had an add-on round, the line's reprint mark and
+// kitchen type; the title and list number the print gives.
+struct ListTitleCase {
+    const char* name;
+    const char* hideTimeMark;
+    bool updated;
+    const char* kpMark;
+    const char* refKPType;
+    const char* title;
+    qint64 number;
+};
+
+// A kitchen test that prints on the shared queue: its name in printer_; the
+// test skips when CUPS cannot give one.
 class KitchenQueueTest : public KitchenDbTest {
 protected:
     void SetUp() override;
+
+    // The kitchen-port print of round `orderPID` at kTime for port K1 on
+    // the shared queue; `preview` keeps the document in the control (and in
+    // the dump).
+    qdx::KitchenPortArgs portArgs(const QString& printList, const QString& printItem, bool preview,
+                                  const QString& orderPID = QStringLiteral("A1-1")) const;
+
+    // Runs each case on an order of its own (T1-1, T2-1, ...; one line on
+    // K1): `print` prints the list of the order and gives its dump. Checks
+    // the form's title and number, the line of the printer's name, `gap` and
+    // the title, and the job name.
+    void checkListTitles(std::initializer_list<ListTitleCase> cases, const std::function<QString(const QString& pid)>& print,
+                         const QString& gap);
+
     QString printer_;
 };
 

@@ -23,8 +23,7 @@ protected:
     void SetUp() override {
         GuestCheckFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        home_.write(QStringLiteral("DAT/IDPARAM.INI"),
-                    qdxtest::big5(QStringLiteral("[PARAM]\r\nCustName=好吃小館\r\nCorpName=好吃公司\r\nGCNT=") + db_->connString() + QStringLiteral("\r\n")));
+        writeCallIdParam();
         setParam(QStringLiteral("SlipRemark"), s("謝謝光臨"));
         addStandardCheck();
     }

@@ -2,7 +2,7 @@
 // capture printer: QUNO through its ESC/POS checks after the payment
 // barcode screen, UZ and VQ through their drawn checks, every other
 // edition through the 80-mm check.
-#include "support/check_fixture.h"
+#include "support/check_queue_fixture.h"
 
 #include "core/ui.h"
 #include "data/connection.h"
@@ -26,25 +26,18 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class EditionChoice : public qdxtest::GuestCheckFixture {
+class EditionChoice : public qdxtest::CheckQueueFixture {
 protected:
+    EditionChoice() : CheckQueueFixture("qdx-edition-") {}
     void SetUp() override {
-        GuestCheckFixture::SetUp();
+        CheckQueueFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        qputenv("QDX_TRACE_DIR", trace_.path().toUtf8());
-        queue_ = std::make_unique<CupsQueue>(QStringLiteral("qdx-edition-"), printer_.uri());
-        ASSERT_TRUE(queue_->ok());
-        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), queue_->name(), QStringLiteral("PDF"));
-        form_ = std::make_unique<OrderPrintForm>(QString());
         addStandardCheck();
     }
     void TearDown() override {
-        qunsetenv("QDX_TRACE_DIR");
         qunsetenv("QDX_ANSWER");
         resetScriptedAnswers();
-        form_.reset();
-        queue_.reset();
-        GuestCheckFixture::TearDown();
+        CheckQueueFixture::TearDown();
     }
     // The stream an ESC/POS check of this check sends.
     static QByteArray stream(const char* layout) {
@@ -53,22 +46,7 @@ protected:
         writeEscPosCheck(channel, escPosCheckPolicy(QLatin1String(layout)), kCheckNo, QStringLiteral("*R*"));
         return channel.record()->bytes;
     }
-    QStringList dumps() const {
-        QStringList out;
-        for (const QString& f : QDir(trace_.path()).entryList({QStringLiteral("printview-*.txt")}, QDir::Files, QDir::Name))
-            out.append(QString::fromUtf8(qdxtest::readAll(trace_.path() + QLatin1Char('/') + f)));
-        return out;
-    }
     QStringList screens() const { return QDir(trace_.path()).entryList({QStringLiteral("barcode-screen-*.png")}); }
-    QList<QByteArray> jobs() {
-        EXPECT_TRUE(queue_->waitIdle());
-        return printer_.jobs();
-    }
-
-    QTemporaryDir trace_;
-    CapturePrinter printer_;
-    std::unique_ptr<CupsQueue> queue_;
-    std::unique_ptr<OrderPrintForm> form_;
 };
 
 TEST_P(EditionChoice, RoutesEachEditionToItsLayout) {
@@ -99,7 +77,7 @@ TEST_P(EditionChoice, RoutesEachEditionToItsLayout) {
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         for (const QString& f : QDir(trace_.path()).entryList(QDir::Files)) QFile::remove(trace_.path() + QLatin1Char('/') + f);
-        const int before = int(jobs().size());
+        const int before = int(jobsAfterIdle().size());
         CustApp = QLatin1String(k.edition);
         setParam(QStringLiteral("QunoBarCode"), QLatin1String(k.barcode));
         setParam(QStringLiteral("QunoPrintS"), QLatin1String(k.printS));
@@ -110,7 +88,7 @@ TEST_P(EditionChoice, RoutesEachEditionToItsLayout) {
         const QString err = QString::fromStdString(testing::internal::GetCapturedStderr());
         const QString expect = QLatin1String(k.expect);
         if (!expect.isEmpty()) ASSERT_TRUE(printer_.waitForJobs(before + 1));
-        const QList<QByteArray> got = jobs().mid(before);
+        const QList<QByteArray> got = jobsAfterIdle().mid(before);
         if (expect.isEmpty()) {
             EXPECT_TRUE(got.isEmpty());
         } else {
@@ -137,7 +115,7 @@ TEST_P(EditionChoice, QunoCheckWithoutRowShowsNoScreen) {
     EXPECT_FALSE(PrintCheckS1(*form_, queue_->name(), QStringLiteral("231201-0099"), false));
     EXPECT_TRUE(screens().isEmpty());
     EXPECT_TRUE(dumps().isEmpty());
-    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_TRUE(jobsAfterIdle().isEmpty());
 }
 
 TEST_P(EditionChoice, QunoAmountTooWideForItsCodeIsRecordedAndNothingPrints) {
@@ -151,7 +129,7 @@ TEST_P(EditionChoice, QunoAmountTooWideForItsCodeIsRecordedAndNothingPrints) {
     testing::internal::GetCapturedStderr();
     EXPECT_TRUE(errText().contains(QStringLiteral("frmBarcodeScreen_ShowBarcode"))) << errText().toStdString();
     EXPECT_TRUE(screens().isEmpty());
-    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_TRUE(jobsAfterIdle().isEmpty());
 }
 
 TEST_P(EditionChoice, EditionChecksReportTheirOwnErrors) {
@@ -173,7 +151,7 @@ TEST_P(EditionChoice, EditionChecksReportTheirOwnErrors) {
         EXPECT_FALSE(form_->view().isDocumentOpen());
     }
     EXPECT_TRUE(dumps().isEmpty());
-    EXPECT_TRUE(jobs().isEmpty());
+    EXPECT_TRUE(jobsAfterIdle().isEmpty());
 }
 
 QDX_SCHEMA_DB_BACKENDS(EditionChoice);

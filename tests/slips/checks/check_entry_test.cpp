@@ -2,7 +2,7 @@
 // job per check, the QR code before the drawing, the printer check, a
 // missing check, a failing step, the preview and the head values a run
 // cannot set.
-#include "support/check_fixture.h"
+#include "support/check_queue_fixture.h"
 
 #include "slips/orders/print_form.h"
 #include "common/globals.h"
@@ -25,47 +25,15 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class CheckEntry : public GuestCheckFixture {
+class CheckEntry : public qdxtest::CheckQueueFixture {
 protected:
-    void SetUp() override {
-        GuestCheckFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        qputenv("QDX_TRACE_DIR", trace_.path().toUtf8());
-        queue_ = std::make_unique<CupsQueue>(QStringLiteral("qdx-check-"), printer_.uri());
-        ASSERT_TRUE(queue_->ok());
-        // A drawn check keeps going to this queue as PDF.
-        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), queue_->name(), QStringLiteral("PDF"));
-        form_ = std::make_unique<OrderPrintForm>(QString());
-    }
-    void TearDown() override {
-        qunsetenv("QDX_TRACE_DIR");
-        form_.reset();
-        queue_.reset();
-        GuestCheckFixture::TearDown();
-    }
+    CheckEntry() : CheckQueueFixture("qdx-check-") {}
     // Runs the entry with standard error captured.
     bool print(const QString& checkNo, bool preview = false, const QString& printer = QString()) {
-        testing::internal::CaptureStderr();
-        const bool ok = PrintCheckS1(*form_, printer.isEmpty() ? queue_->name() : printer, checkNo, preview, QString(), QString());
-        stderr_ = QString::fromStdString(testing::internal::GetCapturedStderr());
-        return ok;
+        return run([&] {
+            return PrintCheckS1(*form_, printer.isEmpty() ? queue_->name() : printer, checkNo, preview, QString(), QString());
+        });
     }
-    QStringList dumps() const {
-        QStringList out;
-        for (const QString& f : QDir(trace_.path()).entryList({QStringLiteral("printview-*.txt")}, QDir::Files, QDir::Name))
-            out.append(QString::fromUtf8(qdxtest::readAll(trace_.path() + QLatin1Char('/') + f)));
-        return out;
-    }
-    QList<QByteArray> jobsAfterIdle() {
-        EXPECT_TRUE(queue_->waitIdle());
-        return printer_.jobs();
-    }
-
-    QTemporaryDir trace_;
-    CapturePrinter printer_;
-    std::unique_ptr<CupsQueue> queue_;
-    std::unique_ptr<OrderPrintForm> form_;
-    QString stderr_;
 };
 
 TEST_P(CheckEntry, CheckArrivesAsOnePdfJob) {

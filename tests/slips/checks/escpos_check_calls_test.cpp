@@ -16,8 +16,7 @@ protected:
     void SetUp() override {
         GuestCheckFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        home_.write(QStringLiteral("DAT/IDPARAM.INI"),
-                    qdxtest::big5(QStringLiteral("[PARAM]\r\nCustName=好吃小館\r\nCorpName=好吃公司\r\nGCNT=") + db_->connString() + QStringLiteral("\r\n")));
+        writeCallIdParam();
         addStandardCheck();
     }
     qdxtest::RunResult call(const QStringList& args) { return qdxtest::runProgram(QStringLiteral("qdxcall"), args, home_.env(), {}); }

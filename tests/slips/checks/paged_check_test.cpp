@@ -2,7 +2,7 @@
 // kitchen-slip form through a real CUPS queue served by the capture
 // printer (held for preview where the dump is read), on SQLite and
 // PostgreSQL; and one job per check for every further drawn check.
-#include "support/check_fixture.h"
+#include "support/check_queue_fixture.h"
 
 #include "common/globals.h"
 #include "data/connection.h"
@@ -32,30 +32,12 @@ namespace {
 
 QString s(const char* utf8) { return QString::fromUtf8(utf8); }
 
-class PagedCheck : public GuestCheckFixture {
+class PagedCheck : public qdxtest::CheckQueueFixture {
 protected:
-    void SetUp() override {
-        GuestCheckFixture::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        qputenv("QDX_TRACE_DIR", trace_.path().toUtf8());
-        queue_ = std::make_unique<CupsQueue>(QStringLiteral("qdx-paged-"), printer_.uri());
-        ASSERT_TRUE(queue_->ok());
-        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), queue_->name(), QStringLiteral("PDF"));
-        form_ = std::make_unique<OrderPrintForm>(QString());
-    }
+    PagedCheck() : CheckQueueFixture("qdx-paged-") {}
     void TearDown() override {
-        qunsetenv("QDX_TRACE_DIR");
-        form_.reset();
         unloadKitchenSlipForm();
-        queue_.reset();
-        GuestCheckFixture::TearDown();
-    }
-    // Runs a check with standard error captured; gives its result.
-    bool run(const std::function<bool()>& call) {
-        testing::internal::CaptureStderr();
-        const bool ok = call();
-        stderr_ = QString::fromStdString(testing::internal::GetCapturedStderr());
-        return ok;
+        CheckQueueFixture::TearDown();
     }
     QStringList paged(bool preview = true, const QString& checkNo = kCheckNo) {
         EXPECT_TRUE(run([&] { return PrintCheckPaged(*form_, queue_->name(), checkNo, preview); })) << stderr_.toStdString();
@@ -85,12 +67,6 @@ protected:
             }
         return -1;
     }
-
-    QTemporaryDir trace_;
-    CapturePrinter printer_;
-    std::unique_ptr<CupsQueue> queue_;
-    std::unique_ptr<OrderPrintForm> form_;
-    QString stderr_;
 };
 
 TEST_P(PagedCheck, FramedHeadItemsAndTotalsAt6280) {

@@ -14,25 +14,17 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenCups : public KitchenDbTest {
+class KitchenCups : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (printerName().isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         addOrder({});
         addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}, {"炒飯", 2}});
     }
     KitchenPortArgs args() const {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printerName();
-        a.printList = QStringLiteral("Y");
-        a.printItem = QStringLiteral("N");
-        return a;
+        return portArgs(QStringLiteral("Y"), QStringLiteral("N"), false);
     }
 };
 

@@ -53,25 +53,17 @@ QByteArray row40(const QString& s) {
     return b + QByteArray(40 - b.size(), ' ') + '\n';
 }
 
-class KitchenEsc : public KitchenDbTest {
+class KitchenEsc : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        if (printerName().isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         setParam(QStringLiteral("KPPrintESC"), QStringLiteral("Y"));
         setRegistry(QStringLiteral("chkPrintKPortCust"), QStringLiteral("Y"));
     }
     KitchenPortArgs args(const char* list = "Y", const char* item = "Y") const {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printerName();
-        a.printList = QString::fromLatin1(list);
-        a.printItem = QString::fromLatin1(item);
-        return a;
+        return portArgs(QString::fromLatin1(list), QString::fromLatin1(item), false);
     }
     // Runs the print and gives the jobs it sent.
     QList<QByteArray> print(const KitchenPortArgs& a, int expectedJobs, bool result = true) {

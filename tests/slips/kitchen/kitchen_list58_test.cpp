@@ -13,19 +13,17 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenList58 : public KitchenDbTest {
+class KitchenList58 : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("AK"), QStringLiteral("甜點"));
     }
     KitchenPortArgs args(const QString& pid = QStringLiteral("A1-1")) const {
         // The list prints whatever printList and printItem say.
-        return {pid, QString::fromLatin1(kTime), QStringLiteral("K1"), printer_, QStringLiteral("N"), QStringLiteral("N"), true, {}};
+        return portArgs(QStringLiteral("N"), QStringLiteral("N"), true, pid);
     }
     // Prints the list of a round and gives its dump ("" when none was written).
     QString printList(const QString& pid = QStringLiteral("A1-1"), bool expected = true) {
@@ -38,42 +36,20 @@ protected:
         RecordSet rs = requireConnection().query(QStringLiteral("SELECT ") + col + QStringLiteral(" FROM ORDERI WHERE RNo = ?"), {rno});
         return rs.eof() ? QStringLiteral("?") : rs.text(col);
     }
-    QString printer_;
 };
 
 TEST_P(KitchenList58, TitlesNumbersAndJobName) {
-    const struct {
-        const char* name;
-        const char* hideTimeMark;
-        bool updated;
-        const char* kpMark;
-        const char* refKPType;
-        const char* title;
-        qint64 number;
-    } rows[] = {
-        {"new list", "N", false, nullptr, "HOT", "熱炒單-0001", 1},
-        {"add-on round", "N", true, nullptr, "HOT", "熱炒加點-0002", 2},
-        {"reprint", "N", false, "0012", "HOT", "熱炒補印-0012", 12},
-        {"reprint of AK", "N", false, "0012", "AK", "甜點單-0012", 12},
-        {"new, HideTimeMark Y", "Y", false, nullptr, "HOT", "熱炒單", 3},
-        {"reprint, HideTimeMark Y", "Y", false, "0012", "HOT", "熱炒單", 12},
-        {"reprint, HideTimeMark P", "P", false, "0012", "HOT", "熱炒單-C12", 12},
-    };
-    int n = 0;
-    for (const auto& r : rows) {
-        const QString pid = QStringLiteral("T%1-1").arg(++n);
-        addOrder({.orderPID = pid, .tblName = QStringLiteral("T%1").arg(n), .updated = r.updated});
-        addRound(pid, QString::fromLatin1(kTime), {{"牛肉麵", 1, "", 100, -1, nullptr, nullptr, "K1", r.kpMark, nullptr, 1, r.refKPType}});
-        HideTimeMark = QString::fromLatin1(r.hideTimeMark);
-        const QString dump = printList(pid);
-        EXPECT_EQ(kitchenSlipForm().ListTitle, QString::fromUtf8(r.title)) << r.name;
-        EXPECT_EQ(kitchenSlipForm().KPortSlipNo, r.number) << r.name;
-        EXPECT_TRUE(dumpTexts(dump).contains(printer_ + QStringLiteral("  ") + QString::fromUtf8(r.title))) << r.name;
-        EXPECT_TRUE(dump.startsWith(QStringLiteral("document job=\"[出單機_%1][部門_%2][桌次_%3] 總單號:%4\"")
-                                        .arg(printer_, kitchenSlipForm().ListTitle.left(2), pid,
-                                             QStringLiteral("%1").arg(r.number, 4, 10, QLatin1Char('0')))))
-            << r.name << "\n" << dump.left(200).toStdString();
-    }
+    checkListTitles(
+        {
+            {"new list", "N", false, nullptr, "HOT", "熱炒單-0001", 1},
+            {"add-on round", "N", true, nullptr, "HOT", "熱炒加點-0002", 2},
+            {"reprint", "N", false, "0012", "HOT", "熱炒補印-0012", 12},
+            {"reprint of AK", "N", false, "0012", "AK", "甜點單-0012", 12},
+            {"new, HideTimeMark Y", "Y", false, nullptr, "HOT", "熱炒單", 3},
+            {"reprint, HideTimeMark Y", "Y", false, "0012", "HOT", "熱炒單", 12},
+            {"reprint, HideTimeMark P", "P", false, "0012", "HOT", "熱炒單-C12", 12},
+        },
+        [this](const QString& pid) { return printList(pid); }, QStringLiteral("  "));
 }
 
 // The list marks nothing: a second call draws a new number, the lines keep

@@ -13,27 +13,18 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenList : public KitchenDbTest {
+class KitchenList : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("AK"), QStringLiteral("甜點"));
     }
     // Prints the list of round A1-1 for port K1 (preview: the document stays
     // in the control and in the dump) and gives the dump.
     QString printList(const QString& noSort = QString()) {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printer_;
-        a.printList = QStringLiteral("Y");
-        a.printItem = QStringLiteral("N");
-        a.preview = true;
+        KitchenPortArgs a = portArgs(QStringLiteral("Y"), QStringLiteral("N"), true);
         a.noSort = noSort;
         const int before = int(dumps().size());
         EXPECT_TRUE(PrintKPort(a));
@@ -45,54 +36,26 @@ protected:
         QStringList cells = dumpCells(dump);
         return cells.mid(1);
     }
-    QString printer_;
 };
 
 TEST_P(KitchenList, TitlesAndNumbers) {
-    const struct {
-        const char* name;
-        const char* hideTimeMark;
-        bool updated;
-        const char* kpMark;
-        const char* refKPType;
-        const char* title;
-        qint64 number;
-    } rows[] = {
-        {"new list", "N", false, nullptr, "HOT", "熱炒出菜單-0001", 1},
-        {"add-on round", "N", true, nullptr, "HOT", "熱炒加點單-0002", 2},
-        {"reprint", "N", false, "0012", "HOT", "熱炒補印單-0012", 12},
-        {"reprint of AK", "N", false, "0012", "AK", "甜點出菜單-0012", 12},
-        {"reprint of an unknown department", "N", false, "0012", "ZZ", "ZZ補印單-0012", 12},
-        {"new, HideTimeMark Y", "Y", false, nullptr, "HOT", "熱炒出菜單", 3},
-        {"new, HideTimeMark P", "P", false, nullptr, "HOT", "熱炒出菜單", 4},
-        {"reprint, HideTimeMark Y", "Y", false, "0012", "HOT", "熱炒出菜單", 12},
-        {"reprint, HideTimeMark P", "P", false, "0012", "HOT", "熱炒出菜單-C12", 12},
-    };
-    int n = 0;
-    for (const auto& r : rows) {
-        const QString pid = QStringLiteral("T%1-1").arg(++n);
-        addOrder({.orderPID = pid, .tblName = QStringLiteral("T%1").arg(n), .updated = r.updated});
-        addRound(pid, QString::fromLatin1(kTime),
-                 {{"牛肉麵", 1, "", 100, -1, nullptr, nullptr, "K1", r.kpMark, nullptr, 1, r.refKPType}});
-        HideTimeMark = QString::fromLatin1(r.hideTimeMark);
-        KitchenPortArgs a;
-        a.orderPID = pid;
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printer_;
-        a.printList = QStringLiteral("Y");
-        a.preview = true;
-        EXPECT_TRUE(PrintKPort(a)) << r.name;
-        EXPECT_EQ(kitchenSlipForm().ListTitle, QString::fromUtf8(r.title)) << r.name;
-        EXPECT_EQ(kitchenSlipForm().KPortSlipNo, r.number) << r.name;
-        const QString dump = lastDump();
-        EXPECT_TRUE(dumpTexts(dump).contains(printer_ + QStringLiteral("     ") + QString::fromUtf8(r.title))) << r.name;
-        EXPECT_TRUE(dump.startsWith(QStringLiteral("document job=\"[出單機_%1][部門_%2][桌次_%3] 總單號:%4\"")
-                                        .arg(printer_, QString::fromUtf8(r.title).left(2) == QStringLiteral("ZZ") ? QStringLiteral("ZZ")
-                                                                                                                  : kitchenSlipForm().ListTitle.left(2),
-                                             pid, QStringLiteral("%1").arg(r.number, 4, 10, QLatin1Char('0')))))
-            << r.name << "\n" << dump.left(200).toStdString();
-    }
+    checkListTitles(
+        {
+            {"new list", "N", false, nullptr, "HOT", "熱炒出菜單-0001", 1},
+            {"add-on round", "N", true, nullptr, "HOT", "熱炒加點單-0002", 2},
+            {"reprint", "N", false, "0012", "HOT", "熱炒補印單-0012", 12},
+            {"reprint of AK", "N", false, "0012", "AK", "甜點出菜單-0012", 12},
+            {"reprint of an unknown department", "N", false, "0012", "ZZ", "ZZ補印單-0012", 12},
+            {"new, HideTimeMark Y", "Y", false, nullptr, "HOT", "熱炒出菜單", 3},
+            {"new, HideTimeMark P", "P", false, nullptr, "HOT", "熱炒出菜單", 4},
+            {"reprint, HideTimeMark Y", "Y", false, "0012", "HOT", "熱炒出菜單", 12},
+            {"reprint, HideTimeMark P", "P", false, "0012", "HOT", "熱炒出菜單-C12", 12},
+        },
+        [this](const QString& pid) {
+            EXPECT_TRUE(PrintKPort(portArgs(QStringLiteral("Y"), QString(), true, pid)));
+            return lastDump();
+        },
+        QStringLiteral("     "));
 }
 
 TEST_P(KitchenList, AReturnIsAnnouncedInRedAndCountsNegative) {

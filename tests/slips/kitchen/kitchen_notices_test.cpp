@@ -14,14 +14,8 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenNotices : public KitchenDbTest {
+class KitchenNotices : public KitchenQueueTest {
 protected:
-    void SetUp() override {
-        KitchenDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
-    }
     ItemListArgs itemArgs(const QString& kport = QStringLiteral("K1")) const {
         ItemListArgs a;
         a.orderPID = QStringLiteral("A1-1");
@@ -40,7 +34,6 @@ protected:
             if (l.contains(QStringLiteral("font=\"control\"")) && l.endsWith(QStringLiteral("\"C\""))) ++n;
         return n;
     }
-    QString printer_;
 };
 
 TEST_P(KitchenNotices, ItemListRowsAndCounts) {

@@ -12,13 +12,11 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenPortPrint : public KitchenDbTest {
+class KitchenPortPrint : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         // The strip pass is another module's: count its calls.
         kitchenRoutes().stripPass = [this](KitchenSlipForm&, KitchenPortJob& job) {
@@ -27,19 +25,10 @@ protected:
         };
     }
     KitchenPortArgs args(const QString& printList = QStringLiteral("Y"), const QString& printItem = QStringLiteral("N")) const {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printer_;
-        a.printList = printList;
-        a.printItem = printItem;
-        a.preview = true;   // the document stays in the control (and in the dump)
-        return a;
+        return portArgs(printList, printItem, true);
     }
     QString newLog(const QString& before) const { return logText().mid(before.size()); }
 
-    QString printer_;
     QList<qint64> stripCalls_;
 };
 

@@ -15,13 +15,8 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenRush : public KitchenDbTest {
+class KitchenRush : public KitchenQueueTest {
 protected:
-    void SetUp() override {
-        KitchenDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        if (printerName().isEmpty()) GTEST_SKIP() << "no CUPS queue";
-    }
     void addPort(const QString& port, const QString& type, const QString& name, const QString& list, const QString& item) {
         requireConnection().execute(
             QStringLiteral("INSERT INTO KPORT (KPort, KPortType, KPortName, PrintList, PrintItem) VALUES (?, ?, ?, ?, ?)"),

@@ -18,25 +18,15 @@ using namespace qdxtest;
 
 namespace {
 
-class KitchenStrips : public KitchenDbTest {
+class KitchenStrips : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
     }
     KitchenPortArgs args(const QString& printList = QStringLiteral("N")) const {
-        KitchenPortArgs a;
-        a.orderPID = QStringLiteral("A1-1");
-        a.orderTime = QString::fromLatin1(kTime);
-        a.kport = QStringLiteral("K1");
-        a.printer = printer_;
-        a.printList = printList;
-        a.printItem = QStringLiteral("Y");
-        a.preview = true;
-        return a;
+        return portArgs(printList, QStringLiteral("Y"), true);
     }
     // Runs a print and gives the dumps it wrote.
     QStringList print(bool mm58 = false, const QString& printList = QStringLiteral("N"), bool expected = true) {
@@ -53,7 +43,6 @@ protected:
         const QStringList t = dumpTexts(dump);
         return t.isEmpty() ? QString() : t.first();
     }
-    QString printer_;
 };
 
 

@@ -21,13 +21,11 @@ namespace {
 
 const QByteArray kPulse("\x1b\x70\x30\x32\xfa", 5);
 
-class LabelPort : public KitchenDbTest {
+class LabelPort : public KitchenQueueTest {
 protected:
     void SetUp() override {
-        KitchenDbTest::SetUp();
+        KitchenQueueTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        printer_ = printerName();
-        if (printer_.isEmpty()) GTEST_SKIP() << "no CUPS queue";
         addCode(QStringLiteral("KPTYPE"), QStringLiteral("HOT"), QStringLiteral("熱炒"));
         addOrder({});
         setRegistry(QStringLiteral("chkNoBell"), QStringLiteral("Y"));
@@ -55,7 +53,6 @@ protected:
     }
     QString newLog(const QString& before) const { return logText().mid(before.size()); }
 
-    QString printer_;
 };
 
 TEST_P(LabelPort, BellJobIsTheFivePulseBytesBeforeTheDocument) {
