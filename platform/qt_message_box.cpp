@@ -50,13 +50,22 @@ int QtUiHost::messageBox(const QString& text, int style, const QString& caption)
     return buttons.size() == 1 ? vbOK : buttons.last().answer;
 }
 
-void QtUiHost::beep() { QApplication::beep(); }
+// The beep comes before the box it announces, often before anything made the
+// application object, and Qt's beep needs one.
+void QtUiHost::beep() {
+    widgetsApplication();
+    QApplication::beep();
+}
 
+// The pointer belongs to an application that exists; none is made for it.
 void QtUiHost::setDefaultCursor() {
+    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) return;
     while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
 }
 
-void QtUiHost::setBusyCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+void QtUiHost::setBusyCursor() {
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) QApplication::setOverrideCursor(Qt::WaitCursor);
+}
 
 void QtUiHost::doEvents() {
     if (QCoreApplication::instance()) QCoreApplication::processEvents();

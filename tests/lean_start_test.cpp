@@ -11,7 +11,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -158,12 +157,12 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     while (!boxUp && p.state() == QProcess::Running && t.elapsed() < 30000) {
         const QByteArray m = readAll(maps);
         boxUp = m.contains("libQt6Widgets") && m.contains("/libqdx_gui");
-        if (!boxUp) QThread::msleep(50);
+        // An early end (no box) shows at once, with what it wrote.
+        if (!boxUp && p.waitForFinished(50)) break;
     }
     // Still waiting after the libraries came in: the box is up, not a
-    // headless line that returns at once.
-    QThread::msleep(300);
-    const bool stillWaiting = p.state() == QProcess::Running;
+    // headless line that returns at once, nor a crash on the way to it.
+    const bool stillWaiting = boxUp && !p.waitForFinished(300);
     // The box needs Qt Widgets only: neither the database nor CUPS comes in
     // with it.
     const QByteArray mapped = readAll(maps);
