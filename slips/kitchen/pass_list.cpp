@@ -181,11 +181,6 @@ const PassListPolicy kListVQ{
 QString S(const char* s) { return QString::fromUtf8(s); }
 QString num(double v) { return plainNumber(v); }
 
-void logLine(const QString& text) {
-    MsgText = text;
-    WriteLog(MsgText);
-}
-
 bool isPassTakeAway(const QString& pid) {
     const QString head = pid.left(2);
     return head == QStringLiteral("外賣") || head == QStringLiteral("外帶") || head == QStringLiteral("外送");
@@ -770,7 +765,7 @@ bool PassListWriter::run() {
     }
     // 4. Start line and bell.
     if (p_.entry.startWord)
-        logLine(CurPOSID + S(p_.entry.startWord) + a_.orderPID + QLatin1Char('/') + a_.orderTime + QLatin1Char('/') + printer_);
+        kitchenLog(CurPOSID + S(p_.entry.startWord) + a_.orderPID + QLatin1Char('/') + a_.orderTime + QLatin1Char('/') + printer_);
     marker_ = QStringLiteral("00");
     pv_.setDeviceName(printer_);
     form_.BellDone = bellSilenced(printer_);
@@ -786,7 +781,7 @@ bool PassListWriter::run() {
         const QString sql = selection(values);
         rs_ = requireConnection().queryStatic(sql, values);
         if (rs_.eof()) {
-            if (p_.entry.logLines) logLine(QStringLiteral("沒有K部門點單:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
+            if (p_.entry.logLines) kitchenLog(QStringLiteral("沒有K部門點單:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
             return false;
         }
         staff_ = rs_.text(QStringLiteral("OrderUserID"));
@@ -809,7 +804,7 @@ bool PassListWriter::run() {
             bool failed = false;
             const qint64 n = takeKitchenNumber(p_.series, QString(), failed);
             number = failed ? QStringLiteral("9999") : kitchenNoText(n);
-            if (failed && p_.entry.logLines) logLine(QStringLiteral("菜口單自動跳號錯誤:") + OPDateNoBy);
+            if (failed && p_.entry.logLines) kitchenLog(QStringLiteral("菜口單自動跳號錯誤:") + OPDateNoBy);
         }
         // 9-17.
         const QString code = titleCode();
@@ -830,7 +825,7 @@ bool PassListWriter::run() {
     } catch (const ListFailure&) {
         return false;
     }
-    if (p_.entry.logLines) logLine(CurPOSID + QStringLiteral("菜口單OK:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
+    if (p_.entry.logLines) kitchenLog(CurPOSID + QStringLiteral("菜口單OK:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
     return true;
 }
 
