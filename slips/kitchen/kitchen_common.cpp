@@ -32,6 +32,15 @@ void redOff(PrintView& pv, double size, const QString& text, double moveUp) {
     driverFontSwitch(pv, kBlackDriverFont, 0, size, text, moveUp);
 }
 
+void redSwitchInPlace(PrintView& pv, bool on, double size, const QString& text) {
+    const double y = pv.CurrentY();
+    const int pages = pv.PageCount();
+    if (on) redOn(pv, size, text, 0);
+    else redOff(pv, size, text, 0);
+    // One line of blanks in the driver font: one line pitch down, or a new page.
+    pv.setCurrentY(pv.PageCount() == pages ? y : pv.CurrentY() - pv.linePitch());
+}
+
 void ringBellOnce(PrintView& pv, KitchenSlipForm& form) {
     if (!form.BellDone) {
         pv.setFontName(kBellDriverFont);

@@ -27,6 +27,11 @@ void driverFontSwitch(PrintView& pv, const QString& font, quint32 color, double 
 // Red on: the red driver font, colour 255; red off: the black font, colour 0.
 void redOn(PrintView& pv, double size, const QString& text, double moveUp);
 void redOff(PrintView& pv, double size, const QString& text, double moveUp);
+// Red on (`on`) or off that takes no room: the switch is written as above,
+// then CurrentY goes back by exactly what the switch advanced, whatever the
+// driver font's line height, so the next row starts where the previous one
+// ended (at the top of the next page when the switch itself began one).
+void redSwitchInPlace(PrintView& pv, bool on, double size, const QString& text);
 
 // Sounds the bell once per print: when the form's BellDone is False, a "C"
 // in the control font; BellDone is True afterwards.

@@ -54,11 +54,10 @@ enum class RemarkPlace { InRow, RedRowRight, RedLineBelow };
 enum class StoreGroups { RuleInGroupedModes, RuleAlways, StarLineInGroupedModes };
 
 // A switch of the printer's colour through its driver fonts: blanks written
-// in the driver font, the rise that takes the room back, and the font the
+// in the driver font (taking no room: redSwitchInPlace), and the font the
 // rows go on in.
 struct RedSwitch {
     int blanks;
-    double rise;
     const char* font;
 };
 
@@ -110,9 +109,9 @@ struct PassListPolicy {
     } foot;
 };
 
-constexpr RedSwitch kMingRed{10, 300, "細明體"};
-constexpr RedSwitch kArialRed{10, 300, "Arial"};
-constexpr RedSwitch kShortArialRed{2, 200, "Arial"};
+constexpr RedSwitch kMingRed{10, "細明體"};
+constexpr RedSwitch kArialRed{10, "Arial"};
+constexpr RedSwitch kShortArialRed{2, "Arial"};
 
 const PassListPolicy kBaseList{
     .proc = "Print_KList",
@@ -149,7 +148,7 @@ const PassListPolicy kEnglishList{
     .title = {"Table: ", TitleForm::Plain, 17, false},
     .header = {HeaderForm::English, 11, 15, 0, 0, false},
     .rows = {false, false, StoreGroups::StarLineInGroupedModes, RemarkPlace::RedLineBelow, "-", "<200|<3450;", kArialRed,
-             {10, 200, "Arial"}, {10, 250, "Arial"}},
+             kArialRed, kArialRed},
     .foot = {false, true, " <Items :%1>", "Arial", true},
 };
 
@@ -400,11 +399,11 @@ void PassListWriter::title(const QString& code) {
     pv_.setCurrentX(form_.LeftOffset);
     if (isPassTakeAway(a_.orderPID)) {
         pv_.setFontBold(false);
-        redOn(pv_, 8, QStringLiteral(" "), 250);
+        redSwitchInPlace(pv_, true, 8, QStringLiteral(" "));
         pv_.setFontName(kRedDriverFont);
         pv_.setFontSize(size);
         pv_.WriteLine(text);
-        redOff(pv_, 8, QStringLiteral(" "), 300);
+        redSwitchInPlace(pv_, false, 8, QStringLiteral(" "));
         return;
     }
     pv_.setFontSize(size);
@@ -417,8 +416,7 @@ void PassListWriter::title(const QString& code) {
 // start in black "Arial".
 void PassListWriter::titleWithTableName(const QString& code) {
     auto titleRed = [&](bool on) {
-        if (on) redOn(pv_, 8, QStringLiteral(" "), 200);
-        else redOff(pv_, 8, QStringLiteral(" "), 200);
+        redSwitchInPlace(pv_, on, 8, QStringLiteral(" "));
         pv_.setFontName(kArial);
         red_ = on;
     };
@@ -521,8 +519,7 @@ void PassListWriter::columnHeading() {
 
 void PassListWriter::driverSwitch(bool on, const RedSwitch& how) {
     const QString blanks(how.blanks, QLatin1Char(' '));
-    if (on) redOn(pv_, 8, blanks, how.rise);
-    else redOff(pv_, 8, blanks, how.rise);
+    redSwitchInPlace(pv_, on, 8, blanks);
     pv_.setFontName(S(how.font));
     pv_.setFontSize(form_.KPListFontSize);
     red_ = on;

@@ -9,7 +9,10 @@
 #include "core/log.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "platform/print_view.h"
+#include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
+#include "support/dump_overlap.h"
 #include "support/golden.h"
 #include "support/kitchen_fixture.h"
 #include "support/test_home.h"
@@ -22,6 +25,15 @@ using namespace qdxtest;
 namespace {
 
 using ListFn = bool (*)(const PassListArgs&);
+
+// The five layouts with the names of their golden dumps.
+const struct {
+    const char* golden;
+    ListFn fn;
+} kFiveLayouts[] = {
+    {"base", Print_KList},      {"layout_2018", Print_KList_2018}, {"english", Print_KListENG},
+    {"second_k", Print_KList2}, {"edition_vq", Print_KList_VQ},
+};
 
 class PassListLayouts : public KitchenQueueTest {
 protected:
@@ -83,18 +95,61 @@ protected:
 TEST_P(PassListLayouts, GoldenDumpsOfTheFiveLayouts) {
     setParam(QStringLiteral("PrintKListTotal"), QStringLiteral("Y"));
     addRichOrder();
-    const struct {
-        const char* golden;
-        ListFn fn;
-    } layouts[] = {
-        {"base", Print_KList},          {"layout_2018", Print_KList_2018}, {"english", Print_KListENG},
-        {"second_k", Print_KList2},     {"edition_vq", Print_KList_VQ},
-    };
-    for (const auto& l : layouts) {
+    for (const auto& l : kFiveLayouts) {
         unloadKitchenSlipForm();
         const QString dump = print(l.fn, args());
         EXPECT_TRUE(matchesGoldenText(QStringLiteral("pass_lists"), QString::fromLatin1(l.golden), dump)) << l.golden;
+        EXPECT_TRUE(noRowsOverlap(dump)) << l.golden;
     }
+}
+
+// The red and black switches take no room: in every layout, over red rows,
+// red remark rows, a take-away title in the red frame and a red area, each
+// row starts where the one above ended.
+TEST_P(PassListLayouts, RowsStandClearOfEachOtherAroundRedSwitches) {
+    addArea(2, QStringLiteral("RED"));
+    addRichOrder();
+    addOrder({.orderPID = QStringLiteral("外帶1-1"), .tblName = QStringLiteral("外帶1")});
+    addOrder({.orderPID = QStringLiteral("C3-1"), .tblName = QStringLiteral("C3"), .areaNo = 2, .tblNo = 3});
+    KLine remark = line("炒麵", -1);
+    remark.remark = "少辣";
+    for (const char* pid : {"外帶1-1", "C3-1"})
+        addRound(QString::fromUtf8(pid), QString::fromLatin1(kTime), {line("紅茶!R"), remark, line("加蛋", 1, "A1"), line("奶茶")});
+    for (const auto& l : kFiveLayouts)
+        for (const char* pid : {"A1-1", "外帶1-1", "C3-1"}) {
+            unloadKitchenSlipForm();
+            const QString dump = print(l.fn, args(QString::fromUtf8(pid)));
+            ASSERT_FALSE(dump.isEmpty()) << l.golden << " " << pid;
+            EXPECT_TRUE(dump.contains(QStringLiteral("font=\"8 cpi (RED)\""))) << l.golden << " " << pid;
+            EXPECT_TRUE(noRowsOverlap(dump)) << l.golden << " " << pid;
+        }
+}
+
+// A red switch gives back exactly the room it took, in any driver font
+// size; one that itself starts a new page leaves Y at that page's top, where
+// its blanks stand, not at the old page's bottom.
+TEST(PassListRedSwitch, TakesNoRoomAlsoWhereItStartsAPage) {
+    PrintView pv;
+    pv.setPageWidth(4535);
+    pv.setPageHeight(3000);
+    pv.setMarginTop(100);
+    pv.BeginDocument();
+    for (const double size : {8.0, 12.0, 20.0}) {
+        pv.setCurrentY(1000);
+        redSwitchInPlace(pv, true, size, QStringLiteral("          "));
+        EXPECT_DOUBLE_EQ(pv.CurrentY(), 1000) << size;
+        EXPECT_EQ(pv.TextColor(), 255u) << "the colour stays for the rows after it";
+        redSwitchInPlace(pv, false, size, QStringLiteral("          "));
+        EXPECT_DOUBLE_EQ(pv.CurrentY(), 1000) << size;
+        EXPECT_EQ(pv.TextColor(), 0u);
+    }
+    pv.setCurrentY(2950);
+    redSwitchInPlace(pv, true, 8, QStringLiteral("  "));
+    ASSERT_EQ(pv.PageCount(), 2);
+    const PrintItem& blanks = pv.document().pages.at(1).items.at(0);
+    EXPECT_EQ(blanks.style.fontName, kRedDriverFont);
+    EXPECT_DOUBLE_EQ(pv.CurrentY(), blanks.y);
+    EXPECT_DOUBLE_EQ(pv.CurrentY(), 100);
 }
 
 // Which layout prints: edition MORAV goes to the 2018 layout before the
