@@ -28,7 +28,8 @@ void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line) {
         return;
     case SlipTag::None: break;
     }
-    out.line(line);
+    // The slip's own bytes, as its author wrote them.
+    out.rawLine(line.view());
 }
 
 SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {

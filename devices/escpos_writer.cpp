@@ -7,6 +7,14 @@
 #include <cstring>
 
 namespace qdx {
+namespace {
+
+constexpr bool isControlByte(char c) {
+    const auto b = static_cast<unsigned char>(c);
+    return b < 0x20 || b == 0x7F;
+}
+
+} // namespace
 
 ColumnLine& ColumnLine::right(qint64 number, int width) {
     char digits[24];
@@ -24,6 +32,26 @@ ColumnLine& ColumnLine::right(qint64 number, int width) {
     return *this;
 }
 
+void blankControlBytes(QByteArray& bytes, qsizetype from, qsizetype to) {
+    // Only written when there is something to blank: a shared buffer stays shared.
+    const qsizetype n = to < 0 ? bytes.size() : qMin(to, bytes.size());
+    const char* p = bytes.constData();
+    qsizetype i = from;
+    while (i < n && !isControlByte(p[i])) ++i;
+    if (i == n) return;
+    char* w = bytes.data();
+    for (; i < n; ++i)
+        if (isControlByte(w[i])) w[i] = ' ';
+}
+
+Cp950Bytes escPosText(const Cp950Bytes& text) {
+    QByteArray bytes = text.raw();
+    blankControlBytes(bytes);
+    return Cp950Bytes::fromRaw(std::move(bytes));
+}
+
+Cp950Bytes escPosText(const QString& text) { return escPosText(toCp950(text)); }
+
 EscPosWriter::EscPosWriter(QByteArray& buffer, const PaperProfile& profile) : buffer_(&buffer), profile_(&profile) {}
 
 EscPosWriter::EscPosWriter(Channel& channel, const PaperProfile& profile) : channel_(&channel), profile_(&profile) {}
@@ -38,7 +66,14 @@ EscPosWriter& EscPosWriter::put(QByteArrayView bytes) {
     return *this;
 }
 
-EscPosWriter& EscPosWriter::line(QByteArrayView t, QByteArrayView end) {
+EscPosWriter& EscPosWriter::putText(QByteArrayView bytes) {
+    scratch_.clear();
+    scratch_.append(bytes);
+    blankControlBytes(scratch_);
+    return put(scratch_);
+}
+
+EscPosWriter& EscPosWriter::line(QByteArrayView t, QByteArrayView end, bool asText) {
     if (buffer_) {
         // One growth for the text and its end.
         const qsizetype at = buffer_->size();
@@ -46,16 +81,22 @@ EscPosWriter& EscPosWriter::line(QByteArrayView t, QByteArrayView end) {
         char* p = buffer_->data() + at;
         if (!t.isEmpty()) std::memcpy(p, t.data(), static_cast<size_t>(t.size()));
         std::memcpy(p + t.size(), end.data(), static_cast<size_t>(end.size()));
+        if (asText) blankControlBytes(*buffer_, at, at + t.size());
         return *this;
     }
     scratch_.clear();
-    scratch_.append(t).append(end);
+    scratch_.append(t);
+    if (asText) blankControlBytes(scratch_);
+    scratch_.append(end);
     return put(scratch_);
 }
 
-EscPosWriter& EscPosWriter::line(const Cp950Bytes& t, LineEnd end) {
-    return line(t.view(), end == LineEnd::CrLf ? QByteArrayView("\r\n", 2) : QByteArrayView("\n", 1));
-}
+namespace {
+QByteArrayView lineEndBytes(LineEnd end) { return end == LineEnd::CrLf ? QByteArrayView("\r\n", 2) : QByteArrayView("\n", 1); }
+} // namespace
+
+EscPosWriter& EscPosWriter::line(const Cp950Bytes& t, LineEnd end) { return line(t.view(), lineEndBytes(end)); }
+EscPosWriter& EscPosWriter::rawLine(QByteArrayView bytes, LineEnd end) { return line(bytes, lineEndBytes(end), false); }
 
 EscPosWriter& EscPosWriter::rule(int count, char c) {
     QByteArray bytes(qMax(count, 0), c);

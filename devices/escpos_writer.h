@@ -58,6 +58,15 @@ private:
     QByteArray bytes_;
 };
 
+// The text path of every ESC/POS layout: each C0 control byte (00-1F) and
+// DEL (7F) becomes a blank, in place, from `from` up to `to` (the end when
+// negative). None of them is ever
+// part of a Big5 character (lead bytes are 81-FE, second bytes 40-7E and
+// A1-FE), so a character is never touched and a width stays as it was.
+void blankControlBytes(QByteArray& bytes, qsizetype from = 0, qsizetype to = -1);
+Cp950Bytes escPosText(const QString& text);
+Cp950Bytes escPosText(const Cp950Bytes& text);
+
 class EscPosWriter {
 public:
     // Into a byte buffer (appended to).
@@ -118,9 +127,12 @@ public:
     EscPosWriter& qrStore(qsizetype count);       // the store header for `count` data bytes
     EscPosWriter& qrPrint();
 
-    // Text.
+    // Text. Every text and line goes out through escPosText(): a control
+    // byte in a name or a remark prints as a blank and never reaches the
+    // printer as a command; commands come only from the named ones above
+    // and from raw().
     EscPosWriter& text(const QString& t) { return text(toCp950(t)); }
-    EscPosWriter& text(const Cp950Bytes& t) { return put(t.view()); }
+    EscPosWriter& text(const Cp950Bytes& t) { return putText(t.view()); }
     // The text and the profile's line end in one write.
     EscPosWriter& line(const QString& t) { return line(toCp950(t)); }
     EscPosWriter& line(const Cp950Bytes& t) { return line(t.view(), profile_->lineEndBytes()); }
@@ -132,12 +144,19 @@ public:
     // A line of `count` copies of one character (a rule).
     EscPosWriter& rule(int count, char c = '-');
 
-    // Bytes as they are, one write (data, a builder's result).
+    // Bytes as they are, one write (a builder's result, a layout's own
+    // command bytes).
     EscPosWriter& raw(QByteArrayView bytes) { return put(bytes); }
+    // A line of bytes as they are and its line end, one write: the lines of
+    // a slip file or a shop's template file, which may carry the printer
+    // commands their author put there.
+    EscPosWriter& rawLine(QByteArrayView bytes) { return line(bytes, profile_->lineEndBytes(), false); }
+    EscPosWriter& rawLine(QByteArrayView bytes, LineEnd end);
 
 private:
-    EscPosWriter& line(QByteArrayView t, QByteArrayView end);
+    EscPosWriter& line(QByteArrayView t, QByteArrayView end, bool asText = true);
     EscPosWriter& put(QByteArrayView bytes);
+    EscPosWriter& putText(QByteArrayView bytes);
 
     QByteArray* buffer_ = nullptr;
     Channel* channel_ = nullptr;

@@ -205,18 +205,18 @@ CheckPieces footBarcodes(const EditionBarcode& code, const BarcodeFacts& facts, 
 
 CheckPieces headLine(const EditionBarcode& c, double checkAmt, const QString& corpName, QString* why) {
     return guarded(c.kind, why, [&](CheckPieces& p) {
-        const QString name = QStringLiteral("    ") + corpName + QStringLiteral("\r\n");
+        const QString name = QStringLiteral("    ") + corpName;
         if (c.kind == QLatin1String("CSB")) {
             const QString data = code128Amount(checkAmt);
             setup(p, 80, 2, false);
             code(p, kCode128, data);
             empties(p, {CheckPiece::L, CheckPiece::T});
         } else if (c.kind == QLatin1String("CS8")) {
-            p.text(name);
+            p.textCrLf(name);
         } else {
             p.command(CheckPiece::T, [](EscPosWriter& w) { w.printMode(0x30); });
             p.command(CheckPiece::T, [](EscPosWriter& w) { w.kanjiMode(0x0C); });
-            p.text(name);
+            p.textCrLf(name);
             p.command(CheckPiece::T, [](EscPosWriter& w) { w.printMode(0); });
             p.command(CheckPiece::T, [](EscPosWriter& w) { w.kanjiMode(0); });
         }

@@ -131,7 +131,7 @@ struct Builder {
         }
         case P::Head::Logo:
             cmd([](EscPosWriter& w) { w.storedImage(1, 0); });
-            out.text(QStringLiteral("    ") + s.corpName + QStringLiteral("\r\n"));
+            out.textCrLf(QStringLiteral("    ") + s.corpName);
             return;
         case P::Head::BigCompany:
             if (s.custApp == QLatin1String("QUNO")) out.append(headLine({}, c.checkAmt, s.corpName, nullptr));

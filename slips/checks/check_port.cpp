@@ -463,7 +463,7 @@ struct Run {
             // Lines the staff fill in by hand in place of the total.
             lfLine(QStringLiteral("小菜30元: _____ 盤"));
             lfLine(QStringLiteral("小菜50元: _____ 盤"));
-            w.text(QStringLiteral("   飲 料: _____ 元\n\n"));
+            w.text(QStringLiteral("   飲 料: _____ 元")).raw("\n\n");
             bigSize();
             line(QStringLiteral("  總金額: _____ 元"));
             normalSize();

@@ -207,10 +207,12 @@ QByteArray l90p35Bytes(const TextLabelArgs& a) {
 
 QByteArray argoxLabelJob(const TextLabelArgs& a, int index) {
     // One record: its fixed 15-character prefix (rotation, font, width,
-    // height, size, row, column), the text, CR.
+    // height, size, row, column), the text, CR. The text takes the ESC/POS
+    // text path too: a CR or STX in a name would end the record or start a
+    // command of the label printer.
     QByteArray job;
     auto record = [&job](const char* prefix, const QString& text) {
-        job.append(prefix).append(toCp950(text).raw()).append('\r');
+        job.append(prefix).append(escPosText(text).raw()).append('\r');
     };
     job.append("\x02KI<0\r").append("\x02L\r").append("D11\r");
     record("120000000850115", labelCounter(a, index));

@@ -265,7 +265,8 @@ bool Print_TK_TORVAN(const QString& pvPort) {
 
         Ticket rules;
         if (const std::optional<QByteArray> file = readTemplate(datFolder() + QStringLiteral("/TORVAN.txt"))) {
-            for (const Cp950Bytes& l : cp950Lines(*file)) rules.line(l, LineEnd::Lf);
+            // The shop's own file: its lines go out as written.
+            for (const Cp950Bytes& l : cp950Lines(*file)) rules.esc([&](EscPosWriter& w) { w.rawLine(l.view(), LineEnd::Lf); });
         } else {
             rules.crlf();
             for (const char* l : {"兌換地點:", "  TORVAN BISTRO 門市", "兌換時間:", "  限當營業日使用", "兌換說明:",
