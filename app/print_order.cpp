@@ -4,26 +4,12 @@
 #include "common/files.h"
 #include "core/log.h"
 #include "core/ui.h"
-#include "platform/cups_destinations.h"
 #include "platform/font_config.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
 
-#include <cstdio>
-
 namespace qdx {
 namespace {
-
-// The print service itself cannot be reached: the printer is reported as
-// not installed, and this says why, in the error file and on stderr.
-void reportUnreachablePrintService(const QString& proc) {
-    QString address;
-    if (cupsReachable(&address)) return;
-    const QString text = QStringLiteral("The print service (CUPS) is not reachable at ") + address;
-    LogError(proc, RunError{ErrDeviceUnavailable, text});
-    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-}
 
 const QString kProc = QStringLiteral("fmQDXPrintSlip_PrintOrder");
 
@@ -110,8 +96,7 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
     WriteLog(MsgText);
     if (!IsPrinterInstalled(printer)) {
         MsgText = QStringLiteral("沒有安裝印表機:") + escapeControls(printer);
-        WriteLog(MsgText);
-        reportUnreachablePrintService(kProc);
+        WriteLog(MsgText);   // an unreachable print service was reported by the look-up
         return SlipOutcome::PrinterUnavailable;
     }
 

@@ -158,7 +158,7 @@ QStringList splitProgramCommand(const QString& commandLine) {
 }
 
 StartedProgram startProgram(const QStringList& argv, const QString& workDir, const QStringList& extraEnv,
-                            const ProgramStdio& stdio) {
+                            const ProgramStdio& stdio, bool ownGroup) {
     StartedProgram result;
     if (argv.isEmpty() || argv.first().isEmpty()) {
         result.error = ENOENT;
@@ -203,7 +203,12 @@ StartedProgram startProgram(const QStringList& argv, const QString& workDir, con
     const sigset_t defaults = defaultedSignals();
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (ownGroup) {
+        posix_spawnattr_setpgroup(&attr, 0);   // a new group, numbered by the child's pid
+        flags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attr, flags);
 
     pid_t pid = -1;
     const int rc = ::posix_spawnp(&pid, args.front(), &actions, &attr, args.data(), env.data());
@@ -257,6 +262,16 @@ int waitProgram(pid_t pid, qint64 timeoutMs, int* exitCode) {
     }
     if (pidfd >= 0) ::close(pidfd);
     return result;
+}
+
+void endProgramGroup(pid_t pid) {
+    if (pid <= 0) return;
+    // The leader is not reaped yet, so its number still names this group.
+    ::kill(-pid, SIGKILL);
+    ::kill(pid, SIGKILL);   // one that left its group would keep the wait below open
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
 }
 
 void releaseProgram(pid_t pid) {

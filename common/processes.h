@@ -51,9 +51,15 @@ struct ProgramStdio {
 // that follow, in `workDir` when given. The child gets this program's
 // environment without any identity hand-over variables, plus `extraEnv`
 // ("NAME=value" entries), and none of this program's open files beyond
-// standard input, output and error (those of `stdio` when given).
+// standard input, output and error (those of `stdio` when given). With
+// `ownGroup` it leads a process group of its own (numbered by its pid), in
+// which the programs it starts in turn stay unless they leave it.
 StartedProgram startProgram(const QStringList& argv, const QString& workDir = QString(),
-                            const QStringList& extraEnv = QStringList(), const ProgramStdio& stdio = {});
+                            const QStringList& extraEnv = QStringList(), const ProgramStdio& stdio = {},
+                            bool ownGroup = false);
+// Stops a program started with `ownGroup` together with every process left
+// in its group (SIGKILL), and reaps the program.
+void endProgramGroup(pid_t pid);
 
 // Waits for a started program: kWaitEnded with *exitCode set, kWaitTimedOut
 // when `timeoutMs` (negative: no limit) passed first, kWaitFailed when

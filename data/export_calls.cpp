@@ -9,6 +9,7 @@
 #include "core/cp950.h"
 #include "core/grid.h"
 #include "core/run_error.h"
+#include "data/db_call.h"
 #include "data/report_export.h"
 #include "data/sms_gateway.h"
 #include "data/update_check.h"
@@ -136,7 +137,8 @@ QDX_REGISTER_CALLS {
     // The bare names are frmPrint's.
     registerWindow(ExportWindow::Print, true);
     registerWindow(ExportWindow::VSPBlank, false);
-    registerCall("ZudurSMSG", "text1 text2 [message]", [](CallArgs& a) -> CallResult {
+    // The account and the off switch are parameters: the connection first.
+    registerDbCall("ZudurSMSG", "text1 text2 [message]", [](CallArgs& a) -> CallResult {
         QString message = a.str(2);
         const bool sent = ZudurSMSG(a.str(0), a.str(1), message);
         a.setRef(QStringLiteral("message"), message);

@@ -48,7 +48,7 @@ public:
             return -1;
         }
         const StartedProgram p = startProgram({program_, host_, port_, account_, text1, text2}, QString(), QStringList(),
-                                              ProgramStdio{pass[0], out.handle()});
+                                              ProgramStdio{pass[0], out.handle()}, true);
         ::close(pass[0]);
         if (!p.started()) {
             ::close(pass[1]);
@@ -68,8 +68,9 @@ public:
         int code = -1;
         const int waited = waitProgram(p.pid, timeoutMs_, &code);
         if (waited != kWaitEnded) {
-            ::kill(p.pid, SIGKILL);
-            waitProgram(p.pid, -1, nullptr);
+            // Whatever the helper started goes too, so nothing sends a
+            // message after it was reported as failed.
+            endProgramGroup(p.pid);
             errorText = QStringLiteral("gateway helper timed out");
             return -1;
         }

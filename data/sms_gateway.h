@@ -8,8 +8,9 @@
 //     with the account password as one line on its standard input (never
 //     on its command line). Exit 0 = sent; 10 = the gateway host could not
 //     be reached; any other = the send failed, the first line of its
-//     standard output being the gateway's error text. A helper still
-//     running after 30 seconds is stopped and counts as a failed send.
+//     standard output being the gateway's error text. The helper runs in
+//     a process group of its own; one still running after 30 seconds is
+//     stopped with every program of its group and counts as a failed send.
 //
 // The account settings live in the parameter table (HiB2BIP, HiB2BPort,
 // HiB2BHNNo, HiB2BPwd, HiB2BOff), read on every call. The password goes to

@@ -1,14 +1,48 @@
 #include "platform/cups_destinations.h"
 
+#include "core/log.h"
 #include "platform/settings_store.h"
 
 #include <cups/cups.h>
 
+#include <atomic>
+#include <cstdio>
+
 namespace qdx {
+namespace {
+
+std::atomic<bool> outageReported{false};
+
+// A look-up found nothing: whether the service itself is away, said once.
+void checkServiceAfterMiss() {
+    QString address;
+    if (cupsReachable(&address)) {
+        outageReported = false;
+        return;
+    }
+    if (outageReported.exchange(true)) return;
+    const QString text = QStringLiteral("The print service (CUPS) is not reachable at ") + address;
+    LogError(QStringLiteral("PrintService"), RunError{ErrDeviceUnavailable, text});
+    const QByteArray line = (text + QLatin1Char('\n')).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+}
+
+} // namespace
+
+cups_dest_s* cupsFindDestination(const QString& name) {
+    if (name.isEmpty()) return nullptr;
+    const QByteArray wanted = name.toUtf8();
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, wanted.constData(), nullptr);
+    if (dest) outageReported = false;
+    else checkServiceAfterMiss();
+    return dest;
+}
 
 QStringList cupsDestinationNames() {
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);
+    if (n > 0) outageReported = false;
+    else checkServiceAfterMiss();
     QStringList names;
     for (int i = 0; i < n; ++i) {
         if (dests[i].instance) continue;   // instances are options of one printer

@@ -5,11 +5,24 @@
 
 #include <optional>
 
+struct cups_dest_s;
+
 namespace qdx {
 
 // Names of every CUPS destination (printers and classes), in CUPS order.
-// Empty when CUPS cannot be reached.
+// Empty when CUPS cannot be reached (reported as below).
 QStringList cupsDestinationNames();
+
+// The destination with exactly this name, for cupsFreeDests(1, dest); null
+// when there is none or the name is empty.
+//
+// These two are where every print of the program and the library looks a
+// destination up. When one finds nothing because the print service does
+// not answer, that is reported once per outage: one error record
+// ("PrintService") and one standard-error line "The print service (CUPS) is
+// not reachable at ADDR". The caller keeps its own message and result; a
+// look-up that reaches the service again ends the outage.
+cups_dest_s* cupsFindDestination(const QString& name);
 
 // The device URI ("socket://host:9100", "usb://...") of the destination with
 // exactly this name; nothing when there is none.

@@ -1,5 +1,7 @@
 #include "platform/cups_raw_channel.h"
 
+#include "platform/cups_destinations.h"
+
 #include <cups/cups.h>
 
 namespace qdx {
@@ -45,7 +47,7 @@ bool CupsRawChannel::open() {
     // An IPP address reaches a queue of another print server.
     state_->dest = destination_.startsWith(QLatin1String("ipp://"))
                        ? cupsGetDestWithURI(nullptr, name.constData())
-                       : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+                       : cupsFindDestination(destination_);
     if (!state_->dest || destination_.isEmpty()) {
         release();
         return fail(QdxError(ErrDeviceUnavailable, QStringLiteral("Device unavailable (no printer named ") + destination_ + QLatin1Char(')')));
@@ -126,8 +128,7 @@ void CupsRawChannel::close() {
 }
 
 bool cupsDestinationUsable(const QString& destination, QString* why) {
-    const QByteArray name = destination.toUtf8();
-    cups_dest_t* dest = destination.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
+    cups_dest_t* dest = cupsFindDestination(destination);
     if (!dest) {
         if (why) *why = QStringLiteral("no printer named ") + destination;
         return false;

@@ -149,6 +149,8 @@ TEST(SlipInputs, AnUnreachablePrintServiceIsSaidSo) {
     EXPECT_TRUE(log(home).contains(QStringLiteral(" => 沒有安裝印表機:ANY\r\n")));
     EXPECT_TRUE(err(home).contains(QStringLiteral("not reachable at 127.0.0.1:1"))) << err(home).toStdString();
     EXPECT_TRUE(r.err.contains("not reachable at 127.0.0.1:1")) << r.err.constData();
+    EXPECT_EQ(err(home).count(QStringLiteral("not reachable")), 1) << err(home).toStdString();
+    EXPECT_EQ(r.err.count("not reachable"), 1) << r.err.constData();
     EXPECT_TRUE(QFile::exists(slip));
 }
 

@@ -7,8 +7,10 @@
 #include "platform/settings_store.h"
 #include "support/schema_db.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QThread>
 
 using namespace qdx;
 using qdxtest::SchemaDbTest;
@@ -139,6 +141,7 @@ TEST_P(Sms, HelperProgramGateway) {
          "  refuse) exit 10 ;;\n"
          "  fail) echo '門號錯誤'; echo 'second line'; exit 3 ;;\n"
          "  hang) exec sleep 20 ;;\n"
+         "  spawn) (echo started > \"$4.started\"; sleep 2; echo sent > \"$4.sent\") & exec sleep 20 ;;\n"
          "esac\n"
          "exit 0\n"));
     QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
@@ -179,7 +182,45 @@ TEST_P(Sms, HelperProgramGateway) {
     t.start();
     EXPECT_NE(gw->SendMsg(QStringLiteral("x"), QStringLiteral("hang"), error), 0);
     EXPECT_LT(t.elapsed(), 10000);
+
     gw->EndCon();
+
+    // What a stopped helper started is stopped with it: the child that
+    // would have sent two seconds later never does.
+    gw = makeHelperSmsGateway(helper, 1000);
+    ASSERT_EQ(gw->StartCon(QStringLiteral("h"), QStringLiteral("1"), QStringLiteral("a"), QStringLiteral("p")), 0);
+    const QString mark = home_.path(QStringLiteral("child"));
+    EXPECT_NE(gw->SendMsg(mark, QStringLiteral("spawn"), error), 0);
+    EXPECT_EQ(error, QStringLiteral("gateway helper timed out"));
+    EXPECT_TRUE(QFile::exists(mark + QStringLiteral(".started"))) << "the helper's child ran";
+    QThread::msleep(2500);
+    EXPECT_FALSE(QFile::exists(mark + QStringLiteral(".sent")));
+    gw->EndCon();
+}
+
+TEST_P(Sms, OneQdxcallOpensTheDatabaseForTheAccountAndTheSwitch) {
+    account();
+    const QString record = home_.path(QStringLiteral("helper.out"));
+    const QString helper = home_.write(QStringLiteral("bin/sms-helper"),
+        ("#!/bin/sh\nread -r pw\nprintf '%s|' \"$@\" > '" + record.toUtf8() + "'\nexit 0\n"));
+    QFile::setPermissions(helper, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("SMS"), QStringLiteral("Gateway"), helper);
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
+    const QStringList call{QStringLiteral("ZudurSMSG"), QStringLiteral("0912"), QStringLiteral("取餐")};
+
+    qdxtest::RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), call, home_.env());
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("True\nmessage=\n")) << r.err.constData();
+    EXPECT_EQ(QString::fromUtf8(qdxtest::readAll(record)), QStringLiteral("sms.example.net|8000|12345|0912|取餐|"));
+
+    param(QStringLiteral("HiB2BOff"), QStringLiteral("Y"));
+    QFile::remove(record);
+    r = qdxtest::runProgram(QStringLiteral("qdxcall"), call, home_.env());
+    EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("False\nmessage=簡訊服務已被停用\n")) << r.err.constData();
+    EXPECT_FALSE(QFile::exists(record)) << "switched off: no helper started";
+    QString childErrors = QString::fromUtf8(qdxtest::readAll(home_.prog() + QStringLiteral("/QDXPrintSlip.Err")));
+    for (const QString& f : QDir(home_.log()).entryList({QStringLiteral("*.ERR")}, QDir::Files))
+        childErrors += fromCp950(QByteArrayView(qdxtest::readAll(home_.log() + u'/' + f)));
+    EXPECT_FALSE(childErrors.contains(QStringLiteral("getParamValue"))) << childErrors.toStdString();
 }
 
 QDX_SCHEMA_DB_BACKENDS(Sms);

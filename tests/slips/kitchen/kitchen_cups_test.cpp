@@ -9,6 +9,8 @@
 #include "support/kitchen_fixture.h"
 #include "support/test_home.h"
 
+#include <cups/cups.h>
+
 using namespace qdx;
 using namespace qdxtest;
 
@@ -50,6 +52,15 @@ TEST_P(KitchenCups, RefusedJobAndUnknownPrinterAreFailures) {
     a.printer = QStringLiteral("qdx-kitchen-none");
     EXPECT_FALSE(PrintKPort(a));
     EXPECT_TRUE(logText().contains(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:qdx-kitchen-none")));
+}
+
+TEST_P(KitchenCups, AnUnreachablePrintServiceKeepsTheKitchenMessageAndIsSaidOnce) {
+    cupsSetServer("127.0.0.1:1");
+    const bool printed = PrintKPort(args());
+    cupsSetServer(nullptr);
+    EXPECT_FALSE(printed);
+    EXPECT_TRUE(logText().contains(QStringLiteral("廚房印表機尚未安裝(pvPrinter), 無法列印:") + printerName())) << logText().toStdString();
+    EXPECT_EQ(errText().count(QStringLiteral("The print service (CUPS) is not reachable at 127.0.0.1:1")), 1) << errText().toStdString();
 }
 
 // A per-printer log name that would reach outside the current folder is
