@@ -31,11 +31,17 @@ const std::map<QString, QString>& moduleTable() {
 QString callModuleTablePath() { return ownLibraryFolder() + QStringLiteral("/qdxcall.modules"); }
 
 const CallEntry* findOrLoadCall(const QString& name, QString* why) {
-    if (const CallEntry* e = findCall(name)) return e;
-    const auto& table = moduleTable();
-    const auto it = table.find(name);
-    if (it == table.end()) return nullptr;
-    if (!loadOwnLibrary(it->second, why)) return nullptr;
+    const CallEntry* e = findCall(name);
+    if (e && e->bareOf.isEmpty()) return e;
+    // Not known yet, or a form's bare name: every library holding a
+    // procedure of that name (or a form's procedure of it) comes in first,
+    // so that a form or module procedure not loaded yet still takes the
+    // bare name away.
+    for (const auto& [known, library] : moduleTable()) {
+        if (known.compare(name, Qt::CaseInsensitive) != 0 && bareCallName(known).compare(name, Qt::CaseInsensitive) != 0)
+            continue;
+        if (!loadOwnLibrary(library, why)) return nullptr;
+    }
     return findCall(name);
 }
 
@@ -51,14 +57,22 @@ QStringList loadAllCallModules() {
 }
 
 bool writeCallModuleTable(const QString& path, const QStringList& libraries, QString* why) {
-    QByteArray text;
+    // Each name goes to the library that added it, or that last changed
+    // what a bare name stands for; a bare name taken away by a later
+    // library is left out.
+    std::map<QString, QString> owner;
     for (const QString& library : libraries) {
-        std::set<QString> before;
-        for (const auto& [name, entry] : callRegistry()) before.insert(name);
+        std::map<QString, QString> before;
+        for (const auto& [name, entry] : callRegistry()) before[name] = entry.bareOf;
         if (!loadOwnLibrary(library, why)) return false;
-        for (const auto& [name, entry] : callRegistry())
-            if (!before.count(name)) text += name.toUtf8() + '\t' + library.toUtf8() + '\n';
+        for (const auto& [name, entry] : callRegistry()) {
+            const auto it = before.find(name);
+            if (it == before.end() || it->second != entry.bareOf) owner[name] = library;
+        }
     }
+    QByteArray text;
+    for (const auto& [name, library] : owner)
+        if (callRegistry().count(name)) text += name.toUtf8() + '\t' + library.toUtf8() + '\n';
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
         if (why) *why = f.errorString();

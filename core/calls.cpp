@@ -5,6 +5,7 @@
 
 #include <limits>
 #include <mutex>
+#include <set>
 
 namespace qdx {
 
@@ -54,7 +55,49 @@ constinit bool registering = false;
 // see it half done. Recursive, as a registration may read the registry.
 constinit std::recursive_mutex queueLock;
 
+// Who holds each bare name, by the name in lower case.
+struct BareName {
+    std::set<QString> forms;   // the FORM.NAME procedures
+    QString key;               // the registry key of the bare entry, empty when none
+    bool module = false;       // a module procedure of that name
+};
+std::map<QString, BareName>& bareNames() {
+    static std::map<QString, BareName> names;
+    return names;
+}
+
+// After FORM.NAME was (re)registered: NAME stands for it while it is the
+// only one of its name.
+void formProcedureRegistered(std::map<QString, CallEntry>& registry, const QString& name) {
+    const QString bare = bareCallName(name);
+    BareName& b = bareNames()[bare.toLower()];
+    b.forms.insert(name);
+    if (b.module) return;
+    if (b.forms.size() == 1) {
+        if (b.key.isEmpty()) b.key = bare;
+        CallEntry entry = registry.at(name);
+        entry.bareOf = name;
+        registry[b.key] = std::move(entry);
+    } else if (!b.key.isEmpty()) {
+        registry.erase(b.key);
+        b.key.clear();
+    }
+}
+
+// A module procedure NAME takes the bare name from any form.
+void moduleProcedureRegistered(std::map<QString, CallEntry>& registry, const QString& name) {
+    BareName& b = bareNames()[name.toLower()];
+    b.module = true;
+    if (!b.key.isEmpty() && b.key != name) registry.erase(b.key);
+    b.key.clear();
+}
+
 } // namespace
+
+QString bareCallName(const QString& name) {
+    const qsizetype dot = name.indexOf(u'.');
+    return dot > 0 && dot + 1 < name.size() ? name.mid(dot + 1) : QString();
+}
 
 CallRegistration::CallRegistration(void (*run)()) : run_(run) {
     std::lock_guard hold(queueLock);
@@ -81,7 +124,13 @@ std::map<QString, CallEntry>& callRegistry() {
 }
 
 void registerCall(const QString& name, const QString& usage, CallFn fn) {
-    callRegistry()[name] = CallEntry{std::move(fn), usage};
+    auto& registry = callRegistry();
+    std::lock_guard hold(queueLock);
+    registry[name] = CallEntry{std::move(fn), usage, QString()};
+    if (bareCallName(name).isEmpty())
+        moduleProcedureRegistered(registry, name);
+    else
+        formProcedureRegistered(registry, name);
 }
 
 const CallEntry* findCall(const QString& name) {

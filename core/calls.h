@@ -56,12 +56,22 @@ using CallFn = std::function<CallResult(CallArgs&)>;
 struct CallEntry {
     CallFn fn;
     QString usage;   // argument names, for qdxcall --list
+    // For a form procedure's bare name: the FORM.NAME it stands for.
+    QString bareOf;
 };
 
 // The procedures by name; runs the registrations queued so far first.
+//
+// Registering a form's procedure FORM.NAME also registers NAME, the same
+// procedure, while no other form holds a NAME and no module procedure of
+// that name exists: a second form's NAME takes the bare name away again, a
+// module procedure NAME replaces it. Names compare without letter case.
 std::map<QString, CallEntry>& callRegistry();
 void registerCall(const QString& name, const QString& usage, CallFn fn);
 const CallEntry* findCall(const QString& name);
+// The bare name of a form procedure ("PrintKPort" of "frmTMSlip.PrintKPort");
+// empty for a module procedure's name.
+QString bareCallName(const QString& name);
 
 // Text of a result as qdxcall prints it.
 QString formatCallResult(const CallResult& r);

@@ -1,15 +1,17 @@
 // qdxcall registrations of the report exports, the SMS gateway and the
 // program-update check.
 //
-// Each report window's export grid is a session value of qdxcall (kept
-// between the lines of "qdxcall -"); FORM.LoadExportGrid fills it from a
-// text file. A GRID argument is "-" (frmPrint's export grid), a form name
+// The exports take the export grid of the session's report window (kept
+// between the lines of "qdxcall -"): the grid that ResetPage and AddFGLine,
+// or a printed report, fill; FORM.LoadExportGrid fills it from a text file
+// instead. A GRID argument is "-" (frmPrint's export grid), a form name
 // (that window's grid) or the path of such a file.
 #include "core/calls.h"
 #include "core/cp950.h"
 #include "core/grid.h"
 #include "core/run_error.h"
 #include "data/db_call.h"
+#include "data/printed_reports.h"
 #include "data/report_export.h"
 #include "data/sms_gateway.h"
 #include "data/update_check.h"
@@ -21,15 +23,7 @@
 namespace qdx {
 namespace {
 
-struct ExportSession {
-    Grid grid;
-    QString header;
-};
-
-ExportSession& session(ExportWindow w) {
-    static ExportSession print, vspBlank;
-    return w == ExportWindow::VSPBlank ? vspBlank : print;
-}
+ReportWindow& window(ExportWindow w) { return w == ExportWindow::VSPBlank ? frmVSPBlank() : frmPrint(); }
 
 // Cells of one line: tab-separated when the file has tabs, else
 // comma-separated with double-quoted cells ("" inside for a quote), as the
@@ -87,8 +81,8 @@ void loadGridFile(Grid& grid, const QString& path) {
 
 // The grid a GRID argument names; `owned` holds one loaded from a file.
 const Grid& gridArg(const QString& arg, std::unique_ptr<Grid>& owned) {
-    if (arg == QLatin1String("-") || arg == QLatin1String("frmPrint")) return session(ExportWindow::Print).grid;
-    if (arg == QLatin1String("frmVSPBlank")) return session(ExportWindow::VSPBlank).grid;
+    if (arg == QLatin1String("-") || arg == QLatin1String("frmPrint")) return window(ExportWindow::Print).fgList();
+    if (arg == QLatin1String("frmVSPBlank")) return window(ExportWindow::VSPBlank).fgList();
     owned = std::make_unique<Grid>();
     loadGridFile(*owned, arg);
     return *owned;
@@ -101,21 +95,21 @@ void registerWindow(ExportWindow w, bool bareNames) {
         if (bareNames) registerCall(name, usage, fn);
     };
     registerCall(form + QStringLiteral(".LoadExportGrid"), "file [header]", [w](CallArgs& a) -> CallResult {
-        loadGridFile(session(w).grid, a.str(0));
-        session(w).header = a.str(1);
+        loadGridFile(window(w).fgList(), a.str(0));
+        if (a.has(1)) window(w).fvHeader = a.str(1);
         return {};
     });
     reg(QStringLiteral("SaveCSV"), QStringLiteral("folder [name]"), [w](CallArgs& a) -> CallResult {
-        SaveCSV(session(w).grid, a.str(0), a.str(1), session(w).header, w);
+        SaveCSV(window(w).fgList(), a.str(0), a.str(1), window(w).fvHeader, w);
         return {};
     });
     // The dialog's answer is the argument; none = cancelled.
     reg(QStringLiteral("cmdSaveDoc"), QStringLiteral("[path]"), [w](CallArgs& a) -> CallResult {
-        cmdSaveDoc(session(w).grid, a.str(0), w);
+        cmdSaveDoc(window(w).fgList(), a.str(0), w);
         return {};
     });
     reg(QStringLiteral("cmdSaveXLS"), QStringLiteral("[path]"), [w](CallArgs& a) -> CallResult {
-        cmdSaveXLS(session(w).grid, a.str(0), w);
+        cmdSaveXLS(window(w).fgList(), a.str(0), w);
         return {};
     });
     reg(QStringLiteral("Save2XLS"), QStringLiteral("grid path"), [w](CallArgs& a) -> CallResult {
@@ -127,7 +121,7 @@ void registerWindow(ExportWindow w, bool bareNames) {
         return Save2SampleXLS(gridArg(a.str(0), owned), a.str(1), w);
     });
     registerCall(form + QStringLiteral(".ExportDefaultName"), "", [w](CallArgs&) -> CallResult {
-        return exportDefaultName(session(w).header);
+        return exportDefaultName(window(w).fvHeader);
     });
 }
 

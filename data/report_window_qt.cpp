@@ -9,6 +9,7 @@
 #include <QEventLoop>
 #include <QInputDialog>
 #include <QPointer>
+#include <QScreen>
 
 namespace qdx {
 
@@ -18,6 +19,9 @@ class QtReportWindowHost : public ReportWindowHost {
 public:
     void show(ReportWindow& w, bool modal) override {
         PreviewWindow& win = window(w);
+        // The screen's room first, for a desktop whose window manager does
+        // not maximise (and for the page fitted to it).
+        if (!win.isVisible()) win.setGeometry(win.screen()->availableGeometry());
         win.showMaximized();
         win.refresh(w.exportButtonsShown());
         if (!modal) return;

@@ -9,7 +9,7 @@ packages=(
   libqrencode-dev libzint-dev libssl-dev libsodium-dev libxlsxwriter-dev libzip-dev
   fonts-arphic-uming fonts-arphic-ukai
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  postgresql sqlite3 xxd xdg-utils python3 zbar-tools
+  postgresql sqlite3 xxd xdg-utils python3 zbar-tools xvfb xauth
 )
 missing=()
 for p in "${packages[@]}"; do

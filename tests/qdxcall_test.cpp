@@ -1,9 +1,17 @@
-// qdxcall: results, by-reference values, the line mode and unknown names.
+// qdxcall: results, by-reference values, the line mode, unknown names and
+// the bare names of form procedures.
+#include "core/call_modules.h"
 #include "core/calls.h"
+#include "core/own_library.h"
 #include "core/run_error.h"
 #include "support/test_home.h"
 
+#include <QDir>
+#include <QFile>
+
 #include <limits>
+#include <map>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -76,4 +84,121 @@ TEST(Qdxcall, AWholeNumberBeyondAnIntIsRefusedNotWrapped) {
     EXPECT_TRUE(r.err.contains("AlignLeft: error 6: Overflow")) << r.err.constData();
     const RunResult one = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("ZeroFill"), QStringLiteral("7"), QStringLiteral("4294967299")}, home.env());
     EXPECT_EQ(one.exitCode, 1);
+}
+
+namespace {
+
+qdx::CallFn answering(const char* text) {
+    return [text](qdx::CallArgs&) -> qdx::CallResult { return QString::fromLatin1(text); };
+}
+
+QString runBare(const QString& name) {
+    const qdx::CallEntry* e = qdx::findCall(name);
+    if (!e) return QStringLiteral("(none)");
+    qdx::CallArgs none({});
+    return qdx::formatCallResult(e->fn(none));
+}
+
+} // namespace
+
+// A form's procedure is also reachable under its bare name while no other
+// form holds that name and no module procedure has it, whatever the order
+// the registrations come in.
+TEST(Qdxcall, BareNamesFollowTheFormsThatHoldThem) {
+    using qdx::registerCall;
+    registerCall(QStringLiteral("QdxTestA.Solo"), QString(), answering("A.Solo"));
+    registerCall(QStringLiteral("QdxTestA.Twice"), QString(), answering("A.Twice"));
+    registerCall(QStringLiteral("QdxTestB.twice"), QString(), answering("B.twice"));
+    registerCall(QStringLiteral("QdxTestA.Owned"), QString(), answering("A.Owned"));
+    registerCall(QStringLiteral("Owned"), QString(), answering("module Owned"));
+    registerCall(QStringLiteral("Held"), QString(), answering("module Held"));
+    registerCall(QStringLiteral("QdxTestA.held"), QString(), answering("A.held"));
+    struct Row { const char* name; const char* result; } rows[] = {
+        {"Solo", "A.Solo"}, {"solo", "A.Solo"},
+        {"Twice", "(none)"}, {"twice", "(none)"},
+        {"Owned", "module Owned"}, {"HELD", "module Held"},
+        {"QdxTestB.twice", "B.twice"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(runBare(QString::fromLatin1(row.name)), QString::fromLatin1(row.result));
+    }
+    EXPECT_EQ(qdx::findCall(QStringLiteral("Solo"))->bareOf, QStringLiteral("QdxTestA.Solo"));
+    EXPECT_TRUE(qdx::findCall(QStringLiteral("Owned"))->bareOf.isEmpty());
+
+    // A form's procedure registered again (chained onto) carries its bare
+    // name along.
+    registerCall(QStringLiteral("QdxTestA.Solo"), QString(), answering("A.Solo again"));
+    EXPECT_EQ(runBare(QStringLiteral("Solo")), QStringLiteral("A.Solo again"));
+    // A third form taking the name later takes it away.
+    registerCall(QStringLiteral("QdxTestC.Solo"), QString(), answering("C.Solo"));
+    EXPECT_EQ(runBare(QStringLiteral("Solo")), QStringLiteral("(none)"));
+}
+
+// Every library of the build loaded: each FORM.NAME whose bare name no other
+// form and no module procedure holds is reachable bare, in this process and
+// through the table a fresh qdxcall loads its libraries by.
+TEST(Qdxcall, EveryFormProcedureOfAUniqueNameIsReachableBare) {
+    for (const QString& lib : QDir(qdx::ownLibraryFolder()).entryList({QStringLiteral("libqdx_*.so")}, QDir::Files)) {
+        QString why;
+        ASSERT_NE(qdx::loadOwnLibrary(lib, &why), nullptr) << why.toStdString();
+    }
+    std::map<QString, QStringList> forms;   // bare name in lower case -> FORM.NAME
+    std::set<QString> modules;
+    for (const auto& [name, entry] : qdx::callRegistry()) {
+        const QString bare = qdx::bareCallName(name);
+        if (!bare.isEmpty()) forms[bare.toLower()].append(name);
+        else if (entry.bareOf.isEmpty()) modules.insert(name.toLower());
+    }
+    std::map<QString, QString> table;
+    QFile f(qdx::callModuleTablePath());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (const QList<QByteArray> cells = line.split('\t'); cells.size() == 2)
+            table[QString::fromUtf8(cells.at(0))] = QString::fromUtf8(cells.at(1));
+
+    int unique = 0;
+    for (const auto& [lower, holders] : forms) {
+        if (holders.size() != 1 || modules.count(lower)) continue;
+        ++unique;
+        const QString& full = holders.first();
+        const QString bare = qdx::bareCallName(full);
+        SCOPED_TRACE(full.toStdString());
+        const qdx::CallEntry* e = qdx::findCall(bare);
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->bareOf, full);
+        // The table loads the same library for both names (none for a
+        // procedure of the core, which every process has).
+        EXPECT_EQ(table.count(bare), table.count(full));
+        if (table.count(full)) EXPECT_EQ(table.at(bare), table.at(full));
+    }
+    // Names two forms hold stay form-only.
+    for (const char* shared : {"PrintKPort", "IsPrinterInstalled", "PrintOrder"}) {
+        const qdx::CallEntry* e = qdx::findCall(QString::fromLatin1(shared));
+        EXPECT_TRUE(!e || e->bareOf.isEmpty()) << shared;
+    }
+    // The kitchen and label forms' procedures among them.
+    for (const char* name : {"Print_KList", "PrintKDSitem", "WINP35", "BL_40x25"}) {
+        const qdx::CallEntry* e = qdx::findCall(QString::fromLatin1(name));
+        ASSERT_NE(e, nullptr) << name;
+        EXPECT_FALSE(e->bareOf.isEmpty()) << name;
+    }
+    EXPECT_GT(unique, 0);
+}
+
+// A fresh qdxcall finds a label form procedure by its bare name and prints
+// the same label as under the form's name.
+TEST(Qdxcall, BareNameRunsTheFormsProcedureInAFreshProcess) {
+    TestHome home;
+    const QString bare = home.path(QStringLiteral("bare.bin")), full = home.path(QStringLiteral("full.bin"));
+    home.mapPort(QStringLiteral("COM5"), bare);
+    home.mapPort(QStringLiteral("COM6"), full);
+    const QStringList args{QStringLiteral("1"), QStringLiteral("咖啡"), QStringLiteral("50"), QStringLiteral("A01")};
+    const RunResult r1 = runProgram(QStringLiteral("qdxcall"), QStringList{QStringLiteral("BL_40x25")} + args + QStringList{QStringLiteral("COM5")}, home.env());
+    const RunResult r2 = runProgram(QStringLiteral("qdxcall"), QStringList{QStringLiteral("frmL90.BL_40x25")} + args + QStringList{QStringLiteral("COM6")}, home.env());
+    ASSERT_EQ(r1.exitCode, 0) << r1.err.constData();
+    ASSERT_EQ(r2.exitCode, 0) << r2.err.constData();
+    EXPECT_EQ(r1.out, QByteArray("True\n"));
+    EXPECT_FALSE(readAll(bare).isEmpty());
+    EXPECT_EQ(readAll(bare), readAll(full));
 }

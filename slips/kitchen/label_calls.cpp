@@ -1,8 +1,8 @@
 // qdxcall registrations of the label form frmL90: PrintKPort (prints
 // KPortSlipNo=), IsPrinterInstalled, PrintP35, GetA1items, the five port
 // label rows, and Get/Set/Unload. The form stays loaded between lines of
-// `qdxcall -`. PrintP35, GetA1items and the rows are also registered under
-// their bare names.
+// `qdxcall -`. Those no other form holds are reachable under their bare
+// names too (the registry's rule).
 //
 // A row or GetA1items takes the round (order, time), the RNo of its line
 // and then its own arguments; the record set is the round's lines of the
@@ -30,10 +30,8 @@ RecordSet linesAt(const QString& orderPID, const QString& orderTime, const QStri
     return rs;
 }
 
-// A procedure no other form holds: under the form's name and its own.
 void registerFormCall(const QString& name, const QString& usage, const CallFn& fn) {
     registerCall(QStringLiteral("frmL90.") + name, usage, fn);
-    registerCall(name, usage, fn);
 }
 
 void registerRow(const char* row) {

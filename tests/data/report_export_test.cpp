@@ -285,3 +285,43 @@ TEST_F(ReportExport, PreviewButtonsSaveTheWindowsExportGrid) {
     EXPECT_EQ(sheet.row(2), (QStringList{QStringLiteral("牛肉麵"), QStringLiteral("300")}));
     EXPECT_EQ(h->asked, 2);
 }
+
+// A report built in one qdxcall session is exported from that session: the
+// exports take the window's export grid, the one AddFGLine and a printed
+// report fill.
+TEST_F(ReportExport, QdxcallExportsTheReportTheSessionBuilt) {
+    const QString items = home.write(QStringLiteral("items.csv"), big5(QStringLiteral("品名,數量\r\n牛肉麵,2\r\n")));
+    const QString lines = QStringLiteral(
+        "ResetPage\t2\n"
+        "SetReportTitle\t日報\n"
+        "AddFGLine\t牛肉麵#300;\n"
+        "AddFGLine\t紅茶#30\n"
+        "SaveCSV\t%1\n"
+        "Save2XLS\t-\t%1/a.xlsx\n"
+        "cmdSaveXLS\t%1/b.xlsx\n"
+        "frmVSPBlank.ResetPage\t2\n"
+        "frmVSPBlank.AddFGLine\t咖啡|50;\n"
+        "frmVSPBlank.SaveCSV\t%1\t咖啡\n"
+        "LoadFG_CSV\t%2\titems\n"
+        "SetPrintField\titems\t0\tTrue\n"
+        "PrintReport\titems\t品項\n"
+        "Save2XLS\t-\t%1/c.xlsx\n").arg(out, items);
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), lines.toUtf8());
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    EXPECT_EQ(readAll(out + QStringLiteral("/日報.CSV")), big5(QStringLiteral("牛肉麵,300\r\n紅茶,30\r\n")));
+    EXPECT_EQ(readAll(out + QStringLiteral("/咖啡.CSV")), big5(QStringLiteral("咖啡,50\r\n")));
+    for (const char* name : {"/a.xlsx", "/b.xlsx"}) {
+        SCOPED_TRACE(name);
+        const XlsxSheet s = readXlsxSheet(out + QString::fromUtf8(name), QStringLiteral("REPORT"));
+        ASSERT_TRUE(s.ok) << s.why.toStdString();
+        EXPECT_EQ(s.row(1), (QStringList{"F0", "F1"}));
+        EXPECT_EQ(s.row(2), (QStringList{QStringLiteral("牛肉麵"), "300"}));
+        EXPECT_EQ(s.row(3), (QStringList{QStringLiteral("紅茶"), "30"}));
+    }
+    // The printed report's lines (the grid's heading row, then its rows), as
+    // the window's grid holds them.
+    const XlsxSheet c = readXlsxSheet(out + QStringLiteral("/c.xlsx"), QStringLiteral("REPORT"));
+    ASSERT_TRUE(c.ok) << c.why.toStdString();
+    EXPECT_EQ(c.row(3), (QStringList{QStringLiteral("品名"), QStringLiteral("數量")}));
+    EXPECT_EQ(c.row(4), (QStringList{QStringLiteral("牛肉麵"), QStringLiteral("2")}));
+}
