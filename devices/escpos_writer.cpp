@@ -148,6 +148,15 @@ EscPosWriter& EscPosWriter::drawerPulse() { return put(DrawerPulseCmd()); }
 EscPosWriter& EscPosWriter::bell() { return drawerPulse(); }
 EscPosWriter& EscPosWriter::storedImage(int n, int mode) { return put(StoredImageCmd(n, mode)); }
 
+EscPosWriter& EscPosWriter::raster(const RasterBits& picture) {
+    if (profile_->rasterDots() > 0 && picture.widthDots() > profile_->rasterDots())
+        throw QdxError(ErrInvalidArgument, QStringLiteral("A raster image of %1 dots is wider than the %2 dots of paper %3")
+                                               .arg(picture.widthDots())
+                                               .arg(profile_->rasterDots())
+                                               .arg(profile_->name()));
+    return put(escPosRasterImage(picture));
+}
+
 EscPosWriter& EscPosWriter::nvGraphic(int kc1, int kc2, int scaleX, int scaleY) {
     return put(NVGraphicsCmd(kc1, kc2, scaleX, scaleY));
 }

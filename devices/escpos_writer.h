@@ -14,6 +14,7 @@
 #pragma once
 
 #include "core/cp950.h"
+#include "core/escpos_raster.h"
 #include "common/fixed_width.h"
 #include "devices/paper_profile.h"
 
@@ -102,6 +103,10 @@ public:
     // A buzzer on the drawer socket: the drawer pulse.
     EscPosWriter& bell();
     EscPosWriter& storedImage(int n, int mode);   // FS p n m
+    // A one-bit picture as GS v 0 raster slices, one write. A picture wider
+    // than the profile's raster width is refused (QdxError): the printer
+    // would drop what lies past its print edge.
+    EscPosWriter& raster(const RasterBits& picture);
     EscPosWriter& position(int dots);             // ESC $ n: absolute horizontal position
     // A stored (NV) graphic by its two key codes at a scale (GS ( L fn 69).
     EscPosWriter& nvGraphic(int kc1, int kc2, int scaleX = 1, int scaleY = 1);

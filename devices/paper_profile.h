@@ -68,12 +68,21 @@ public:
     static const PaperProfile& paper58() { return byName(u"58mm"); }
     // Label stock on an ESC/POS label printer (lines end in CR LF, ESC i cuts).
     static const PaperProfile& label() { return byName(u"label"); }
+    // The roll a printer prints drawn documents on, by the word of its
+    // setting QDX6/PRINTERS/<name>: "ESCPOS" 80 mm, "ESCPOS58" 58 mm
+    // (letter case and blanks around it do not count); nullptr for another word.
+    static const PaperProfile* forPrinterSetting(QStringView word);
     // Every profile name, parents first.
     static QStringList names();
 
     const QString& name() const { return name_; }
     const QString& parentName() const { return parent_; }
     int paperMm() const { return paperMm_; }
+    // Width of the printed raster from the printer's left print edge, in
+    // dots (8 a millimetre); 0 when the profile names none.
+    int rasterDots() const { return rasterDots_; }
+    // Length of one label cut from this paper when it is a roll, in mm.
+    int labelMm() const { return labelMm_; }
     // Single-byte columns of one line at a character size.
     int columns(CharSize size = CharSize::Normal) const { return columns_[static_cast<size_t>(size)]; }
     int ruledColumns(Ruling r) const { return ruled_[static_cast<size_t>(r)]; }
@@ -91,6 +100,8 @@ private:
     QString name_;
     QString parent_;
     int paperMm_ = 0;
+    int rasterDots_ = 0;
+    int labelMm_ = 0;
     std::array<int, 4> columns_{};
     std::array<int, 3> ruled_{};
     std::array<int, 5> twips_{};

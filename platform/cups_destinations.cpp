@@ -1,6 +1,7 @@
 #include "platform/cups_destinations.h"
 
 #include "core/log.h"
+#include "core/roll_paper.h"
 #include "platform/settings_store.h"
 
 #include <cups/cups.h>
@@ -107,7 +108,7 @@ bool cupsQueueIsRaw(const QString& destination) {
 PrinterInput printerInput(const QString& destination) {
     const QString chosen = GetSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), destination).trimmed();
     if (chosen.compare(QLatin1String("PDF"), Qt::CaseInsensitive) == 0) return PrinterInput::Pdf;
-    if (chosen.compare(QLatin1String("ESCPOS"), Qt::CaseInsensitive) == 0) return PrinterInput::EscPos;
+    if (rollPaperFor(chosen)) return PrinterInput::EscPos;   // ESCPOS, ESCPOS58: a receipt roll
     return cupsQueueIsRaw(destination) ? PrinterInput::EscPos : PrinterInput::Pdf;
 }
 

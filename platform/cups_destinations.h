@@ -35,7 +35,7 @@ bool cupsReachable(QString* address = nullptr);
 
 // How a destination takes documents: raw bytes only (a raw queue, no driver)
 // or through a driver that takes PDF. Per-user setting [PRINTERS] <name> of
-// QDX6 ("ESCPOS" or "PDF") overrides what the queue says of itself.
+// QDX6 ("ESCPOS", "ESCPOS58" or "PDF") overrides what the queue says of itself.
 enum class PrinterInput { Pdf, EscPos };
 PrinterInput printerInput(const QString& destination);
 // What the queue says of itself: raw when its make and model is "Local Raw

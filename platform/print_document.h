@@ -69,6 +69,9 @@ struct PrintModel {
     double pageWidth = 11906;   // A4 portrait
     double pageHeight = 16838;
     double marginLeft = 1440, marginTop = 1440, marginRight = 1440, marginBottom = 1440;
+    // A receipt roll: the page is the printable width of the roll and as
+    // long as what was drawn; its raster is `rasterDots` wide. 0: a sheet.
+    int rasterDots = 0;
     QList<PrintPage> pages;
 
     bool hasDrawn() const;

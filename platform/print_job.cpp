@@ -1,8 +1,10 @@
 #include "platform/print_job.h"
 
+#include "core/roll_paper.h"
 #include "platform/cups_destinations.h"
 #include "platform/cups_raw_channel.h"
 #include "platform/print_render.h"
+#include "platform/settings_store.h"
 
 #include <cups/cups.h>
 
@@ -39,14 +41,14 @@ QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage, i
     return renderPdf(doc, firstPage, lastPage);
 }
 
-QByteArray escPosRasterJob(const PrintModel& doc, int firstPage, int lastPage) {
+QByteArray escPosRasterJob(const PrintModel& doc, int firstPage, int lastPage, int dots) {
     PrintModel pages = doc;
     if (firstPage > 0 || lastPage > 0) {
         const int from = qMax(1, firstPage), to = lastPage > 0 ? qMin(lastPage, int(doc.pages.size())) : int(doc.pages.size());
         pages.pages = from <= to ? doc.pages.mid(from - 1, to - from + 1) : QList<PrintPage>{};
     }
     // Initialise, the pages as raster, feed four lines and cut.
-    return QByteArray("\x1B\x40", 2) + renderEscPos(pages) + QByteArray("\x1B\x64\x04\x1B\x69\x01", 6);
+    return QByteArray("\x1B\x40", 2) + renderEscPos(pages, dots) + QByteArray("\x1B\x64\x04\x1B\x69\x01", 6);
 }
 
 bool cupsDefaultPaper(const QString& destination, double* widthTwips, double* heightTwips) {
@@ -79,6 +81,32 @@ bool cupsDefaultPaper(const QString& destination, double* widthTwips, double* he
     return ok;
 }
 
+DestinationPaper destinationPaper(const QString& destination) {
+    DestinationPaper paper;
+    paper.name = QStringLiteral("A4");
+    if (destination.isEmpty()) return paper;
+    if (printerInput(destination) == PrinterInput::EscPos) {
+        const QString word = GetSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), destination);
+        auto roll = rollPaperFor(word);
+        if (!roll) roll = rollPaperFor(u"ESCPOS");
+        if (roll && roll->printableDots > 0) {
+            paper.rasterDots = roll->printableDots;
+            paper.width = roll->printableTwips();
+            paper.labelHeight = roll->labelTwips();
+            paper.height = paper.labelHeight;
+            paper.name = roll->profile;
+            return paper;
+        }
+    }
+    double w = 0, h = 0;
+    if (cupsDefaultPaper(destination, &w, &h)) {
+        paper.width = w;
+        paper.height = h;
+        paper.name = QStringLiteral("media");
+    }
+    return paper;
+}
+
 bool sendPrintJob(const PrintModel& doc, const QString& destination, const QString& jobName, RunError* error,
                   int firstPage, int lastPage) {
     auto fail = [&](const RunError& why) {
@@ -98,10 +126,16 @@ bool sendPrintJob(const PrintModel& doc, const QString& destination, const QStri
     // A drawn document for a printer that takes only raw bytes (a receipt
     // printer behind a raw queue) goes as ESC/POS raster: a PDF would print
     // as its text.
-    if (jobFormatOf(doc) == PrintJobFormat::Pdf && printerInput(destination) == PrinterInput::EscPos)
-        bytes = escPosRasterJob(doc, firstPage, lastPage);
-    else
+    // The raster is as wide as the roll the document was laid out on, or,
+    // for one laid out on other paper, the roll of the destination.
+    const auto rasterDots = [&] { return doc.rasterDots > 0 ? doc.rasterDots : destinationPaper(destination).rasterDots; };
+    if (jobFormatOf(doc) == PrintJobFormat::Pdf && printerInput(destination) == PrinterInput::EscPos) {
+        bytes = escPosRasterJob(doc, firstPage, lastPage, rasterDots());
+    } else if (jobFormatOf(doc) == PrintJobFormat::EscPosMixed) {
+        bytes = renderEscPos(doc, rasterDots());
+    } else {
         bytes = jobBytes(doc, &format, firstPage, lastPage);
+    }
     CupsRawChannel job(destination, jobName, format);
     if (!job.open()) return fail(job.lastError());
     if (!job.write(QByteArrayView(bytes))) {

@@ -30,9 +30,9 @@ PrintJobFormat jobFormatOf(const PrintModel& doc);
 QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage = 0, int lastPage = 0);
 
 // A drawn document as one ESC/POS job for a receipt printer: initialise,
-// every page (or the pages chosen) as GS v 0 raster slices 576 dots wide,
-// feed and cut.
-QByteArray escPosRasterJob(const PrintModel& doc, int firstPage = 0, int lastPage = 0);
+// every page (or the pages chosen) as GS v 0 raster slices as wide as the
+// document's roll (`dots` when given), feed and cut.
+QByteArray escPosRasterJob(const PrintModel& doc, int firstPage = 0, int lastPage = 0, int dots = 0);
 
 // Sends the document to `destination` as one job named `jobName`. On
 // failure fills `error` (number and a clear description: no printer chosen,
@@ -44,5 +44,22 @@ bool sendPrintJob(const PrintModel& doc, const QString& destination, const QStri
 // The default paper of a destination in twips (portrait); false when CUPS
 // names none (raw queues).
 bool cupsDefaultPaper(const QString& destination, double* widthTwips, double* heightTwips);
+
+// The paper a drawn document takes on a destination:
+// - a printer that takes raw bytes (printerInput EscPos: a raw queue, or the
+//   setting QDX6/PRINTERS/<name> ESCPOS or ESCPOS58) prints on the receipt
+//   roll of that setting, ESCPOS (80 mm) when it names none: the page is the
+//   roll's printable width, from the printer's left print edge, and has no
+//   fixed length;
+// - any other printer (a driver, or the setting PDF): its default media,
+//   A4 when CUPS names none.
+struct DestinationPaper {
+    double width = 11906, height = 16838;   // twips, portrait; A4
+    int rasterDots = 0;                     // a roll: its printable width in dots; 0 a sheet
+    double labelHeight = 0;                 // a roll: the length of one label cut from it
+    QString name;                           // the roll's paper profile ("80mm"), "media" or "A4"
+    bool isRoll() const { return rasterDots > 0; }
+};
+DestinationPaper destinationPaper(const QString& destination);
 
 } // namespace qdx

@@ -1,5 +1,7 @@
 #include "platform/print_render.h"
 
+#include "core/escpos_raster.h"
+#include "core/roll_paper.h"
 #include "platform/print_font.h"
 #include "platform/printer_bell.h"
 #include "platform/qt_app.h"
@@ -16,6 +18,13 @@ namespace {
 constexpr double kTwipsPerInch = 1440.0;
 constexpr double kPenTwips = 15.0;         // one screen pixel
 constexpr double kCellPad = kTableCellPad;
+
+// The raster width of a document that names no roll (drawn items mixed
+// with raw bytes on a printer with a driver): the default roll's.
+int defaultRasterDots() {
+    if (const auto roll = rollPaperFor(u"ESCPOS")) return roll->printableDots;
+    return 576;   // the paper profiles are not loaded: 72 mm at 203 dpi
+}
 
 QColor vbColour(quint32 bgr) { return QColor(int(bgr & 0xFF), int((bgr >> 8) & 0xFF), int((bgr >> 16) & 0xFF)); }
 
@@ -172,9 +181,9 @@ QStringList writePngPages(const PrintModel& doc, const QString& stem, double dpi
     return paths;
 }
 
-QByteArray renderEscPos(const PrintModel& doc) {
+QByteArray renderEscPos(const PrintModel& doc, int dots) {
     ensureApplication();
-    constexpr int kDots = 576;
+    const int kDots = dots > 0 ? dots : doc.rasterDots > 0 ? doc.rasterDots : defaultRasterDots();
     constexpr double kDpi = 203.2;   // 8 dots a millimetre
     const double scale = kDpi / kTwipsPerInch;
     QByteArray out;
@@ -197,24 +206,17 @@ QByteArray renderEscPos(const PrintModel& doc) {
             p.translate(0, -top);
             for (const PrintItem* it : band) drawPrintItem(p, *it);
         }
-        // GS v 0 in slices of at most 256 rows: printers take small images
-        // more readily than one tall one.
-        const int bytesPerRow = kDots / 8;
-        for (int y0 = 0; y0 < rows; y0 += 256) {
-            const int h = qMin(256, rows - y0);
-            out.append("\x1D\x76\x30\x00", 4);
-            out.append(char(bytesPerRow & 0xFF)).append(char(bytesPerRow >> 8));
-            out.append(char(h & 0xFF)).append(char(h >> 8));
-            for (int y = y0; y < y0 + h; ++y) {
-                const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-                for (int bx = 0; bx < bytesPerRow; ++bx) {
-                    unsigned char b = 0;
-                    for (int bit = 0; bit < 8; ++bit)
-                        if (qGray(line[bx * 8 + bit]) < 128) b |= static_cast<unsigned char>(0x80 >> bit);
-                    out.append(char(b));
-                }
-            }
+        RasterBits bits;
+        bits.bytesPerRow = (kDots + 7) / 8;
+        bits.rows = rows;
+        bits.bits = QByteArray(qsizetype(bits.bytesPerRow) * rows, '\0');
+        for (int y = 0; y < rows; ++y) {
+            const QRgb* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+            char* row = bits.bits.data() + qsizetype(y) * bits.bytesPerRow;
+            for (int x = 0; x < kDots; ++x)
+                if (qGray(line[x]) < 128) row[x / 8] = char(row[x / 8] | (0x80 >> (x % 8)));
         }
+        out.append(escPosRasterImage(bits));
     };
 
     for (const PrintPage& page : doc.pages) {

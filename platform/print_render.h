@@ -27,8 +27,9 @@ QStringList writePngPages(const PrintModel& doc, const QString& stem, double dpi
 void drawPrintItem(QPainter& p, const PrintItem& it);
 
 // Receipt-printer form of a document: raw blocks as they are, and every run
-// of drawn items between them as an ESC/POS raster image (GS v 0), 576 dots
-// (72 mm at 203 dpi) wide from the page's left edge.
-QByteArray renderEscPos(const PrintModel& doc);
+// of drawn items between them as an ESC/POS raster image (GS v 0) from the
+// page's left edge, `dots` wide at 203 dpi: when 0, the document's roll
+// (PrintModel::rasterDots), else 576 dots (72 mm of an 80-mm roll).
+QByteArray renderEscPos(const PrintModel& doc, int dots = 0);
 
 } // namespace qdx

@@ -1,6 +1,7 @@
 #include "platform/print_view.h"
 
 #include "core/cp950.h"
+#include "core/log.h"
 #include "core/ui.h"
 #include "platform/cups_destinations.h"
 #include "platform/print_dump.h"
@@ -94,18 +95,7 @@ bool PrintView::writable() {
 
 void PrintView::BeginDocument() {
     contexts().remove(hdc_);
-    // The printer's own paper, unless the layout chose a size.
-    if (!pageSizeSet_ && !deviceName_.isEmpty() && deviceName_ != paperOf_) {
-        paperOf_ = deviceName_;
-        double w = 0, h = 0;
-        if (cupsDefaultPaper(deviceName_, &w, &h)) {
-            paperWidth_ = w;
-            paperHeight_ = h;
-        } else {
-            paperWidth_ = kA4Width;
-            paperHeight_ = kA4Height;
-        }
-    }
+    takePrinterPaper();
     doc_ = PrintModel{};
     doc_.pages.append(PrintPage{});
     open_ = true;
@@ -120,6 +110,68 @@ void PrintView::BeginDocument() {
     curY_ = marginTop_;
     hdc_ = g_nextContext++;
     contexts().insert(hdc_, this);
+}
+
+// The printer's own paper, unless the layout chose a size; asked at every
+// document, as the printer's setting or its queue may have changed.
+void PrintView::takePrinterPaper() {
+    if (pageSizeSet_ || deviceName_.isEmpty()) return;
+    const DestinationPaper paper = destinationPaper(deviceName_);
+    rollDots_ = paper.rasterDots;
+    paperWidth_ = paper.width;
+    paperHeight_ = paper.isRoll() && paperUse_ == PaperUse::Documents ? kRollDrawingLength : paper.height;
+}
+
+namespace {
+
+double rightOf(const PrintItem& it) { return qMax(it.x, it.x + it.w); }
+
+QString itemText(const PrintItem& it) {
+    switch (it.kind) {
+    case PrintItemKind::Text: case PrintItemKind::TextBox: return it.text;
+    case PrintItemKind::TableRow: return it.cells.join(QLatin1Char('|'));
+    case PrintItemKind::Picture: return it.label;
+    default: return QString();
+    }
+}
+
+const char* itemKindName(PrintItemKind kind) {
+    switch (kind) {
+    case PrintItemKind::Text: return "text";
+    case PrintItemKind::TableRow: return "row";
+    case PrintItemKind::Line: return "line";
+    case PrintItemKind::Box: return "box";
+    case PrintItemKind::TextBox: return "textbox";
+    case PrintItemKind::Picture: return "picture";
+    case PrintItemKind::Raw: return "raw";
+    }
+    return "item";
+}
+
+} // namespace
+
+// A roll document ends as long as what was drawn (labels keep their
+// length). What reaches past the roll's printable width does not print: the
+// log names the document and the widest item.
+void PrintView::endRollDocument() {
+    doc_.rasterDots = rollDots_;
+    double bottom = 0;
+    const PrintItem* widest = nullptr;
+    for (const PrintPage& page : doc_.pages)
+        for (const PrintItem& it : page.items) {
+            if (it.kind == PrintItemKind::Raw) continue;
+            bottom = qMax(bottom, qMax(it.y, it.y + it.h));
+            if (!widest || rightOf(it) > rightOf(*widest)) widest = &it;
+        }
+    if (paperUse_ == PaperUse::Documents) doc_.pageHeight = qMax(bottom + marginBottom_, qMax(1.0, marginTop_ + marginBottom_));
+    if (widest && rightOf(*widest) > doc_.pageWidth + 0.5)
+        WriteLog(QStringLiteral("超出紙寬:%1 印表機:%2 紙寬:%3 最寬:%4 x=%5..%6 \"%7\"")
+                     .arg(escapeControls(doc_.jobName), escapeControls(doc_.device))
+                     .arg(qRound(doc_.pageWidth))
+                     .arg(QString::fromLatin1(itemKindName(widest->kind)))
+                     .arg(qRound(qMin(widest->x, widest->x + widest->w)))
+                     .arg(qRound(rightOf(*widest)))
+                     .arg(escapeControls(itemText(*widest))));
 }
 
 void PrintView::KillDocument() {
@@ -152,6 +204,7 @@ bool PrintView::EndDocument() {
     doc_.marginTop = marginTop_;
     doc_.marginRight = marginRight_;
     doc_.marginBottom = marginBottom_;
+    if (rollDots_ > 0 && !pageSizeSet_) endRollDocument();
     writeTraceDump(doc_);
     if (preview_) return true;
     sentAtEnd_ = true;
@@ -307,12 +360,14 @@ bool PrintView::LoadTextFile(const QString& path) {
 void PrintView::setPageWidth(double t) {
     if (t <= 0) return;
     pageSizeSet_ = true;
+    rollDots_ = 0;
     (orientation_ == 1 ? paperHeight_ : paperWidth_) = t;
 }
 
 void PrintView::setPageHeight(double t) {
     if (t <= 0) return;
     pageSizeSet_ = true;
+    rollDots_ = 0;
     (orientation_ == 1 ? paperWidth_ : paperHeight_) = t;
 }
 

@@ -127,8 +127,15 @@ public:
     double linePitch() const;
 
     // Page geometry in twips. Orientation 1 is landscape (width and height
-    // swap). Until a layout sets a size, a document takes the default paper
-    // of its printer (A4 when CUPS names none, as for raw queues).
+    // swap). Until a layout sets a size, a document takes the paper of its
+    // printer when it begins (destinationPaper): a driver's default media
+    // (A4 when CUPS names none), or, on a printer that takes raw bytes, the
+    // printable width of its receipt roll. A roll has no fixed length: a
+    // document ends as one page as long as what was drawn (PageHeight while
+    // drawing is far below anything a slip reaches), and drawn items that
+    // reach past its width are logged, naming the document and the widest.
+    // Labels (PaperUse::Labels) are cut from a roll one page each, of the
+    // roll's label length.
     double MarginLeft() const { return marginLeft_; }
     void setMarginLeft(double t) { marginLeft_ = t; }
     double MarginTop() const { return marginTop_; }
@@ -143,6 +150,11 @@ public:
     void setPageHeight(double t);
     int Orientation() const { return orientation_; }
     void setOrientation(int value) { orientation_ = value == 1 ? 1 : 0; }
+    enum class PaperUse { Documents, Labels };
+    PaperUse paperUse() const { return paperUse_; }
+    void setPaperUse(PaperUse use) { paperUse_ = use; }
+    // The document's paper is a receipt roll (0 dots: a sheet).
+    int rollDots() const { return rollDots_; }
 
     // Tables: separators "|;" (cell, row end) or "#;"; formats as
     // "<2150|^650|>880". Each body row is one row of the table at
@@ -233,6 +245,8 @@ private:
     PrintAlign alignment() const;
     double rightEdge() const { return PageWidth() - marginRight_; }
     bool sendJob(int first, int last);
+    void takePrinterPaper();
+    void endRollDocument();
 
     QString deviceName_, jobName_;
     bool preview_ = false;
@@ -253,7 +267,11 @@ private:
     static constexpr double kA4Width = 11906, kA4Height = 16838;
     double paperWidth_ = kA4Width, paperHeight_ = kA4Height;
     bool pageSizeSet_ = false;   // the layout chose the size: keep it
-    QString paperOf_;            // the printer whose paper is in force
+    int rollDots_ = 0;           // the paper in force is a roll of that raster width
+    PaperUse paperUse_ = PaperUse::Documents;
+    // Length of a roll page while it is drawn: no slip reaches it, so a roll
+    // is never split into pages by length.
+    static constexpr double kRollDrawingLength = 1440.0 * 400;
     int orientation_ = 0;
     QString tableSeparators_ = QStringLiteral("|;");
     int tableBorder_ = 0;

@@ -30,9 +30,12 @@ if ! lpstat -r 2>/dev/null | grep -q "is running"; then
   $SUDO cupsd </dev/null >/dev/null 2>&1   # errors go to its error_log
   for _ in $(seq 50); do lpstat -r 2>/dev/null | grep -q "is running" && break; sleep 0.1; done
 fi
-if ! lpstat -p QDX-PDF >/dev/null 2>&1; then
-  $SUDO lpadmin -p QDX-PDF -E -v cups-pdf:/ -P /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd 2>/dev/null
-fi
+# Its default paper is an 80-mm roll (80 x 297 mm), so the PDF looks like the
+# slip a receipt printer gives; made again each time, so an older QDX-PDF on
+# A4 gets the roll too.
+rollppd="$demo/QDX-PDF-roll80.ppd"
+python3 "$top/scripts/roll_ppd.py" /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd "$rollppd" 80 297
+$SUDO lpadmin -p QDX-PDF -E -v cups-pdf:/ -P "$rollppd" 2>/dev/null
 # cups-pdf writes into the home of the user who sent the job ("Out" in
 # /etc/cups/cups-pdf.conf: ${HOME}/PDF).
 pdfdir="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"

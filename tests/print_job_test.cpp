@@ -141,7 +141,7 @@ TEST(PrintJob, DocumentsTakeThePrintersDefaultPaperUnlessTheLayoutSetsOne) {
     pv.setOrientation(0);
     pv.setDeviceName(raw.name());
     pv.BeginDocument();
-    EXPECT_EQ(pv.PageWidth(), 11906) << "a raw queue names no paper: A4";
+    EXPECT_NEAR(pv.PageWidth(), 72 * 1440 / 25.4, 1) << "a raw queue prints on the 72 mm printable width of an 80-mm roll";
     pv.setPageWidth(4535);
     pv.setDeviceName(name);
     pv.BeginDocument();

@@ -88,7 +88,11 @@ QString labelSlipRemark() {
     return getParamValue(QStringLiteral("SlipRemark1"), text) ? text.trimmed() : QString();
 }
 
-LabelForm::LabelForm() { formLoad(); }
+LabelForm::LabelForm() {
+    // One label a page: on a receipt roll each is cut to the roll's label length.
+    vsp_.setPaperUse(PrintView::PaperUse::Labels);
+    formLoad();
+}
 
 void LabelForm::formLoad() {
     loadStep([this] {
