@@ -205,14 +205,9 @@ qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& col
     return rows;
 }
 
-std::unique_ptr<QFile> openTextOut(const QString& path, bool append) {
-    auto f = std::make_unique<QFile>(path);
-    errno = 0;
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
-    if (!f->open(mode)) {
-        const int e = errno;
-        throw errnoError(e ? e : EACCES, path);
-    }
+std::unique_ptr<SafeFileWriter> openTextOut(const QString& path, bool append) {
+    auto f = std::make_unique<SafeFileWriter>(path);
+    f->open(append);
     return f;
 }
 
@@ -222,21 +217,15 @@ QVector<CsvColumn> columnsFor(const RecordSet& rs, const QString& table, const Q
     return given.isEmpty() ? csvColumnsOf(rs, table) : given;
 }
 
-void closeChecked(QFile& f) {
-    errno = 0;
-    if (!f.flush()) throw writeError(f);
-    f.close();
-}
-
 } // namespace
 
 bool SaveRST2CSV(RecordSet& rs, const QString& path, bool append, const QString& table, const QVector<CsvColumn>& columns) {
     if (rs.eof()) return false;
     try {
         const QVector<CsvColumn> cols = columnsFor(rs, table, columns);
-        std::unique_ptr<QFile> f = openTextOut(path, append);
-        writeCsvRows(*f, rs, cols, true);
-        closeChecked(*f);
+        std::unique_ptr<SafeFileWriter> f = openTextOut(path, append);
+        writeCsvRows(f->device(), rs, cols, true);
+        f->commit();
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("SaveRST2CSV:") + path, e.error());
@@ -271,7 +260,7 @@ bool DumpTable(DbConnection* conn, const QString& table, const QString& path, qi
     try {
         if (!isSqlName(table)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table name: ") + table);
         DbConnection& c = requireConnection(conn);
-        std::unique_ptr<QFile> f = openTextOut(path, false);
+        std::unique_ptr<SafeFileWriter> f = openTextOut(path, false);
         QElapsedTimer timer;
         timer.start();
         RecordSet rs = c.query(QStringLiteral("SELECT * FROM ") + table);
@@ -297,11 +286,11 @@ bool DumpTable(DbConnection* conn, const QString& table, const QString& path, qi
                 else
                     values << RecordSet::textOf(v);
             }
-            writeTextLine(*f, values.join(QLatin1Char('\t')));
+            writeTextLine(f->device(), values.join(QLatin1Char('\t')));
             rs.moveNext();
         }
         if (elapsedMs) *elapsedMs = timer.elapsed();
-        closeChecked(*f);
+        f->commit();
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("DumpTable"), e.error());

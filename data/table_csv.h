@@ -12,6 +12,8 @@
 // is classed by its value.
 #pragma once
 
+#include "core/safe_file.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,6 @@
 
 #include <memory>
 
-class QFile;
 
 namespace qdx {
 
@@ -68,9 +69,11 @@ qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& col
 // One line of text as CP950 + CR LF; raises QdxError when it cannot be written.
 void writeTextLine(QIODevice& out, const QString& line);
 
-// Opens a file for writing text: appended to, or created anew. Raises
-// QdxError (errno mapped) when it cannot be opened.
-std::unique_ptr<QFile> openTextOut(const QString& path, bool append);
+// Opens a file for writing text through the safe writer (core/safe_file.h):
+// appended to (the old bytes come first), or created anew; nothing reaches
+// `path` before commit(). Raises QdxError (errno mapped) when it cannot be
+// opened.
+std::unique_ptr<SafeFileWriter> openTextOut(const QString& path, bool append);
 
 // The whole set (from its current row) as one file: false, with no file made
 // or changed, when the set is at its end; an error box "SaveRST2CSV:" and the
