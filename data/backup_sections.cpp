@@ -69,15 +69,11 @@ QString selectOf(const BackupSection& s, const QString& columns, const BackupJob
 }
 
 QVector<CsvColumn> columnsOfList(const BackupSection& s, const QString& list) {
-    const QStringList items = list.split(QLatin1Char(','));
     QStringList names;
     QVector<bool> computed;
-    for (const QString& raw : items) {
-        const QString item = raw.trimmed();
-        static const QRegularExpression as(QStringLiteral("\\s+as\\s+"), QRegularExpression::CaseInsensitiveOption);
-        const QStringList parts = item.split(as);
-        names << parts.last().trimmed();
-        computed << (parts.size() > 1);
+    for (const SelectItem& item : selectItems(list)) {
+        names << item.name;
+        computed << item.computed;
     }
     QVector<CsvColumn> cols = csvColumnsNamed(s.table, names, computed);
     for (CsvColumn& c : cols)

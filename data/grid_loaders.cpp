@@ -11,6 +11,7 @@
 #include "core/ui.h"
 #include "data/connection.h"
 #include "data/local_msg.h"
+#include "data/table_csv.h"
 
 #include <QDir>
 #include <QFile>
@@ -118,6 +119,8 @@ bool loadRowInPlace(Grid& grid, const QString& sql, const QVariantList& values, 
 int listRows(Grid& grid, RecordSet& rs, bool adoTypes) {
     grid.SetRowCount(1);
     grid.SetColumnCount(rs.fieldCount());
+    // Headings as the statement spells them, on every database.
+    const QStringList headings = statementColumnNames(rs);
     for (int i = 0; i < rs.fieldCount(); ++i) {
         const int t = fieldTypeNo(rs, i);
         if (adoTypes) {
@@ -125,7 +128,7 @@ int listRows(Grid& grid, RecordSet& rs, bool adoTypes) {
         } else {
             grid.SetColumnType(i, (t == FieldDate || t == FieldTimeStamp) ? 7 : t == FieldText ? 8 : 12);
         }
-        grid.SetCellText(0, i, rs.fieldName(i));
+        grid.SetCellText(0, i, headings.value(i));
     }
     if (adoTypes) grid.ColumnSettingText = QString();
     const QList<int> types = typesOf(rs);

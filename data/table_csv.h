@@ -62,6 +62,22 @@ QVector<CsvColumn> csvColumnsNamed(const QString& table, const QStringList& name
 // The first table after FROM in a SELECT statement (empty when none).
 QString tableOfSelect(const QString& sql);
 
+// One item of a select list: the name it gives its column as the statement
+// spells it (an alias, or a column's own name without its table; empty for
+// "*" and for an expression without alias) and whether it is an expression
+// with an alias rather than a column of the table.
+struct SelectItem {
+    QString name;
+    bool computed = false;
+};
+// The items of a select list ("a, b AS c, COALESCE(d, 0) AS e"), split at
+// the commas outside brackets and quotes.
+QVector<SelectItem> selectItems(const QString& selectList);
+// The column names of a record set spelled as its statement spells them,
+// and where the statement does not name a column ("*"), as the schema spells
+// the table's columns; PostgreSQL alone would give them in lower case.
+QStringList statementColumnNames(const RecordSet& rs);
+
 // Writes the header (unless `header` is false) and every row from the
 // current row to the end of the set; gives the rows written. Raises
 // QdxError on a failed write or value.
