@@ -348,10 +348,17 @@ TEST_P(Restore, CustomerFileAddsOnlyNewCustomers) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO = 'C2' AND IsuDate IS NOT NULL")), 1);
     if (isPostgres()) EXPECT_TRUE(logText().contains(QStringLiteral("無法新增客戶: 'C3', SQL: INSERT INTO CUST")));
 
-    // A row that does not read: no customer of the file is added.
-    home_.write(QStringLiteral("out/bad.txt"), "CustNO,CustName\r\n'C7','x'\r\n'C8',x\r\n");
-    EXPECT_FALSE(LoadCustUpdate(out(QStringLiteral("bad.txt")), read, added, failed));
-    EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO = 'C7'")), 0);
+    // A row that does not read, or has too few values, is counted as failed
+    // and logged, never inserted in part; the other customers still go in.
+    home_.write(QStringLiteral("out/bad.txt"), "CustNO,CustName\r\n'C7','x'\r\n'C8',x\r\n'C9'\r\n");
+    ASSERT_TRUE(LoadCustUpdate(out(QStringLiteral("bad.txt")), read, added, failed)) << qPrintable(errText());
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO = 'C7'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO IN ('C8', 'C9')")), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("無法新增客戶: 'C8'"))) << qPrintable(logText());
+    EXPECT_TRUE(logText().contains(QStringLiteral("無法新增客戶: 'C9'"))) << qPrintable(logText());
 }
 
 TEST_P(Restore, ColonTableFiles) {
