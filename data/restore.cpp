@@ -272,13 +272,42 @@ bool inSavepoint(DbConnection& conn, const std::function<void()>& work) {
     }
 }
 
+// The tables ClearTxnData empties, by their business-day column.
+const char* const kDayTables[][2] = {
+    {"M_CHECK", "OPDate"}, {"ORDERI", "OPDate"},   {"ORDERH", "OPDate"},     {"INVOICE", "OPDate"}, {"OCHECK", "OPDate"},
+    {"M_SLIP", "SlipDate"}, {"MATRPT", "SCDate"},  {"MATORDER", "OrderDate"}, {"MATIO", "OPDate"},  {"PRODRPT", "ProdDate"},
+    {"PRODH", "OPDate"},   {"PRODI", "OPDate"},    {"VCardLog", "TxnDate"},   {"VIPPointI", "TransDate"}};
+
+// The business day of a section's tables, with the tables kept by the
+// clearing of a day that are deleted by day before a restore.
+QString dayColumnOf(const QString& table) {
+    for (const auto& t : kDayTables)
+        if (table.compare(QLatin1String(t[0]), Qt::CaseInsensitive) == 0) return QLatin1String(t[1]);
+    for (const char* t : {"OSHIFT", "InvE", "UCardLog", "UCardLog2"})
+        if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) return QStringLiteral("OPDate");
+    return {};
+}
+
+// A business-day back-up whose rows belong to another day than the day of
+// its name (a file renamed to another day): restoring it would delete the
+// day of its name and insert the other day's rows a second time. The first
+// such row's day, or an invalid date when every row is of `day`.
+QDate foreignDay(const QVector<Section>& sections, const QDate& day) {
+    for (const Section& s : sections) {
+        const qsizetype col = s.target.names.indexOf(dayColumnOf(s.target.table));
+        if (col < 0) continue;
+        for (const QVariantList& row : s.rows) {
+            const QString text = row.at(col).toString().replace(QLatin1Char('/'), QLatin1Char('-')).left(10);
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid() && d != day) return d;
+        }
+    }
+    return {};
+}
+
 // The day's transaction rows, inside the caller's transaction.
 void clearDay(DbConnection& conn, const QDate& day, bool ucardLog2) {
     const QVariantList on = onDayValues(day);
-    static const char* const kDayTables[][2] = {
-        {"M_CHECK", "OPDate"}, {"ORDERI", "OPDate"},   {"ORDERH", "OPDate"},     {"INVOICE", "OPDate"}, {"OCHECK", "OPDate"},
-        {"M_SLIP", "SlipDate"}, {"MATRPT", "SCDate"},  {"MATORDER", "OrderDate"}, {"MATIO", "OPDate"},  {"PRODRPT", "ProdDate"},
-        {"PRODH", "OPDate"},   {"PRODI", "OPDate"},    {"VCardLog", "TxnDate"},   {"VIPPointI", "TransDate"}};
     for (const auto& t : kDayTables)
         conn.execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(t[0])) + onDayTerm(QLatin1String(t[1])), on);
     // Vouchers and stored-value cards: a failure here is passed over.
@@ -495,6 +524,15 @@ bool LoadDDfile(const QString& path, qint64& lastSectionRows) {
         FileForm form;
         form.dropFirstColumn = {QStringLiteral("M_SLIP"), QStringLiteral("MATORDER")};
         sections = readSections(readTextFile(path), form);
+        const QDate other = foreignDay(sections, day);
+        if (other.isValid()) {
+            // Nothing is deleted and nothing inserted.
+            ShowError(proc, QdxError(13, QStringLiteral("Type mismatch: the rows of %1 belong to the business day %2, not to %3 of its name")
+                                             .arg(fileName, other.toString(QStringLiteral("yyyy/MM/dd")),
+                                                  day.toString(QStringLiteral("yyyy/MM/dd"))))
+                                .error());
+            return false;
+        }
         const bool ucardLog2 = DBTableExists(&c, QStringLiteral("UCardLog2"));
         applySections(c, sections, false, [&] {
             clearDay(c, day, ucardLog2);

@@ -97,6 +97,22 @@ TEST_P(Restore, BusinessDayRoundTripGivesTheSameBytes) {
     EXPECT_TRUE(logText().contains(QStringLiteral("TK_H del:1")));
 }
 
+// A back-up renamed to another day would clear the day of its name and add
+// its own day's rows a second time: it is refused whole.
+TEST_P(Restore, BusinessDayFileOfAnotherDayIsRefused) {
+    loadDay();
+    const QByteArray first = readAll(backupDay(QStringLiteral("TX20260105_S01.txt")));
+    home_.write(QStringLiteral("out/TX20260107_S01.txt"), first);
+    const QString before = dump(false);
+    qint64 rows = -1;
+    EXPECT_FALSE(LoadDDfile(out(QStringLiteral("TX20260107_S01.txt")), rows));
+    EXPECT_EQ(dump(false), before);
+    const QString err = errText();
+    EXPECT_TRUE(err.contains(QStringLiteral("TX20260107_S01.txt"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("2026/01/05")) && err.contains(QStringLiteral("2026/01/07"))) << qPrintable(err);
+    EXPECT_EQ(rows, -1);
+}
+
 TEST_P(Restore, BusinessDayIntoAnEmptyDatabase) {
     loadDay();
     const QByteArray first = readAll(backupDay(QStringLiteral("TX20260105_S01.txt")));
