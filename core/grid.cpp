@@ -2,11 +2,11 @@
 
 #include "core/cp950.h"
 #include "core/run_error.h"
+#include "core/safe_file.h"
 #include "core/val.h"
 
 #include <QFont>
 #include <QGuiApplication>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cerrno>
@@ -250,17 +250,17 @@ QString Grid::toCsvText() const {
 }
 
 bool Grid::SaveToFile(const QString& path, int /*flags*/, int* error) const {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error) *error = errnoToErrNo(errno);
-        return false;
+    try {
+        SafeFileWriter f(path);
+        f.open();
+        const QByteArray bytes = toCp950(toCsvText()).raw();
+        if (f.device().write(bytes) != bytes.size()) throw QdxError(ErrDeviceIO);
+        f.commit();
+        return true;
+    } catch (const QdxError& e) {
+        if (error) *error = e.number();
     }
-    f.write(toCp950(toCsvText()).raw());
-    if (!f.commit()) {
-        if (error) *error = ErrDeviceIO;
-        return false;
-    }
-    return true;
+    return false;
 }
 
 void Grid::Clear() {

@@ -69,15 +69,11 @@ QString selectOf(const BackupSection& s, const QString& columns, const BackupJob
 }
 
 QVector<CsvColumn> columnsOfList(const BackupSection& s, const QString& list) {
-    const QStringList items = list.split(QLatin1Char(','));
     QStringList names;
     QVector<bool> computed;
-    for (const QString& raw : items) {
-        const QString item = raw.trimmed();
-        static const QRegularExpression as(QStringLiteral("\\s+as\\s+"), QRegularExpression::CaseInsensitiveOption);
-        const QStringList parts = item.split(as);
-        names << parts.last().trimmed();
-        computed << (parts.size() > 1);
+    for (const SelectItem& item : selectItems(list)) {
+        names << item.name;
+        computed << item.computed;
     }
     QVector<CsvColumn> cols = csvColumnsNamed(s.table, names, computed);
     for (CsvColumn& c : cols)
@@ -93,18 +89,22 @@ public:
     BackupOutcome run() {
         const bool perTable = !job_.folder.isEmpty();
         if (!perTable && !job_.append && !(sections_.front().requiresRows)) openFile();
-        for (size_t i = 0; i < sections_.size(); ++i) {
+        std::optional<BackupOutcome> stop;
+        for (size_t i = 0; i < sections_.size() && !stop; ++i) {
             const BackupSection& s = sections_[i];
-            const std::optional<BackupOutcome> stop = perTable ? toFolder(s) : toFile(s);
-            if (stop) return *stop;
+            stop = perTable ? toFolder(s) : toFile(s);
         }
-        if (!perTable && !file_) openFile();   // an empty day still gives its (empty) file
+        // An empty day still gives its (empty) file.
+        if (!perTable && !file_ && !stop) openFile();
+        // A routine stopped by a section keeps the sections written before
+        // it, as a direct write would have.
         try {
-            if (file_ && !file_->flush()) throw errnoError(EIO, job_.file);
+            if (file_) file_->commit();
         } catch (const QdxError& e) {
             report(job_.procedure, e);
             return BackupOutcome::Stopped;
         }
+        if (stop) return *stop;
         return incomplete_ ? BackupOutcome::Incomplete : BackupOutcome::Done;
     }
 
@@ -185,9 +185,9 @@ private:
         if (!fetch(s, cols, rs, stop)) return stop;
         try {
             if (!file_) openFile();
-            if (!continues) writeTextLine(*file_, QStringLiteral("TABLECSV_") + s.key);
+            if (!continues) writeTextLine(file_->device(), QStringLiteral("TABLECSV_") + s.key);
             keyWritten_ = true;
-            writeCsvRows(*file_, rs, cols, !continues);
+            writeCsvRows(file_->device(), rs, cols, !continues);
         } catch (const QdxError& e) {
             return failed(s, e, false);
         }
@@ -208,9 +208,9 @@ private:
             return stop;
         }
         try {
-            std::unique_ptr<QFile> f = openTextOut(path, false);
-            writeCsvRows(*f, rs, cols, true);
-            if (!f->flush()) throw errnoError(EIO, path);
+            std::unique_ptr<SafeFileWriter> f = openTextOut(path, false);
+            writeCsvRows(f->device(), rs, cols, true);
+            f->commit();
         } catch (const QdxError& e) {
             fileNotWritten(s, path, e);
             return failed(s, e, false);
@@ -226,7 +226,7 @@ private:
     const std::vector<BackupSection>& sections_;
     const BackupJob& job_;
     DbConnection& conn_;
-    std::unique_ptr<QFile> file_;
+    std::unique_ptr<SafeFileWriter> file_;
     bool keyWritten_ = false;
     bool incomplete_ = false;
 };

@@ -47,13 +47,6 @@ const QString kShiftColumns = QStringLiteral(
 
 } // namespace
 
-bool isSafeNamePart(const QString& part) {
-    if (part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')) || part.contains(QLatin1String(".."))) return false;
-    for (const QChar c : part)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
-    return true;
-}
-
 std::vector<BackupSection> businessDaySections(const QString& custApp, const QString& invE2dd) {
     std::vector<BackupSection> s;
     s.push_back(sec("M_CHECK", "M_CHECK",

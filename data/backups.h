@@ -4,6 +4,7 @@
 // given one), and the menu database's tables as one file per table.
 #pragma once
 
+#include "core/safe_file.h"
 #include "data/backup_sections.h"
 
 #include <QString>
@@ -37,9 +38,5 @@ bool GenDDMenu(const QVariant& unused, const QString& path, DbConnection* conn =
 // The menu database (connection string `connStr`, empty: MenuDBConnStr)
 // into `folder`, one KEY.TXT per table, without any password.
 bool DailyIDMenuBackup(const QString& folder, const QString& connStr = QString());
-
-// True when a part of a file name taken from data is safe: no "/", "\",
-// "..", NUL or control character.
-bool isSafeNamePart(const QString& part);
 
 } // namespace qdx

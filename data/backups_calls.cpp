@@ -35,8 +35,11 @@ template <class Work>
 CallResult withSetAndFile(const QString& proc, const QString& sql, const QString& path, Work work) {
     try {
         RecordSet rs = selectSet(sql);
-        std::unique_ptr<QFile> f = openTextOut(path, true);
-        return work(rs, *f, tableOfSelect(sql));
+        std::unique_ptr<SafeFileWriter> f = openTextOut(path, true);
+        // What the routine wrote stays, whatever its result.
+        const CallResult result = work(rs, f->device(), tableOfSelect(sql));
+        f->commit();
+        return result;
     } catch (const QdxError& e) {
         ShowError(proc, e.error());
     }
@@ -61,12 +64,12 @@ QDX_REGISTER_CALLS {
         return false;
     });
     registerCall("SaveDDTable", "title select path", [](CallArgs& a) -> CallResult {
-        return withSetAndFile(QStringLiteral("SaveDDTable"), a.str(1), a.str(2), [&](RecordSet& rs, QFile& f, const QString& table) {
+        return withSetAndFile(QStringLiteral("SaveDDTable"), a.str(1), a.str(2), [&](RecordSet& rs, QIODevice& f, const QString& table) {
             return CallResult(SaveDDTable(a.str(0), rs, f, table));
         });
     });
     registerCall("SaveDD_RSTData", "select path [noHeader]", [](CallArgs& a) -> CallResult {
-        return withSetAndFile(QStringLiteral("SaveDD_RSTData"), a.str(0), a.str(1), [&](RecordSet& rs, QFile& f, const QString& table) {
+        return withSetAndFile(QStringLiteral("SaveDD_RSTData"), a.str(0), a.str(1), [&](RecordSet& rs, QIODevice& f, const QString& table) {
             return CallResult(SaveDD_RSTData(rs, f, a.flag(2), table));
         });
     });

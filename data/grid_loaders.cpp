@@ -7,15 +7,16 @@
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/run_error.h"
+#include "core/safe_file.h"
 #include "core/ui.h"
 #include "data/connection.h"
 #include "data/local_msg.h"
+#include "data/table_csv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QTemporaryFile>
 
 namespace qdx {
 
@@ -118,6 +119,8 @@ bool loadRowInPlace(Grid& grid, const QString& sql, const QVariantList& values, 
 int listRows(Grid& grid, RecordSet& rs, bool adoTypes) {
     grid.SetRowCount(1);
     grid.SetColumnCount(rs.fieldCount());
+    // Headings as the statement spells them, on every database.
+    const QStringList headings = statementColumnNames(rs);
     for (int i = 0; i < rs.fieldCount(); ++i) {
         const int t = fieldTypeNo(rs, i);
         if (adoTypes) {
@@ -125,7 +128,7 @@ int listRows(Grid& grid, RecordSet& rs, bool adoTypes) {
         } else {
             grid.SetColumnType(i, (t == FieldDate || t == FieldTimeStamp) ? 7 : t == FieldText ? 8 : 12);
         }
-        grid.SetCellText(0, i, rs.fieldName(i));
+        grid.SetCellText(0, i, headings.value(i));
     }
     if (adoTypes) grid.ColumnSettingText = QString();
     const QList<int> types = typesOf(rs);
@@ -146,25 +149,19 @@ int liveRowCount(const Grid& grid) {
     return n;
 }
 
-// Writes `bytes` to `path` when nothing is there yet: into a temporary file
-// beside it first, then moved into place (the move refuses an existing
-// target), so a failure leaves neither a half file nor a changed one.
-bool writeNewFile(const QString& path, const QByteArray& bytes, const char* procedure) {
-    if (QFileInfo::exists(path)) {
+// Writes `bytes` to `path` when nothing is there yet (a link, dangling or
+// not, counts as something) through the safe writer, so a failure leaves
+// neither a half file nor a changed one.
+bool writeNewFile(const QString& path, const QByteArray& bytes) {
+    const QFileInfo target(path);
+    if (target.exists() || target.isSymLink()) {
         MsgBox(LocalMsg(QStringLiteral("FileExist")), vbOKOnly);
         return false;
     }
-    const QFileInfo target(path);
-    QTemporaryFile tmp(target.absolutePath() + QStringLiteral("/.") + target.fileName() + QStringLiteral(".XXXXXX"));
-    if (!tmp.open()) throw QdxError(ErrPathNotFound, describeError(ErrPathNotFound) + QStringLiteral(": ") + path);
-    if (tmp.write(bytes) != bytes.size() || !tmp.flush())
-        throw QdxError(ErrDeviceIO, describeError(ErrDeviceIO) + QStringLiteral(": ") + path);
-    tmp.close();
-    if (!QFile::rename(tmp.fileName(), path)) {
-        (void)procedure;
-        throw QdxError(ErrFileExists, describeError(ErrFileExists) + QStringLiteral(": ") + path);
-    }
-    tmp.setAutoRemove(false);
+    SafeFileWriter f(path);
+    f.open();
+    if (f.device().write(bytes) != bytes.size()) throw QdxError(ErrDeviceIO, describeError(ErrDeviceIO) + QStringLiteral(": ") + path);
+    f.commit();
     return true;
 }
 
@@ -375,7 +372,7 @@ bool SaveFG2File(Grid& grid, const QString& path) {
             for (int c = 0; c < grid.ColumnCount(); ++c) cells.append(grid.CellText(r, c));
             text += cells.join(QLatin1Char('\t')) + QStringLiteral("\r\n");
         }
-        return writeNewFile(path, toCp950(text).raw(), "SaveFG2File");
+        return writeNewFile(path, toCp950(text).raw());
     });
 }
 
@@ -396,7 +393,7 @@ bool SaveFG2CSV(Grid& grid, const QString& path) {
             }
             text += cells.join(QLatin1Char(',')) + QStringLiteral("\r\n");
         }
-        return writeNewFile(path, toCp950(text).raw(), "SaveFG2CSV");
+        return writeNewFile(path, toCp950(text).raw());
     });
 }
 

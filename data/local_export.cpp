@@ -4,12 +4,12 @@
 #include "common/files.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/safe_file.h"
 #include "data/backup_sections.h"
 #include "common/conn_string.h"
 #include "platform/program_paths.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <cerrno>
 
@@ -91,9 +91,10 @@ bool SaveLocalData(const QString& folder, QString& errText) {
             QFile in(ini);
             if (!in.open(QIODevice::ReadOnly)) throw errnoError(errno ? errno : EACCES, ini);
             const QByteArray copy = iniWithoutPasswords(in.readAll());
-            QSaveFile out(folder + QStringLiteral("/QDXINI.TXT"));
-            if (!out.open(QIODevice::WriteOnly) || out.write(copy) != copy.size() || !out.commit())
-                throw errnoError(errno ? errno : EACCES, folder + QStringLiteral("/QDXINI.TXT"));
+            SafeFileWriter out(folder + QStringLiteral("/QDXINI.TXT"));
+            out.open();
+            if (out.device().write(copy) != copy.size()) throw errnoError(errno ? errno : EIO, out.target());
+            out.commit();
         } catch (const QdxError& e) {
             LogError(QStringLiteral("SaveLocalData"), e.error());
             return false;

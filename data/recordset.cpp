@@ -25,6 +25,7 @@ void throwIfReadFailed(const QSqlQuery& q) {
 
 RecordSet::RecordSet(std::shared_ptr<DbConnection> conn, QSqlQuery query)
     : conn_(std::move(conn)), query_(std::move(query)) {
+    statement_ = query_.lastQuery();
     setColumns(query_.record());
     open_ = true;
     eof_ = !query_.next();
@@ -51,6 +52,7 @@ QdxError noCurrentRecord() {
 
 RecordSet RecordSet::readAll(QSqlQuery query, QSqlError* fetchError) {
     RecordSet rs;
+    rs.statement_ = query.lastQuery();
     const QSqlRecord rec = query.record();
     rs.setColumns(rec);
     while (query.next()) {

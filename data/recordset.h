@@ -45,6 +45,8 @@ public:
     bool isStatic() const { return static_; }
     void close();
 
+    // The statement the set was read from (as the caller wrote it).
+    const QString& statement() const { return statement_; }
     int fieldCount() const { return static_cast<int>(names_.size()); }
     QString fieldName(int i) const { return names_.value(i); }
     // The value class the driver gives a column (QMetaType id); SQLite
@@ -72,6 +74,7 @@ private:
 
     std::shared_ptr<DbConnection> conn_;   // keeps the connection alive
     QSqlQuery query_;
+    QString statement_;
     QStringList names_;
     QList<int> types_;
     QHash<QString, int> index_;            // lower-cased name -> column

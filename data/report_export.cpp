@@ -7,6 +7,7 @@
 #include "common/sure_form.h"
 #include "core/grid.h"
 #include "core/log.h"
+#include "core/safe_file.h"
 #include "platform/program_paths.h"
 
 #include <QDir>
@@ -80,6 +81,11 @@ void SaveCSV(const Grid& grid, const QString& folder, const QString& fileName, c
     if (folder.isEmpty() || !DirExists(folder)) return;
     const QString name = fileName.isEmpty() ? header : fileName;
     if (name.isEmpty()) return;
+    // The name (or the window's title) is one file name inside the folder.
+    if (!isSafeNamePart(name)) {
+        LogError(text(exportPolicy(window).saveCsvError), unsafeNameError(QStringLiteral("file name"), name).error());
+        return;
+    }
     // A folder given without its separator still gets the file inside it.
     const QString sep = folder.endsWith(u'\\') ? QStringLiteral("\\") : QStringLiteral("/");
     saveGridCsv(grid, AddPathSep(folder, sep) + name + QStringLiteral(".CSV"), text(exportPolicy(window).saveCsvError));

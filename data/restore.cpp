@@ -272,13 +272,42 @@ bool inSavepoint(DbConnection& conn, const std::function<void()>& work) {
     }
 }
 
+// The tables ClearTxnData empties, by their business-day column.
+const char* const kDayTables[][2] = {
+    {"M_CHECK", "OPDate"}, {"ORDERI", "OPDate"},   {"ORDERH", "OPDate"},     {"INVOICE", "OPDate"}, {"OCHECK", "OPDate"},
+    {"M_SLIP", "SlipDate"}, {"MATRPT", "SCDate"},  {"MATORDER", "OrderDate"}, {"MATIO", "OPDate"},  {"PRODRPT", "ProdDate"},
+    {"PRODH", "OPDate"},   {"PRODI", "OPDate"},    {"VCardLog", "TxnDate"},   {"VIPPointI", "TransDate"}};
+
+// The business day of a section's tables, with the tables kept by the
+// clearing of a day that are deleted by day before a restore.
+QString dayColumnOf(const QString& table) {
+    for (const auto& t : kDayTables)
+        if (table.compare(QLatin1String(t[0]), Qt::CaseInsensitive) == 0) return QLatin1String(t[1]);
+    for (const char* t : {"OSHIFT", "InvE", "UCardLog", "UCardLog2"})
+        if (table.compare(QLatin1String(t), Qt::CaseInsensitive) == 0) return QStringLiteral("OPDate");
+    return {};
+}
+
+// A business-day back-up whose rows belong to another day than the day of
+// its name (a file renamed to another day): restoring it would delete the
+// day of its name and insert the other day's rows a second time. The first
+// such row's day, or an invalid date when every row is of `day`.
+QDate foreignDay(const QVector<Section>& sections, const QDate& day) {
+    for (const Section& s : sections) {
+        const qsizetype col = s.target.names.indexOf(dayColumnOf(s.target.table));
+        if (col < 0) continue;
+        for (const QVariantList& row : s.rows) {
+            const QString text = row.at(col).toString().replace(QLatin1Char('/'), QLatin1Char('-')).left(10);
+            const QDate d = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+            if (d.isValid() && d != day) return d;
+        }
+    }
+    return {};
+}
+
 // The day's transaction rows, inside the caller's transaction.
 void clearDay(DbConnection& conn, const QDate& day, bool ucardLog2) {
     const QVariantList on = onDayValues(day);
-    static const char* const kDayTables[][2] = {
-        {"M_CHECK", "OPDate"}, {"ORDERI", "OPDate"},   {"ORDERH", "OPDate"},     {"INVOICE", "OPDate"}, {"OCHECK", "OPDate"},
-        {"M_SLIP", "SlipDate"}, {"MATRPT", "SCDate"},  {"MATORDER", "OrderDate"}, {"MATIO", "OPDate"},  {"PRODRPT", "ProdDate"},
-        {"PRODH", "OPDate"},   {"PRODI", "OPDate"},    {"VCardLog", "TxnDate"},   {"VIPPointI", "TransDate"}};
     for (const auto& t : kDayTables)
         conn.execute(QStringLiteral("DELETE FROM %1 WHERE ").arg(QLatin1String(t[0])) + onDayTerm(QLatin1String(t[1])), on);
     // Vouchers and stored-value cards: a failure here is passed over.
@@ -359,21 +388,17 @@ qint64 countRows(const QVector<Section>& sections) {
 }
 
 // A one-table SQL-literal CSV read whole: the header (names unquoted) and
-// every row checked; `keyColumn` >= 0 also keeps that column's pieces as
-// written.
+// every row checked.
 struct SingleTable {
     TargetColumns target;
     QList<QVariantList> rows;
-    QStringList keyPieces;
 };
 
-SingleTable readSingleTable(const QString& path, const QString& table, const QString& keyName = QString()) {
+SingleTable readSingleTable(const QString& path, const QString& table) {
     LineSource src(readTextFile(path));
     if (src.atEnd()) refuse(1, 0, QStringLiteral("the file is empty"));
     SingleTable t;
     t.target = resolveTarget(table, headerNames(src.next(), true), 1);
-    qsizetype key = -1;
-    if (!keyName.isEmpty()) key = qMax(qsizetype(0), t.target.names.indexOf(keyName));
     while (!src.atEnd()) {
         const QString line = src.next();
         const int lineNo = src.lineNo();
@@ -381,7 +406,6 @@ SingleTable readSingleTable(const QString& path, const QString& table, const QSt
         QString why;
         if (!readRow(line, &src, LiteralRules{}, lits, why)) refuse(lineNo, t.rows.size(), why);
         t.rows << rowValues(lits, t.target, lineNo, t.rows.size());
-        if (key >= 0) t.keyPieces << lits.at(key).raw;
     }
     return t;
 }
@@ -397,6 +421,30 @@ bool runLoad(const QString& proc, const std::function<bool()>& work) {
         }
         return false;
     }, false);
+}
+
+// One row line of a one-table file, checked on its own: its values bound,
+// or false with the failure written to the log (the line number, what is
+// wrong, the line), so the caller counts it and goes on.
+bool checkedRow(const QString& line, LineSource& src, const TargetColumns& target, qint64 rec, QVector<Literal>& lits,
+                QVariantList& values) {
+    const int lineNo = src.lineNo();
+    QString why;
+    bool ok = readRow(line, &src, LiteralRules{}, lits, why);
+    if (ok && lits.size() != target.names.size()) {
+        WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("欄位數不符,") + line);
+        return false;
+    }
+    if (ok) {
+        try {
+            values = rowValues(lits, target, lineNo, rec);
+        } catch (const LoadFailed& f) {
+            ok = false;
+            why = f.fault.why;
+        }
+    }
+    if (!ok) WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("格式錯誤(") + why + QStringLiteral("),") + line);
+    return ok;
 }
 
 } // namespace
@@ -424,30 +472,12 @@ bool LoadText2DB(const QString& path, const QString& table, DbConnection* conn, 
         const TargetColumns target = resolveTarget(table, headerNames(src.next(), true), 1);
         const QString sql = insertStatement(target);
         qint64 read = 0;
-        LiteralRules rules;
         while (!src.atEnd()) {
             const QString line = src.next();
-            const int lineNo = src.lineNo();
             ++read;
             QVector<Literal> lits;
-            QString why;
             QVariantList values;
-            bool ok = readRow(line, &src, rules, lits, why);
-            if (ok && lits.size() != target.names.size()) {
-                WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("欄位數不符,") + line);
-                ++notInserted;
-                continue;
-            }
-            if (ok) {
-                try {
-                    values = rowValues(lits, target, lineNo, read - 1);
-                } catch (const LoadFailed& f) {
-                    ok = false;
-                    why = f.fault.why;
-                }
-            }
-            if (!ok) {
-                WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("格式錯誤(") + why + QStringLiteral("),") + line);
+            if (!checkedRow(line, src, target, read - 1, lits, values)) {
                 ++notInserted;
                 continue;
             }
@@ -494,6 +524,15 @@ bool LoadDDfile(const QString& path, qint64& lastSectionRows) {
         FileForm form;
         form.dropFirstColumn = {QStringLiteral("M_SLIP"), QStringLiteral("MATORDER")};
         sections = readSections(readTextFile(path), form);
+        const QDate other = foreignDay(sections, day);
+        if (other.isValid()) {
+            // Nothing is deleted and nothing inserted.
+            ShowError(proc, QdxError(13, QStringLiteral("Type mismatch: the rows of %1 belong to the business day %2, not to %3 of its name")
+                                             .arg(fileName, other.toString(QStringLiteral("yyyy/MM/dd")),
+                                                  day.toString(QStringLiteral("yyyy/MM/dd"))))
+                                .error());
+            return false;
+        }
         const bool ucardLog2 = DBTableExists(&c, QStringLiteral("UCardLog2"));
         applySections(c, sections, false, [&] {
             clearDay(c, day, ucardLog2);
@@ -608,23 +647,35 @@ bool LoadCustUpdate(const QString& path, qint64& rowsRead, qint64& added, qint64
     failed = 0;
     return runLoad(QStringLiteral("LoadCustUpdate"), [&] {
         DbConnection& c = requireConnection();
-        // Every row is read and checked before the first customer is added.
-        const SingleTable t = readSingleTable(path, QStringLiteral("CUST"), QStringLiteral("CustNO"));
-        const qsizetype key = qMax(qsizetype(0), t.target.names.indexOf(QStringLiteral("CustNO")));
-        const QString sql = insertStatement(t.target);
-        const QString lookup = QStringLiteral("Select CustName From Cust Where ") + t.target.names.at(key) + QStringLiteral(" = ?");
-        for (qsizetype r = 0; r < t.rows.size(); ++r) {
-            const QVariantList& row = t.rows.at(r);
+        LineSource src(readTextFile(path));
+        if (src.atEnd()) refuse(1, 0, QStringLiteral("the file is empty"));
+        const TargetColumns target = resolveTarget(QStringLiteral("CUST"), headerNames(src.next(), true), 1);
+        const qsizetype key = qMax(qsizetype(0), target.names.indexOf(QStringLiteral("CustNO")));
+        const QString sql = insertStatement(target);
+        const QString lookup = QStringLiteral("Select CustName From Cust Where ") + target.names.at(key) + QStringLiteral(" = ?");
+        qint64 read = 0;
+        // Each row on its own: a row that does not read is counted as failed
+        // and logged, never inserted in part, and the others still go in.
+        while (!src.atEnd()) {
+            const QString line = src.next();
+            ++read;
+            QVector<Literal> lits;
+            QVariantList row;
+            if (!checkedRow(line, src, target, read - 1, lits, row)) {
+                ++failed;
+                WriteLog(QStringLiteral("無法新增客戶: ") + line.section(QLatin1Char(','), int(key), int(key)));
+                continue;
+            }
             if (!c.query(lookup, {row.at(key)}).eof()) continue;
             try {
                 c.execute(sql, row);
                 ++added;
             } catch (const QdxError&) {
                 ++failed;
-                WriteLog(QStringLiteral("無法新增客戶: ") + t.keyPieces.at(r) + QStringLiteral(", SQL: ") + statementForLog(sql, row));
+                WriteLog(QStringLiteral("無法新增客戶: ") + lits.at(key).raw + QStringLiteral(", SQL: ") + statementForLog(sql, row));
             }
         }
-        rowsRead = t.rows.size();
+        rowsRead = read;
         return true;
     });
 }

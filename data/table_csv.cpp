@@ -133,6 +133,110 @@ QString tableOfSelect(const QString& sql) {
     return m.hasMatch() ? m.captured(1) : QString();
 }
 
+namespace {
+
+// `text` split at the commas that stand outside brackets and quotes.
+QStringList splitTopLevel(const QString& text) {
+    QStringList out;
+    int depth = 0;
+    QChar quote;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        } else if (c == u'(' || c == u'[') {
+            ++depth;
+        } else if (c == u')' || c == u']') {
+            --depth;
+        } else if (c == u',' && depth == 0) {
+            out << text.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    out << text.mid(start);
+    return out;
+}
+
+QString unquotedName(QString n) {
+    n = n.trimmed();
+    if (n.size() >= 2 && ((n.front() == u'"' && n.back() == u'"') || (n.front() == u'[' && n.back() == u']') ||
+                          (n.front() == u'`' && n.back() == u'`')))
+        n = n.mid(1, n.size() - 2);
+    return n;
+}
+
+// The select list of a SELECT statement: from after SELECT (and DISTINCT)
+// to the first FROM outside brackets and quotes.
+QString selectListOf(const QString& sql) {
+    static const QRegularExpression head(QStringLiteral("^\\s*SELECT\\s+(?:DISTINCT\\s+|ALL\\s+)?(?:TOP\\s+\\d+\\s+)?"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    if (!m.hasMatch()) return {};
+    int depth = 0;
+    QChar quote;
+    for (qsizetype i = m.capturedEnd(); i < sql.size(); ++i) {
+        const QChar c = sql.at(i);
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"' || c == u'`') {
+            quote = c;
+        } else if (c == u'(') {
+            ++depth;
+        } else if (c == u')') {
+            --depth;
+        } else if (depth == 0 && sql.mid(i, 4).compare(QLatin1String("FROM"), Qt::CaseInsensitive) == 0 &&
+                   (i == 0 || !sql.at(i - 1).isLetterOrNumber()) && (i + 4 >= sql.size() || !sql.at(i + 4).isLetterOrNumber())) {
+            return sql.mid(m.capturedEnd(), i - m.capturedEnd());
+        }
+    }
+    return sql.mid(m.capturedEnd());
+}
+
+} // namespace
+
+QVector<SelectItem> selectItems(const QString& selectList) {
+    static const QRegularExpression alias(QStringLiteral("^(.*\\S)\\s+AS\\s+(\\S+)$"),
+                                          QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral("^(?:[A-Za-z_][A-Za-z0-9_]*\\.)?(\"[^\"]+\"|\\[[^\\]]+\\]|[A-Za-z_][A-Za-z0-9_]*)$"));
+    QVector<SelectItem> items;
+    for (const QString& raw : splitTopLevel(selectList)) {
+        const QString item = raw.trimmed();
+        SelectItem s;
+        const QRegularExpressionMatch a = alias.match(item);
+        if (a.hasMatch()) {
+            s.name = unquotedName(a.captured(2));
+            s.computed = true;
+        } else {
+            const QRegularExpressionMatch c = column.match(item);
+            if (c.hasMatch()) s.name = unquotedName(c.captured(1));
+        }
+        items << s;
+    }
+    return items;
+}
+
+QStringList statementColumnNames(const RecordSet& rs) {
+    const QVector<SelectItem> items = selectItems(selectListOf(rs.statement()));
+    const QVector<CsvColumn> bySchema = csvColumnsOf(rs, tableOfSelect(rs.statement()));
+    QStringList names;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        QString n = bySchema.value(i).name;
+        // The identity column every table carries.
+        if (n.compare(QLatin1String("RNo"), Qt::CaseInsensitive) == 0) n = QStringLiteral("RNo");
+        for (const SelectItem& item : items) {
+            if (!item.name.isEmpty() && item.name.compare(rs.fieldName(i), Qt::CaseInsensitive) == 0) {
+                n = item.name;
+                break;
+            }
+        }
+        names << n;
+    }
+    return names;
+}
+
 QVector<CsvColumn> csvColumnsNamed(const QString& table, const QStringList& names, const QVector<bool>& computed) {
     const SchemaTable* t = schemaTable(table);
     QVector<CsvColumn> out;
@@ -205,14 +309,9 @@ qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& col
     return rows;
 }
 
-std::unique_ptr<QFile> openTextOut(const QString& path, bool append) {
-    auto f = std::make_unique<QFile>(path);
-    errno = 0;
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | (append ? QIODevice::Append : QIODevice::Truncate);
-    if (!f->open(mode)) {
-        const int e = errno;
-        throw errnoError(e ? e : EACCES, path);
-    }
+std::unique_ptr<SafeFileWriter> openTextOut(const QString& path, bool append) {
+    auto f = std::make_unique<SafeFileWriter>(path);
+    f->open(append);
     return f;
 }
 
@@ -222,21 +321,15 @@ QVector<CsvColumn> columnsFor(const RecordSet& rs, const QString& table, const Q
     return given.isEmpty() ? csvColumnsOf(rs, table) : given;
 }
 
-void closeChecked(QFile& f) {
-    errno = 0;
-    if (!f.flush()) throw writeError(f);
-    f.close();
-}
-
 } // namespace
 
 bool SaveRST2CSV(RecordSet& rs, const QString& path, bool append, const QString& table, const QVector<CsvColumn>& columns) {
     if (rs.eof()) return false;
     try {
         const QVector<CsvColumn> cols = columnsFor(rs, table, columns);
-        std::unique_ptr<QFile> f = openTextOut(path, append);
-        writeCsvRows(*f, rs, cols, true);
-        closeChecked(*f);
+        std::unique_ptr<SafeFileWriter> f = openTextOut(path, append);
+        writeCsvRows(f->device(), rs, cols, true);
+        f->commit();
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("SaveRST2CSV:") + path, e.error());
@@ -271,7 +364,7 @@ bool DumpTable(DbConnection* conn, const QString& table, const QString& path, qi
     try {
         if (!isSqlName(table)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table name: ") + table);
         DbConnection& c = requireConnection(conn);
-        std::unique_ptr<QFile> f = openTextOut(path, false);
+        std::unique_ptr<SafeFileWriter> f = openTextOut(path, false);
         QElapsedTimer timer;
         timer.start();
         RecordSet rs = c.query(QStringLiteral("SELECT * FROM ") + table);
@@ -297,11 +390,11 @@ bool DumpTable(DbConnection* conn, const QString& table, const QString& path, qi
                 else
                     values << RecordSet::textOf(v);
             }
-            writeTextLine(*f, values.join(QLatin1Char('\t')));
+            writeTextLine(f->device(), values.join(QLatin1Char('\t')));
             rs.moveNext();
         }
         if (elapsedMs) *elapsedMs = timer.elapsed();
-        closeChecked(*f);
+        f->commit();
         return true;
     } catch (const QdxError& e) {
         ShowError(QStringLiteral("DumpTable"), e.error());

@@ -12,6 +12,8 @@
 // is classed by its value.
 #pragma once
 
+#include "core/safe_file.h"
+
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
@@ -20,7 +22,6 @@
 
 #include <memory>
 
-class QFile;
 
 namespace qdx {
 
@@ -61,6 +62,22 @@ QVector<CsvColumn> csvColumnsNamed(const QString& table, const QStringList& name
 // The first table after FROM in a SELECT statement (empty when none).
 QString tableOfSelect(const QString& sql);
 
+// One item of a select list: the name it gives its column as the statement
+// spells it (an alias, or a column's own name without its table; empty for
+// "*" and for an expression without alias) and whether it is an expression
+// with an alias rather than a column of the table.
+struct SelectItem {
+    QString name;
+    bool computed = false;
+};
+// The items of a select list ("a, b AS c, COALESCE(d, 0) AS e"), split at
+// the commas outside brackets and quotes.
+QVector<SelectItem> selectItems(const QString& selectList);
+// The column names of a record set spelled as its statement spells them,
+// and where the statement does not name a column ("*"), as the schema spells
+// the table's columns; PostgreSQL alone would give them in lower case.
+QStringList statementColumnNames(const RecordSet& rs);
+
 // Writes the header (unless `header` is false) and every row from the
 // current row to the end of the set; gives the rows written. Raises
 // QdxError on a failed write or value.
@@ -68,9 +85,11 @@ qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& col
 // One line of text as CP950 + CR LF; raises QdxError when it cannot be written.
 void writeTextLine(QIODevice& out, const QString& line);
 
-// Opens a file for writing text: appended to, or created anew. Raises
-// QdxError (errno mapped) when it cannot be opened.
-std::unique_ptr<QFile> openTextOut(const QString& path, bool append);
+// Opens a file for writing text through the safe writer (core/safe_file.h):
+// appended to (the old bytes come first), or created anew; nothing reaches
+// `path` before commit(). Raises QdxError (errno mapped) when it cannot be
+// opened.
+std::unique_ptr<SafeFileWriter> openTextOut(const QString& path, bool append);
 
 // The whole set (from its current row) as one file: false, with no file made
 // or changed, when the set is at its end; an error box "SaveRST2CSV:" and the

@@ -25,10 +25,6 @@ QString joinPath(const QString& folder, const QString& name) {
     return folder.endsWith(QLatin1Char('/')) || folder.endsWith(QLatin1Char('\\')) ? folder + name : folder + QLatin1Char('/') + name;
 }
 
-QdxError refusedName(const QString& what, const QString& value) {
-    return QdxError(ErrBadFileName, QStringLiteral("Bad file name: %1 \"%2\" cannot be part of a file name").arg(what, value));
-}
-
 struct InvEFile {
     const char* procedure;
     const char* table;
@@ -46,7 +42,7 @@ void invEDayFile(const InvEFile& kind, const QVariant& day, const QString& folde
         const QDate d = dateOf(day);
         if (!d.isValid()) throw QdxError(13, QStringLiteral("Type mismatch: the day \"%1\" is not a date").arg(day.toString()));
         if (!isSafeNamePart(CurStoreID)) {
-            LogError(proc, refusedName(QStringLiteral("store code"), CurStoreID).error());
+            LogError(proc, unsafeNameError(QStringLiteral("store code"), CurStoreID).error());
             return;
         }
         DbConnection& conn = requireConnection();
@@ -98,7 +94,7 @@ bool GenPOFile(const QString& folder, const QString& orderNo) {
     const QString proc = QStringLiteral("GenPOFile");
     if (folder.isEmpty() || !DirExists(folder)) return false;
     if (!isSafeNamePart(orderNo) || !isSafeNamePart(CurStoreID)) {
-        LogError(proc, refusedName(isSafeNamePart(orderNo) ? QStringLiteral("store code") : QStringLiteral("order number"),
+        LogError(proc, unsafeNameError(isSafeNamePart(orderNo) ? QStringLiteral("store code") : QStringLiteral("order number"),
                                    isSafeNamePart(orderNo) ? CurStoreID : orderNo).error());
         return false;
     }
@@ -130,8 +126,9 @@ bool GenPOFile(const QString& folder, const QString& orderNo) {
     if (out == BackupOutcome::NoRows) {
         // The order is gone: the receiving system deletes it.
         try {
-            std::unique_ptr<QFile> f = openTextOut(path, true);
-            writeTextLine(*f, QStringLiteral("TABLECSV_DELETE"));
+            std::unique_ptr<SafeFileWriter> f = openTextOut(path, true);
+            writeTextLine(f->device(), QStringLiteral("TABLECSV_DELETE"));
+            f->commit();
         } catch (const QdxError& e) {
             ShowError(proc, e.error());
         }

@@ -60,10 +60,18 @@ QString menuConnString(const QString& handed) {
     return s + QStringLiteral("Password=") + connValueText(*pwd) + QLatin1Char(';');
 }
 
-// The ID_Right row of group, this application and program.
+// The ID_Right row of group, this application and program (the start-up
+// check of SetRight).
 RecordSet rightRow(DbConnection& db, const QString& grpId, const QString& progId) {
     return db.query(QStringLiteral("Select * from ID_Right Where GrpID = ? And APID = ? And ProgID = ?"),
                     {trimSpaces(grpId), trimSpaces(CurAPID), trimSpaces(progId)});
+}
+
+// The ID_Right row of group and program whatever the application: the
+// single rights questions of a menu ask about programs of any application,
+// and are answered with no application id set.
+RecordSet groupProgramRow(DbConnection& db, const QString& grpId, const QString& progId) {
+    return db.query(QStringLiteral("Select * from ID_Right Where GrpID = ? And ProgID = ?"), {trimSpaces(grpId), trimSpaces(progId)});
 }
 
 bool sodiumReady() {
@@ -153,7 +161,7 @@ bool SetRight(const QString& progId, QString& message, WindowControls* window) {
 
 bool ChkRight(const QString& grpId, const QString& progId) {
     return trapped(QStringLiteral("ChkRight"), [&] {
-        RecordSet rs = rightRow(requireConnection(), grpId, progId);
+        RecordSet rs = groupProgramRow(requireConnection(), grpId, progId);
         return !rs.eof() && rs.text(QStringLiteral("RFlag")).trimmed().toUpper() == QLatin1String("Y");
     }, false);
 }
@@ -162,7 +170,7 @@ QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString
     return trapped(QStringLiteral("ChkRightADUQP"), [&]() -> QString {
         DbConnPtr menu;
         if (!ConnectADO(menuConnString(MenuDBConnStr), menu)) return {};
-        RecordSet rs = rightRow(*menu, grpId, progId);
+        RecordSet rs = groupProgramRow(*menu, grpId, progId);
         if (rs.eof()) return {};
         const QString l = letter.toUpper();
         if (l != QLatin1String("A") && l != QLatin1String("D") && l != QLatin1String("U") && l != QLatin1String("Q") &&

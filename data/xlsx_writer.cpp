@@ -1,5 +1,7 @@
 #include "data/xlsx_writer.h"
 
+#include "core/safe_file.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -23,37 +25,34 @@ void setWhy(QString* why, const QString& text) {
 
 bool xmlAllowed(char16_t u) { return u >= 0x20 ? (u != 0xFFFE && u != 0xFFFF) : (u == 9 || u == 10 || u == 13); }
 
-// A temporary file beside `target`, removed unless kept. Its mode follows
-// the process umask as a newly created file would.
+// The safe writer's temporary file beside `target`, with the errors as
+// texts.
 class SiblingTemp {
 public:
-    explicit SiblingTemp(const QString& target)
-        : file_(QFileInfo(target).absolutePath() + QStringLiteral("/.") + QFileInfo(target).fileName() +
-                QStringLiteral(".XXXXXX.tmp")) {}
+    explicit SiblingTemp(const QString& target) : file_(target) {}
     bool create(QString* why) {
-        if (!file_.open()) {
-            setWhy(why, file_.errorString());
-            return false;
+        try {
+            file_.open();
+            return true;
+        } catch (const QdxError& e) {
+            setWhy(why, e.description());
         }
-        file_.close();
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::chmod(QFile::encodeName(file_.fileName()).constData(), 0666 & ~mask);
-        return true;
+        return false;
     }
-    QString path() const { return file_.fileName(); }
-    // Renames the finished file over `target`.
-    bool commit(const QString& target, QString* why) {
-        if (std::rename(QFile::encodeName(path()).constData(), QFile::encodeName(target).constData()) != 0) {
-            setWhy(why, QString::fromLocal8Bit(std::strerror(errno)));
-            return false;
+    QString path() const { return file_.tempPath(); }
+    // Renames the finished file over the target.
+    bool commit(QString* why) {
+        try {
+            file_.commit();
+            return true;
+        } catch (const QdxError& e) {
+            setWhy(why, e.description());
         }
-        file_.setAutoRemove(false);
-        return true;
+        return false;
     }
 
 private:
-    QTemporaryFile file_;
+    SafeFileWriter file_;
 };
 
 // ---- libzip helpers -------------------------------------------------------
@@ -271,7 +270,7 @@ bool writeNewWorkbook(const QString& path, const QString& sheetName, const Sheet
         setWhy(why, QString::fromUtf8(lxw_strerror(failure)));
         return false;
     }
-    return temp.commit(path, why);
+    return temp.commit(why);
 }
 
 bool appendRowsToWorkbook(const QString& source, const QString& target, const QString& sheetName,
@@ -297,7 +296,7 @@ bool appendRowsToWorkbook(const QString& source, const QString& target, const QS
         }
     }
     if (!appendInPlace(temp.path(), sheetName, rows, why)) return false;
-    return temp.commit(target, why);
+    return temp.commit(why);
 }
 
 namespace {

@@ -218,6 +218,29 @@ void loadMenuDb(const std::function<void(const char*, QVariantMap)>& put) {
     put("ID_Right", {{"GrpID", "ADM"}, {"APID", "QDX6"}, {"ProgID", "P1"}, {"RFlag", "Y"}});
 }
 
+// A link planted where a back-up goes is replaced by the back-up; the file
+// it pointed at is neither written nor copied into the back-up.
+TEST_P(Backups, LinksAtTheTargetAreReplacedNeverFollowed) {
+    loadDay();
+    loadMenu();
+    loadMenuDb([this](const char* t, QVariantMap r) { put(t, r); });
+    const QString victim = home_.write(QStringLiteral("victim.txt"), "secret of another file\r\n");
+    QDir().mkpath(out());
+    for (const char* name : {"day.txt", "menu.txt", "ID_USER.TXT"}) ASSERT_TRUE(QFile::link(victim, out(QString::fromUtf8(name))));
+    EXPECT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("day.txt"))) << qPrintable(errText());
+    EXPECT_TRUE(DailyMenuBackup(QString(), out("menu.txt"))) << qPrintable(errText());
+    EXPECT_TRUE(DailyIDMenuBackup(out(), db_->connString())) << qPrintable(errText());
+    EXPECT_EQ(readAll(victim), QByteArray("secret of another file\r\n"));
+    for (const char* name : {"day.txt", "menu.txt", "ID_USER.TXT"}) {
+        const QFileInfo f(out(QString::fromUtf8(name)));
+        EXPECT_FALSE(f.isSymLink()) << name;
+        EXPECT_FALSE(readAll(f.filePath()).contains("secret")) << name;
+    }
+    EXPECT_TRUE(readAll(out("menu.txt")).startsWith("TABLECSV_TBLAREA\r\n"));
+    // Nothing is left behind in the folder but the back-ups.
+    for (const QString& f : QDir(out()).entryList(QDir::Files | QDir::Hidden | QDir::System)) EXPECT_FALSE(f.startsWith(u'.')) << qPrintable(f);
+}
+
 TEST_P(Backups, MenuDatabaseFilesWithoutPasswords) {
     loadMenuDb([this](const char* t, QVariantMap r) { put(t, r); });
     const QString folder = out("idmenu/sub");   // made when missing

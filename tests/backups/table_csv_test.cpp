@@ -113,7 +113,8 @@ TEST_P(TableCsv, WholeFileHeaderRowsAndEmptySets) {
 
 TEST_P(TableCsv, TitledBlocksIntoAnOpenFile) {
     put("KPORT", {{"KPort", "K1"}, {"KPortName", "廚房"}});
-    auto f = openTextOut(out("dd.txt"), false);
+    auto file = openTextOut(out("dd.txt"), false);
+    QIODevice* f = &file->device();
     RecordSet none = DBConn->query(QStringLiteral("SELECT KPort FROM KPORT WHERE 1 = 0"));
     EXPECT_FALSE(SaveDDTable(QStringLiteral("TABLECSV_KPORT"), none, *f));   // the title alone
     RecordSet rs = DBConn->query(QStringLiteral("SELECT KPort, KPortName FROM KPORT"));
@@ -122,7 +123,7 @@ TEST_P(TableCsv, TitledBlocksIntoAnOpenFile) {
     EXPECT_TRUE(SaveDD_RSTData(rs, *f, true, QStringLiteral("KPORT")));
     none = DBConn->query(QStringLiteral("SELECT KPort FROM KPORT WHERE 1 = 0"));
     EXPECT_FALSE(SaveDD_RSTData(none, *f, false));
-    f->close();
+    file->commit();
     EXPECT_EQ(readAll(out("dd.txt")), qdxtest::big5(QStringLiteral("TABLECSV_KPORT\r\nTABLECSV_KPORT\r\nKPort,KPortName\r\n"
                                                                    "'K1','廚房'\r\n'K1','廚房'\r\n")));
 }

@@ -207,6 +207,32 @@ TEST_F(ReportExport, CsvGoesIntoTheFolderUnderTheNameOrHeader) {
     EXPECT_TRUE(readAll(ErrFilePath).isEmpty());
 }
 
+// A link at FOLDER/NAME.CSV is replaced, not written through; a name or a
+// title that would leave the folder is refused with an error record.
+TEST_F(ReportExport, CsvNeverLeavesItsFolderNorFollowsALink) {
+    const QByteArray csv = toCp950(grid.toCsvText()).raw();
+    const QString victim = home.write(QStringLiteral("victim.txt"), "keep me");
+    ASSERT_TRUE(QFile::link(victim, out + QStringLiteral("/日報.CSV")));
+    SaveCSV(grid, out, QStringLiteral("日報"));
+    EXPECT_EQ(readAll(victim), QByteArray("keep me"));
+    EXPECT_FALSE(QFileInfo(out + QStringLiteral("/日報.CSV")).isSymLink());
+    EXPECT_EQ(readAll(out + QStringLiteral("/日報.CSV")), csv);
+
+    QDir().mkpath(out + QStringLiteral("/a/b"));
+    const struct {
+        const char* name;
+        const char* title;
+    } refused[] = {{"../../x", ""}, {"", "../x"}, {"a/b", ""}, {"a\\b", ""}, {"x\ty", ""}, {"..", ""}};
+    for (const auto& r : refused) SaveCSV(grid, out + QStringLiteral("/a/b"), QString::fromUtf8(r.name), QString::fromUtf8(r.title));
+    EXPECT_TRUE(filesIn(out + QStringLiteral("/a/b")).isEmpty());
+    EXPECT_TRUE(filesIn(out + QStringLiteral("/a")).isEmpty());
+    EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("日報.CSV")});
+    EXPECT_FALSE(QFileInfo::exists(home.root() + QStringLiteral("/x.CSV")));
+    const QString err = fromCp950(readAll(ErrFilePath));
+    EXPECT_EQ(err.count(QStringLiteral("frmPrint_SaveCSV")), 6) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("../../x"))) << qPrintable(err);
+}
+
 TEST_F(ReportExport, CsvButtonWritesTheAnswerAndEachWindowKeepsItsFolderRule) {
     struct Case {
         ExportWindow window;

@@ -170,14 +170,20 @@ TEST_P(UsersRights, SingleRightsQuestions) {
     EXPECT_TRUE(ChkRight(QStringLiteral("G1"), QStringLiteral("PROG1")));
     EXPECT_TRUE(ChkRight(QStringLiteral("G2"), QStringLiteral("PROG1")));   // "y"
     EXPECT_FALSE(ChkRight(QStringLiteral("G1"), QStringLiteral("PROG2")));  // empty flag
-    EXPECT_FALSE(ChkRight(QStringLiteral("G1"), QStringLiteral("PROG4")));  // another application
     EXPECT_FALSE(ChkRight(QStringLiteral("G9"), QStringLiteral("PROG1")));
+    // The questions ask by group and program only: a right filed under
+    // another application counts, and no application id is needed.
+    EXPECT_TRUE(ChkRight(QStringLiteral("G1"), QStringLiteral("PROG4")));
+    CurAPID.clear();
+    EXPECT_TRUE(ChkRight(QStringLiteral("G1"), QStringLiteral("PROG1")));
+    EXPECT_FALSE(ChkRight(QStringLiteral("G1"), QStringLiteral("PROG3")));
 
     MenuDBConnStr = db_->connString();
     const std::pair<const char*, const char*> letters[] = {{"a", "Y"}, {"D", "N"}, {"U", ""}, {"q", "Y"}, {"P", "N"}, {"r", ""}, {"X", ""}};
     for (const auto& [letter, want] : letters)
         EXPECT_EQ(ChkRightADUQP(QStringLiteral("G1"), QStringLiteral("PROG1"), QLatin1String(letter)), QLatin1String(want)) << letter;
     EXPECT_EQ(ChkRightADUQP(QStringLiteral("G1"), QStringLiteral("NOPROG"), QStringLiteral("A")), QString());
+    EXPECT_EQ(ChkRightADUQP(QStringLiteral("G1"), QStringLiteral("PROG4"), QStringLiteral("d")), QStringLiteral("Y"));
 }
 
 TEST_P(UsersRights, MenuEntriesOfProgramsTheGroupMayNotRun) {
@@ -200,7 +206,7 @@ TEST_P(UsersRights, MenuEntriesOfProgramsTheGroupMayNotRun) {
     EXPECT_TRUE(byPath->isEnabled());
     EXPECT_TRUE(byFolder->isEnabled());
     EXPECT_FALSE(empty->isEnabled());
-    EXPECT_FALSE(other->isEnabled());
+    EXPECT_TRUE(other->isEnabled());   // run right filed under another application
     EXPECT_TRUE(top->isEnabled());   // "menu..." entries are never disabled
 }
 

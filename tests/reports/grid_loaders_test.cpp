@@ -121,6 +121,37 @@ TEST_P(GridLoaders, CountsStatesAndColumnTypes) {
     EXPECT_EQ(g.CellText(2, 0), QStringLiteral("2024/03/02"));
 }
 
+// Headings keep the spelling of the statement (or of the schema for "*") on
+// both databases, so the CSV save knows the identity column RNo.
+TEST_P(GridLoaders, HeadingsKeepTheStatementsSpelling) {
+    DBConn->execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('ShopTel', '02-1234')"));
+    const struct {
+        const char* sql;
+        QStringList headings;
+    } cases[] = {
+        {"SELECT RNo, ParamID, ParamValue FROM xxPARAM", {"RNo", "ParamID", "ParamValue"}},
+        {"select p.RNo, p.ParamID as \"KeyName\", UPPER(ParamValue) AS Shown FROM xxPARAM p", {"RNo", "KeyName", "Shown"}},
+        {"SELECT * FROM xxPARAM", {"RNo", "ParamID", "ParamName", "ParamValue", "Remark", "FileDate", "UpdDate"}},
+        {"SELECT COALESCE(ParamName, ParamID) AS NameOrID, COUNT(*) AS Cnt FROM xxPARAM GROUP BY ParamName, ParamID", {"NameOrID", "Cnt"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sql);
+        Grid g;
+        ASSERT_TRUE(FGList(g, QString::fromUtf8(c.sql))) << qPrintable(errText());
+        EXPECT_EQ(rowCells(g, 0), c.headings);
+        RecordSet rs = DBConn->query(QString::fromUtf8(c.sql));
+        ASSERT_TRUE(FGLoadRST(g, rs));
+        EXPECT_EQ(rowCells(g, 0), c.headings);
+    }
+
+    Grid g;
+    ASSERT_TRUE(FGList(g, QStringLiteral("SELECT RNo, ParamID, ParamValue FROM xxPARAM WHERE ParamID = 'ShopTel'")));
+    QTemporaryDir dir;
+    const QString path = dir.path() + QStringLiteral("/p.csv");
+    ASSERT_TRUE(SaveFG2CSV(g, path)) << qPrintable(errText());
+    EXPECT_EQ(readFile(path), QByteArray("ParamID,ParamValue\r\n'ShopTel','02-1234'\r\n"));
+}
+
 TEST_P(GridLoaders, BoundValuesNeverBecomeStatementText) {
     Grid g;
     g.SetFixedRowCount(1);

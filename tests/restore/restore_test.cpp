@@ -97,6 +97,22 @@ TEST_P(Restore, BusinessDayRoundTripGivesTheSameBytes) {
     EXPECT_TRUE(logText().contains(QStringLiteral("TK_H del:1")));
 }
 
+// A back-up renamed to another day would clear the day of its name and add
+// its own day's rows a second time: it is refused whole.
+TEST_P(Restore, BusinessDayFileOfAnotherDayIsRefused) {
+    loadDay();
+    const QByteArray first = readAll(backupDay(QStringLiteral("TX20260105_S01.txt")));
+    home_.write(QStringLiteral("out/TX20260107_S01.txt"), first);
+    const QString before = dump(false);
+    qint64 rows = -1;
+    EXPECT_FALSE(LoadDDfile(out(QStringLiteral("TX20260107_S01.txt")), rows));
+    EXPECT_EQ(dump(false), before);
+    const QString err = errText();
+    EXPECT_TRUE(err.contains(QStringLiteral("TX20260107_S01.txt"))) << qPrintable(err);
+    EXPECT_TRUE(err.contains(QStringLiteral("2026/01/05")) && err.contains(QStringLiteral("2026/01/07"))) << qPrintable(err);
+    EXPECT_EQ(rows, -1);
+}
+
 TEST_P(Restore, BusinessDayIntoAnEmptyDatabase) {
     loadDay();
     const QByteArray first = readAll(backupDay(QStringLiteral("TX20260105_S01.txt")));
@@ -348,10 +364,17 @@ TEST_P(Restore, CustomerFileAddsOnlyNewCustomers) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO = 'C2' AND IsuDate IS NOT NULL")), 1);
     if (isPostgres()) EXPECT_TRUE(logText().contains(QStringLiteral("無法新增客戶: 'C3', SQL: INSERT INTO CUST")));
 
-    // A row that does not read: no customer of the file is added.
-    home_.write(QStringLiteral("out/bad.txt"), "CustNO,CustName\r\n'C7','x'\r\n'C8',x\r\n");
-    EXPECT_FALSE(LoadCustUpdate(out(QStringLiteral("bad.txt")), read, added, failed));
-    EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO = 'C7'")), 0);
+    // A row that does not read, or has too few values, is counted as failed
+    // and logged, never inserted in part; the other customers still go in.
+    home_.write(QStringLiteral("out/bad.txt"), "CustNO,CustName\r\n'C7','x'\r\n'C8',x\r\n'C9'\r\n");
+    ASSERT_TRUE(LoadCustUpdate(out(QStringLiteral("bad.txt")), read, added, failed)) << qPrintable(errText());
+    EXPECT_EQ(read, 3);
+    EXPECT_EQ(added, 1);
+    EXPECT_EQ(failed, 2);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO = 'C7'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM CUST WHERE CustNO IN ('C8', 'C9')")), 0);
+    EXPECT_TRUE(logText().contains(QStringLiteral("無法新增客戶: 'C8'"))) << qPrintable(logText());
+    EXPECT_TRUE(logText().contains(QStringLiteral("無法新增客戶: 'C9'"))) << qPrintable(logText());
 }
 
 TEST_P(Restore, ColonTableFiles) {

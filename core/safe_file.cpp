@@ -1,0 +1,101 @@
+#include "core/safe_file.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace qdx {
+namespace {
+
+QString tempTemplate(const QString& target) {
+    const QFileInfo info(target);
+    return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX.tmp");
+}
+
+// Copies the regular file at `from` (its final link not followed) into
+// `out`; a missing file, a link or a non-regular file copies nothing.
+void copyOldBytes(const QString& from, QIODevice& out) {
+    const QByteArray p = QFile::encodeName(from);
+    const int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return;
+        throw errnoError(errno, from);
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return;
+    }
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            ::close(fd);
+            throw errnoError(e, from);
+        }
+        if (n == 0) break;
+        if (out.write(buf, n) != n) {
+            ::close(fd);
+            throw errnoError(errno ? errno : EIO, from);
+        }
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+bool isSafeNamePart(const QString& part) {
+    if (part.contains(QLatin1Char('/')) || part.contains(QLatin1Char('\\')) || part.contains(QLatin1String(".."))) return false;
+    for (const QChar c : part)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F) return false;
+    return true;
+}
+
+QdxError unsafeNameError(const QString& what, const QString& value) {
+    QString shown;
+    for (const QChar c : value) shown += (c.unicode() < 0x20 || c.unicode() == 0x7F) ? QChar(u'?') : c;
+    return QdxError(ErrBadFileName, QStringLiteral("Bad file name: %1 \"%2\" cannot be part of a file name").arg(what, shown));
+}
+
+SafeFileWriter::SafeFileWriter(const QString& target) : target_(target), file_(tempTemplate(target)) {}
+
+SafeFileWriter::~SafeFileWriter() {
+    if (!committed_) file_.setAutoRemove(true);
+}
+
+void SafeFileWriter::open(bool keepOld) {
+    if (target_.isEmpty()) throw errnoError(ENOENT, target_);
+    // A folder in the file's place could never be replaced: said at once.
+    struct stat st {};
+    if (::lstat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISDIR(st.st_mode)) throw errnoError(EISDIR, target_);
+    errno = 0;
+    if (!file_.open()) throw errnoError(errno ? errno : EACCES, target_);
+    // The mode a newly created file would get (the temporary one is 0600).
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(file_.handle(), 0666 & ~mask);
+    if (keepOld) copyOldBytes(target_, file_);
+}
+
+void SafeFileWriter::commit() {
+    if (committed_) return;
+    errno = 0;
+    if (!file_.isOpen()) throw errnoError(EBADF, target_);
+    if (!file_.flush() || ::fsync(file_.handle()) != 0) throw errnoError(errno ? errno : EIO, target_);
+    file_.close();
+    // rename() replaces whatever the target names, a link included, in one
+    // step; it never writes through it.
+    if (std::rename(QFile::encodeName(file_.fileName()).constData(), QFile::encodeName(target_).constData()) != 0)
+        throw errnoError(errno, target_);
+    file_.setAutoRemove(false);
+    committed_ = true;
+}
+
+} // namespace qdx

@@ -1,0 +1,54 @@
+// One way for the exports and back-ups to write a file: the bytes go into a
+// temporary file in the target's folder, and only a finished file is renamed
+// over the target. A symbolic link at the target is replaced by the new file,
+// never followed, and a write that fails leaves the older file as it was.
+//
+// A name part that comes from data or from a caller (a report's title, an
+// order number, a store code) is checked before it becomes part of a path:
+// "/", "\", "..", NUL and control characters are refused, so such a name
+// never reaches another folder.
+#pragma once
+
+#include "core/run_error.h"
+
+#include <QString>
+#include <QTemporaryFile>
+
+namespace qdx {
+
+// True when `part` may be part of a file name: no "/", "\", "..", NUL or
+// control character.
+bool isSafeNamePart(const QString& part);
+// The error of a refused name part: `what` names the part ("file name",
+// "order number", ...).
+QdxError unsafeNameError(const QString& what, const QString& value);
+
+class SafeFileWriter {
+public:
+    explicit SafeFileWriter(const QString& target);
+    ~SafeFileWriter();   // an uncommitted temporary file is removed
+    SafeFileWriter(const SafeFileWriter&) = delete;
+    SafeFileWriter& operator=(const SafeFileWriter&) = delete;
+
+    // Creates the temporary file. With `keepOld` it starts with the bytes of
+    // the file at the target, so the writer appends to it; a link or
+    // anything else that is not a regular file counts as no file. Raises
+    // QdxError (errno mapped, the target named) when it cannot be made.
+    void open(bool keepOld = false);
+    QIODevice& device() { return file_; }
+    // The temporary file, for writers that write by path; they write it
+    // before commit().
+    QString tempPath() const { return file_.fileName(); }
+    const QString& target() const { return target_; }
+    // Flushes and renames the temporary file over the target. Raises
+    // QdxError when either fails; the target is then unchanged.
+    void commit();
+    bool committed() const { return committed_; }
+
+private:
+    QString target_;
+    QTemporaryFile file_;
+    bool committed_ = false;
+};
+
+} // namespace qdx
