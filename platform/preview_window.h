@@ -4,9 +4,9 @@
 // shows (PreviewPage) and which buttons show.
 #pragma once
 
-#include <QWidget>
+#include "core/windows.h"
 
-#include <functional>
+#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -15,11 +15,6 @@ class QScrollArea;
 namespace qdx {
 
 class PrintView;
-
-struct PreviewActions {
-    std::function<void()> setupPrinter, first, previous, next, last, saveXls, saveCsv, printPage, print, exit,
-        toolbarClick;
-};
 
 class PreviewWindow : public QWidget {
 public:
