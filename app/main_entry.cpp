@@ -11,17 +11,21 @@
 namespace qdx {
 namespace {
 
+DrawnRoad drawnRoad = nullptr;
+
 // The drawn road lives with the printing control and CUPS, loaded only for a
 // slip that goes to a system printer.
 SlipOutcome printOrderLoaded(const SlipPath& path, const QString& printer) {
     QString why;
-    using Entry = int (*)(const SlipPath*, const QString*);
-    auto entry = reinterpret_cast<Entry>(ownSymbol(QStringLiteral(QDX_DRAWN_LIBRARY), "qdxPrintOrderEntry", &why));
-    if (!entry) throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded: ") + why);
-    return static_cast<SlipOutcome>(entry(&path, &printer));
+    if (!drawnRoad && !loadOwnLibrary(QStringLiteral(QDX_PRINTING_LIBRARY), &why))
+        throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded: ") + why);
+    if (!drawnRoad) throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded"));
+    return static_cast<SlipOutcome>(drawnRoad(path, printer));
 }
 
 } // namespace
+
+void setDrawnRoad(DrawnRoad road) { drawnRoad = road; }
 
 QStringList splitCommandLine(const QString& text) {
     if (text.isEmpty()) return {};

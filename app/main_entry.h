@@ -17,4 +17,11 @@ QList<QByteArray> splitCommandLine(const QByteArray& bytes);
 int Main(const QList<QByteArray>& args);
 int Main(const QStringList& args);
 
+// The drawn road (a slip to a system printer): the printing library installs
+// it as it loads, so the serial road never maps Qt Gui or CUPS. Gives the
+// exit code.
+struct SlipPath;
+using DrawnRoad = int (*)(const SlipPath& path, const QString& printer);
+void setDrawnRoad(DrawnRoad road);
+
 } // namespace qdx

@@ -1,5 +1,7 @@
 #include "app/print_order.h"
 
+#include "app/main_entry.h"
+
 #include "slips/orders/print_form.h"
 #include "common/files.h"
 #include "core/log.h"
@@ -130,13 +132,19 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
 
 SlipOutcome PrintOrder(const QString& path, const QString& printer) { return PrintOrder(SlipPath::fromText(path), printer); }
 
-} // namespace qdx
+namespace {
 
-// Entry for the program's run-time load of the drawn road: the serial road
-// never maps Qt Gui or CUPS. Makes the application object the printing
-// control needs, with the drawn slips' font configuration.
-extern "C" int qdxPrintOrderEntry(const qdx::SlipPath* path, const QString* printer) {
-    qdx::loadPrintFontConfig();
-    qdx::ensureApplication();
-    return static_cast<int>(qdx::PrintOrder(*path, *printer));
+// The program's drawn road, installed as this library loads: makes the
+// application object the printing control needs, with the drawn slips' font
+// configuration.
+int drawnRoad(const SlipPath& path, const QString& printer) {
+    loadPrintFontConfig();
+    ensureApplication();
+    return static_cast<int>(PrintOrder(path, printer));
 }
+
+const bool drawnRoadInstalled = (setDrawnRoad(&drawnRoad), true);
+
+} // namespace
+
+} // namespace qdx

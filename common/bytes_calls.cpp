@@ -1,14 +1,12 @@
-// qdxcall registrations of the byte, hex, UTF-8, scrambler and QR routines.
+// qdxcall registrations of the byte, hex, UTF-8 and scrambler routines (the
+// QR key routines are in common/qr_crypt_calls.cpp, with their crypto).
 // Byte lists are given and printed as hex pairs.
 #include "common/bytes.h"
 #include "core/calls.h"
 #include "core/log.h"
-#include "common/qr_crypt.h"
 #include "core/trap.h"
 
 #include <algorithm>
-#include <iostream>
-#include <string>
 
 namespace qdx {
 
@@ -68,31 +66,6 @@ QDX_REGISTER_CALLS {
     registerCall("Encrypt", "text key", [](CallArgs& a) -> CallResult { return Encrypt(a.str(0), a.str(1)); });
     registerCall("EncodePwd", "password", [](CallArgs& a) -> CallResult { return EncodePwd(a.str(0)); });
     registerCall("DecodePwd", "stored", [](CallArgs& a) -> CallResult { return DecodePwd(a.str(0)); });
-
-    registerCall("QREncrypt", "text key", [](CallArgs& a) -> CallResult {
-        return trappedLogged(QStringLiteral("QREncrypt"), [&] { return QREncrypt(a.str(0), a.str(1)); });
-    });
-    registerCall("QREncryptInvoice", "invoiceNo randomCode key", [](CallArgs& a) -> CallResult {
-        return QREncryptInvoice(a.str(0), a.str(1), a.str(2));
-    });
-    registerCall("QRSelfTest", "", [](CallArgs&) -> CallResult { return QRSelfTest(); });
-    // The key is read from standard input when no argument is given, so it
-    // need not stand on a command line.
-    registerCall("SaveQRKey", "[key]", [](CallArgs& a) -> CallResult {
-        QString key = a.str(0);
-        if (!a.has(0)) {
-            // One line through the same reader as "qdxcall -": a buffered
-            // reader of its own would take the script's next lines with it.
-            std::string line;
-            std::getline(std::cin, line);
-            key = QString::fromStdString(line).trimmed();
-            std::fill(line.begin(), line.end(), '\0');
-        }
-        QString why;
-        const bool ok = SaveQRKey(key, &why);
-        if (!ok) LogError(QStringLiteral("SaveQRKey"), RunError{ErrInvalidArgument, why});
-        return ok;
-    });
 }
 
 } // namespace qdx

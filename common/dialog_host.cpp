@@ -1,7 +1,7 @@
 #include "common/dialog_host.h"
 
 #include "core/grid.h"
-#include "core/own_library.h"
+#include "core/windows.h"
 #include "core/ui.h"
 
 #include <cstdio>
@@ -62,12 +62,12 @@ std::unique_ptr<DialogHost>& slot() {
 
 std::unique_ptr<DialogHost> makeHeadlessDialogHost() { return std::make_unique<HeadlessDialogs>(); }
 
-// The Qt dialogs live with the windows library, loaded when a display is
-// there to show them.
+// The Qt dialogs live in the windows plugin, loaded when a display is there
+// to show them.
 std::unique_ptr<DialogHost> loadQtDialogHost() {
     QString why;
-    if (auto host = makeFromOwnLibrary<DialogHost>(QStringLiteral(QDX_DIALOGS_LIBRARY), "qdxMakeQtDialogHost", &why))
-        return host;
+    if (Windows* w = windows(&why))
+        if (auto host = w->makeDialogHost()) return host;
     toStderr(QStringLiteral("QDXPrintSlip: no windows (") + why + QLatin1Char(')'));
     return makeHeadlessDialogHost();
 }

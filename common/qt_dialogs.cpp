@@ -95,9 +95,6 @@ std::unique_ptr<DialogHost> makeQtDialogHost() { return std::make_unique<QtDialo
 
 } // namespace qdx
 
-// Entry for the run-time load of the file and input dialogs.
-extern "C" qdx::DialogHost* qdxMakeQtDialogHost() { return qdx::makeQtDialogHost().release(); }
-
 namespace qdx {
 
 

@@ -5,9 +5,6 @@
 #include "core/safe_file.h"
 #include "core/val.h"
 
-#include <QFont>
-#include <QGuiApplication>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -198,7 +195,13 @@ void Grid::AutoFitColumns(int first, int last) {
     emit layoutSettingsChanged();
 }
 
-void Grid::SetRangeTextColor(int row1, int col1, int row2, int col2, const QColor& color) {
+namespace {
+Grid::StyleRole styleRole = nullptr;
+} // namespace
+
+void Grid::setStyleRole(StyleRole answer) { styleRole = answer; }
+
+void Grid::setRangeTextRgb(int row1, int col1, int row2, int col2, std::optional<quint32> color) {
     for (int r = std::max(0, std::min(row1, row2)); r <= std::min(RowCount() - 1, std::max(row1, row2)); ++r)
         for (int c = std::max(0, std::min(col1, col2)); c <= std::min(cols_ - 1, std::max(col1, col2)); ++c)
             rows_[r].colors[c] = color;
@@ -210,14 +213,16 @@ void Grid::RangeProperty(int property, int row1, int col1, int row2, int col2, q
     // A number with the high bit of 32 set (negative as a VB Long) names a
     // system colour, such as &H80000008 for window text: the default colour.
     if (rgb < 0 || (rgb & 0x80000000)) {
-        SetRangeTextColor(row1, col1, row2, col2, QColor());
+        setRangeTextRgb(row1, col1, row2, col2, std::nullopt);
         return;
     }
-    SetRangeTextColor(row1, col1, row2, col2, QColor(rgb & 0xFF, (rgb >> 8) & 0xFF, (rgb >> 16) & 0xFF));
+    // As QColor(red, green, blue).rgba(): opaque.
+    const quint32 argb = 0xFF000000u | quint32(rgb & 0xFF) << 16 | quint32((rgb >> 8) & 0xFF) << 8 | quint32((rgb >> 16) & 0xFF);
+    setRangeTextRgb(row1, col1, row2, col2, argb);
 }
 
-QColor Grid::CellTextColor(int row, int column) const {
-    return validCell(row, column) ? rows_[row].colors[column] : QColor();
+std::optional<quint32> Grid::cellTextRgb(int row, int column) const {
+    return validCell(row, column) ? rows_[row].colors[column] : std::nullopt;
 }
 
 double Grid::Aggregate(int row1, int col1, int row2, int col2) const {
@@ -283,20 +288,11 @@ QVariant Grid::data(const QModelIndex& idx, int role) const {
     case Qt::EditRole:
         return r.cells[idx.column()];
     case Qt::ForegroundRole:
-        return r.colors[idx.column()].isValid() ? QVariant(r.colors[idx.column()]) : QVariant();
+    case Qt::BackgroundRole:
+    case Qt::FontRole:
+        return styleRole ? styleRole(*this, idx.row(), idx.column(), role) : QVariant();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(gridAlignment(columns_[idx.column()].align));
-    case Qt::BackgroundRole:
-        if (idx.row() < fixedRows_ || idx.column() < fixedCols_) return QColor(0xE0, 0xE0, 0xE0);
-        return {};
-    case Qt::FontRole:
-        // A font needs the GUI application; without one the view is not shown.
-        if (idx.row() < fixedRows_ && qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
-            QFont f;
-            f.setBold(true);
-            return f;
-        }
-        return {};
     case Qt::UserRole:
         return r.state;
     default:

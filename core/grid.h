@@ -6,10 +6,13 @@
 #pragma once
 
 #include <QAbstractTableModel>
-#include <QColor>
 #include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
+
+class QColor;
 
 namespace qdx {
 
@@ -84,14 +87,26 @@ public:
     // byte of the text in CP950 (a Chinese character counts two) plus a margin.
     void AutoFitColumns(int first, int last);
 
-    // Text colour of a range (the only range property the suite sets).
-    void SetRangeTextColor(int row1, int col1, int row2, int col2, const QColor& color);
+    // Text colour of a range (the only range property the suite sets). The
+    // grid keeps a colour as a 0xAARRGGBB number so that it needs no Qt Gui;
+    // the QColor forms are made where the caller has Qt Gui.
+    template <class Color = QColor>
+    void SetRangeTextColor(int row1, int col1, int row2, int col2, const Color& color) {
+        setRangeTextRgb(row1, col1, row2, col2, color.isValid() ? std::optional<quint32>(color.rgba()) : std::nullopt);
+    }
+    void setRangeTextRgb(int row1, int col1, int row2, int col2, std::optional<quint32> argb);
     // Range property 7 (text colour) with a colour number as the suite writes
     // it (red + 256 * green + 65536 * blue), or a system colour number
     // (&H80000008 and the like) for the default colour; other properties are
     // ignored.
     void RangeProperty(int property, int row1, int col1, int row2, int col2, qint64 rgb);
-    QColor CellTextColor(int row, int column) const;
+    template <class Color = QColor>
+    Color CellTextColor(int row, int column) const {
+        const std::optional<quint32> argb = cellTextRgb(row, column);
+        return argb ? Color::fromRgba(*argb) : Color();
+    }
+    // The text colour as 0xAARRGGBB; nothing for the default colour.
+    std::optional<quint32> cellTextRgb(int row, int column) const;
     // Sum of the numeric values (VB Val) of a range's cells.
     double Aggregate(int row1, int col1, int row2, int col2) const;
 
@@ -111,6 +126,13 @@ public:
     // Empties the grid: no rows, no columns, no fixed rows or columns.
     void Clear();
 
+    // The roles a view paints with (text colour, the fixed cells' shading,
+    // their bold font) are Qt Gui values: the drawing library answers them
+    // through this hook as it loads. Without it the grid gives none.
+    using StyleRole = QVariant (*)(const Grid& grid, int row, int column, int role);
+    static void setStyleRole(StyleRole answer);
+    bool isFixedCell(int row, int column) const { return row < fixedRows_ || column < fixedCols_; }
+
     // QAbstractTableModel
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -125,7 +147,7 @@ signals:
 private:
     struct Row {
         QStringList cells;
-        QList<QColor> colors;
+        QList<std::optional<quint32>> colors;
         int state = RowNone;
         bool hidden = false;
     };

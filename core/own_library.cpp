@@ -33,12 +33,4 @@ void* loadOwnLibrary(const QString& file, QString* why) {
     return handle;
 }
 
-void* ownSymbol(const QString& file, const char* symbol, QString* why) {
-    void* handle = loadOwnLibrary(file, why);
-    if (!handle) return nullptr;
-    void* address = ::dlsym(handle, symbol);
-    if (!address && why) *why = QString::fromLocal8Bit(::dlerror());
-    return address;
-}
-
 } // namespace qdx

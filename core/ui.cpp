@@ -1,6 +1,6 @@
 #include "core/ui.h"
 
-#include "core/own_library.h"
+#include "core/windows.h"
 
 #include <cstdio>
 
@@ -66,13 +66,13 @@ bool isHeadless() {
     return qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
 }
 
-// The Qt message boxes live in a small windows library (Qt Widgets only),
-// loaded when a display is there to show them: the serial road never maps
-// Qt Gui unless it has something to show, and never the database.
+// The Qt message boxes live in the windows plugin, loaded when a display is
+// there to show them: the serial road never maps Qt Gui unless it has
+// something to show, and never the database.
 std::unique_ptr<UiHost> loadQtUiHost() {
     QString why;
-    if (auto host = makeFromOwnLibrary<UiHost>(QStringLiteral(QDX_MESSAGE_BOX_LIBRARY), "qdxMakeQtUiHost", &why))
-        return host;
+    if (Windows* w = windows(&why))
+        if (auto host = w->makeUiHost()) return host;
     const QByteArray line = ("QDXPrintSlip: no windows (" + why + QStringLiteral(")")).toUtf8();
     std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
     std::fputc('\n', stderr);

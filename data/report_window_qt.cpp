@@ -1,15 +1,13 @@
-// The report windows on screen: the Qt host that shows a ReportWindow in a
-// PreviewWindow. Installed as the default host when a display exists.
+// The report windows on screen: the host that shows a ReportWindow in a
+// preview window of the windows plugin. Installed as the default host when a
+// display exists.
 #include "data/report_window.h"
 
+#include "core/run_error.h"
 #include "core/ui.h"
-#include "platform/preview_window.h"
-#include "platform/qt_widgets_app.h"
+#include "core/windows.h"
 
 #include <QEventLoop>
-#include <QInputDialog>
-#include <QPointer>
-#include <QScreen>
 
 namespace qdx {
 
@@ -18,10 +16,7 @@ namespace {
 class QtReportWindowHost : public ReportWindowHost {
 public:
     void show(ReportWindow& w, bool modal) override {
-        PreviewWindow& win = window(w);
-        // The screen's room first, for a desktop whose window manager does
-        // not maximise (and for the page fitted to it).
-        if (!win.isVisible()) win.setGeometry(win.screen()->availableGeometry());
+        PreviewScreen& win = window(w);
         win.showMaximized();
         win.refresh(w.exportButtonsShown());
         if (!modal) return;
@@ -49,18 +44,21 @@ public:
         // added or removed meanwhile cannot shift names under the index.
         const int n = v.DeviceCount();
         for (int i = 0; i < n; ++i) names << v.DeviceList(i);
-        bool ok = false;
-        const QString chosen = QInputDialog::getItem(win_.get(), QStringLiteral("指定印表機"), QStringLiteral("印表機"), names,
-                                                     qMax(0, int(names.indexOf(v.DeviceName()))), false, &ok);
-        if (!ok || chosen.isEmpty()) return false;
-        v.setDeviceName(chosen);
+        const std::optional<QString> chosen = plugin().chooseItem(win_.get(), QStringLiteral("指定印表機"), QStringLiteral("印表機"),
+                                                                  names, int(names.indexOf(v.DeviceName())));
+        if (!chosen) return false;
+        v.setDeviceName(*chosen);
         return true;
     }
 
 private:
-    PreviewWindow& window(ReportWindow& w) {
+    static Windows& plugin() {
+        QString why;
+        if (Windows* w = windows(&why)) return *w;
+        throw QdxError(ErrInvalidArgument, QStringLiteral("No window can be shown: ") + why);
+    }
+    PreviewScreen& window(ReportWindow& w) {
         if (!win_) {
-            requireWidgetsApplication();
             PreviewActions a;
             a.setupPrinter = [&w] { w.cmdSetupPrinter_Click(); };
             a.first = [&w] { w.cmdFirst_Click(); };
@@ -73,11 +71,11 @@ private:
             a.saveXls = [&w] { w.cmdSaveXLS_Click(); };
             a.saveCsv = [&w] { w.cmdSaveDoc_Click(); };
             a.toolbarClick = [&w] { w.vsFrame_Click(); };
-            win_ = std::make_unique<PreviewWindow>(w.vsp(), std::move(a));
+            win_ = plugin().makePreviewScreen(w.vsp(), std::move(a));
         }
         return *win_;
     }
-    std::unique_ptr<PreviewWindow> win_;
+    std::unique_ptr<PreviewScreen> win_;
     QEventLoop* hidden_ = nullptr;
 };
 

@@ -11,9 +11,9 @@
 // shown (mode 0), page width (mode 1) and whole page (mode 3).
 #pragma once
 
-#include <QWidget>
+#include "core/windows.h"
 
-#include <functional>
+#include <QWidget>
 
 class QLabel;
 class QPushButton;
@@ -22,11 +22,6 @@ class QScrollArea;
 namespace qdx {
 
 class PrintView;
-
-struct PreviewActions {
-    std::function<void()> setupPrinter, first, previous, next, last, saveXls, saveCsv, printPage, print, exit,
-        toolbarClick;
-};
 
 class PreviewWindow : public QWidget {
 public:

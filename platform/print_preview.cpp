@@ -1,18 +1,13 @@
 #include "platform/print_preview.h"
 
+#include "core/run_error.h"
 #include "core/ui.h"
-#include "platform/print_render.h"
+#include "core/windows.h"
 #include "platform/print_view.h"
-#include "platform/qt_widgets_app.h"
 
 #include <QCoreApplication>
-#include <QDialog>
 #include <QDir>
 #include <QFile>
-#include <QLabel>
-#include <QPixmap>
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 #include <cstdio>
 
@@ -46,23 +41,10 @@ QString newTraceFileStem(const QString& prefix, const QString& suffix) {
 
 QStringList showPrintPreview(PrintView& view, const QString& caption) {
     if (isHeadless()) return writeHeadlessPreview(view);
-    requireWidgetsApplication();
-    QDialog dlg;
-    dlg.setWindowTitle(caption);
-    auto* layout = new QVBoxLayout(&dlg);
-    auto* scroll = new QScrollArea(&dlg);
-    auto* pages = new QWidget;
-    auto* pagesLayout = new QVBoxLayout(pages);
-    const PrintModel& doc = view.document();
-    for (int p = 0; p < doc.pages.size(); ++p) {
-        auto* label = new QLabel;
-        label->setPixmap(QPixmap::fromImage(renderPageImage(doc, p + 1, 96)));
-        pagesLayout->addWidget(label);
-    }
-    scroll->setWidget(pages);
-    layout->addWidget(scroll);
-    dlg.resize(460, 600);
-    dlg.exec();
+    QString why;
+    Windows* w = windows(&why);
+    if (!w) throw QdxError(ErrInvalidArgument, QStringLiteral("No window can be shown: ") + why);
+    w->showPages(caption, view.document());
     return {};
 }
 

@@ -1,7 +1,7 @@
 #include "platform/qt_app.h"
 
-#include "core/own_library.h"
 #include "core/ui.h"
+#include "core/windows.h"
 #include "platform/font_config.h"
 
 #include <QGuiApplication>
@@ -10,14 +10,6 @@
 #include <unistd.h>
 
 namespace qdx {
-namespace {
-
-ApplicationFactory factory = nullptr;
-
-} // namespace
-
-void setApplicationFactory(ApplicationFactory make) { factory = make; }
-
 QCoreApplication* ensureApplication() {
     if (QCoreApplication::instance()) return QCoreApplication::instance();
     if (isHeadless() && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -31,14 +23,14 @@ QCoreApplication* ensureApplication() {
             qputenv("XDG_RUNTIME_DIR", dir);
     }
     // On a display a box may be asked for later, and a widget cannot be made
-    // on a plain QGuiApplication: load the windows library now, which
-    // installs its factory. Should it be missing, the boxes fall back to
-    // standard error.
-    if (!factory && !isHeadless()) loadOwnLibrary(QStringLiteral(QDX_WIDGETS_LIBRARY));
+    // on a plain QGuiApplication: the windows plugin makes the application
+    // object then, and whenever the process holds the plugin already. Should
+    // it be missing, the boxes fall back to standard error.
+    Windows* w = (!isHeadless() || windowsInProcess()) ? windows() : nullptr;
     // Nothing has asked fontconfig for fonts yet: its set-up can be the short one.
     loadSystemFontConfig();
     static QCoreApplication* app =
-        factory ? factory(processArgc(), processArgv()) : new QGuiApplication(processArgc(), processArgv());
+        w ? w->makeApplication(processArgc(), processArgv()) : new QGuiApplication(processArgc(), processArgv());
     return app;
 }
 

@@ -9,14 +9,11 @@ class QCoreApplication;
 namespace qdx {
 
 // The application object, made on first use; an existing one is kept as it
-// is. It is a QApplication (widgets) whenever the windows library is loaded
+// is. It is a QApplication (widgets) whenever the windows plugin is loaded
 // in the process, and a plain QGuiApplication otherwise: the drawn road paints
 // without Qt Widgets. On a display the windows library is loaded first, as
 // a message box may be needed.
 QCoreApplication* ensureApplication();
 
-// How the windows library makes its QApplication; installed as it loads.
-using ApplicationFactory = QCoreApplication* (*)(int& argc, char** argv);
-void setApplicationFactory(ApplicationFactory make);
 
 } // namespace qdx

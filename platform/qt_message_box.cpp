@@ -74,6 +74,3 @@ void QtUiHost::doEvents() {
 std::unique_ptr<UiHost> makeQtUiHost() { return std::make_unique<QtUiHost>(); }
 
 } // namespace qdx
-
-// Entry for the core's run-time load of the message boxes.
-extern "C" qdx::UiHost* qdxMakeQtUiHost() { return qdx::makeQtUiHost().release(); }

@@ -1,7 +1,7 @@
 // The operator's message boxes as Qt windows (QMessageBox), the beep and the
-// mouse pointer. They need Qt Widgets and nothing else of ours, so a slip
-// that fails on a display loads this small windows library alone, not the
-// dialogs that reach the database. The core loads it through makeQtUiHost().
+// mouse pointer, in the windows plugin: a slip that fails on a display loads
+// the plugin, which needs Qt Widgets and Qt Gui and never the database or
+// CUPS. The core gets them through Windows::makeUiHost().
 #pragma once
 
 #include "core/ui.h"

@@ -6,17 +6,9 @@
 #include <QApplication>
 
 namespace qdx {
-namespace {
-
-QCoreApplication* makeWidgetsApplication(int& argc, char** argv) { return new QApplication(argc, argv); }
-
-// Installed as the library loads, before anything of it can make a window.
-const bool factoryInstalled = (setApplicationFactory(&makeWidgetsApplication), true);
-
-} // namespace
-
 QApplication* widgetsApplication() {
-    (void)factoryInstalled;
+    // ensureApplication() asks this plugin for a QApplication, as the
+    // process holds it.
     return qobject_cast<QApplication*>(ensureApplication());
 }
 

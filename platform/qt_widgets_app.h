@@ -1,8 +1,8 @@
 // The windows' application object. Qt widgets need a QApplication, while the
 // drawn road paints with a plain QGuiApplication and never loads Qt Widgets.
-// This module lives in the windows library: loading that library installs a
-// factory so that platform/qt_app.h's ensureApplication() makes a
-// QApplication in every process that can show a window.
+// This module lives in the windows plugin: platform/qt_app.h's
+// ensureApplication() has the plugin make a QApplication in every process
+// that can show a window.
 #pragma once
 
 class QApplication;

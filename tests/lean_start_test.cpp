@@ -23,7 +23,8 @@ namespace {
 // Libraries the serial road never needs.
 const char* const kForeign[] = {"libQt6Gui", "libQt6Widgets", "libQt6DBus", "libQt6PrintSupport", "libQt6Sql",
                                 "libX11", "libxcb", "libEGL", "libcups", "libgnutls", "libcrypto", "libsodium",
-                                "libfontconfig", "libqdx_"};
+                                "libfontconfig", "libqdxdraw", "libqdxprinting", "libqdxdata", "libqdxslips",
+                                "libqdxoffice", "libqdxwindows"};
 
 // Runs a built program with the loader reporting every file it maps; the
 // names of the files mapped.
@@ -110,20 +111,29 @@ TEST(LeanStart, QdxcallLoadsOnlyTheLibraryOfTheProcedure) {
     EXPECT_EQ(r.out, "c.txt\n");
     EXPECT_EQ(foreignIn(files), QStringList());
 
-    // A routine of the crypto library: loaded by name, the windows are not.
-    TestHome other;
-    files = mappedBy(other, QStringLiteral("qdxcall"), {QStringLiteral("BytesToHex"), QStringLiteral("1B40")}, &r);
+    // A byte routine needs no crypto: it runs on the core.
+    TestHome bytes;
+    files = mappedBy(bytes, QStringLiteral("qdxcall"), {QStringLiteral("BytesToHex"), QStringLiteral("1B40")}, &r);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_FALSE(r.out.isEmpty());
-    EXPECT_TRUE(files.contains(QStringLiteral("libqdx_crypto.so"))) << files.join(QLatin1Char(' ')).toStdString();
-    EXPECT_FALSE(files.contains(QStringLiteral("libQt6Widgets.so.6")));
+    EXPECT_EQ(foreignIn(files), QStringList());
+
+    // A routine of the database library's crypto: loaded by name, the
+    // windows and the printing are not.
+    TestHome other;
+    files = mappedBy(other, QStringLiteral("qdxcall"), {QStringLiteral("QRSelfTest")}, &r);
+    EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+    EXPECT_FALSE(r.out.isEmpty());
+    EXPECT_TRUE(files.contains(QStringLiteral("libqdxdata.so"))) << files.join(QLatin1Char(' ')).toStdString();
+    for (const char* lib : {"libQt6Widgets", "libQt6Gui", "libcups", "libqdxprinting", "libqdxwindows"})
+        EXPECT_FALSE(files.join(QLatin1Char(' ')).contains(QLatin1String(lib))) << lib;
 }
 
 TEST(LeanStart, EveryProcedureIsReachableThroughQdxcall) {
     // Every library of the build loaded here, found by its file name and not
     // through the table; qdxcall starts with the core and must find the rest
     // by name.
-    for (const QString& lib : QDir(qdx::ownLibraryFolder()).entryList({QStringLiteral("libqdx_*.so")}, QDir::Files)) {
+    for (const QString& lib : QDir(qdx::ownLibraryFolder()).entryList({QStringLiteral("libqdx*.so")}, QDir::Files)) {
         QString why;
         ASSERT_NE(qdx::loadOwnLibrary(lib, &why), nullptr) << why.toStdString();
     }
@@ -156,7 +166,7 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     t.start();
     while (!boxUp && p.state() == QProcess::Running && t.elapsed() < 30000) {
         const QByteArray m = readAll(maps);
-        boxUp = m.contains("libQt6Widgets") && m.contains("/libqdx_gui");
+        boxUp = m.contains("libQt6Widgets") && m.contains("/libqdxwindows.so");
         // An early end (no box) shows at once, with what it wrote.
         if (!boxUp && p.waitForFinished(50)) break;
     }
@@ -171,7 +181,7 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     EXPECT_TRUE(boxUp) << p.readAllStandardError().constData();
     EXPECT_TRUE(stillWaiting);
     EXPECT_TRUE(QFile::exists(slip));
-    for (const char* lib : {"libQt6Sql", "_sql", "libcups", "libQt6PrintSupport"})
+    for (const char* lib : {"libQt6Sql", "libqdxdata", "libqdxprinting", "libcups", "libQt6PrintSupport"})
         EXPECT_FALSE(mapped.contains(lib)) << lib << " mapped with the box:\n" << mapped.constData();
 }
 
@@ -220,7 +230,7 @@ TEST(LeanStart, DrawnRoadWithoutADisplayPaintsWithoutWidgetsOrTheDatabase) {
     ASSERT_TRUE(printer.waitForJobs(1));
     const QString all = files.join(QLatin1Char(' '));
     EXPECT_TRUE(all.contains(QLatin1String("libQt6Gui"))) << all.toStdString();
-    for (const char* lib : {"libQt6Widgets", "libQt6PrintSupport", "libQt6Sql", "_widgets", "_sql"})
+    for (const char* lib : {"libQt6Widgets", "libQt6PrintSupport", "libQt6Sql", "libqdxwindows", "libqdxdata"})
         EXPECT_FALSE(all.contains(QLatin1String(lib))) << lib << " mapped by the drawn road: " << all.toStdString();
     EXPECT_FALSE(QFile::exists(slip));
 }

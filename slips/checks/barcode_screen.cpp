@@ -6,19 +6,12 @@
 #include "core/run_error.h"
 #include "core/trap.h"
 #include "core/ui.h"
+#include "core/windows.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_preview.h"
 #include "platform/print_render.h"
-#include "platform/qt_widgets_app.h"
 #include "slips/checks/check_barcodes.h"
 
-#include <QDialog>
-#include <QFont>
-#include <QFrame>
-#include <QLabel>
-#include <QPixmap>
-#include <QPushButton>
-#include <QScrollArea>
 
 #include <cstdio>
 
@@ -47,9 +40,6 @@ QString amountOf(const QString& kind, double amount) {
 // as the barcode font drew them.
 double moduleTwips(double points) { return points * 20.0 / 24.0; }
 double barHeightTwips(double points) { return points * 20.0; }
-
-// Twips to screen pixels at 15 twips a pixel.
-int px(double twips) { return int(twips / 15.0 + 0.5); }
 
 QStringList writeHeadlessScreen(PrintView& view) {
     const QString stem = newTraceFileStem(QStringLiteral("barcode-screen"), QStringLiteral("-1.png"));
@@ -153,41 +143,12 @@ void BarcodeScreen::showModal() {
         else cmdExit_Click();
         return;
     }
-    requireWidgetsApplication();
-    QDialog w;
-    w.setWindowTitle(Caption);
-    w.setStyleSheet(QStringLiteral("QDialog { background: #000080; }"));
-    w.resize(px(11820), px(975 + 7140));
-    auto* frame = new QFrame(&w);   // vsFrame
-    frame->setGeometry(0, 0, px(11820), px(975));
-    auto* print = new QPushButton(QStringLiteral("&P 列印帳單"), frame);   // cmdPrint
-    print->setGeometry(px(8280), px(105), px(1920), px(765));
-    print->setStyleSheet(QStringLiteral("background: #C0C0C0;"));
-    print->setFont(QFont(QStringLiteral("Times New Roman"), 11));
-    print->setAutoDefault(false);
-    auto* exit = new QPushButton(QStringLiteral("離開"), frame);   // cmdExit, the cancel button
-    exit->setGeometry(px(10470), px(105), px(1260), px(765));
-    exit->setStyleSheet(QStringLiteral("background: #C0C0C0;"));
-    exit->setFont(QFont(QStringLiteral("細明體"), 12));
-    exit->setAutoDefault(false);
-    auto* panel = new QFrame(&w);   // elaMin holding the printing control
-    panel->setGeometry(0, px(975), px(11820), px(7140));
-    auto* scroll = new QScrollArea(panel);
-    scroll->setGeometry(px(45), px(75), px(11670), px(7020));
-    auto* page = new QLabel;
-    page->setPixmap(QPixmap::fromImage(renderPageImage(vsp_.document(), 1, 96 * vsp_.Zoom() / 100.0)));
-    scroll->setWidget(page);
-    QObject::connect(print, &QPushButton::clicked, &w, [this, &w] {
-        cmdPrint_Click();
-        w.hide();
-        w.accept();
-    });
-    QObject::connect(exit, &QPushButton::clicked, &w, [this, &w] {
-        cmdExit_Click();
-        w.reject();
-    });
-    w.setWindowState(Qt::WindowMaximized);
-    w.exec();   // Esc rejects: the print flag stays False
+    QString why;
+    Windows* win = windows(&why);
+    if (!win) throw QdxError(ErrInvalidArgument, QStringLiteral("No window can be shown: ") + why);
+    // Esc or leave: the print flag stays False.
+    if (win->showBarcodeScreen(Caption, vsp_.document(), vsp_.Zoom())) cmdPrint_Click();
+    else cmdExit_Click();
 }
 
 BarcodeScreen& barcodeScreen() {
