@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# The sanitizer pass: builds the library, the programs and the end-to-end
+# tests of the kitchen, label and check families with clang under ASan and
+# UBSan into build-asan/ (override with SANITIZE_BUILD_DIR), then runs those
+# tests' qdxcall runs with freed memory perturbed. Any sanitizer report, in
+# a test program or in a qdxcall it started, fails the pass. Needs the
+# services of scripts/services.sh (cupsd, PostgreSQL) and the packages of
+# scripts/deps.sh. A compiler launcher in CMAKE_CXX_COMPILER_LAUNCHER (ccache)
+# is used when set.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${SANITIZE_BUILD_DIR:-$top/build-asan}"
+jobs="${JOBS:-$(nproc)}"
+
+# The test programs whose qdxcall runs are checked, and the tests run.
+programs=(
+  kitchen_cups_test kitchen_list58_test kitchen_rush_test pass_list_layouts_test
+  label_port_test label_streams_test
+  check_calls_test escpos_check_calls_test
+  forms_at_exit_test
+)
+tests='Qdxcall|/(CheckCalls|EscPosCheckCalls)\.'
+
+CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQDX_SANITIZE=ON -DQDX_BUILD_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs" --target qdxprintslip qdxcall qdxcall_modules "${programs[@]}"
+
+pgenv="$("$top/scripts/services.sh" | grep '^export QDX_TEST_PG_')"
+eval "$pgenv"
+
+reports="$build/sanitizer-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+# Leak checking is off: Qt and fontconfig keep caches to the end of the
+# process, and the forms of a session are never destroyed on purpose. A read
+# of freed memory, a bad free or undefined behaviour ends the program with a
+# report in $reports.
+export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:detect_stack_use_after_return=1:log_path=$reports/asan"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+# Programs that are not instrumented still get their freed memory scribbled over.
+export MALLOC_PERTURB_=165
+
+cd "$build"
+rc=0
+ctest --output-on-failure -j "$jobs" -R "$tests" || rc=$?
+if [ "$rc" -eq 0 ] && [ "$(ctest -N -R "$tests" | grep -c '^ *Test *#')" -eq 0 ]; then
+  echo "sanitize.sh: no test matched: $tests" >&2
+  rc=1
+fi
+if compgen -G "$reports/*" >/dev/null; then
+  echo "sanitize.sh: sanitizer reports:" >&2
+  for f in "$reports"/*; do echo "== $f" >&2; cat "$f" >&2; done
+  rc=1
+fi
+exit "$rc"
