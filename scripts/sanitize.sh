@@ -31,12 +31,12 @@ eval "$pgenv"
 reports="$build/sanitizer-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-# Leak checking is off: Qt and fontconfig keep caches to the end of the
-# process, and the forms of a session are never destroyed on purpose. A read
-# of freed memory, a bad free or undefined behaviour ends the program with a
-# report in $reports.
-export ASAN_OPTIONS="detect_leaks=0:halt_on_error=1:detect_stack_use_after_return=1:log_path=$reports/asan"
-export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/ubsan"
+# A read of freed memory, a bad free or undefined behaviour stops the
+# program, and a leak found at exit fails it (fontconfig's excepted:
+# lsan-suppressions.txt); each leaves a report in $reports (report.PID).
+export ASAN_OPTIONS="halt_on_error=1:detect_stack_use_after_return=1:log_path=$reports/report"
+export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:log_path=$reports/report"
+export LSAN_OPTIONS="suppressions=$top/scripts/lsan-suppressions.txt:print_suppressions=0"
 # Programs that are not instrumented still get their freed memory scribbled over.
 export MALLOC_PERTURB_=165
 
