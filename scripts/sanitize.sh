@@ -3,10 +3,10 @@
 # tests of the kitchen, label and check families with clang under ASan and
 # UBSan into build-asan/ (override with SANITIZE_BUILD_DIR), then runs those
 # tests' qdxcall runs with freed memory perturbed. Any sanitizer report, in
-# a test program or in a qdxcall it started, fails the pass. Needs the
-# services of scripts/services.sh (cupsd, PostgreSQL) and the packages of
-# scripts/deps.sh. A compiler launcher in CMAKE_CXX_COMPILER_LAUNCHER (ccache)
-# is used when set.
+# a test program or in a qdxcall it started, fails the pass. Installs what
+# is missing (scripts/deps.sh) and starts the services (scripts/services.sh)
+# as scripts/test.sh does. A compiler launcher set in
+# CMAKE_CXX_COMPILER_LAUNCHER (ccache) is used.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SANITIZE_BUILD_DIR:-$top/build-asan}"
@@ -21,6 +21,7 @@ programs=(
 )
 tests='Qdxcall|/(CheckCalls|EscPosCheckCalls)\.'
 
+"$top/scripts/deps.sh"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQDX_SANITIZE=ON -DQDX_BUILD_BENCH=OFF >/dev/null
 cmake --build "$build" -j "$jobs" --target qdxprintslip qdxcall qdxcall_modules "${programs[@]}"
