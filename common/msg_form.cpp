@@ -2,6 +2,7 @@
 
 #include "common/dialog_host.h"
 #include "core/log.h"
+#include "core/session_form.h"
 #include "core/trap.h"
 
 #include <algorithm>
@@ -21,8 +22,9 @@ void MsgForm::ShowGo(const QString& pvMsg, int pvSeconds) {
 }
 
 MsgForm& frmMsg() {
-    static MsgForm form;
-    return form;
+    // Never destroyed at exit: core/session_form.h.
+    static constinit SessionForm<MsgForm> form;
+    return form.get();
 }
 
 CodeForm::CodeForm() { resetGrid(); }
@@ -81,8 +83,9 @@ bool CodeForm::ShowPick(const QString& pvSQL, const QVariantList& values, QStrin
 }
 
 CodeForm& frmCode() {
-    static CodeForm form;
-    return form;
+    // Never destroyed at exit: core/session_form.h.
+    static constinit SessionForm<CodeForm> form;
+    return form.get();
 }
 
 } // namespace qdx

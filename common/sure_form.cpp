@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "common/strings.h"
 #include "core/ui.h"
+#include "core/session_form.h"
 #include "core/trap.h"
 
 #include <cmath>
@@ -100,8 +101,9 @@ void SureForm::PickRST(const RowSet& rst) {
 }
 
 SureForm& frmSure() {
-    static SureForm form;
-    return form;
+    // Never destroyed at exit: core/session_form.h.
+    static constinit SessionForm<SureForm> form;
+    return form.get();
 }
 
 } // namespace qdx

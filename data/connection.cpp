@@ -163,10 +163,12 @@ std::atomic<int> g_connectionSerial{0};
 
 // Connections still open at exit are closed before Qt's own registry of
 // connections goes away (a shared connection in static storage would
-// otherwise outlive it).
+// otherwise outlive it). The set itself is never destroyed: a connection in
+// static storage that was never opened (no exit handler then) leaves it at
+// exit, after any other static object.
 std::set<DbConnection*>& liveConnections() {
-    static std::set<DbConnection*> live;
-    return live;
+    static auto* live = new std::set<DbConnection*>;
+    return *live;
 }
 bool g_exiting = false;
 

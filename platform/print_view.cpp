@@ -16,9 +16,13 @@
 namespace qdx {
 namespace {
 
+// The running documents by device context. Never destroyed: every control
+// takes itself out of it when destroyed, and a control in static storage
+// (a form of the session, a document a script left running) may be
+// destroyed at exit after any other static object.
 QHash<qint64, PrintView*>& contexts() {
-    static QHash<qint64, PrintView*> map;
-    return map;
+    static auto* map = new QHash<qint64, PrintView*>;
+    return *map;
 }
 qint64 g_nextContext = 0x5100;
 

@@ -48,6 +48,8 @@ struct TableShade {
 class PrintView {
 public:
     PrintView();
+    // Takes the control out of the table of running documents, which is
+    // never destroyed: a control may be destroyed at any time, at exit too.
     ~PrintView();
     PrintView(const PrintView&) = delete;
     PrintView& operator=(const PrintView&) = delete;

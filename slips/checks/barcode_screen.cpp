@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "core/cp950.h"
 #include "core/run_error.h"
+#include "core/session_form.h"
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/windows.h"
@@ -152,8 +153,9 @@ void BarcodeScreen::showModal() {
 }
 
 BarcodeScreen& barcodeScreen() {
-    static BarcodeScreen screen;
-    return screen;
+    // Its control and window are never destroyed at exit: core/session_form.h.
+    static constinit SessionForm<BarcodeScreen> screen;
+    return screen.get();
 }
 
 } // namespace qdx

@@ -22,7 +22,7 @@ QDX_REGISTER_CALLS {
         {"PrintCheckVSPDC", &PrintCheckVSPDC}, {"PrintCheckQunoS", &PrintCheckQunoS},
         {"PrintCheckBarCode", &PrintCheckBarCode}, {"PrintCheck58mm", &PrintCheck58mm}};
     for (const auto& [name, fn] : layouts) {
-        const CallFn call = [fn](CallArgs& a) -> CallResult {
+        const CallFn call = [fn = fn](CallArgs& a) -> CallResult {
             ensureCheckSettings();
             return fn(a.str(0), a.str(1), a.str(2), a.str(3));
         };

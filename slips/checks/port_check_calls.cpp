@@ -23,7 +23,7 @@ QDX_REGISTER_CALLS {
     using Print = bool (*)(const QString&, const QString&, const QString&, const QString&);
     const std::pair<const char*, Print> layouts[] = {{"TM_LPTCheckINV", &TM_LPTCheckINV}, {"TM_LPTCheckENG", &TM_LPTCheckENG}};
     for (const auto& [name, fn] : layouts) {
-        const CallFn call = [fn](CallArgs& a) -> CallResult {
+        const CallFn call = [fn = fn](CallArgs& a) -> CallResult {
             ensureCheckSettings();
             return fn(a.str(0), a.str(1), a.str(2), a.str(3));
         };

@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/globals.h"
+#include "core/session_form.h"
 #include "core/trap.h"
 #include "core/val.h"
 #include "data/params.h"
@@ -9,7 +10,6 @@
 #include "platform/settings_store.h"
 #include "slips/orders/print_form.h"
 
-#include <memory>
 #include <variant>
 
 namespace qdx {
@@ -172,10 +172,9 @@ void loadStep(Fn&& fn) {
     trapped(QStringLiteral("Form_Load"), std::forward<Fn>(fn));
 }
 
-std::unique_ptr<KitchenSlipForm>& formSlot() {
-    static std::unique_ptr<KitchenSlipForm> form;
-    return form;
-}
+// Loaded on first use; see core/session_form.h for why it is never destroyed
+// at exit.
+constinit SessionForm<KitchenSlipForm> g_form;
 
 const KitchenSettingRow* findRow(const QString& name) {
     for (const KitchenSettingRow& r : kFirstBlock)
@@ -263,14 +262,10 @@ bool KitchenSlipForm::setPublic(const QString& name, const QString& text) {
     return true;
 }
 
-KitchenSlipForm& kitchenSlipForm() {
-    auto& slot = formSlot();
-    if (!slot) slot = std::make_unique<KitchenSlipForm>();
-    return *slot;
-}
+KitchenSlipForm& kitchenSlipForm() { return g_form.get(); }
 
-bool kitchenSlipFormLoaded() { return formSlot() != nullptr; }
+bool kitchenSlipFormLoaded() { return g_form.loaded(); }
 
-void unloadKitchenSlipForm() { formSlot().reset(); }
+void unloadKitchenSlipForm() { g_form.unload(); }
 
 } // namespace qdx

@@ -1,13 +1,13 @@
 #include "slips/kitchen/label_form.h"
 
 #include "common/format.h"
+#include "core/session_form.h"
 #include "core/trap.h"
 #include "core/val.h"
 #include "data/params.h"
 #include "platform/settings_store.h"
 #include "slips/orders/print_form.h"
 
-#include <memory>
 #include <variant>
 
 namespace qdx {
@@ -72,10 +72,9 @@ void loadStep(Fn&& fn) {
     trapped(QStringLiteral("Form_Load"), std::forward<Fn>(fn));
 }
 
-std::unique_ptr<LabelForm>& formSlot() {
-    static std::unique_ptr<LabelForm> form;
-    return form;
-}
+// Loaded on first use; see core/session_form.h for why it is never destroyed
+// at exit.
+constinit SessionForm<LabelForm> g_form;
 
 } // namespace
 
@@ -145,14 +144,10 @@ bool LabelForm::setPublic(const QString& name, const QString& text) {
     return true;
 }
 
-LabelForm& labelForm() {
-    auto& slot = formSlot();
-    if (!slot) slot = std::make_unique<LabelForm>();
-    return *slot;
-}
+LabelForm& labelForm() { return g_form.get(); }
 
-bool labelFormLoaded() { return formSlot() != nullptr; }
+bool labelFormLoaded() { return g_form.loaded(); }
 
-void unloadLabelForm() { formSlot().reset(); }
+void unloadLabelForm() { g_form.unload(); }
 
 } // namespace qdx
