@@ -259,17 +259,33 @@ TEST(DestinationPaper, LabelsAreCutFromTheRollAndKeepTheirFooterAtTheFoot) {
 }
 
 // An 80-mm layout on a 58-mm roll does not fit: the log names the document
-// and the widest item (what lies past the print edge is not printed).
-TEST(DestinationPaper, DrawingPastTheRollIsLogged) {
+// and the widest item that loses print (what lies past the print edge is not
+// printed). A rule is cut at the print edge without a word: the 2800-twip
+// rule of the 58-mm layouts, drawn from their 90-twip offset, ends at the
+// edge of the 48 mm a 58-mm roll prints, every time and silently.
+TEST(DestinationPaper, DrawingPastTheRollIsLoggedAndRulesEndAtTheEdge) {
     CapturePrinter printer;
     TestHome home;
     QTemporaryDir dir;
     CupsQueue queue(QStringLiteral("qdx-paper-"), printer.uri());
     const QString oldLog = LogFilePath;
     LogFilePath = dir.path() + QStringLiteral("/QDXPrintSlip.log");
-    for (const char* setting : {"ESCPOS", "ESCPOS58"}) {
-        SCOPED_TRACE(setting);
-        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), queue.name(), QString::fromLatin1(setting));
+    const struct {
+        const char* name;
+        const char* setting;
+        double ruleWidth;      // from x=90
+        double tableWidth;     // a one-column table row from x=90; 0: none
+        double ruleEnd;        // where the rule ends in the document
+        const char* log;       // the log line's tail; nullptr: nothing logged
+    } cases[] = {
+        {"80-mm layout on an 80-mm roll", "ESCPOS", 3680, 3680, 3770, nullptr},
+        {"58-mm layout on a 58-mm roll", "ESCPOS58", 2800, 2400, 2721, nullptr},
+        {"80-mm layout on a 58-mm roll", "ESCPOS58", 3680, 3680, 2721, " 紙寬:2721 最寬:row x=90..3770 \"6 x 牛肉麵\""},
+        {"a rule starting past the roll", "ESCPOS58", -100, 0, 3000, " 紙寬:2721 最寬:line x=2900..3000 \"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), queue.name(), QString::fromLatin1(c.setting));
         QFile::remove(LogFilePath);
         PrintView pv;
         pv.setPreview(true);
@@ -279,16 +295,22 @@ TEST(DestinationPaper, DrawingPastTheRollIsLogged) {
         pv.setMarginRight(0);
         pv.BeginDocument();
         pv.WriteLine(QStringLiteral("熱炒出菜單"));
-        pv.DrawLine(90, pv.CurrentY(), 90 + 3680, pv.CurrentY());
+        if (c.ruleWidth > 0) pv.DrawLine(90, pv.CurrentY(), 90 + c.ruleWidth, pv.CurrentY());
+        else pv.DrawLine(2900, pv.CurrentY(), 3000, pv.CurrentY());
+        pv.setCurrentY(pv.CurrentY() + 30);
+        if (c.tableWidth > 0) pv.PrintTable(QStringLiteral("<%1;").arg(c.tableWidth), QString(), QStringLiteral("6 x 牛肉麵;"));
         pv.EndDocument();
         const QString log = fromCp950(QByteArrayView(readAll(LogFilePath)));
-        if (QByteArray(setting) == "ESCPOS") {
-            EXPECT_TRUE(log.isEmpty()) << "a 3680-twip rule fits the 72 mm of an 80-mm roll: " << log.toStdString();
+        if (!c.log) {
+            EXPECT_TRUE(log.isEmpty()) << log.toStdString();
         } else {
-            EXPECT_TRUE(log.contains(QStringLiteral("超出紙寬:廚房單-0001 印表機:") + queue.name() + QStringLiteral(" 紙寬:2721 最寬:line x=90..3770")))
-                << log.toStdString();
+            EXPECT_TRUE(log.contains(QStringLiteral("超出紙寬:廚房單-0001 印表機:") + queue.name() + QString::fromUtf8(c.log))) << log.toStdString();
             EXPECT_EQ(log.count(QLatin1Char('\n')), 1) << "one line";
         }
+        const auto& items = pv.document().pages.first().items;
+        const auto rule = std::find_if(items.begin(), items.end(), [](const PrintItem& it) { return it.kind == PrintItemKind::Line; });
+        ASSERT_NE(rule, items.end());
+        EXPECT_NEAR(rule->x + rule->w, c.ruleEnd, 0.5);
     }
     LogFilePath = oldLog;
 }
