@@ -152,18 +152,32 @@ const char* itemKindName(PrintItemKind kind) {
     return "item";
 }
 
+// A horizontal rule that starts on the roll and runs past its printable
+// width ends at the print edge: a receipt printer rules to its edge, and a
+// rule carries nothing that is lost by ending there. Text, tables, boxes and
+// pictures are never cut short here.
+void clipRuleToWidth(PrintItem& it, double width) {
+    if (it.kind != PrintItemKind::Line || it.h != 0) return;
+    const double left = qMin(it.x, it.x + it.w);
+    if (left >= width || rightOf(it) <= width) return;
+    it.x = left;
+    it.w = width - left;
+}
+
 } // namespace
 
 // A roll document ends as long as what was drawn (labels keep their
-// length). What reaches past the roll's printable width does not print: the
-// log names the document and the widest item.
+// length). Rules are cut at the print edge; anything else that reaches past
+// the roll's printable width does not print: the log names the document and
+// the widest item.
 void PrintView::endRollDocument() {
     doc_.rasterDots = rollDots_;
     double bottom = 0;
     const PrintItem* widest = nullptr;
-    for (const PrintPage& page : doc_.pages)
-        for (const PrintItem& it : page.items) {
+    for (PrintPage& page : doc_.pages)
+        for (PrintItem& it : page.items) {
             if (it.kind == PrintItemKind::Raw) continue;
+            clipRuleToWidth(it, doc_.pageWidth);
             bottom = qMax(bottom, qMax(it.y, it.y + it.h));
             if (!widest || rightOf(it) > rightOf(*widest)) widest = &it;
         }

@@ -134,8 +134,9 @@ public:
     // (A4 when CUPS names none), or, on a printer that takes raw bytes, the
     // printable width of its receipt roll. A roll has no fixed length: a
     // document ends as one page as long as what was drawn (PageHeight while
-    // drawing is far below anything a slip reaches), and drawn items that
-    // reach past its width are logged, naming the document and the widest.
+    // drawing is far below anything a slip reaches). A horizontal rule that
+    // runs past its width ends at the print edge; other drawn items that
+    // reach past it are logged, naming the document and the widest.
     // Labels (PaperUse::Labels) are cut from a roll one page each, of the
     // roll's label length.
     double MarginLeft() const { return marginLeft_; }
@@ -157,6 +158,10 @@ public:
     void setPaperUse(PaperUse use) { paperUse_ = use; }
     // The document's paper is a receipt roll (0 dots: a sheet).
     int rollDots() const { return rollDots_; }
+    // The page has no end while it is drawn (a roll document): a foot a
+    // layout would place some way above the page's end goes right below
+    // what was drawn instead.
+    bool pageHasNoEnd() const { return rollDots_ > 0 && paperUse_ == PaperUse::Documents; }
 
     // Tables: separators "|;" (cell, row end) or "#;"; formats as
     // "<2150|^650|>880". Each body row is one row of the table at

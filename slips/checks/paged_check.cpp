@@ -158,7 +158,10 @@ struct PagedCheck {
             p.setFontBold(false);
             p.setTextAlign(0);
             p.setFontSize(10);
-            p.setCurrentY(policy.kitchen ? f.pageFootY : f.top + f.pageFootY + 50);
+            // The kitchen copy's foot sits above the end of the page; a
+            // roll's page ends with what was drawn, so there it follows it.
+            if (policy.kitchen && p.pageHasNoEnd()) p.setCurrentY(p.CurrentY() + 100);
+            else p.setCurrentY(policy.kitchen ? f.pageFootY : f.top + f.pageFootY + 50);
             p.setCurrentX(f.left + 50);
             p.WriteText(printable(SlipRemark));
         });

@@ -1,0 +1,140 @@
+#include "support/paper_destinations.h"
+
+#include "platform/settings_store.h"
+#include "support/dump_overlap.h"
+
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace qdxtest {
+
+PaperDump parsePaperDump(const QString& text) {
+    PaperDump d;
+    static const QRegularExpression head(QStringLiteral(R"(pages=(\d+) size=(\d+)x(\d+) margins=(-?\d+),(-?\d+),(-?\d+),(-?\d+))"));
+    static const QRegularExpression item(
+        QStringLiteral(R"re(^p\d+ (\w+) x=(-?\d+) y=(-?\d+)(?: w=(-?\d+))?(?: h=(-?\d+))?(?: x2=(-?\d+) y2=(-?\d+))?)re"));
+    static const QRegularExpression align(QStringLiteral(R"( align=(\w))"));
+    for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        if (const auto m = head.match(line); m.hasMatch() && line.startsWith(QLatin1String("document"))) {
+            d.pages = m.captured(1).toInt();
+            d.width = m.captured(2).toDouble();
+            d.height = m.captured(3).toDouble();
+            d.marginLeft = m.captured(4).toDouble();
+            d.marginRight = m.captured(6).toDouble();
+            continue;
+        }
+        const auto m = item.match(line);
+        if (!m.hasMatch()) continue;
+        DumpItem it;
+        it.kind = m.captured(1);
+        it.x = m.captured(2).toDouble();
+        it.y = m.captured(3).toDouble();
+        it.w = m.captured(4).toDouble();
+        it.h = m.captured(5).toDouble();
+        if (!m.captured(6).isEmpty()) it.w = m.captured(6).toDouble() - it.x;
+        if (const auto a = align.match(line); a.hasMatch()) it.align = a.captured(1);
+        const qsizetype q = line.indexOf(QLatin1Char('"'), line.indexOf(QStringLiteral(" h=")));
+        if (q >= 0) it.text = line.mid(q + 1).chopped(1);
+        d.items.append(it);
+    }
+    return d;
+}
+
+std::pair<int, int> Raster::extent(int from, int to) const {
+    int lo = -1, hi = -1;
+    for (int y = qMax(0, from); y < qMin(to, int(rows.size())); ++y)
+        for (int x = 0; x < widthDots; ++x)
+            if (black(x, y)) {
+                if (lo < 0 || x < lo) lo = x;
+                hi = qMax(hi, x);
+            }
+    return {lo, hi};
+}
+
+Raster decodeRaster(const QByteArray& job) {
+    Raster r;
+    const QByteArray slice("\x1D\x76\x30\x00", 4);
+    for (qsizetype i = job.indexOf(slice); i >= 0 && i + 8 <= job.size(); i = job.indexOf(slice, i)) {
+        const int bytes = uchar(job.at(i + 4)) | uchar(job.at(i + 5)) << 8;
+        const int rows = uchar(job.at(i + 6)) | uchar(job.at(i + 7)) << 8;
+        r.widthDots = bytes * 8;
+        for (int y = 0; y < rows; ++y) r.rows.append(job.mid(i + 8 + qsizetype(y) * bytes, bytes));
+        i += 8 + qsizetype(rows) * bytes;
+    }
+    return r;
+}
+
+const Destination kDestinations[4] = {
+    {"raw 80 mm", nullptr, nullptr, 72, 0, 576},
+    {"raw 58 mm", "ESCPOS58", nullptr, 48, 0, 384},
+    {"driver queue with an 80-mm roll", nullptr, "roll80", 80, 297, 0},
+    {"A4 PDF queue", nullptr, "A4", 210, 297, 0},
+};
+
+std::unique_ptr<CupsQueue> makeDestinationQueue(const Destination& d, const CapturePrinter& printer, const QTemporaryDir& dir) {
+    auto q = std::make_unique<CupsQueue>(QStringLiteral("qdx-paper-"), printer.uri());
+    if (d.setting) qdx::SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), q->name(), QString::fromLatin1(d.setting));
+    if (!d.ppd) return q;
+    const QString source = QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd");
+    QStringList args{QStringLiteral("-p"), q->name(), QStringLiteral("-P")};
+    if (QByteArray(d.ppd) == "roll80") {
+        const QString ppd = dir.path() + QStringLiteral("/roll80.ppd");
+        EXPECT_EQ(runCommand(QStringLiteral("python3"), {QStringLiteral(QDX_SOURCE_DIR "/scripts/roll_ppd.py"), source, ppd,
+                                                         QStringLiteral("80"), QStringLiteral("297")}),
+                  0);
+        args << ppd;
+    } else {
+        args << source << QStringLiteral("-o") << QStringLiteral("PageSize=A4");
+    }
+    EXPECT_EQ(runCommand(QStringLiteral("lpadmin"), args), 0);
+    return q;
+}
+
+void expectOnPaper(const QString& text, const Destination& d) {
+    const PaperDump dump = parsePaperDump(text);
+    // A roll to the dot; a driver's media as its PPD gives it, in points.
+    const double tolerance = d.rasterDots ? 1.5 : 60;
+    EXPECT_NEAR(dump.width, d.pageWidthMm * kTwipsPerMm, tolerance) << "the page is as wide as the paper";
+    if (d.pageHeightMm > 0) {
+        EXPECT_NEAR(dump.height, d.pageHeightMm * kTwipsPerMm, tolerance);
+    } else {
+        EXPECT_EQ(dump.pages, 1) << "a roll is never split into sheets";
+        double bottom = 0;
+        for (const DumpItem& it : dump.items) bottom = qMax(bottom, qMax(it.y, it.y + it.h));
+        EXPECT_LE(dump.height, bottom + 1440) << "a roll page is as long as what was drawn";
+        EXPECT_GE(dump.height + 0.5, bottom);
+    }
+    EXPECT_FALSE(dump.items.isEmpty());
+    for (const DumpItem& it : dump.items) {
+        SCOPED_TRACE((it.kind + QLatin1Char(' ') + it.text).toStdString());
+        EXPECT_GE(qMin(it.x, it.x + it.w), -0.5);
+        EXPECT_LE(qMax(it.x, it.x + it.w), dump.width + 0.5) << "drawn inside the printable width";
+        if (it.kind != QLatin1String("text")) continue;
+        if (it.align == QLatin1String("C")) EXPECT_NEAR(it.x + it.w / 2, dump.centre(), 1.0) << "centred on the page";
+        if (it.align == QLatin1String("R")) EXPECT_NEAR(it.x + it.w, dump.right(), 1.0) << "ends at the right of the page";
+    }
+    EXPECT_TRUE(noRowsOverlap(text));
+}
+
+void expectRasterShowsAlignment(const QByteArray& job, const QString& text, const Destination& d) {
+    const PaperDump dump = parsePaperDump(text);
+    const Raster raster = decodeRaster(job);
+    ASSERT_EQ(raster.widthDots, d.rasterDots) << "the raster is the roll's printable width";
+    const double dotsPerTwip = 8 / kTwipsPerMm;
+    for (const DumpItem& it : dump.items) {
+        if (it.kind != QLatin1String("text") || it.text.trimmed().isEmpty() || (it.align != QLatin1String("C") && it.align != QLatin1String("R")))
+            continue;
+        SCOPED_TRACE(it.text.toStdString());
+        const auto [lo, hi] = raster.extent(int(it.y * dotsPerTwip) + 2, int((it.y + it.h) * dotsPerTwip) - 2);
+        ASSERT_GE(lo, 0) << "the line is printed";
+        if (it.align == QLatin1String("C")) {
+            EXPECT_NEAR((lo + hi) / 2.0, dump.centre() * dotsPerTwip, 12) << "centred on the roll";
+        } else {
+            EXPECT_GT(hi, int(dump.right() * dotsPerTwip) - 16) << "up to the right print edge";
+            EXPECT_LT(hi, d.rasterDots);
+        }
+    }
+}
+
+} // namespace qdxtest
