@@ -43,6 +43,9 @@ tmp="$(mktemp -d)"
 trap 'rm -rf "$tmp"' EXIT
 # Settings go to a folder of the check's own, never the user's.
 export XDG_CONFIG_HOME="$tmp/config"
+# Anything under usr/ newer than this was written by a run.
+touch "$tmp/marker"
+sleep 0.01
 run() { env -u LD_LIBRARY_PATH -u QDX_TRACE_DIR QDX_HEADLESS=1 "$@"; }
 version="$(run "$root/usr/bin/qdxprintslip" --version)"
 [[ "$version" =~ ^qdxprintslip\ [0-9]+\.[0-9]+ ]] || fail "qdxprintslip --version: $version"
@@ -98,7 +101,21 @@ kill "$pid" 2>/dev/null || true
 wait "$pid" 2>/dev/null || true
 [ -n "$plugin" ] || fail "the windows plugin was not loaded from $lib"
 
-# 3. The man pages.
+# 3. Without QDX_HOME the installed program uses the folder qdx-home.conf
+# names (here one of the check's own), and writes nothing under usr/.
+mkdir -p "$tmp/state/home" "$tmp/state/DAT"
+printf '[PORTS]\r\nCOM1=%s\r\n' "$tmp/COM1-default.bin" > "$tmp/state/home/ports.ini"
+printf '%s\n' "$tmp/state/home" > "$lib/qdx-home.conf"
+cp "$root/usr/share/qdxprintslip/samples/sample-slip.txt" "$tmp/slip4.txt"
+rc=0
+(cd "$tmp" && env -u QDX_HOME -u LD_LIBRARY_PATH -u QDX_TRACE_DIR QDX_HEADLESS=1 \
+  "$root/usr/bin/qdxprintslip" "$tmp/slip4.txt" COM1) || rc=$?
+[ "$rc" -eq 0 ] && [ -s "$tmp/COM1-default.bin" ] || fail "default program folder: exit code $rc"
+[ -f "$tmp/state/home/QDXPrintSlip.log" ] && [ -f "$tmp/state/home/BAK/slip4.txt" ] || fail "the log or BAK is not in the default program folder"
+written="$(find "$root/usr" -newer "$tmp/marker" ! -name qdx-home.conf)"
+[ -z "$written" ] || fail "written under usr/ at run time: $written"
+
+# 4. The man pages.
 for page in man1/qdxprintslip.1 man1/qdxcall.1 man5/ports.ini.5; do
   f="$root/usr/share/man/$page.gz"
   [ -f "$f" ] || fail "missing $f"
