@@ -122,7 +122,7 @@ for page in man1/qdxprintslip.1 man1/qdxcall.1 man5/ports.ini.5; do
   MANWIDTH=80 man -l "$f" 2>/dev/null | grep -q "^NAME" || fail "$f does not render"
 done
 # Found by name, as `man qdxprintslip` finds it once installed.
-MANPATH="$root/usr/share/man" MANWIDTH=80 man qdxprintslip 2>/dev/null | grep -q "qdxprintslip \\- print one" \
+MANPATH="$root/usr/share/man" MANWIDTH=80 man qdxprintslip 2>/dev/null | grep -q "print one tagged" \
   || fail "man qdxprintslip"
 MANPATH="$root/usr/share/man" MANWIDTH=80 man 5 ports.ini 2>/dev/null | grep -q "^NAME" || fail "man 5 ports.ini"
 echo "check_installed: $root: $elves ELF files, sample slip printed, $version"
