@@ -50,9 +50,14 @@ QString recordTimeLine(const QDateTime& at) {
     return QStringLiteral("**記錄時間 - ") + at.toString(QStringLiteral("yy/MM/dd, HH:mm:ss ")) + kCrLf;
 }
 
+ErrorRecordWatcher recordWatcher = nullptr;
+
 void appendRecord(const QString& procedure, const RunError& err) {
+    if (ErrFilePath.isEmpty() && !recordWatcher) return;
+    const QString text = errorRecordText(procedure, err, Now());
+    if (recordWatcher) recordWatcher(text);
     if (ErrFilePath.isEmpty()) return;
-    appendToFile(ErrFilePath, toCp950(errorRecordText(procedure, err, Now())).raw());
+    appendToFile(ErrFilePath, toCp950(text).raw());
 }
 
 qint64 sizeLimit(const QString& sizeKB) {
@@ -61,6 +66,8 @@ qint64 sizeLimit(const QString& sizeKB) {
 }
 
 } // namespace
+
+void setErrorRecordWatcher(ErrorRecordWatcher watcher) { recordWatcher = watcher; }
 
 int appendToFile(const QString& path, const QByteArray& bytes) {
     const QByteArray p = QFile::encodeName(path);

@@ -31,6 +31,11 @@ void ShowError(const QString& procedure, const RunError& err);
 int ShowErrorBox(const QString& procedure);
 int ShowErrorBox(const QString& procedure, const RunError& err);
 
+// Called with each error record's text as it is written (qdxcall shows it
+// on standard error); nullptr for none.
+using ErrorRecordWatcher = void (*)(const QString& record);
+void setErrorRecordWatcher(ErrorRecordWatcher watcher);
+
 // The record as written (lines 1 to 6, CR LF each), for a given time.
 QString errorRecordText(const QString& procedure, const RunError& err, const QDateTime& at);
 

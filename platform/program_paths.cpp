@@ -1,7 +1,10 @@
 #include "platform/program_paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <mutex>
 
 namespace qdx {
 namespace {
@@ -15,6 +18,26 @@ QString executablePath() {
 
 QString cleanAbs(const QString& p) { return QDir::cleanPath(QFileInfo(p).absoluteFilePath()); }
 
+// An installed program keeps its code under /usr and its variable files
+// elsewhere: qdx-home.conf beside the executable names its program folder
+// (one absolute path on the first line). A build tree has no such file and
+// its executable's folder is the program folder. Read once per folder.
+QString installedHome(const QString& exeFolder) {
+    static std::mutex m;
+    static QString readFor;
+    static QString home;
+    const std::lock_guard<std::mutex> lock(m);
+    if (readFor == exeFolder && !readFor.isEmpty()) return home;
+    readFor = exeFolder;
+    home.clear();
+    QFile f(exeFolder + QStringLiteral("/qdx-home.conf"));
+    if (f.open(QIODevice::ReadOnly)) {
+        const QString line = QFile::decodeName(f.readLine(4096).trimmed());
+        if (QDir::isAbsolutePath(line)) home = QDir::cleanPath(line);
+    }
+    return home;
+}
+
 } // namespace
 
 void setExecutablePath(const QString& path) { exePathOverride() = path; }
@@ -22,7 +45,9 @@ void setExecutablePath(const QString& path) { exePathOverride() = path; }
 QString programFolder() {
     const QString home = qEnvironmentVariable("QDX_HOME");
     if (!home.isEmpty()) return cleanAbs(home);
-    return cleanAbs(QFileInfo(executablePath()).absolutePath());
+    const QString exeFolder = cleanAbs(QFileInfo(executablePath()).absolutePath());
+    const QString installed = installedHome(exeFolder);
+    return installed.isEmpty() ? exeFolder : installed;
 }
 
 QString datFolder() { return QDir::cleanPath(programFolder() + QStringLiteral("/../DAT")); }

@@ -6,7 +6,9 @@
 
 namespace qdx {
 
-// Absolute program folder, without a trailing separator.
+// Absolute program folder, without a trailing separator: QDX_HOME when set;
+// else, for an installed program, the folder its qdx-home.conf (beside the
+// executable) names; else the executable's folder.
 QString programFolder();
 // Lets a host that is not one of our executables (tests, qdxcall) state the
 // executable path it stands for; QDX_HOME still wins.

@@ -45,6 +45,14 @@ QStringList mappedBy(const TestHome& home, const QString& program, const QString
     return files;
 }
 
+// True when one of FILES is the library STEM ("libqdxcore"), whatever its
+// version suffix.
+bool holdsLibrary(const QStringList& files, const QString& stem) {
+    for (const QString& f : files)
+        if (f == stem + QStringLiteral(".so") || f.startsWith(stem + QStringLiteral(".so."))) return true;
+    return false;
+}
+
 QStringList foreignIn(const QStringList& files) {
     QStringList out;
     for (const QString& f : files)
@@ -94,7 +102,7 @@ TEST(LeanStart, SerialRoadMapsOnlyTheCore) {
         RunResult r;
         const QStringList files = mappedBy(home, QStringLiteral("qdxprintslip"), {slip, QStringLiteral("COM1")}, &r);
         EXPECT_EQ(r.exitCode, row.exitCode) << r.err.constData();
-        ASSERT_TRUE(files.contains(QStringLiteral("libqdxcore.so"))) << files.join(QLatin1Char(' ')).toStdString();
+        ASSERT_TRUE(holdsLibrary(files, QStringLiteral("libqdxcore"))) << files.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(foreignIn(files), QStringList()) << files.join(QLatin1Char(' ')).toStdString();
         if (row.exitCode == 0)
             EXPECT_TRUE(readAll(home.path(row.portFile)).contains("\x1B\x61\x01" "A\r\n"));
@@ -124,7 +132,7 @@ TEST(LeanStart, QdxcallLoadsOnlyTheLibraryOfTheProcedure) {
     files = mappedBy(other, QStringLiteral("qdxcall"), {QStringLiteral("QRSelfTest")}, &r);
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_FALSE(r.out.isEmpty());
-    EXPECT_TRUE(files.contains(QStringLiteral("libqdxdata.so"))) << files.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(holdsLibrary(files, QStringLiteral("libqdxdata"))) << files.join(QLatin1Char(' ')).toStdString();
     for (const char* lib : {"libQt6Widgets", "libQt6Gui", "libcups", "libqdxprinting", "libqdxwindows"})
         EXPECT_FALSE(files.join(QLatin1Char(' ')).contains(QLatin1String(lib))) << lib;
 }

@@ -25,6 +25,14 @@ QString errorFiles(const TestHome& home) {
     return all;
 }
 
+// What standard error says of the outage: its own line, and the error
+// record qdxcall shows as the record is written. Each must come once.
+void expectSaidOnce(const QByteArray& err) {
+    const QString text = QString::fromUtf8(err);
+    EXPECT_EQ(text.split(u'\n').count(kSaid), 1) << err.constData();
+    EXPECT_EQ(text.count(QStringLiteral("處理程序: (PrintService)\n")), 1) << err.constData();
+}
+
 QProcessEnvironment serviceAway(const TestHome& home) {
     QProcessEnvironment env = home.env();
     env.insert(QStringLiteral("CUPS_SERVER"), kClosed);
@@ -50,7 +58,7 @@ TEST(PrintServiceDown, EachLookUpKeepsItsResultAndTheOutageIsSaidOnce) {
         const RunResult r = runProgram(QStringLiteral("qdxcall"), c.args, serviceAway(home));
         EXPECT_EQ(r.exitCode, 0) << r.err.constData();
         EXPECT_EQ(QString::fromUtf8(r.out).section(u'\n', 0, 0), QString::fromUtf8(c.firstLine));
-        EXPECT_EQ(QString::fromUtf8(r.err).count(kSaid + u'\n'), 1) << r.err.constData();
+        expectSaidOnce(r.err);
         const QString errs = errorFiles(home);
         EXPECT_EQ(errs.count(QStringLiteral("處理程序: (PrintService)")), 1) << errs.toStdString();
         EXPECT_EQ(errs.count(kSaid), 1) << errs.toStdString();
@@ -63,7 +71,7 @@ TEST(PrintServiceDown, ASessionOfPrintsSaysItOnceAndAnswersEveryCall) {
                                    "EscP_Open\tQDX-PDF\nIsPrinterInstalled\tQDX-PDF\nEscP_Open\tK1\n");
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     EXPECT_EQ(QString::fromUtf8(r.out), QStringLiteral("False\nhandle=0\nFalse\nFalse\nhandle=0\n"));
-    EXPECT_EQ(QString::fromUtf8(r.err).count(kSaid), 1) << r.err.constData();
+    expectSaidOnce(r.err);
     EXPECT_EQ(errorFiles(home).count(kSaid), 1);
 }
 

@@ -1,7 +1,8 @@
-// qdxcall: results, by-reference values, the line mode, unknown names and
-// the bare names of form procedures.
+// qdxcall: results, by-reference values, the line mode, unknown names, the
+// bare names of form procedures, --help and error records on standard error.
 #include "core/call_modules.h"
 #include "core/calls.h"
+#include "core/cp950.h"
 #include "core/own_library.h"
 #include "core/run_error.h"
 #include "support/test_home.h"
@@ -201,4 +202,57 @@ TEST(Qdxcall, BareNameRunsTheFormsProcedureInAFreshProcess) {
     EXPECT_EQ(r1.out, QByteArray("True\n"));
     EXPECT_FALSE(readAll(bare).isEmpty());
     EXPECT_EQ(readAll(bare), readAll(full));
+}
+
+TEST(Qdxcall, HelpVersionAndAProceduresArguments) {
+    TestHome home;
+    struct Row {
+        QStringList args;
+        int exitCode;
+        QByteArray outStarts;   // standard output begins with this
+        QByteArray outHas;      // and holds this
+    } rows[] = {
+        {{"--help"}, 0, "usage: qdxcall NAME [ARG...]", "--help [NAME]"},
+        {{"--version"}, 0, "qdxcall ", "."},
+        // A module procedure: its arguments as registered.
+        {{"--help", "WriteLog"}, 0, "usage: qdxcall WriteLog text [path]\n", ""},
+        // A form's procedure by its bare name loads its library and names the form.
+        {{"--help", "BL_40x25"}, 0, "usage: qdxcall BL_40x25 count ", "(the procedure frmL90.BL_40x25)"},
+        {{"--help", "NoSuchRoutine"}, 2, "", ""},
+        {{}, 2, "", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const RunResult r = runProgram(QStringLiteral("qdxcall"), row.args, home.env());
+        EXPECT_EQ(r.exitCode, row.exitCode) << r.err.constData();
+        EXPECT_TRUE(r.out.startsWith(row.outStarts)) << r.out.constData();
+        EXPECT_TRUE(r.out.contains(row.outHas)) << r.out.constData();
+        if (row.exitCode != 0) EXPECT_TRUE(r.out.isEmpty()) << r.out.constData();
+    }
+    // Neither answer touches the program folder.
+    EXPECT_EQ(QDir(home.prog()).entryList(QDir::Files), QStringList());
+}
+
+TEST(Qdxcall, AnErrorRecordIsAlsoShownOnStandardError) {
+    // The record goes into QDXPrintSlip.Err as before and its text to
+    // standard error; the result line and the exit code are those of a call
+    // that ran.
+    TestHome home;
+    const QString bad = home.path(QStringLiteral("no/such/dir/x.log"));
+    const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("WriteLog"), QStringLiteral("hello"), bad},
+                                   home.env());
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(r.out, QByteArray("\n"));
+    const QString err = QString::fromUtf8(r.err);
+    EXPECT_TRUE(err.contains(QStringLiteral("處理程序: (WriteLog)\n"))) << r.err.constData();
+    EXPECT_TRUE(err.contains(bad)) << r.err.constData();
+    EXPECT_FALSE(err.contains(QLatin1Char('\r')));
+    const QString record = qdx::fromCp950(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")));
+    EXPECT_TRUE(record.contains(QStringLiteral("處理程序: (WriteLog)\r\n"))) << record.toStdString();
+
+    // A call that writes no record shows nothing there.
+    const RunResult quiet = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("GetFileName"), QStringLiteral("a/b.txt")},
+                                       home.env());
+    EXPECT_EQ(quiet.out, QByteArray("b.txt\n"));
+    EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.constData();
 }

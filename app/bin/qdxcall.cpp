@@ -24,6 +24,45 @@ void printLine(const QString& s) {
     std::fputc('\n', stdout);
 }
 
+const char kUsage[] =
+    "usage: qdxcall NAME [ARG...]     run one procedure, print its result\n"
+    "       qdxcall -                 one call a line from standard input (tab-separated)\n"
+    "       qdxcall --list            every procedure and its arguments\n"
+    "       qdxcall --help [NAME]     this text, or the arguments of NAME\n"
+    "       qdxcall --version\n"
+    "\n"
+    "Exit codes: 0 ran, 1 an argument was refused, 2 unknown procedure.\n"
+    "See qdxcall(1).\n";
+
+// An error record a procedure writes (into QDXPrintSlip.Err) is shown on
+// standard error too, so that a script sees why a call gave nothing.
+void showRecord(const QString& record) {
+    QString text = record;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+// qdxcall --help NAME: the procedure's arguments as it registered them.
+int showProcedure(const QString& name) {
+    QString why;
+    const qdx::CallEntry* entry = qdx::findOrLoadCall(name, &why);
+    if (!entry) {
+        if (!why.isEmpty())
+            std::fprintf(stderr, "qdxcall: %s: cannot load its library: %s\n", name.toUtf8().constData(),
+                         why.toUtf8().constData());
+        else
+            std::fprintf(stderr, "qdxcall: unknown procedure: %s\n", name.toUtf8().constData());
+        return 2;
+    }
+    QString line = QStringLiteral("usage: qdxcall ") + name;
+    if (!entry->usage.isEmpty()) line += QLatin1Char(' ') + entry->usage;
+    printLine(line);
+    if (!entry->bareOf.isEmpty()) printLine(QStringLiteral("(the procedure ") + entry->bareOf + QLatin1Char(')'));
+    return 0;
+}
+
 // 0 ran, 1 an argument was refused, 2 unknown name.
 int runOne(const QStringList& words) {
     if (words.isEmpty() || words.first().isEmpty()) return 0;
@@ -62,9 +101,20 @@ int main(int argc, char** argv) {
     qdx::setProcessArgs(argc, argv);
     QStringList words;
     for (int i = 1; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
-    if (words.isEmpty() || words.first() == QLatin1String("--help")) {
-        std::fprintf(stderr, "usage: qdxcall NAME [ARG...] | qdxcall - | qdxcall --list\n");
-        return words.isEmpty() ? 2 : 0;
+    if (words.isEmpty()) {
+        std::fputs(kUsage, stderr);
+        return 2;
+    }
+    if (words.first() == QLatin1String("--help")) {
+        if (words.size() < 2) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        return showProcedure(words.at(1));
+    }
+    if (words.first() == QLatin1String("--version")) {
+        std::fputs("qdxcall " QDX_VERSION "\n", stdout);
+        return 0;
     }
     if (words.first() == QLatin1String("--write-module-table")) {
         // Build step: which library registers which procedure.
@@ -84,6 +134,7 @@ int main(int argc, char** argv) {
     QDir::setCurrent(qdx::programFolder());
     qdx::LogFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.log");
     qdx::ErrFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.Err");
+    qdx::setErrorRecordWatcher(showRecord);
     if (words.first() != QLatin1String("-")) return runOne(words);
     int rc = 0;
     std::string line;

@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# Checks an installed tree (a `cmake --install` with DESTDIR, or a package
+# unpacked with dpkg-deb -x) on its own: no binary has a RUNPATH outside
+# itself, the programs start from their /usr/bin links with no
+# LD_LIBRARY_PATH, the sample slip prints to a file port, the printing
+# library, the qdxcall table and the windows plugin are found beside the
+# programs, and the man pages render.
+#   scripts/check_installed.sh ROOT [BUILD_DIR]
+# BUILD_DIR, when given, must appear in no RUNPATH (any absolute entry fails
+# anyway).
+set -euo pipefail
+root="$(cd "$1" && pwd)"
+build="${2:-}"
+lib="$root/usr/lib/qdxprintslip"
+fail() { echo "check_installed: $*" >&2; exit 1; }
+
+# 1. RUNPATH: only $ORIGIN-relative entries, in every ELF file of the tree.
+elves=0
+while IFS= read -r -d '' f; do
+  head -c 4 "$f" | grep -q $'^\x7fELF' || continue
+  elves=$((elves + 1))
+  paths="$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')"
+  IFS=: read -r -a entries <<<"$paths"
+  for e in "${entries[@]}"; do
+    [ -z "$e" ] && continue
+    case "$e" in
+      '$ORIGIN'|'$ORIGIN/'*) ;;
+      *) fail "$f: RUNPATH entry outside the installed tree: $e" ;;
+    esac
+    if [ -n "$build" ] && [[ "$e" == *"$build"* ]]; then fail "$f: RUNPATH into the build tree: $e"; fi
+  done
+done < <(find "$root" -type f -print0)
+[ "$elves" -ge 9 ] || fail "only $elves ELF files under $root"
+for f in qdxprintslip qdxcall qdxcall.modules qdx-print-fonts.conf qdx-home.conf; do
+  [ -f "$lib/$f" ] || fail "missing $lib/$f"
+done
+[ -L "$root/usr/bin/qdxprintslip" ] && [ -L "$root/usr/bin/qdxcall" ] || fail "no /usr/bin links"
+[ "$(cat "$lib/qdx-home.conf")" = "/var/lib/qdxprintslip/home" ] || fail "qdx-home.conf: $(cat "$lib/qdx-home.conf")"
+[ -d "$root/var/lib/qdxprintslip/home/BAK" ] && [ -d "$root/var/lib/qdxprintslip/DAT" ] || fail "no /var/lib/qdxprintslip folders"
+
+# 2. The programs from their links, with nothing but the tree.
+tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
+# Settings go to a folder of the check's own, never the user's.
+export XDG_CONFIG_HOME="$tmp/config"
+# Anything under usr/ newer than this was written by a run.
+touch "$tmp/marker"
+sleep 0.01
+run() { env -u LD_LIBRARY_PATH -u QDX_TRACE_DIR QDX_HEADLESS=1 "$@"; }
+version="$(run "$root/usr/bin/qdxprintslip" --version)"
+[[ "$version" =~ ^qdxprintslip\ [0-9]+\.[0-9]+ ]] || fail "qdxprintslip --version: $version"
+[ "$(run "$root/usr/bin/qdxcall" --version)" = "qdxcall ${version#qdxprintslip }" ] || fail "qdxcall --version differs"
+run "$root/usr/bin/qdxprintslip" --help | grep -q "^usage: qdxprintslip SLIPFILE PRINTER" || fail "qdxprintslip --help"
+run "$root/usr/bin/qdxcall" --help GetFileName | grep -q "^usage: qdxcall GetFileName " || fail "qdxcall --help NAME"
+
+mkdir -p "$tmp/home" "$tmp/DAT"
+printf '[PORTS]\r\nCOM1=%s\r\n' "$tmp/COM1.bin" > "$tmp/home/ports.ini"
+cp "$root/usr/share/qdxprintslip/samples/sample-slip.txt" "$tmp/slip.txt"
+rc=0
+QDX_HOME="$tmp/home" QDX_NOW="2026-01-02 03:04:05" run "$root/usr/bin/qdxprintslip" "$tmp/slip.txt" COM1 || rc=$?
+[ "$rc" -eq 0 ] || fail "the sample slip on COM1: exit code $rc ($(iconv -f CP950 -t UTF-8 "$tmp/home/QDXPrintSlip.Err" 2>/dev/null))"
+[ "$(head -c 2 "$tmp/COM1.bin" | xxd -p)" = "1b40" ] || fail "COM1 does not start with ESC @"
+xxd -p "$tmp/COM1.bin" | tr -d '\n' | grep -q "1b6901" || fail "COM1 has no cut"
+[ -f "$tmp/home/BAK/slip.txt" ] && [ ! -e "$tmp/slip.txt" ] || fail "the slip did not move into BAK"
+if [ -n "$build" ] && [ -x "$build/bin/qdxprintslip" ]; then
+  # The same bytes as the build tree's program gives.
+  mkdir -p "$tmp/b/home" "$tmp/b/DAT"
+  printf '[PORTS]\r\nCOM1=%s\r\n' "$tmp/b/COM1.bin" > "$tmp/b/home/ports.ini"
+  cp "$root/usr/share/qdxprintslip/samples/sample-slip.txt" "$tmp/b/slip.txt"
+  QDX_HOME="$tmp/b/home" QDX_NOW="2026-01-02 03:04:05" run "$build/bin/qdxprintslip" "$tmp/b/slip.txt" COM1
+  cmp -s "$tmp/COM1.bin" "$tmp/b/COM1.bin" || fail "the installed program's bytes differ from the build's"
+fi
+
+# The drawn road: an unknown CUPS printer loads the printing library from
+# beside the program and answers 2, the slip staying where it was.
+cp "$root/usr/share/qdxprintslip/samples/sample-slip.txt" "$tmp/slip2.txt"
+rc=0
+QDX_HOME="$tmp/home" run "$root/usr/bin/qdxprintslip" "$tmp/slip2.txt" QDX-NO-SUCH-PRINTER 2>/dev/null || rc=$?
+[ "$rc" -eq 2 ] && [ -f "$tmp/slip2.txt" ] || fail "unknown printer: exit code $rc"
+iconv -f CP950 -t UTF-8 "$tmp/home/QDXPrintSlip.Err" 2>/dev/null | grep -q "cannot be loaded" && fail "the printing library was not found"
+
+# qdxcall: a procedure of the database library, found through the table.
+out="$(QDX_HOME="$tmp/home" run "$root/usr/bin/qdxcall" QRSelfTest 2>/dev/null)" || fail "qdxcall QRSelfTest"
+[ -n "$out" ] || fail "qdxcall QRSelfTest printed nothing"
+
+# The windows plugin: a port that cannot be opened, on a display, shows a
+# box; the installed plugin must be the one mapped.
+printf '[PORTS]\r\nCOM1=%s\r\n' "$tmp/no/such/dir/port.bin" > "$tmp/home/ports.ini"
+cp "$root/usr/share/qdxprintslip/samples/sample-slip.txt" "$tmp/slip3.txt"
+env -u LD_LIBRARY_PATH -u QDX_HEADLESS QDX_HOME="$tmp/home" DISPLAY=:97 QT_QPA_PLATFORM=offscreen \
+  "$root/usr/bin/qdxprintslip" "$tmp/slip3.txt" COM1 >/dev/null 2>&1 &
+pid=$!
+plugin=""
+for _ in $(seq 300); do
+  plugin="$(grep -o "$lib/libqdxwindows[^ ]*" "/proc/$pid/maps" 2>/dev/null | head -1 || true)"
+  [ -n "$plugin" ] && break
+  kill -0 "$pid" 2>/dev/null || break
+  sleep 0.1
+done
+kill "$pid" 2>/dev/null || true
+wait "$pid" 2>/dev/null || true
+[ -n "$plugin" ] || fail "the windows plugin was not loaded from $lib"
+
+# 3. Without QDX_HOME the installed program uses the folder qdx-home.conf
+# names (here one of the check's own), and writes nothing under usr/.
+mkdir -p "$tmp/state/home" "$tmp/state/DAT"
+printf '[PORTS]\r\nCOM1=%s\r\n' "$tmp/COM1-default.bin" > "$tmp/state/home/ports.ini"
+printf '%s\n' "$tmp/state/home" > "$lib/qdx-home.conf"
+cp "$root/usr/share/qdxprintslip/samples/sample-slip.txt" "$tmp/slip4.txt"
+rc=0
+(cd "$tmp" && env -u QDX_HOME -u LD_LIBRARY_PATH -u QDX_TRACE_DIR QDX_HEADLESS=1 \
+  "$root/usr/bin/qdxprintslip" "$tmp/slip4.txt" COM1) || rc=$?
+[ "$rc" -eq 0 ] && [ -s "$tmp/COM1-default.bin" ] || fail "default program folder: exit code $rc"
+[ -f "$tmp/state/home/QDXPrintSlip.log" ] && [ -f "$tmp/state/home/BAK/slip4.txt" ] || fail "the log or BAK is not in the default program folder"
+written="$(find "$root/usr" -newer "$tmp/marker" ! -name qdx-home.conf)"
+[ -z "$written" ] || fail "written under usr/ at run time: $written"
+
+# 4. The man pages.
+for page in man1/qdxprintslip.1 man1/qdxcall.1 man5/ports.ini.5; do
+  f="$root/usr/share/man/$page.gz"
+  [ -f "$f" ] || fail "missing $f"
+  MANWIDTH=80 man -l "$f" 2>/dev/null | grep -q "^NAME" || fail "$f does not render"
+done
+# Found by name, as `man qdxprintslip` finds it once installed.
+MANPATH="$root/usr/share/man" MANWIDTH=80 man qdxprintslip 2>/dev/null | grep -q "print one tagged" \
+  || fail "man qdxprintslip"
+MANPATH="$root/usr/share/man" MANWIDTH=80 man 5 ports.ini 2>/dev/null | grep -q "^NAME" || fail "man 5 ports.ini"
+echo "check_installed: $root: $elves ELF files, sample slip printed, $version"
