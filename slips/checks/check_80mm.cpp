@@ -1,4 +1,5 @@
 #include "slips/checks/check_80mm.h"
+#include "slips/checks/check_values.h"
 
 #include "slips/orders/print_form.h"
 #include "core/clock.h"
@@ -17,10 +18,6 @@ namespace {
 // What the printer can show: a character outside CP950 becomes "?", one for
 // one, and the rest of the text stays.
 QString printable(const QString& text) { return fromCp950(toCp950(text)); }
-
-bool switchOn(const char* section, const char* key) {
-    return GetSetting(QStringLiteral("QDX6"), QLatin1String(section), QLatin1String(key)) == QLatin1String("Y");
-}
 
 struct Drawer {
     OrderPrintForm& form;
@@ -222,7 +219,7 @@ bool drawCheck80mm(OrderPrintForm& form, const GuestCheck& c, const QString& che
         d.step(".03L");
         pv.setFontSize(policy.tableLineSize);
         pv.setFontBold(true);
-        if (!switchOn("KP", "chkNoSeqNo")) {
+        if (!loadCheckSwitches().noSeqNo) {
             d.step(".03M");
             if (HideTimeMark == QLatin1String("Y") && policy.tableLineCForm) {
                 d.textLine(QStringLiteral("桌次:") + c.tableName + QStringLiteral("-C") + c.orderPID.right(2));
@@ -416,7 +413,7 @@ void Check_HeadS1(OrderPrintForm& form) {
         pv.setCurrentX(form.LeftOffset + 200);
         pv.setFontSize(17);
         pv.setFontBold(true);
-        const bool byName = switchOn("KP", "chkNoSeqNo");
+        const bool byName = loadCheckSwitches().noSeqNo;
         pv.WriteText(printable(byName ? QStringLiteral("桌名:") + tablePartOf(orderPID) : QStringLiteral("桌次:") + orderPID) + QStringLiteral("\r\n"));
         pv.setFontSize(12);
         pv.setCurrentY(pv.CurrentY() + 50);

@@ -158,6 +158,7 @@ CheckPieces guarded(const QString& kind, QString* why, F&& body) {
     try {
         body(p);
     } catch (const DoesNotFit& e) {
+        // Not an error of the procedure: a barcode that does not fit is left out and the reason noted.
         if (why) *why = QStringLiteral("barcode %1 left out: %2").arg(kind.isEmpty() ? QStringLiteral("(none)") : kind, e.why);
         return {};
     }
@@ -181,6 +182,7 @@ QString collectionCode(const QString& data, int dataWidth, double amount) {
         const QString c = filled(data, dataWidth, "data") + QStringLiteral("01") + filled(amountText(amount), 6, "amount") + QStringLiteral("00");
         return c + checkDigitB(c);
     } catch (const DoesNotFit&) {
+        // Data or amount too long for the code: no code, nothing to record.
         return {};
     }
 }

@@ -1,4 +1,5 @@
 #include "slips/checks/check_content.h"
+#include "slips/checks/check_reader.h"
 #include "slips/checks/check_values.h"
 
 #include "common/format.h"
@@ -28,7 +29,7 @@ struct Reader {
     const CheckLayoutPolicy& layout;
     const CheckEdition& edition;
     const std::function<void(const char*)>& marker;
-    DbConnection& conn;
+    const CheckSwitches switches;
     GuestCheck c;
     QVariant checkKey;   // the check number as bound: trimmed, as its literal was
 
@@ -38,35 +39,32 @@ struct Reader {
 
     bool readCheckRow(const QString& checkNo) {
         step(".00F");
-        checkKey = textValue(checkNo);
-        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ? ORDER BY CheckNo"), {checkKey});
-        if (rs.eof()) return false;
+        checkKey = checkKeyOf(checkNo);
+        CheckRecord r;
+        if (!readCheckRecord(checkKey, r)) return false;
         step(".01");
         c.found = true;
-        c.checkNo = txt(rs, "CheckNo");
-        c.checkDate = txt(rs, "CheckDate");
-        c.checkAmt = num(rs, "CheckAmt");
-        c.billTime = txt(rs, "BillTime");
-        c.custNo = txt(rs, "CustNO");
-        c.service = num(rs, "Service");
-        c.orderAmt = num(rs, "OrderAmt");
-        c.tax = num(rs, "Tax");
-        c.discount = num(rs, "Discount");
-        c.deductAmt = num(rs, "DeductAmt");
-        c.custTotal = num(rs, "CustTotal");
-        c.servID = txt(rs, "ServID");
-        c.userID = txt(rs, "UserID");
-        c.remark = txt(rs, "Remark");
-        if (layout.readVoidMark) c.delMark = txt(rs, "DelMark");
-        c.vipNo = txt(rs, "VIPNo");
-        c.cashAmt = num(rs, "CashAmt");
-        c.payAmt[0] = num(rs, "PayAmt1");
-        c.payAmt[1] = num(rs, "PayAmt2");
-        c.payAmt[2] = num(rs, "PayAmt3");
-        c.payAmt[3] = num(rs, "PayAmt4");
-        c.payType = txt(rs, "PayType");
-        c.fileDate = txt(rs, "FileDate");
-        c.miscAmt = num(rs, "MiscAmt");
+        c.checkNo = r.checkNo;
+        c.checkDate = r.checkDate;
+        c.checkAmt = r.checkAmt;
+        c.billTime = r.billTime;
+        c.custNo = r.custNo;
+        c.service = r.service;
+        c.orderAmt = r.orderAmt;
+        c.tax = r.tax;
+        c.discount = r.discount;
+        c.deductAmt = r.deductAmt;
+        c.custTotal = r.custTotal;
+        c.servID = r.servID;
+        c.userID = r.userID;
+        c.remark = r.remark;
+        if (layout.readVoidMark) c.delMark = r.delMark;
+        c.vipNo = r.vipNo;
+        c.cashAmt = r.cashAmt;
+        for (int i = 0; i < 4; ++i) c.payAmt[i] = r.payAmt[i];
+        c.payType = r.payType;
+        c.fileDate = r.fileDate;
+        c.miscAmt = r.miscAmt;
         return true;
     }
 
@@ -77,11 +75,11 @@ struct Reader {
         c.payLabel = payLabelOf(c.payType, c.checkAmt, c.cashAmt, described ? &dscp : nullptr);
         if (!c.settled() || !layout.readInvoices) return;
         step(".01E");
-        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
-        for (bool first = true; !rs.eof(); rs.moveNext(), first = false) {
-            const QString invNo = txt(rs, "InvNo");
-            const QString cardType = txt(rs, "CardType");
-            const QString remark = txt(rs, "Remark");
+        bool first = true;
+        for (const InvoiceRecord& inv : readInvoices(checkKey)) {
+            const QString& invNo = inv.invNo;
+            const QString& cardType = inv.cardType;
+            const QString& remark = inv.remark;
             const QString creditNote = remark.startsWith(QLatin1String("C/N:")) ? remark.right(4) : QString();
             if (first) {
                 c.invoiceText = invNo;
@@ -92,47 +90,36 @@ struct Reader {
                 c.cardTypeText += QLatin1Char('/') + cardType;
                 c.creditNoteText += QLatin1Char('/') + creditNote;
             }
+            first = false;
         }
         step(".01J");
-        if (c.payLabel.left(4) == QStringLiteral("(信用卡") && InputCardType == QLatin1String("Y")) c.payLabel += c.cardTypeText;
+        if (c.payLabel.left(4) == QStringLiteral("(信用卡") && flagOn(InputCardType)) c.payLabel += c.cardTypeText;
     }
 
-    RecordSet queryLines() {
+    QList<CheckLine> queryLines() {
         step(".02");
-        if (c.grouped) {
-            step(".02A");
-            const QString table = layout.tableFromColumns ? QStringLiteral(" TblName, TblSeq,") : QString();
-            return conn.queryStatic(
-                QStringLiteral("SELECT OrderPID,") + table +
-                    QStringLiteral(" TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, RefKPType, Price,"
-                                   " Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
-                                   " WHERE RefCheckNo = ? AND NOT (Price <> 0 AND Amt = 0)"
-                                   " GROUP BY OrderPID,") + table +
-                    QStringLiteral(" TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price, RefKPType"
-                                   " ORDER BY OrderPID,") + table + QStringLiteral(" TypeNo, ItemName"),
-                {checkKey});
-        }
-        step(".02D");
-        return conn.queryStatic(QStringLiteral("SELECT * FROM ORDERI WHERE RefCheckNo = ? ORDER BY OrderPID, OrderTime, ListNo"), {checkKey});
+        step(c.grouped ? ".02A" : ".02D");
+        return readCheckLines(checkKey, {.grouped = c.grouped, .tableColumns = layout.tableFromColumns});
     }
 
-    void readOrderId(RecordSet& lines) {
+    void readOrderId(const QList<CheckLine>& lines) {
         step(".02E");
-        const auto takeTable = [this](const RecordSet& rs) {
+        const auto takeTable = [this](const QString& tblName, const QString& tblSeq) {
             if (!layout.tableFromColumns) return;
-            c.tblName = txt(rs, "TblName");
-            c.tblSeq = txt(rs, "TblSeq");
+            c.tblName = tblName;
+            c.tblSeq = tblSeq;
         };
-        if (!lines.eof()) {
-            c.orderPID = txt(lines, "OrderPID");
-            takeTable(lines);
+        if (!lines.isEmpty()) {
+            c.orderPID = lines.first().orderPID;
+            takeTable(lines.first().tblName, lines.first().tblSeq);
         } else {
             step(".02F");
-            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkKey});
+            CheckOrder order;
+            const bool found = readFirstCheckOrder(checkKey, order);
             step(".02G");
-            if (!rs.eof()) {
-                c.orderPID = txt(rs, "OrderPID");
-                takeTable(rs);
+            if (found) {
+                c.orderPID = order.orderPID;
+                takeTable(order.tblName, order.tblSeq);
             }
         }
         c.lastOrderPID = c.orderPID;
@@ -153,33 +140,30 @@ struct Reader {
     // `deducts` each of those lines adds its own amount to the deduction sum.
     QString groupedRemark(const QString& pid, const QString& name, double price, bool deducts) {
         step(".17A");
-        RecordSet rs = conn.query(QStringLiteral("SELECT Remark, Amt FROM ORDERI WHERE RefCheckNo = ? AND OrderPID = ?"
-                                                 " AND ItemName = ? AND Price = ? ORDER BY OrderTime"),
-                                  {checkKey, pid, name, price});
         QString out;
-        for (; !rs.eof(); rs.moveNext()) {
-            out += txt(rs, "Remark");
-            if (deducts) c.deductSum += num(rs, "Amt");
+        for (const LineRemark& r : readLineRemarks(checkKey, pid, name, price)) {
+            out += r.remark;
+            if (deducts) c.deductSum += r.amt;
         }
         if (layout.groupedRemarkCut > 0 && out.size() > layout.groupedRemarkCut) out = out.left(layout.groupedRemarkCut);
         return out;
     }
 
-    void readLines(RecordSet& lines, const QString& noSkip) {
+    void readLines(const QList<CheckLine>& lines, bool noSkip) {
         static const QStringList takeAway{QStringLiteral("外賣"), QStringLiteral("外帶"), QStringLiteral("外送")};
         const bool setHeadsCount = layout.setHeads == SetHeadCount::ByEdition && edition.countSetHeads;
-        for (; !lines.eof(); lines.moveNext()) {
+        for (const CheckLine& line : lines) {
             step(".10C");
-            const QString itemName = txt(lines, "ItemName");
-            const QString type = txt(lines, "ItemType");
-            QString priceCap = txt(lines, "PriceCap");
-            const double price = num(lines, "Price");
-            const double typeNo = num(lines, "TypeNo");
-            const double qty = num(lines, "Qty");
-            const double amt = num(lines, "Amt");
-            const QString pid = txt(lines, "OrderPID");
-            const QString servType = txt(lines, "ServType");
-            const QString refKP = txt(lines, "RefKPType");
+            const QString& itemName = line.itemName;
+            const QString& type = line.itemType;
+            QString priceCap = line.priceCap;
+            const double price = line.price;
+            const double typeNo = line.typeNo;
+            const double qty = line.qty;
+            const double amt = line.amt;
+            const QString& pid = line.orderPID;
+            const QString& servType = line.servType;
+            const QString& refKP = line.refKPType;
 
             step(".10D");
             if (itemName.endsWith(QLatin1Char(')')) && (priceCap == QStringLiteral("例") || priceCap == QStringLiteral("小"))) priceCap.clear();
@@ -194,7 +178,7 @@ struct Reader {
             }
             step(".10F");
             if (qty == 0) continue;
-            if (layout.skipDotDotLines && noSkip != QLatin1String("Y") && itemName.endsWith(QLatin1String("..")) && amt == 0) continue;
+            if (layout.skipDotDotLines && !noSkip && itemName.endsWith(QLatin1String("..")) && amt == 0) continue;
 
             step(".10G");
             if (oneOf(type, {"S1", "SN"})) {
@@ -226,7 +210,7 @@ struct Reader {
                                      (oneOf(type, {"IA", "NS", "SN", "SX"}) || (refKP.isEmpty() && !layout.deductByTypeOnly));
                 const bool perRow = c.grouped && layout.deductPerRemarkRow;
                 if (deducts && !perRow) c.deductSum += amt;
-                const QString remark = c.grouped ? groupedRemark(pid, itemName, price, deducts && perRow) : (step(".18"), txt(lines, "Remark"));
+                const QString remark = c.grouped ? groupedRemark(pid, itemName, price, deducts && perRow) : (step(".18"), line.remark);
                 // The wide edition lists no grouped negative line; its amount has counted.
                 if (c.grouped && layout.wideHidesGroupedNegative && edition.wide) continue;
                 if (!remark.isEmpty()) shown += QLatin1Char('[') + remark + QLatin1Char(']');
@@ -261,7 +245,7 @@ struct Reader {
         if (!c.grouped || !layout.freeList) return;
         c.freeSum = 0;
         step(".22");
-        const bool withRemark = layout.freeListRemarks && (switchOn("KP", "chkCheckFreeRemark") || edition.freeRemarks);
+        const bool withRemark = layout.freeListRemarks && (switches.checkFreeRemark || edition.freeRemarks);
         const bool sumValue = layout.freeValue == FreeValueRule::ByEdition ? edition.sumFreeValue
                               : layout.freeValue == FreeValueRule::Narrow  ? edition.sumFreeValueNarrow
                               : layout.freeValue == FreeValueRule::EditionChecks
@@ -269,25 +253,17 @@ struct Reader {
                                   : false;
         const bool showValue = layout.freeValueZeroStore.isEmpty() || CurStoreID != layout.freeValueZeroStore;
         step(withRemark ? ".22A" : ".22B");
-        const QString remarkCol = withRemark ? QStringLiteral(", Remark") : QString();
-        RecordSet rs = conn.query(QStringLiteral("SELECT OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
-                                      QStringLiteral(", Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
-                                                     " WHERE RefCheckNo = ? AND Price <> 0 AND Amt = 0") +
-                                      (layout.freeListMarkedOnly ? QStringLiteral(" AND DelMark <> ''") : QString()) +
-                                      QStringLiteral(" GROUP BY OrderPID, ItemName, PriceType, PriceCap, ServType, Price") + remarkCol +
-                                      QStringLiteral(" ORDER BY OrderPID, ItemName, PriceType, PriceCap, ServType") + remarkCol,
-                                  {checkKey});
-        for (; !rs.eof(); rs.moveNext()) {
+        for (const CheckLine& line : readFreeLines(checkKey, withRemark, layout.freeListMarkedOnly)) {
             step(".23");
-            const double qty = num(rs, "Qty");
-            const double value = showValue ? num(rs, "Price") * qty : 0;
+            const double qty = line.qty;
+            const double value = showValue ? line.price * qty : 0;
             if (sumValue) c.freeSum += value;
             step(".23A");
-            QString remark = withRemark ? txt(rs, "Remark") : QString();
+            QString remark = withRemark ? line.remark : QString();
             if (layout.freeRemarkCutAtStar && remark.contains(QLatin1Char('*'))) remark = remark.left(remark.indexOf(QLatin1Char('*')));
             if (qty == 0) continue;
-            QString name = txt(rs, "ItemName");
-            const QString priceCap = txt(rs, "PriceCap");
+            QString name = line.itemName;
+            const QString& priceCap = line.priceCap;
             if (!priceCap.isEmpty()) name += QLatin1Char('-') + priceCap;
             const QString itemName = name;
             if (value > 0) name += QLatin1Char('(') + plainNumber(value) + QLatin1Char(')');
@@ -305,15 +281,15 @@ struct Reader {
             return;
         }
         step(".09C");
-        RecordSet rs = conn.query(QStringLiteral("SELECT CustNo, CustName, TBonusAmt, Tel1, BillAddr1, BillAddr2, TPoint FROM CUST WHERE CustNo = ?"),
-                                  {textValue(c.vipNo)});
+        MemberRecord member;
+        const bool found = qdx::readMember(c.vipNo, member);
         step(".09G");
         if (lines) c.guestLine = QStringLiteral("客數:") + plainNumber(c.custTotal) + QStringLiteral(" (會員編號:") + c.vipNo + QLatin1Char(')');
-        if (rs.eof()) return;
+        if (!found) return;
         step(".09D");
         c.memberFound = true;
-        c.balance = num(rs, "TBonusAmt");
-        const QString points = plainNumber(num(rs, "TPoint"));
+        c.balance = member.bonusAmt;
+        const QString points = plainNumber(member.points);
         if (!lines) return;
         step(".09J");
         const bool compact = layout.guestLines == GuestLines::Points;
@@ -327,14 +303,12 @@ struct Reader {
     void readCreditNotes() {
         step(".07");
         c.custNo.clear();
-        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString remark = txt(rs, "Remark");
-            if (!remark.startsWith(QLatin1String("C/N:"))) continue;
-            const QString note = remark.mid(4);
+        for (const InvoiceRecord& inv : readInvoices(checkKey)) {
+            if (!inv.remark.startsWith(QLatin1String("C/N:"))) continue;
+            const QString note = inv.remark.mid(4);
             if (note.isEmpty()) continue;
             if (!c.creditNoteBlock.isEmpty()) c.creditNoteBlock += QStringLiteral("\r\n");
-            c.creditNoteBlock += QLatin1Char('[') + note + QStringLiteral("] ") + txt(rs, "BNo");
+            c.creditNoteBlock += QLatin1Char('[') + note + QStringLiteral("] ") + inv.bNo;
         }
     }
 
@@ -342,9 +316,10 @@ struct Reader {
         if (c.isVoid()) c.voidLine = QLatin1Char('[') + c.remark + QLatin1Char(']');
         if (edition.orderRemarkLine) {
             step(".06D");
-            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkKey});
+            CheckOrder order;
+            const bool found = readFirstCheckOrder(checkKey, order);
             step(".06E");
-            if (!rs.eof() && txt(rs, "Remark").startsWith(QLatin1String("PO"))) c.orderRemark = txt(rs, "Remark");
+            if (found && order.remark.startsWith(QLatin1String("PO"))) c.orderRemark = order.remark;
         }
         if (layout.creditNoteBlock) readCreditNotes();
         if (layout.editionInvoiceLines && edition.creditNoteLines) readCreditNoteLines();
@@ -359,9 +334,8 @@ struct Reader {
     void readCreditNoteLines() {
         step(".07");
         c.custNo.clear();
-        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM INVOICE WHERE CheckNo = ? AND DelMark = '' ORDER BY InvNo"), {checkKey});
-        for (; !rs.eof(); rs.moveNext()) {
-            const QString remark = txt(rs, "Remark");
+        for (const InvoiceRecord& inv : readInvoices(checkKey)) {
+            const QString& remark = inv.remark;
             c.creditNoteLines.append(QLatin1Char('[') + (remark.startsWith(QLatin1String("C/N:")) ? remark.mid(4) : QString()) + QLatin1Char(']'));
         }
     }
@@ -369,10 +343,7 @@ struct Reader {
     // The item count of the database: every quantity of the check but those
     // of the "DO" and "NI" departments; a line without department counts.
     void countItemsInDatabase() {
-        RecordSet rs = conn.query(QStringLiteral("SELECT SUM(Qty) AS SumQty FROM ORDERI WHERE RefCheckNo = ?"
-                                                 " AND COALESCE(RefKPType, '') NOT IN ('DO', 'NI')"),
-                                  {checkKey});
-        c.itemCount = rs.eof() ? 0 : num(rs, "SumQty");
+        c.itemCount = readCountedQuantity(checkKey);
     }
 
     void addTotal(CheckTotalsRow::Kind kind, const QString& caption, const QString& amount, int border = 0, bool ruleAfter = false) {
@@ -394,8 +365,8 @@ struct Reader {
         if (layout.subtotalRow && (layout.narrowSubtotal ? edition.subtotalRowNarrow : edition.subtotalRow))
             addTotal(CheckTotalsRow::Subtotal, QStringLiteral("  小計:"), FormatAmt(c.orderAmt - c.deductSum - c.depositSum + c.service), 2);
         if (c.discount > 0)
-            addTotal(CheckTotalsRow::Discount, discountCaption(c.remark, switchOn("KP", "chkNoDiscountNote")), QLatin1Char('-') + FormatAmt(c.discount));
-        if (switchOn("KP", "chkPrintSalesTotal"))
+            addTotal(CheckTotalsRow::Discount, discountCaption(c.remark, switches.noDiscountNote), QLatin1Char('-') + FormatAmt(c.discount));
+        if (switches.printSalesTotal)
             addTotal(CheckTotalsRow::SalesTotal, QStringLiteral("  合計:"),
                      FormatAmt(c.orderAmt - c.discount - c.deductSum - c.depositSum + c.service), 2);
         if (c.deductSum != 0) addTotal(CheckTotalsRow::Deduct, QStringLiteral("抵扣額:"), FormatAmt(c.deductSum));
@@ -431,7 +402,7 @@ struct Reader {
             c.signatureLine = QStringLiteral(" SIGN:[") + cardNumberText(c.custNo, c.payType, layout.cardMaskMinLength) + QStringLiteral("] ");
         const MovementRule mv = layout.movement;
         const bool movementBlock = mv == MovementRule::S1    ? !c.vipNo.isEmpty() && (!BatchKey.isEmpty() || CustCheckType == QLatin1String("O"))
-                                   : mv == MovementRule::Plain ? !BatchKey.isEmpty() && UseNatecCard != QLatin1String("Y")
+                                   : mv == MovementRule::Plain ? !BatchKey.isEmpty() && !flagOn(UseNatecCard)
                                                                : !BatchKey.isEmpty();
         if (movementBlock && (mv == MovementRule::Plain || mv == MovementRule::Batch)) {
             step(".34A");
@@ -474,11 +445,11 @@ struct Reader {
         }
         if (layout.memberRecordLines && !c.vipNo.isEmpty() && CustCheckType == QLatin1String("R")) {
             step(".35A");
-            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM CUST WHERE CustNo = ?"), {textValue(c.vipNo)});
-            if (!rs.eof()) {
+            MemberRecord member;
+            if (qdx::readMember(c.vipNo, member)) {
                 step(".35B");
-                c.memberLines << QStringLiteral(" 會員名稱: ") + txt(rs, "CustName") << QStringLiteral(" 累積消費: ") + plainNumber(num(rs, "TPoint"))
-                              << QStringLiteral(" (未含本次結帳金額)") << QStringLiteral(" 有效期限: ") + dateText(txt(rs, "GoodThru"));
+                c.memberLines << QStringLiteral(" 會員名稱: ") + member.custName << QStringLiteral(" 累積消費: ") + plainNumber(member.points)
+                              << QStringLiteral(" (未含本次結帳金額)") << QStringLiteral(" 有效期限: ") + dateText(member.goodThru);
             }
         }
         if (edition.vouchers && layout.editionVouchers) readVouchers();
@@ -504,17 +475,10 @@ struct Reader {
 
     void readVouchers() {
         step(".35");
-        RecordSet rs = conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ? AND ItemName = ?"),
-                                  {checkKey, QStringLiteral("贈百元券")});
-        const double count = rs.eof() ? 0 : num(rs, "Qty");
+        const double count = readItemQuantity(checkKey, QStringLiteral("贈百元券"));
         if (count == 0) return;
-        QVariantList values = onDayValues(c.checkDate);
-        values.append(checkKey);
-        RecordSet tk = conn.query(QStringLiteral("SELECT * FROM TK_I WHERE ") + onDayTerm(QStringLiteral("TKDateS")) +
-                                      QStringLiteral(" AND TKRemark = ? ORDER BY TKNo"),
-                                  values);
         QString numbers;
-        for (; !tk.eof(); tk.moveNext()) numbers += QLatin1Char('/') + txt(tk, "TKNo");
+        for (const QString& n : readVoucherNumbers(checkKey, c.checkDate)) numbers += QLatin1Char('/') + n;
         c.voucherLines << QStringLiteral(" 贈百元券: ") + plainNumber(count) + QStringLiteral("張") << QStringLiteral(" 券號: ") + numbers;
     }
 };
@@ -544,29 +508,30 @@ QString tablePartOf(const QString& orderPID) {
 }
 
 GuestCheck readGuestCheck(const QString& checkNo, const CheckLayoutPolicy& layout, const std::function<void(const char*)>& marker) {
-    Reader r{layout, checkEdition(CustApp), marker, requireConnection(), {}, {}};
+    requireConnection();   // no connection fails before the first step is marked
+    Reader r{layout, checkEdition(CustApp), marker, loadCheckSwitches(), {}, {}};
     if (!r.readCheckRow(checkNo)) return r.c;
-    r.c.grouped = PrintCheckSort == QLatin1String("Y");
+    r.c.grouped = flagOn(PrintCheckSort);
     r.readLabelAndInvoices();
-    RecordSet lines = r.queryLines();
+    const QList<CheckLine> lines = r.queryLines();
     r.readOrderId(lines);
     r.readHeadLines();
 
     r.step(".10");
-    QString noSkip;
+    bool noSkip = false;
     if (layout.readNoSkipParam) {
-        if (getParamValue(QStringLiteral("PrintCheckNoSkip"), noSkip)) noSkip = noSkip.toUpper();
-        if (r.edition.keepDotDotLines) noSkip = QStringLiteral("Y");
+        QString v;
+        if (getParamValue(QStringLiteral("PrintCheckNoSkip"), v)) noSkip = flagOnAnyCase(v);
+        if (r.edition.keepDotDotLines) noSkip = true;
     }
     r.readLines(lines, noSkip);
     if (layout.footQuantity) {
         r.step(".21Q");
-        RecordSet rs = r.conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ? AND Price >= 0"), {r.checkKey});
-        r.c.footQuantity = rs.eof() ? 0 : num(rs, "Qty");
+        r.c.footQuantity = readPricedQuantity(r.checkKey);
     }
     r.step(".21");
     if (layout.itemCount == ItemCountSource::Database) r.countItemsInDatabase();
-    r.c.countItems = switchOn("WS", "chkCountItem");
+    r.c.countItems = r.switches.countItems;
     r.readFreeList();
     r.makeTotals();
     r.readTailLines();

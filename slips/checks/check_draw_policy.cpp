@@ -1,5 +1,7 @@
 #include "slips/checks/check_draw_policy.h"
 
+#include "core/flag.h"
+
 #include <QTime>
 
 namespace qdx {
@@ -82,7 +84,7 @@ const CheckDrawPolicy& uzDrawPolicy() {
 }
 
 QString shortBillNumber(const QString& checkNo, const QString& billTime, const QString& hideCheckNo) {
-    if (hideCheckNo == QLatin1String("Y")) {
+    if (flagOn(hideCheckNo)) {
         const QTime t = QTime::fromString(billTime.trimmed().left(5), QStringLiteral("H:mm"));
         return (t.isValid() ? t.toString(QStringLiteral("hhmm")) : QString()) + checkNo.right(1);
     }

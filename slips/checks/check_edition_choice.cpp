@@ -1,11 +1,12 @@
 #include "slips/checks/check_edition_choice.h"
 
+#include "core/flag.h"
 #include "core/trap.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
-#include "data/record_values.h"
+#include "slips/checks/check_editions.h"
+#include "slips/checks/check_reader.h"
 #include "slips/checks/barcode_screen.h"
 #include "slips/checks/check_edition_checks.h"
 #include "slips/checks/check_escpos_entry.h"
@@ -14,7 +15,8 @@ namespace qdx {
 namespace {
 
 struct QunoSettings {
-    QString barcode, printS;
+    QString barcode;
+    bool printS = false;   // QunoPrintS: the short layout
     double fontSize = 25;
     bool checkFound = false;
     double checkAmt = 0;
@@ -28,12 +30,8 @@ bool printQuno(OrderPrintForm& form, const QString& printer, const QString& chec
         v.clear();
         q.fontSize = getParamValue(QStringLiteral("QunoBarCodeFontSize"), v) ? qunoBarCodeFontSize(v) : 25;
         v.clear();
-        if (getParamValue(QStringLiteral("QunoPrintS"), v)) q.printS = v.toUpper();
-        if (!q.barcode.isEmpty()) {
-            RecordSet rs = requireConnection().query(QStringLiteral("SELECT CheckAmt FROM OCHECK WHERE CheckNo = ?"), {textValue(checkNo)});
-            q.checkFound = !rs.eof();
-            if (q.checkFound) q.checkAmt = Val(rs.text(QStringLiteral("CheckAmt")));
-        }
+        if (getParamValue(QStringLiteral("QunoPrintS"), v)) q.printS = flagOnAnyCase(v);
+        if (!q.barcode.isEmpty()) q.checkFound = readCheckAmount(checkKeyOf(checkNo), q.checkAmt);
         return true;
     }, false);
     if (!read) return false;
@@ -42,7 +40,7 @@ bool printQuno(OrderPrintForm& form, const QString& printer, const QString& chec
         if (!q.checkFound) return false;
         if (!barcodeScreen().ShowBarcode(q.fontSize, q.barcode, q.checkAmt, checkNo)) return false;
     }
-    const QString layout = q.printS == QLatin1String("Y") ? QStringLiteral("QunoS") : QStringLiteral("VSPDC");
+    const QString layout = q.printS ? QStringLiteral("QunoS") : QStringLiteral("VSPDC");
     return printEscPosCheck(form, escPosCheckPolicy(layout), printer, checkNo, rePrintFlag);
 }
 
@@ -55,9 +53,12 @@ double qunoBarCodeFontSize(const QString& value) {
 
 std::optional<bool> handOverToEditionLayout(OrderPrintForm& form, const QString& printer, const QString& checkNo, bool preview,
                                             const QString& changeMsg, const QString& rePrintFlag) {
-    if (CustApp == QLatin1String("QUNO")) return printQuno(form, printer, checkNo, rePrintFlag);
-    if (CustApp == QLatin1String("UZ")) return PrintCheck_UZ(form, printer, checkNo, changeMsg, rePrintFlag);
-    if (CustApp == QLatin1String("VQ")) return PrintCheck_VQ(form, printer, checkNo, preview, changeMsg, rePrintFlag);
+    switch (checkEdition(CustApp).ownCheck) {
+    case OwnCheck::Quno: return printQuno(form, printer, checkNo, rePrintFlag);
+    case OwnCheck::UZ: return PrintCheck_UZ(form, printer, checkNo, changeMsg, rePrintFlag);
+    case OwnCheck::VQ: return PrintCheck_VQ(form, printer, checkNo, preview, changeMsg, rePrintFlag);
+    case OwnCheck::None: break;
+    }
     return std::nullopt;
 }
 

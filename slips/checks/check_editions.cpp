@@ -5,33 +5,35 @@
 namespace qdx {
 namespace {
 
-CheckEdition row(const char* code, void (*set)(CheckEdition&)) {
-    CheckEdition e;
-    e.code = QString::fromUtf8(code);
-    set(e);
-    return e;
-}
+QString utf8(const char* code) { return QString::fromUtf8(code); }
 
 const std::vector<CheckEdition>& editionTable() {
     static const std::vector<CheckEdition> rows{
-        row("ZEM", [](CheckEdition& e) { e.ownBillLines = true; }),
-        row("QOR", [](CheckEdition& e) { e.orderRemarkLine = true; }),
-        row("3R57", [](CheckEdition& e) { e.wide = e.sumFreeValue = e.sumFreeValueNarrow = true; }),
-        row("PRATEL", [](CheckEdition& e) { e.countSetHeads = true; }),
-        row("翠礫", [](CheckEdition& e) { e.depositAsItem = true; }),
-        row("杉岬", [](CheckEdition& e) { e.noPrepaidSum = true; }),
-        row("WUK", [](CheckEdition& e) { e.marketPriceWord = true; }),
-        row("MORAV", [](CheckEdition& e) { e.keepDotDotLines = e.subtotalRow = e.sumFreeValue = e.sumFreeValueNarrow = e.subtotalRowNarrow = true; }),
-        row("NOKAF", [](CheckEdition& e) { e.keepDotDotLines = e.subtotalRow = e.sumFreeValue = true; }),
-        row("MEXO", [](CheckEdition& e) { e.remainingPoints = true; }),
-        row("ROZU", [](CheckEdition& e) { e.sumFreeValue = e.bigCheckAmount = e.sumFreeValueNarrow = e.sumFreeValueEverywhere = true; }),
-        row("KEW", [](CheckEdition& e) { e.vouchers = true; }),
-        row("TREVOL", [](CheckEdition& e) { e.signatureBlanks = true; }),
-        row("DUVK", [](CheckEdition& e) { e.closingStamp = true; }),
-        row("霓磬", [](CheckEdition& e) { e.prefixMatch = e.freeRemarks = true; }),
-        row("QUNO", [](CheckEdition& e) { e.ownLayout = true; }),
-        row("UZ", [](CheckEdition& e) { e.ownLayout = e.sumFreeValueNarrow = e.creditNoteLines = e.freeItemsAsTreat = true; }),
-        row("VQ", [](CheckEdition& e) { e.ownLayout = true; }),
+        {.code = utf8("ZEM"), .ownBillLines = true},
+        {.code = utf8("QOR"), .orderRemarkLine = true},
+        {.code = utf8("3R57"), .wide = true, .sumFreeValue = true, .sumFreeValueNarrow = true},
+        {.code = utf8("PRATEL"), .countSetHeads = true},
+        {.code = utf8("翠礫"), .depositAsItem = true},
+        {.code = utf8("杉岬"), .noPrepaidSum = true},
+        {.code = utf8("WUK"), .marketPriceWord = true, .escPosFreeRemarks = true},
+        {.code = utf8("MORAV"), .keepDotDotLines = true, .subtotalRow = true, .sumFreeValue = true, .sumFreeValueNarrow = true, .subtotalRowNarrow = true},
+        {.code = utf8("NOKAF"), .keepDotDotLines = true, .subtotalRow = true, .sumFreeValue = true},
+        {.code = utf8("MEXO"), .remainingPoints = true},
+        {.code = utf8("ROZU"), .sumFreeValue = true, .bigCheckAmount = true, .sumFreeValueNarrow = true, .sumFreeValueEverywhere = true,
+         .freeListTotal = true},
+        {.code = utf8("KEW"), .vouchers = true},
+        {.code = utf8("TREVOL"), .signatureBlanks = true},
+        {.code = utf8("DUVK"), .closingStamp = true},
+        // The free-remark editions are known by their first two characters.
+        {.code = utf8("霓磬"), .prefixMatch = true, .freeRemarks = true, .escPosFreeRemarks = true},
+        {.code = utf8("QUNO"), .ownCheck = OwnCheck::Quno, .paymentBarcodes = true},
+        {.code = utf8("UZ"), .ownCheck = OwnCheck::UZ, .sumFreeValueNarrow = true, .creditNoteLines = true, .freeItemsAsTreat = true,
+         .freeListTotal = true},
+        {.code = utf8("VQ"), .ownCheck = OwnCheck::VQ},
+        {.code = utf8("RAFU"), .pointBalanceOnMember = true},
+        {.code = utf8("GAX"), .totalOnly = true},
+        {.code = utf8("W4"), .plainPortTitle = true},
+        {.code = utf8("OMEK"), .pointDeduction = true},
     };
     return rows;
 }
@@ -42,7 +44,6 @@ const CheckEdition& checkEdition(const QString& custApp) {
     static const CheckEdition standard;
     if (custApp.isEmpty()) return standard;
     for (const CheckEdition& e : editionTable()) {
-        // The free-remark editions are known by their first two characters.
         if (e.prefixMatch ? custApp.left(e.code.size()) == e.code : custApp == e.code) return e;
     }
     return standard;

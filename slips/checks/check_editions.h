@@ -20,8 +20,14 @@
 //   DUVK    | closing line with business date and time
 //   霓磬…   | (any code beginning so) free rows show their remarks
 //   QUNO, UZ, VQ | handed to layouts of their own by the entry (not drawn by the 80-mm template)
+//   QUNO    | ESC/POS checks: payment barcodes, company name in big letters; drawn "Qunorath" title
+//   RAFU    | ESC/POS checks: the member's point balance after the member number
+//   GAX     | ESC/POS checks: only the big total after the head
+//   W4      | port check: title not reversed
+//   OMEK    | port check: "扣點額: " and "付現額: "
 //   UZ      | on its own check: free items shown "招待" and summed, free list summed
 //   ROZU    | its free list is summed on the edition checks too
+//   ROZU, UZ | ESC/POS checks: free list totalled; 霓磬…, WUK: free rows show remarks
 //
 // On 58-mm paper free values are summed for ROZU, UZ, 3R57 and MORAV only,
 // the "  小計:" row is MORAV's alone, and UZ lists its invoices' credit notes
@@ -31,6 +37,9 @@
 #include <QString>
 
 namespace qdx {
+
+// The editions with a check of their own in front of the 80-mm template.
+enum class OwnCheck { None, Quno, UZ, VQ };
 
 struct CheckEdition {
     QString code;            // matched exactly, or as a prefix when `prefixMatch`
@@ -51,7 +60,7 @@ struct CheckEdition {
     bool signatureBlanks = false;   // TREVOL
     bool closingStamp = false;      // DUVK
     bool freeRemarks = false;       // 霓磬
-    bool ownLayout = false;         // QUNO, UZ, VQ: not drawn by the 80-mm template
+    OwnCheck ownCheck = OwnCheck::None;   // QUNO, UZ, VQ: not drawn by the 80-mm template
     // Rules of the narrow-paper (58-mm) check.
     bool sumFreeValueNarrow = false;  // ROZU, UZ, 3R57, MORAV
     bool subtotalRowNarrow = false;   // MORAV
@@ -59,6 +68,17 @@ struct CheckEdition {
     // Rules of the drawn edition checks.
     bool sumFreeValueEverywhere = false;  // ROZU: also on the checks that sum no other edition's free list
     bool freeItemsAsTreat = false;  // UZ: free items read "招待" and add their value (layouts that ask)
+    // Rules of the ESC/POS checks (the rows that follow editions).
+    bool paymentBarcodes = false;     // QUNO: payment barcode head, company name in big letters, foot barcodes, "Qunorath" title
+    bool pointBalanceOnMember = false;  // RAFU: " 點數餘額:" and the misc amount after the member number
+    bool freeListTotal = false;       // ROZU, UZ: the free list's values add up to a total
+    bool escPosFreeRemarks = false;   // 霓磬, WUK: free rows show their remarks
+    bool totalOnly = false;           // GAX: straight from the head to the big total
+    // Rules of the port checks (the STD row).
+    bool plainPortTitle = false;      // W4: the title is not reversed
+    bool pointDeduction = false;      // OMEK: "扣點額: " and "付現額: " in place of "抵扣額: " and "總金額: "
+
+    bool ownLayout() const { return ownCheck != OwnCheck::None; }
 };
 
 // The row of an edition code; the standard edition (every rule off) for an

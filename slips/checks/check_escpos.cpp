@@ -1,4 +1,5 @@
 #include "slips/checks/check_escpos.h"
+#include "slips/checks/check_values.h"
 
 #include "common/fixed_width.h"
 #include "common/format.h"
@@ -78,10 +79,6 @@ const std::array<EscPosCheckPolicy, 4>& policyTable() {
     return rows;
 }
 
-bool switchOn(const char* section, const char* key) {
-    return GetSetting(QStringLiteral("QDX6"), QLatin1String(section), QLatin1String(key)) == QLatin1String("Y");
-}
-
 // Format(text, "@@@@@@@@"): right-aligned in eight characters, a longer
 // text kept whole.
 QString at8(const QString& t) { return t.size() < 8 ? QString(8 - t.size(), QLatin1Char(' ')) + t : t; }
@@ -106,7 +103,11 @@ struct Builder {
         out.command(way, [](EscPosWriter& w) { w.printMode(0x30); });
         out.command(way, [](EscPosWriter& w) { w.kanjiMode(0x0C); });
     }
-    bool edition(const char* code) const { return p.editions && s.custApp == QLatin1String(code); }
+    // The edition's rules, for the rows that follow editions.
+    const CheckEdition& ed() const {
+        static const CheckEdition standard;
+        return p.editions ? s.edition : standard;
+    }
     void note(const QString& why) {
         if (notes && !why.isEmpty()) notes->append(why + QStringLiteral(" (check ") + c.checkNo + QLatin1Char(')'));
     }
@@ -123,7 +124,7 @@ struct Builder {
     void head() {
         switch (p.head) {
         case P::Head::EditionBarcode: {
-            if (s.custApp != QLatin1String("QUNO")) return;
+            if (!s.edition.paymentBarcodes) return;
             QString why;
             out.append(headLine(editionBarcodeOf(s.barcode), c.checkAmt, s.corpName, &why));
             note(why);
@@ -134,7 +135,7 @@ struct Builder {
             out.textCrLf(QStringLiteral("    ") + s.corpName);
             return;
         case P::Head::BigCompany:
-            if (s.custApp == QLatin1String("QUNO")) out.append(headLine({}, c.checkAmt, s.corpName, nullptr));
+            if (s.edition.paymentBarcodes) out.append(headLine({}, c.checkAmt, s.corpName, nullptr));
             return;
         }
     }
@@ -146,7 +147,7 @@ struct Builder {
         if (c.custTotal >= 1) printed += QStringLiteral("   客數:") + plainNumber(c.custTotal);
         line(printed);
         if (!c.vipNo.isEmpty())
-            line(QStringLiteral("會員編號: ") + c.vipNo + (edition("RAFU") ? QStringLiteral(" 點數餘額:") + plainNumber(c.miscAmt) : QString()));
+            line(QStringLiteral("會員編號: ") + c.vipNo + (ed().pointBalanceOnMember ? QStringLiteral(" 點數餘額:") + plainNumber(c.miscAmt) : QString()));
     }
 
     QString payLabel() const {
@@ -213,8 +214,7 @@ struct Builder {
             }
         }
         if (!c.grouped) return;
-        const bool remarks = p.editions && (switchOn("KP", "chkCheckFreeRemark") || s.custApp.startsWith(QStringLiteral("霓磬")) ||
-                                            s.custApp == QLatin1String("WUK"));
+        const bool remarks = p.editions && (s.freeRemarkSwitch || s.edition.escPosFreeRemarks);
         for (const CheckItemRow& r : c.freeRows) {
             QString mark = QStringLiteral("招待");
             if (remarks) {
@@ -226,7 +226,7 @@ struct Builder {
     }
 
     double freeTotal() const {
-        if (!(edition("ROZU") || edition("UZ"))) return 0;
+        if (!ed().freeListTotal) return 0;
         double sum = 0;
         for (const CheckItemRow& r : c.freeRows) sum += r.value.toDouble();
         return sum;
@@ -285,7 +285,7 @@ struct Builder {
     }
 
     void foot() {
-        if (p.foot == P::Foot::None || s.custApp != QLatin1String("QUNO")) return;
+        if (p.foot == P::Foot::None || !s.edition.paymentBarcodes) return;
         BarcodeFacts f{c.checkAmt, c.footQuantity, s.opDate, s.posId, c.checkNo};
         QString why;
         out.append(footBarcodes(editionBarcodeOf(s.barcode), f, p.foot == P::Foot::Columns32 ? FootBarcodeTable::Columns32 : FootBarcodeTable::Columns39,
@@ -341,7 +341,7 @@ struct Builder {
         case P::Footer::Spacing:
             cmd([](EscPosWriter& w) { w.lineSpacing(90); });
             line(s.slipRemark);
-            if (edition("KEW") && !c.voucherLines.isEmpty()) {
+            if (ed().vouchers && !c.voucherLines.isEmpty()) {
                 for (const QString& v : c.voucherLines) line(v);
                 line(QString());
             }
@@ -367,7 +367,7 @@ struct Builder {
             own([](EscPosWriter& w) { w.rightSpacing(1); });
         }
         head();
-        if (edition("GAX")) {
+        if (ed().totalOnly) {
             // Straight to the big total: no title, head lines, items, totals
             // or the empty line in front of the total.
             total();
@@ -402,7 +402,7 @@ const EscPosCheckPolicy& escPosCheckPolicy(const QString& name) {
 
 EscPosCheckSettings loadEscPosCheckSettings(const EscPosCheckPolicy& policy) {
     EscPosCheckSettings s;
-    s.custApp = CustApp;
+    s.edition = checkEdition(CustApp);
     s.corpName = CorpName;
     s.hideTimeMark = HideTimeMark;
     s.opDate = CurOPDate;
@@ -416,8 +416,10 @@ EscPosCheckSettings loadEscPosCheckSettings(const EscPosCheckPolicy& policy) {
         QString v;
         if (getParamValue(QStringLiteral("QunoBarCode"), v)) s.barcode = v.toUpper();
     }
-    s.countItems = switchOn("WS", "chkCountItem");
-    s.noDiscountNote = switchOn("KP", "chkNoDiscountNote");
+    const CheckSwitches sw = loadCheckSwitches();
+    s.countItems = sw.countItems;
+    s.noDiscountNote = sw.noDiscountNote;
+    s.freeRemarkSwitch = sw.checkFreeRemark;
     s.now = Now();
     return s;
 }

@@ -68,7 +68,8 @@ const EscPosCheckPolicy& escPosCheckPolicy(const QString& name);
 // What a check reads besides its content: settings as loaded, the edition
 // barcode parameter, the per-user switches, the reprint mark and the time.
 struct EscPosCheckSettings {
-    QString custApp, corpName, hideTimeMark, opDate, posId, amtFmt, deductCaption, custCheckType, batchKey, slipRemark;
+    CheckEdition edition;   // the rules of CustApp's edition
+    QString corpName, hideTimeMark, opDate, posId, amtFmt, deductCaption, custCheckType, batchKey, slipRemark;
     QString barcode;             // QunoBarCode
     bool countItems = false, noDiscountNote = false, freeRemarkSwitch = false;
     QString rePrintFlag;

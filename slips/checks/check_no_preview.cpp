@@ -43,7 +43,7 @@ bool drawCheckNoPreview(OrderPrintForm& form, const GuestCheck& c, const QString
     pv.setTextAlign(6);
     pv.setCurrentY(100 + form.TopOffset);
     pv.setCurrentX(200 + form.LeftOffset);
-    if (CustApp == QLatin1String("QUNO")) {
+    if (checkEdition(CustApp).paymentBarcodes) {
         pv.setFontName(QStringLiteral("Arial"));
         pv.setFontSize(18);
         pv.setFontBold(true);

@@ -19,6 +19,7 @@
 #include "platform/settings_store.h"
 #include "slips/checks/check_80mm.h"
 #include "slips/checks/check_content.h"
+#include "slips/checks/check_reader.h"
 #include "slips/checks/check_values.h"
 #include "slips/orders/print_form.h"
 
@@ -99,11 +100,13 @@ struct Run {
     EscPosWriter& w;
     OrderPrintForm* form;
     const QString& rePrintFlag;
-    DbConnection& conn;
     QVariant key;   // the check number, bound
+    const CheckSwitches switches = loadCheckSwitches();
+    const CheckEdition& ed;   // the edition's rules, or the standard ones for a row that follows none
 
     Run(const P& policy, EscPosWriter& writer, OrderPrintForm* f, const QString& reprint, const QString& checkNo)
-        : p(policy), w(writer), form(f), rePrintFlag(reprint), conn(requireConnection()), key(textValue(checkNo)), custApp(CustApp) {}
+        : p(policy), w(writer), form(f), rePrintFlag(reprint), key((requireConnection(), checkKeyOf(checkNo))),
+          ed(checkEdition(policy.editions ? CustApp : QString())) {}
 
     // The check row.
     QString checkDate, billTime, servID, userID, remark, custTotal, custNo, vipNo, payType;
@@ -114,9 +117,6 @@ struct Run {
     QString lastOrderPID;   // of the first line or the order header, then of each line read
     bool grouped = false;
     double itemCount = 0, deductSum = 0, prepaidSum = 0;
-    QString custApp;
-
-    bool edition(const char* code) const { return p.editions && custApp == QLatin1String(code); }
     QString money(double v) const { return FormatNumber(v, AmtFmt); }
     QString amount8(double v) const { return at8(money(v)); }
     void line(const QString& t) { w.line(t); }
@@ -141,27 +141,26 @@ struct Run {
     }
     QString cardText() const { return cardNumberText(custNo, payType, 16); }
 
-    bool readCheck(const QString& checkNo) {
-        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ? ORDER BY CheckNo"), {key});
-        if (rs.eof()) return false;
-        checkDate = txt(rs, "CheckDate");
-        billTime = txt(rs, "BillTime");
-        servID = txt(rs, "ServID");
-        userID = txt(rs, "UserID");
-        remark = txt(rs, "Remark");
-        custTotal = txt(rs, "CustTotal");
-        custNo = txt(rs, "CustNO");
-        vipNo = txt(rs, "VIPNo");
-        payType = txt(rs, "PayType");
-        checkAmt = num(rs, "CheckAmt");
-        service = num(rs, "Service");
-        orderAmt = num(rs, "OrderAmt");
-        tax = num(rs, "Tax");
-        discount = num(rs, "Discount");
-        deductAmt = num(rs, "DeductAmt");
-        cashAmt = num(rs, "CashAmt");
-        for (int i = 0; i < 4; ++i) payAmt[i] = num(rs, QStringLiteral("PayAmt%1").arg(i + 1).toLatin1().constData());
-        (void)checkNo;
+    bool readCheck() {
+        CheckRecord r;
+        if (!readCheckRecord(key, r)) return false;
+        checkDate = r.checkDate;
+        billTime = r.billTime;
+        servID = r.servID;
+        userID = r.userID;
+        remark = r.remark;
+        custTotal = r.custTotalText;
+        custNo = r.custNo;
+        vipNo = r.vipNo;
+        payType = r.payType;
+        checkAmt = r.checkAmt;
+        service = r.service;
+        orderAmt = r.orderAmt;
+        tax = r.tax;
+        discount = r.discount;
+        deductAmt = r.deductAmt;
+        cashAmt = r.cashAmt;
+        for (int i = 0; i < 4; ++i) payAmt[i] = r.payAmt[i];
         return true;
     }
 
@@ -177,34 +176,24 @@ struct Run {
         }
     }
 
-    RecordSet queryLines() {
-        if (grouped) {
-            // The invoice-style and English checks neither select nor group by RefKPType.
-            const QString refKP = p.prepaid ? QStringLiteral(", RefKPType") : QString();
-            return conn.queryStatic(QStringLiteral("SELECT OrderPID, TblName, TblSeq, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price") +
-                                        refKP +
-                                        QStringLiteral(", Sum(Qty) as Qty, Sum(Amt) as Amt FROM ORDERI"
-                                                       " WHERE RefCheckNo = ? AND NOT (Price <> 0 AND Amt = 0)"
-                                                       " GROUP BY OrderPID, TblName, TblSeq, TypeNo, ItemName, ItemType, PriceType, PriceCap, ServType, Price") +
-                                        refKP + QStringLiteral(" ORDER BY OrderPID, TblName, TblSeq, TypeNo, ItemName"),
-                                    {key});
-        }
-        return conn.queryStatic(QStringLiteral("SELECT * FROM ORDERI WHERE RefCheckNo = ? ORDER BY OrderPID, OrderTime, ListNo"), {key});
+    QList<CheckLine> queryLines() {
+        // The invoice-style and English checks neither select nor group by RefKPType.
+        return readCheckLines(key, {.grouped = grouped, .tableColumns = true, .kitchenType = p.prepaid});
     }
 
-    void readTable(const RecordSet& lines) {
-        if (!lines.eof()) {
-            tblName = txt(lines, "TblName");
-            tblSeq = txt(lines, "TblSeq");
-            lastOrderPID = txt(lines, "OrderPID");
+    void readTable(const QList<CheckLine>& lines) {
+        if (!lines.isEmpty()) {
+            tblName = lines.first().tblName;
+            tblSeq = lines.first().tblSeq;
+            lastOrderPID = lines.first().orderPID;
             setOrder(lastOrderPID);
             return;
         }
-        RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {key});
-        if (!rs.eof()) {
-            tblName = txt(rs, "TblName");
-            tblSeq = txt(rs, "TblSeq");
-            lastOrderPID = txt(rs, "OrderPID");
+        CheckOrder order;
+        if (readFirstCheckOrder(key, order)) {
+            tblName = order.tblName;
+            tblSeq = order.tblSeq;
+            lastOrderPID = order.orderPID;
         }
     }
 
@@ -212,7 +201,7 @@ struct Run {
         bigSize();
         w.kanjiSpacing(1, 1);
         w.rightSpacing(1);
-        const bool reversed = p.title == P::Title::Reversed && !edition("W4");
+        const bool reversed = p.title == P::Title::Reversed && !ed.plainPortTitle;
         if (reversed) w.reverse(true);
         if (p.title == P::Title::Reversed) line(QStringLiteral("[帳單] ") + tblName + QLatin1Char('-') + tblSeq);
         if (p.title == P::Title::Plain) line(QStringLiteral("[帳單] ") + tblName);
@@ -250,7 +239,7 @@ struct Run {
         case P::Number::Big: {
             bigSize();
             QString n = shortCheckNumber(checkNo);
-            if (HideCheckNo == QLatin1String("Y")) n = hhmmOf(billTime) + n.right(1);
+            if (flagOn(HideCheckNo)) n = hhmmOf(billTime) + n.right(1);
             line(n + label + (rePrintFlag.isEmpty() ? QString() : QLatin1Char(' ') + rePrintFlag));
             normalSize();
             break;
@@ -263,7 +252,7 @@ struct Run {
 
     void staffLines() {
         if (!custNo.isEmpty()) line(QLatin1Char('[') + cardText() + QLatin1Char(']'));
-        const bool serv = InputServID == QLatin1String("Y");
+        const bool serv = flagOn(InputServID);
         const QString time = Now().toString(QStringLiteral("HH:mm"));
         if (p.english) {
             line(serv ? QStringLiteral("Serv ID: ") + AlignLeft(servID, 6) + QStringLiteral("   Cashier: ") + AlignLeft(userID, 6)
@@ -305,31 +294,28 @@ struct Run {
     }
 
     QString groupedRemark(const QString& pid, const QString& name, double price, const QString& type, bool addRows) {
-        RecordSet rs = conn.query(QStringLiteral("SELECT Remark, Amt FROM ORDERI WHERE RefCheckNo = ? AND OrderPID = ?"
-                                                 " AND ItemName = ? AND Price = ? ORDER BY OrderTime"),
-                                  {key, pid, name, price});
         QString out;
-        for (; !rs.eof(); rs.moveNext()) {
-            out += txt(rs, "Remark");
-            if (addRows && name != QStringLiteral("支出") && oneOf(type, {"IA", "NS", "SN", "SX"})) deductSum += num(rs, "Amt");
+        for (const LineRemark& r : readLineRemarks(key, pid, name, price)) {
+            out += r.remark;
+            if (addRows && name != QStringLiteral("支出") && oneOf(type, {"IA", "NS", "SN", "SX"})) deductSum += r.amt;
         }
         return out;
     }
 
-    void items(RecordSet& lines) {
+    void items(const QList<CheckLine>& lines) {
         static const QStringList takeAway{QStringLiteral("外賣"), QStringLiteral("外帶"), QStringLiteral("外送")};
-        for (; !lines.eof(); lines.moveNext()) {
-            const QString name = txt(lines, "ItemName");
-            const QString type = txt(lines, "ItemType");
-            QString caption = txt(lines, "PriceCap");
-            const double price = num(lines, "Price");
-            const double typeNo = num(lines, "TypeNo");
-            const double qty = num(lines, "Qty");
-            const double amt = num(lines, "Amt");
-            const QString pid = txt(lines, "OrderPID");
+        for (const CheckLine& item : lines) {
+            const QString& name = item.itemName;
+            const QString& type = item.itemType;
+            QString caption = item.priceCap;
+            const double price = item.price;
+            const double typeNo = item.typeNo;
+            const double qty = item.qty;
+            const double amt = item.amt;
+            const QString& pid = item.orderPID;
             lastOrderPID = pid;
-            const QString refKP = p.prepaid ? txt(lines, "RefKPType") : QString();
-            const QString servType = txt(lines, "ServType");
+            const QString refKP = p.prepaid ? item.refKPType : QString();
+            const QString& servType = item.servType;
 
             if (name.endsWith(QLatin1Char(')')) &&
                 (caption == QStringLiteral("例") || caption == QStringLiteral("小") || (p.dropOriginalPrice && caption == QStringLiteral("原價"))))
@@ -359,7 +345,7 @@ struct Run {
                 QString k;
                 if (!grouped) {
                     if (counted) deductSum += amt;
-                    k = txt(lines, "Remark");
+                    k = item.remark;
                 } else if (p.deductByRows) {
                     k = groupedRemark(pid, name, price, type, true);
                 } else {
@@ -393,15 +379,8 @@ struct Run {
 
     void groupedFreeLines() {
         if (!grouped) return;
-        RecordSet rs = conn.query(QStringLiteral("SELECT OrderPID, ItemName, PriceType, PriceCap, ServType, Price, Sum(Qty) as Qty, Sum(Amt) as Amt"
-                                                 " FROM ORDERI WHERE RefCheckNo = ? AND Price <> 0 AND Amt = 0"
-                                                 " GROUP BY OrderPID, ItemName, PriceType, PriceCap, ServType, Price"
-                                                 " ORDER BY OrderPID, ItemName, PriceType, PriceCap, ServType"),
-                                  {key});
-        for (; !rs.eof(); rs.moveNext()) {
-            const double qty = num(rs, "Qty");
-            if (qty != 0) freeLine(txt(rs, "ItemName"), txt(rs, "PriceCap"), qty, num(rs, "Price"));
-        }
+        for (const CheckLine& l : readFreeLines(key))
+            if (l.qty != 0) freeLine(l.itemName, l.priceCap, l.qty, l.price);
     }
 
     void countLine() {
@@ -409,13 +388,10 @@ struct Run {
         w.lineSpacing(20);
         if (!p.countRunning) {
             // Lines without a kitchen type count too: only 'DO' and 'NI' lines are left out.
-            RecordSet rs = conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ?"
-                                                     " AND COALESCE(RefKPType, '') NOT IN ('DO', 'NI')"),
-                                      {key});
-            itemCount = rs.eof() ? 0 : num(rs, "Qty");
+            itemCount = readCountedQuantity(key);
         }
         w.rule(39);
-        if (switchOn("WS", "chkCountItem"))
+        if (switches.countItems)
             line(QStringLiteral("                  ") + (p.english ? QStringLiteral("<Items: ") : QStringLiteral("<共計: ")) + plainNumber(itemCount) +
                  p.countSuffix);
         w.lineSpacing(70);
@@ -423,8 +399,8 @@ struct Run {
 
     QString memberBalance() {
         if (vipNo.isEmpty()) return QString();
-        RecordSet rs = conn.query(QStringLiteral("SELECT TBonusAmt FROM CUST WHERE CustNo = ?"), {textValue(vipNo)});
-        return rs.eof() ? QString() : FormatNumber(num(rs, "TBonusAmt"), QStringLiteral("#,##0"));
+        MemberRecord member;
+        return readMember(vipNo, member) ? FormatNumber(member.bonusAmt, QStringLiteral("#,##0")) : QString();
     }
 
     void chineseTotals() {
@@ -435,17 +411,17 @@ struct Run {
         }
         line(QStringLiteral("消費額: ") + amount8(orderAmt - deductSum) + QStringLiteral("元"));
         if (service > 0) lfLine(p.serviceCaption + amount8(service) + QStringLiteral("元 "));
-        if (switchOn("KP", "chkPrintSalesTotal")) {
+        if (switches.printSalesTotal) {
             w.printMode(0x20);
             w.kanjiMode(0x04);
             line(QStringLiteral("應收金額: ") + money(orderRead - deductSum + service) + QStringLiteral("元"));
             normalSize();
             w.rule(37);
         }
-        if (deductSum != 0) line((edition("OMEK") ? QStringLiteral("扣點額: ") : QStringLiteral("抵扣額: ")) + amount8(deductSum) + QStringLiteral("元"));
+        if (deductSum != 0) line((ed.pointDeduction ? QStringLiteral("扣點額: ") : QStringLiteral("抵扣額: ")) + amount8(deductSum) + QStringLiteral("元"));
         if (discount > 0) {
             QString t = QStringLiteral("折扣額: ") + at8(QLatin1Char('-') + money(discount)) + QStringLiteral("元 ");
-            if (!switchOn("KP", "chkNoDiscountNote") && !remark.isEmpty()) t += QStringLiteral(" <") + remark + QLatin1Char('>');
+            if (!switches.noDiscountNote && !remark.isEmpty()) t += QStringLiteral(" <") + remark + QLatin1Char('>');
             lfLine(t);
         }
         if (tax > 0) lfLine(QLatin1Char(':') + amount8(tax) + QStringLiteral("元 "));
@@ -472,7 +448,7 @@ struct Run {
         }
         w.feed(1);
         bigSize();
-        line(AlignRight((edition("OMEK") ? QStringLiteral("付現額: ") : QStringLiteral("總金額: ")) + money(checkAmt) + QStringLiteral("元"), 19));
+        line(AlignRight((ed.pointDeduction ? QStringLiteral("付現額: ") : QStringLiteral("總金額: ")) + money(checkAmt) + QStringLiteral("元"), 19));
         normalSize();
         w.newLine();
         breakdown();
@@ -480,7 +456,7 @@ struct Run {
             line(QStringLiteral(" SIGN:[") + cardText() + QStringLiteral("] "));
         movement();
         footer();
-        if (edition("KEW")) vouchers();
+        if (ed.vouchers) vouchers();
     }
 
     void breakdown() {
@@ -501,7 +477,7 @@ struct Run {
 
     void movement() {
         const bool shown = p.movementWithOrder ? (!BatchKey.isEmpty() || CustCheckType == QLatin1String("V"))
-                                      : (!BatchKey.isEmpty() && UseNatecCard != QLatin1String("Y"));
+                                      : (!BatchKey.isEmpty() && !flagOn(UseNatecCard));
         if (!shown) return;
         w.newLine();
         QString kind, txnRemark;
@@ -534,17 +510,12 @@ struct Run {
     }
 
     void vouchers() {
-        RecordSet rs = conn.query(QStringLiteral("SELECT Sum(Qty) as Qty FROM ORDERI WHERE RefCheckNo = ? AND ItemName = ?"), {key, QStringLiteral("贈百元券")});
-        const double n = rs.eof() ? 0 : num(rs, "Qty");
+        const double n = readItemQuantity(key, QStringLiteral("贈百元券"));
         if (n == 0) return;
         line(QStringLiteral(" 贈百元券: ") + plainNumber(n) + QStringLiteral("張"));
-        QVariantList values = onDayValues(checkDate);
-        values << key << textValue(CurStoreID);
-        RecordSet tk = conn.query(QStringLiteral("SELECT TKNo FROM TK_I WHERE ") + onDayTerm(QStringLiteral("TKDateS")) +
-                                      QStringLiteral(" AND TKRemark = ? AND STOREID = ? ORDER BY TKNo"),
-                                  values);
         QString numbers;
-        for (; !tk.eof(); tk.moveNext()) numbers += QLatin1Char('/') + txt(tk, "TKNo");
+        const QString store = CurStoreID;
+        for (const QString& no : readVoucherNumbers(key, checkDate, &store)) numbers += QLatin1Char('/') + no;
         line(QStringLiteral(" 券號: ") + numbers);
     }
 
@@ -554,7 +525,7 @@ struct Run {
         if (deductSum != 0) line(QStringLiteral("Deduct: ") + amount8(deductSum));
         if (discount > 0) {
             QString d = at8(QLatin1Char('-') + money(discount)) + QLatin1Char(' ');
-            if (!switchOn("KP", "chkNoDiscountNote")) d += QStringLiteral(" <") + remark + QLatin1Char('>');
+            if (!switches.noDiscountNote) d += QStringLiteral(" <") + remark + QLatin1Char('>');
             lfLine(QStringLiteral("Discount: ") + d);
         }
         if (tax > 0) lfLine(QLatin1Char(':') + amount8(tax) + QLatin1Char(' '));
@@ -595,11 +566,11 @@ bool writePortCheck(Channel& channel, const PortCheckPolicy& policy, const QStri
     DoEvents();
     w.align(Align::Left);
     Run r(policy, w, form, rePrintFlag, checkNo);
-    if (!r.readCheck(checkNo)) return false;
+    if (!r.readCheck()) return false;
     r.readPayLabel();
     r.setHead();
-    r.grouped = PrintCheckSort == QLatin1String("Y");
-    RecordSet lines = r.queryLines();
+    r.grouped = flagOn(PrintCheckSort);
+    const QList<CheckLine> lines = r.queryLines();
     r.readTable(lines);
     r.titleAndHeads();
     r.numberLine(checkNo);

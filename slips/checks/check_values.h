@@ -1,9 +1,10 @@
-// Small readers shared by the guest-check modules: a per-user switch of
-// QDX6, the number and text of a record-set column, a value among codes,
-// and the settings a check call needs loaded.
+// Small readers shared by the guest-check modules: the per-user switches of
+// QDX6 the checks follow, the number and text of a record-set column, a
+// value among codes, and the settings a check call needs loaded.
 #pragma once
 
 #include "common/globals.h"
+#include "core/flag.h"
 #include "core/val.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
@@ -12,12 +13,32 @@
 
 #include <initializer_list>
 
-namespace qdx::check_values {
+namespace qdx {
 
-// A switch of application QDX6 ("Y" on).
-inline bool switchOn(const char* section, const char* key) {
-    return GetSetting(QStringLiteral("QDX6"), QLatin1String(section), QLatin1String(key)) == QLatin1String("Y");
+// The per-user switches of application QDX6 the checks follow, read when a
+// check is built.
+struct CheckSwitches {
+    bool countItems = false;        // WS chkCountItem: the "<共計:" line
+    bool noDiscountNote = false;    // KP chkNoDiscountNote
+    bool printSalesTotal = false;   // KP chkPrintSalesTotal
+    bool checkFreeRemark = false;   // KP chkCheckFreeRemark
+    bool noSeqNo = false;           // KP chkNoSeqNo: the table by name, not by number
+};
+
+inline CheckSwitches loadCheckSwitches() {
+    const auto on = [](const char* section, const char* key) {
+        return flagOn(GetSetting(QStringLiteral("QDX6"), QLatin1String(section), QLatin1String(key)));
+    };
+    return {.countItems = on("WS", "chkCountItem"),
+            .noDiscountNote = on("KP", "chkNoDiscountNote"),
+            .printSalesTotal = on("KP", "chkPrintSalesTotal"),
+            .checkFreeRemark = on("KP", "chkCheckFreeRemark"),
+            .noSeqNo = on("KP", "chkNoSeqNo")};
 }
+
+} // namespace qdx
+
+namespace qdx::check_values {
 
 // Numbers of a row: the leading number of the column's text (0 for none).
 inline double num(const RecordSet& rs, const char* column) { return Val(rs.text(QLatin1String(column))); }

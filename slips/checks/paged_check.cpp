@@ -3,6 +3,7 @@
 #include "common/format.h"
 #include "core/clock.h"
 #include "core/cp950.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
@@ -14,6 +15,7 @@
 #include "data/record_values.h"
 #include "platform/print_preview.h"
 #include "slips/checks/check_content.h"
+#include "slips/checks/check_reader.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/orders/print_form.h"
 
@@ -23,8 +25,6 @@ namespace qdx {
 namespace {
 
 QString printable(const QString& text) { return fromCp950(toCp950(text)); }
-double num(const RecordSet& rs, const char* column) { return Val(rs.text(QLatin1String(column))); }
-QString txt(const RecordSet& rs, const char* column) { return rs.text(QLatin1String(column)); }
 
 // What differs between the print form's paged check and the kitchen copy.
 struct PagedPolicy {
@@ -67,7 +67,6 @@ struct PagedCheck {
     const PagedPolicy& policy;
     PagedForm& f;
     Head head;
-    DbConnection& conn;
     QVariant key;
     bool grouped = false;
 
@@ -176,53 +175,35 @@ struct PagedCheck {
         if (pv().CurrentY() > y) newPage();
     }
 
-    RecordSet queryLines() {
-        // A line without a delete mark is no free line (NULL compares as "").
-        if (grouped)
-            return conn.queryStatic(
-                QStringLiteral("SELECT h.CheckNo, h.OrderPID, h.CustTotal, i.TypeNo, i.ItemName, i.ItemType, i.PriceType, i.PriceCap,"
-                               " Avg(i.Price) as Price, Sum(i.Qty) as Qty, Sum(i.Amt) as Amt"
-                               " FROM ORDERH h INNER JOIN ORDERI i ON h.OrderDate = i.OrderDate AND h.OrderPID = i.OrderPID"
-                               " WHERE h.CheckNo = ? AND COALESCE(i.DelMark, '') NOT IN ('f', 'F')"
-                               " GROUP BY h.CheckNo, h.OrderPID, h.CustTotal, i.TypeNo, i.ItemName, i.ItemType, i.PriceType, i.PriceCap"
-                               " ORDER BY h.CheckNo, h.OrderPID, i.TypeNo, i.ItemName"),
-                {key});
-        return conn.queryStatic(QStringLiteral("SELECT * FROM ORDERI WHERE RefCheckNo = ? ORDER BY OrderPID, OrderTime, ListNo"), {key});
-    }
+    QList<CheckLine> queryLines() { return readCheckLines(key, {.grouped = grouped, .throughOrders = true}); }
 
     // The guest count of an order that joins the check: the grouped join
     // carries it; order lines do not, so the plain mode asks the order of
     // the check (the count stays as it was when there is none).
-    double guestsOf(const RecordSet& line, const QString& pid) {
-        if (grouped) return num(line, "CustTotal");
-        RecordSet h = conn.query(QStringLiteral("SELECT CustTotal FROM ORDERH WHERE CheckNo = ? AND OrderPID = ?"), {key, pid});
-        return h.eof() ? head.custTotal : num(h, "CustTotal");
+    double guestsOf(const CheckLine& line, const QString& pid) {
+        if (grouped) return line.custTotal;
+        double guests = head.custTotal;
+        readOrderGuests(key, pid, guests);
+        return guests;
     }
 
     // Remarks of the order lines behind a negative line, found by the line's
     // own name (and price when grouped); with `sum` their amounts add up.
     QString remarksOf(const QString& pid, const QString& name, double price, double* sum) {
-        QString sql = QStringLiteral("SELECT Remark, Amt FROM ORDERI WHERE RefCheckNo = ? AND OrderPID = ? AND ItemName = ?");
-        QVariantList values{key, pid, name};
-        if (grouped) {
-            sql += QStringLiteral(" AND Price = ?");
-            values.append(price);
-        }
-        RecordSet rs = conn.query(sql + QStringLiteral(" ORDER BY OrderTime"), values);
         QString out;
-        for (; !rs.eof(); rs.moveNext()) {
-            out += txt(rs, "Remark");
-            if (sum) *sum += num(rs, "Amt");
+        for (const LineRemark& r : readLineRemarks(key, pid, name, price, grouped)) {
+            out += r.remark;
+            if (sum) *sum += r.amt;
         }
         return out;
     }
 
-    double drawLines(RecordSet& lines, const QString& skip) {
+    double drawLines(const QList<CheckLine>& lines, bool skip) {
         double deduct = 0;
-        for (; !lines.eof(); lines.moveNext()) {
-            const QString pid = txt(lines, "OrderPID");
+        for (const CheckLine& line : lines) {
+            const QString& pid = line.orderPID;
             if (pid != head.orderPID) {
-                head.custTotal = guestsOf(lines, pid);
+                head.custTotal = guestsOf(line, pid);
                 head.orderPID = pid;
                 row(QStringLiteral(" .併單桌:") + pid + QStringLiteral(".||;"));
             }
@@ -233,10 +214,10 @@ struct PagedCheck {
                 pv().setFontSize(11);
                 pv().setFontBold(false);
             }
-            const QString itemName = txt(lines, "ItemName");
-            const QString type = txt(lines, "ItemType");
-            const double qty = num(lines, "Qty"), amt = num(lines, "Amt"), price = num(lines, "Price");
-            const bool skipping = policy.kitchen && skip == QLatin1String("Y");
+            const QString& itemName = line.itemName;
+            const QString& type = line.itemType;
+            const double qty = line.qty, amt = line.amt, price = line.price;
+            const bool skipping = policy.kitchen && skip;
             if (skipping && qty == 0) continue;
             QString name = itemName;
             const auto isOf = [&type](std::initializer_list<const char*> l) {
@@ -261,7 +242,7 @@ struct PagedCheck {
             }
             if (price < 0)
                 name += QLatin1Char('[') + remarksOf(pid, itemName, price, policy.kitchen ? nullptr : &deduct) + QLatin1Char(']');
-            const QString cap = txt(lines, "PriceCap");
+            const QString& cap = line.priceCap;
             if (!cap.isEmpty()) name += QLatin1Char('-') + cap;
             const bool noAmount = policy.kitchen && isOf({"NS", "DO"});
             row(name + QLatin1Char('|') + plainNumber(qty) + QLatin1Char('|') + (noAmount ? QString() : FormatAmt(amt)) + QLatin1Char(';'));
@@ -270,15 +251,8 @@ struct PagedCheck {
     }
 
     void drawFreeList() {
-        RecordSet rs = conn.query(
-            QStringLiteral("SELECT h.CheckNo, h.OrderPID, i.ItemName, i.PriceType, i.PriceCap, Sum(i.Qty) as Qty, Sum(i.Amt) as Amt"
-                           " FROM ORDERH h INNER JOIN ORDERI i ON h.OrderDate = i.OrderDate AND h.OrderPID = i.OrderPID"
-                           " WHERE h.CheckNo = ? AND i.DelMark IN ('f', 'F')"
-                           " GROUP BY h.CheckNo, h.OrderPID, i.ItemName, i.PriceType, i.PriceCap"
-                           " ORDER BY h.CheckNo, h.OrderPID, i.ItemName"),
-            {key});
-        for (; !rs.eof(); rs.moveNext()) {
-            const double qty = num(rs, "Qty");
+        for (const CheckLine& line : readOrderFreeLines(key)) {
+            const double qty = line.qty;
             if (!policy.kitchen) {
                 if (qty == 0) continue;
                 breakIfBelow(policy.pageBreakY);
@@ -287,8 +261,8 @@ struct PagedCheck {
                 pv().setFontSize(11);
                 pv().setFontBold(false);
             }
-            QString name = txt(rs, "ItemName");
-            const QString cap = txt(rs, "PriceCap");
+            QString name = line.itemName;
+            const QString& cap = line.priceCap;
             if (!cap.isEmpty()) name += QLatin1Char('-') + cap;
             row(name + QLatin1Char('|') + plainNumber(qty) + QStringLiteral("|招待;"));
         }
@@ -299,39 +273,7 @@ struct PagedCheck {
     }
 };
 
-// The check row's text values, and the numbers as leading numbers.
-struct CheckRow {
-    QString checkNo, billTime, servID, userID, remark, vipNo, payType;
-    double checkAmt = 0, cashAmt = 0, service = 0, orderAmt = 0, tax = 0, discount = 0, custTotal = 0, roomAmt = 0, roomDiscount = 0,
-           roomService = 0, deductAmt = 0, miscAmt = 0;
-};
-
-bool readCheckRow(DbConnection& conn, const QVariant& key, CheckRow& r) {
-    RecordSet rs = conn.query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ? ORDER BY CheckNo"), {key});
-    if (rs.eof()) return false;
-    r.checkNo = txt(rs, "CheckNo");
-    r.billTime = txt(rs, "BillTime");
-    r.servID = txt(rs, "ServID");
-    r.userID = txt(rs, "UserID");
-    r.remark = txt(rs, "Remark");
-    r.vipNo = txt(rs, "VIPNo");
-    r.payType = txt(rs, "PayType");
-    r.checkAmt = num(rs, "CheckAmt");
-    r.cashAmt = num(rs, "CashAmt");
-    r.service = num(rs, "Service");
-    r.orderAmt = num(rs, "OrderAmt");
-    r.tax = num(rs, "Tax");
-    r.discount = num(rs, "Discount");
-    r.custTotal = num(rs, "CustTotal");
-    r.roomAmt = num(rs, "RoomAmt");
-    r.roomDiscount = num(rs, "RoomDiscount");
-    r.roomService = num(rs, "RoomService");
-    r.deductAmt = num(rs, "DeductAmt");
-    r.miscAmt = num(rs, "MiscAmt");
-    return true;
-}
-
-QString payLabel(const PagedPolicy& policy, const CheckRow& r) {
+QString payLabel(const PagedPolicy& policy, const CheckRecord& r) {
     if (r.payType.isEmpty()) return !policy.kitchen && r.checkAmt <= 0 ? QStringLiteral("(結帳)") : QStringLiteral("(現收)");
     QString dscp;
     if (!getCodeDscp(QStringLiteral("PayType"), r.payType, dscp)) return QStringLiteral("(收)");
@@ -341,7 +283,7 @@ QString payLabel(const PagedPolicy& policy, const CheckRow& r) {
 
 // Runs one paged check; `head` receives the check-head values.
 bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, const QString& checkNo, bool preview, Head& headOut,
-              const QString& skip) {
+              bool skip) {
     PrintView& pv = f.pv;
     const QString device = pv.DeviceName();
     const bool done = trapped(policy.proc, [&] {
@@ -358,28 +300,28 @@ bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, c
             f.pageFootY = int(pv.PageHeight()) - 200;
             pv.setFontName(QStringLiteral("細明體"));
         }
-        DbConnection& conn = requireConnection();
-        const QVariant key = textValue(checkNo);
-        CheckRow r;
-        if (!readCheckRow(conn, key, r)) return false;
-        PagedCheck c{policy, f, {}, conn, key, PrintCheckSort == QLatin1String("Y")};
+        requireConnection();
+        const QVariant key = checkKeyOf(checkNo);
+        CheckRecord r;
+        if (!readCheckRecord(key, r)) return false;
+        PagedCheck c{policy, f, {}, key, flagOn(PrintCheckSort)};
         c.head = {r.checkNo, r.billTime, QString(), r.servID, r.userID, payLabel(policy, r), r.custTotal, r.checkAmt};
         headOut = c.head;
 
-        RecordSet lines = c.queryLines();
-        if (!lines.eof()) {
-            c.head.orderPID = txt(lines, "OrderPID");
+        const QList<CheckLine> lines = c.queryLines();
+        if (!lines.isEmpty()) {
+            c.head.orderPID = lines.first().orderPID;
         } else if (policy.kitchen) {
-            RecordSet room = conn.query(QStringLiteral("SELECT * FROM ROOMTIME WHERE CheckNo = ?"), {key});
-            if (room.eof()) {
+            const QList<RoomRecord> rooms = readRooms(key, false);
+            if (rooms.isEmpty()) {
                 MsgText = QStringLiteral("無法找到包廂計費檔");
                 MsgBox(MsgText, vbOKOnly | vbQuestion, ProgramTitle());
                 return false;
             }
-            c.head.orderPID = txt(room, "OrderPID");
+            c.head.orderPID = rooms.first().orderPID;
         } else {
-            RecordSet h = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {key});
-            if (!h.eof()) c.head.orderPID = txt(h, "OrderPID");
+            CheckOrder order;
+            if (readFirstCheckOrder(key, order)) c.head.orderPID = order.orderPID;
         }
         headOut = c.head;
 
@@ -431,13 +373,11 @@ bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, c
             pv.setFontBold(false);
             pv.setTextAlign(6);
             pv.setTableBorder(0);
-            RecordSet room = conn.query(QStringLiteral("SELECT * FROM ROOMTIME WHERE CheckNo = ? AND OPDate IS NULL"), {key});
-            for (; !room.eof(); room.moveNext()) {
-                const double amount = num(room, "RoomAmt");
+            for (const RoomRecord& room : readRooms(key, true)) {
+                const double amount = room.roomAmt;
                 pv.PrintTable(QStringLiteral(">450|<1400|>600|>700;"), QString(),
-                              printable(txt(room, "TblName") + QStringLiteral("|->") + txt(room, "TimeB") + QLatin1Char('-') + txt(room, "TimeE") +
-                                        QStringLiteral("=|") + plainNumber(amount - num(room, "RoomDiscount")) + QStringLiteral("|[") +
-                                        plainNumber(amount) + QStringLiteral("];")),
+                              printable(room.tblName + QStringLiteral("|->") + room.timeB + QLatin1Char('-') + room.timeE + QStringLiteral("=|") +
+                                        plainNumber(amount - room.roomDiscount) + QStringLiteral("|[") + plainNumber(amount) + QStringLiteral("];")),
                               true);
             }
             if (pv.CurrentY() > 5200) pv.NewPage();
@@ -496,7 +436,7 @@ bool PrintCheckPaged(OrderPrintForm& form, const QString& printer, const QString
     PagedForm f{form.view(), form.LeftOffset, form.TopOffset, form.PageFootY,
                 [&form](const QString& p) { return form.IsPrinterInstalled(p); }, form.elaMsg};
     Head h;
-    const bool ok = runPaged(printFormPolicy(), f, printer, checkNo, preview, h, QString());
+    const bool ok = runPaged(printFormPolicy(), f, printer, checkNo, preview, h, false);
     if (!h.checkNo.isEmpty()) {
         form.HeadCheckNo = h.checkNo;
         form.HeadBillTime = h.billTime;
@@ -513,7 +453,7 @@ bool PrintCheckOnKitchenForm(KitchenSlipForm& form, const QString& printer, cons
     PagedForm f{form.view(), form.LeftOffset, form.TopOffset, form.PageFootY,
                 [&form](const QString& p) { return form.IsPrinterInstalled(p); }, kitchenPanel()};
     Head h;
-    const bool ok = runPaged(kitchenPolicy(), f, printer, checkNo, preview, h, form.PrintCheckSkip);
+    const bool ok = runPaged(kitchenPolicy(), f, printer, checkNo, preview, h, flagOn(form.PrintCheckSkip));
     if (!h.checkNo.isEmpty()) {
         KitchenCheckHead& k = kitchenCheckHead();
         k = {h.checkNo, h.billTime, h.orderPID, plainNumber(h.custTotal), h.checkAmt, h.servID, h.userID, h.payLabel};
