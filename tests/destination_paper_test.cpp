@@ -124,11 +124,12 @@ TEST(DestinationPaper, DrawingPastTheRollIsLoggedAndRulesEndAtTheEdge) {
         double tableWidth;     // a one-column table row from x=90; 0: none
         double ruleEnd;        // where the rule ends in the document
         const char* log;       // the log line's tail; nullptr: nothing logged
+        double widest;         // right end of the widest item the dump shows
     } cases[] = {
-        {"80-mm layout on an 80-mm roll", "ESCPOS", 3680, 3680, 3770, nullptr},
-        {"58-mm layout on a 58-mm roll", "ESCPOS58", 2800, 2400, 2721, nullptr},
-        {"80-mm layout on a 58-mm roll", "ESCPOS58", 3680, 3680, 2721, " 紙寬:2721 最寬:row x=90..3770 \"6 x 牛肉麵\""},
-        {"a rule starting past the roll", "ESCPOS58", -100, 0, 3000, " 紙寬:2721 最寬:line x=2900..3000 \"\""},
+        {"80-mm layout on an 80-mm roll", "ESCPOS", 3680, 3680, 3770, nullptr, 3770},
+        {"58-mm layout on a 58-mm roll", "ESCPOS58", 2800, 2400, 2721, nullptr, 2721},
+        {"80-mm layout on a 58-mm roll", "ESCPOS58", 3680, 3680, 2721, " 紙寬:2721 最寬:row x=90..3770 \"6 x 牛肉麵\"", 3770},
+        {"a rule starting past the roll", "ESCPOS58", -100, 0, 3000, " 紙寬:2721 最寬:line x=2900..3000 \"\"", 3000},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -154,6 +155,11 @@ TEST(DestinationPaper, DrawingPastTheRollIsLoggedAndRulesEndAtTheEdge) {
             EXPECT_TRUE(log.contains(QStringLiteral("超出紙寬:廚房單-0001 印表機:") + queue.name() + QString::fromUtf8(c.log))) << log.toStdString();
             EXPECT_EQ(log.count(QLatin1Char('\n')), 1) << "one line";
         }
+        // The dump read back agrees with the log: a table row is as wide as
+        // its columns (its dump line carries no width of its own).
+        double widest = 0;
+        for (const DumpItem& it : parsePaperDump(pv.dump()).items) widest = qMax(widest, qMax(it.x, it.x + it.w));
+        EXPECT_NEAR(widest, c.widest, 0.5) << "the widest item of the dump";
         const auto& items = pv.document().pages.first().items;
         const auto rule = std::find_if(items.begin(), items.end(), [](const PrintItem& it) { return it.kind == PrintItemKind::Line; });
         ASSERT_NE(rule, items.end());

@@ -162,7 +162,13 @@ struct PagedCheck {
             if (policy.kitchen && p.pageHasNoEnd()) p.setCurrentY(p.CurrentY() + 100);
             else p.setCurrentY(policy.kitchen ? f.pageFootY : f.top + f.pageFootY + 50);
             p.setCurrentX(f.left + 50);
+            // The kitchen copy's foot, 200 twips above the end of a sheet,
+            // is a little taller than that: it stays on the check's page
+            // rather than breaking onto a sheet of its own.
+            const bool autoBreak = p.AutoPageBreak();
+            if (policy.kitchen) p.setAutoPageBreak(false);
             p.WriteText(printable(SlipRemark));
+            p.setAutoPageBreak(autoBreak);
         });
     }
 
@@ -326,6 +332,10 @@ bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, c
         headOut = c.head;
 
         pv.BeginDocument();
+        // The document has now taken the paper of this printer; before, the
+        // page height was that of the form's previous document (a roll's
+        // drawing length after a receipt printer, another sheet size).
+        if (policy.kitchen) f.pageFootY = int(pv.PageHeight()) - 200;
         c.checkHead();
         if (policy.kitchen) {
             pv.setFontSize(10);

@@ -3,11 +3,13 @@
 // 58-mm list, the item strips and the pass list of one round, printed
 // through real CUPS, read back from the dump and, on a receipt printer,
 // from the raster it received. An 80-mm layout on a 58-mm roll is the
-// user's mismatch: there only the log line is required.
+// user's mismatch: there only the log line is required. The drawn labels
+// of a round on the label stock of the same destinations.
 #include "core/cp950.h"
 #include "core/log.h"
 #include "slips/kitchen/kitchen_list58.h"
 #include "slips/kitchen/kitchen_port.h"
+#include "slips/kitchen/order_round_labels.h"
 #include "slips/kitchen/pass_list.h"
 #include "support/kitchen_fixture.h"
 #include "support/paper_destinations.h"
@@ -68,16 +70,47 @@ TEST_P(FamilyPaper, EachKitchenFamilyLiesOnThePaperOfItsPrinter) {
             ASSERT_TRUE(f.print(a));
             ASSERT_GT(int(dumps().size()), dumpsBefore) << "a document was drawn";
             ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1));
-            const QString dump = lastDump();
-            const bool mismatch = !f.layout58 && d.rasterDots == 384;
-            if (mismatch) {
-                EXPECT_TRUE(fromCp950(QByteArrayView(readAll(LogFilePath))).contains(QStringLiteral("超出紙寬:")))
-                    << "the log names what does not fit";
-                continue;
-            }
-            expectOnPaper(dump, d);
+            expectFamilyOnDestination(lastDump(), printer.jobs().last(), d, f.layout58 ? 48 : 72,
+                                      fromCp950(QByteArrayView(readAll(LogFilePath))));
+        }
+    }
+}
+
+// The drawn labels of a round, one label a unit (2 + 3 + 1): the
+// order-round labels of the label printer in two layouts, on the label
+// stock of each destination: 30-mm labels cut from a roll, the
+// driver's media on a driver queue.
+TEST_P(FamilyPaper, DrawnLabelsLieOnTheLabelStockOfTheirPrinter) {
+    // Table number 0: a take-away order, every line of it labelled.
+    addOrder({.tblNo = 0});
+    addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime),
+             {{.name = "牛肉麵", .qty = 2, .price = 160, .refKPType = "K1"},
+              {.name = "珍珠奶茶(少冰)", .qty = 3, .price = 55, .remark = "去冰", .refKPType = "K1"},
+              {.name = "燙青菜", .price = 80, .refKPType = "K1"}});
+    const struct {
+        const char* name;
+        std::function<bool(const QString& printer)> print;
+    } families[] = {
+        {"order-round labels WINP35", [](const QString&) { return printlabel(QStringLiteral("A1"), QStringLiteral("1"), QString::fromLatin1(kTime), QStringLiteral("WINP35")); }},
+        {"order-round labels WINP40", [](const QString&) { return printlabel(QStringLiteral("A1"), QStringLiteral("1"), QString::fromLatin1(kTime), QStringLiteral("WINP40")); }},
+    };
+    CapturePrinter printer;
+    QTemporaryDir ppds;
+    for (const Destination& d : kDestinations) {
+        const auto queue = makeDestinationQueue(d, printer, ppds);
+        ASSERT_TRUE(queue->ok());
+        setRegistry(QStringLiteral("txtLabelPrinter"), queue->name());
+        for (const auto& f : families) {
+            SCOPED_TRACE(std::string(f.name) + " on " + d.kind);
+            QFile::remove(LogFilePath);
+            const int dumpsBefore = int(dumps().size());
+            const int jobsBefore = int(printer.jobs().size());
+            ASSERT_TRUE(f.print(queue->name()));
+            ASSERT_GT(int(dumps().size()), dumpsBefore) << "a document was drawn";
+            ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1));
+            expectLabelsOnPaper(lastDump(), d, 6);
             EXPECT_FALSE(fromCp950(QByteArrayView(readAll(LogFilePath))).contains(QStringLiteral("超出紙寬:")));
-            if (d.rasterDots) expectRasterShowsAlignment(printer.jobs().last(), dump, d);
+            if (d.rasterDots) EXPECT_EQ(decodeRaster(printer.jobs().last()).widthDots, d.rasterDots);
         }
     }
 }

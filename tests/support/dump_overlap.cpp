@@ -39,6 +39,14 @@ QHash<QString, QString> fields(QStringView rest) {
     return out;
 }
 
+bool showsSomething(const QString& text) {
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace() && c != u'|'; });
+}
+
+double overlap(double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0); }
+
+} // namespace
+
 double columnsWidth(const QString& cols) {
     double w = 0;
     for (QString c : cols.split(u'|', Qt::SkipEmptyParts)) {
@@ -47,14 +55,6 @@ double columnsWidth(const QString& cols) {
     }
     return w;
 }
-
-bool showsSomething(const QString& text) {
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return !c.isSpace() && c != u'|'; });
-}
-
-double overlap(double a0, double a1, double b0, double b1) { return std::min(a1, b1) - std::max(a0, b0); }
-
-} // namespace
 
 QList<DrawnRow> drawnTextRows(const QString& dump) {
     QList<DrawnRow> rows;

@@ -28,6 +28,10 @@ struct DrawnRow {
 };
 QList<DrawnRow> drawnTextRows(const QString& dump);
 
+// The width of a table row from its dump's column formats
+// ("<2400|>450|>800": 3650 twips); the dump gives a row no w= of its own.
+double columnsWidth(const QString& cols);
+
 // The first two drawn text rows of one page, in dump order, whose boxes
 // overlap by more than `tolerance` twips both down and across (the dump's
 // whole twips may round a touching pair one twip into each other); none

@@ -15,6 +15,8 @@ PaperDump parsePaperDump(const QString& text) {
     static const QRegularExpression item(
         QStringLiteral(R"re(^p\d+ (\w+) x=(-?\d+) y=(-?\d+)(?: w=(-?\d+))?(?: h=(-?\d+))?(?: x2=(-?\d+) y2=(-?\d+))?)re"));
     static const QRegularExpression align(QStringLiteral(R"( align=(\w))"));
+    static const QRegularExpression cols(QStringLiteral(R"re( cols="([^"]*)")re"));
+    static const QRegularExpression cells(QStringLiteral(R"re( cells="((?:[^"\\]|\\.)*)")re"));
     for (const QString& line : text.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         if (const auto m = head.match(line); m.hasMatch() && line.startsWith(QLatin1String("document"))) {
             d.pages = m.captured(1).toInt();
@@ -34,7 +36,20 @@ PaperDump parsePaperDump(const QString& text) {
         it.h = m.captured(5).toDouble();
         if (!m.captured(6).isEmpty()) it.w = m.captured(6).toDouble() - it.x;
         if (const auto a = align.match(line); a.hasMatch()) it.align = a.captured(1);
-        const qsizetype q = line.indexOf(QLatin1Char('"'), line.indexOf(QStringLiteral(" h=")));
+        if (it.kind == QLatin1String("row")) {
+            // A row is as wide as its columns: the dump line has no w= for
+            // it, and a row reaching past the roll must not read as 0 wide.
+            if (const auto c = cols.match(line); c.hasMatch()) {
+                it.cols = c.captured(1);
+                it.w = columnsWidth(it.cols);
+            }
+            if (const auto c = cells.match(line); c.hasMatch()) it.text = c.captured(1);
+            d.items.append(it);
+            continue;
+        }
+        // The text is the quoted field after the alignment (the font's name
+        // is quoted too, before it).
+        const qsizetype q = line.indexOf(QLatin1Char('"'), qMax(line.indexOf(QStringLiteral(" align=")), line.indexOf(QStringLiteral(" h="))));
         if (q >= 0) it.text = line.mid(q + 1).chopped(1);
         d.items.append(it);
     }
@@ -91,6 +106,20 @@ std::unique_ptr<CupsQueue> makeDestinationQueue(const Destination& d, const Capt
     return q;
 }
 
+namespace {
+
+// Every item of the dump between the page's left and right edge.
+void expectInsideWidth(const PaperDump& dump) {
+    EXPECT_FALSE(dump.items.isEmpty());
+    for (const DumpItem& it : dump.items) {
+        SCOPED_TRACE((it.kind + QLatin1Char(' ') + it.text).toStdString());
+        EXPECT_GE(qMin(it.x, it.x + it.w), -0.5);
+        EXPECT_LE(qMax(it.x, it.x + it.w), dump.width + 0.5) << "drawn inside the printable width";
+    }
+}
+
+} // namespace
+
 void expectOnPaper(const QString& text, const Destination& d) {
     const PaperDump dump = parsePaperDump(text);
     // A roll to the dot; a driver's media as its PPD gives it, in points.
@@ -105,15 +134,39 @@ void expectOnPaper(const QString& text, const Destination& d) {
         EXPECT_LE(dump.height, bottom + 1440) << "a roll page is as long as what was drawn";
         EXPECT_GE(dump.height + 0.5, bottom);
     }
-    EXPECT_FALSE(dump.items.isEmpty());
+    expectInsideWidth(dump);
     for (const DumpItem& it : dump.items) {
         SCOPED_TRACE((it.kind + QLatin1Char(' ') + it.text).toStdString());
-        EXPECT_GE(qMin(it.x, it.x + it.w), -0.5);
-        EXPECT_LE(qMax(it.x, it.x + it.w), dump.width + 0.5) << "drawn inside the printable width";
         if (it.kind != QLatin1String("text")) continue;
         if (it.align == QLatin1String("C")) EXPECT_NEAR(it.x + it.w / 2, dump.centre(), 1.0) << "centred on the page";
         if (it.align == QLatin1String("R")) EXPECT_NEAR(it.x + it.w, dump.right(), 1.0) << "ends at the right of the page";
     }
+    EXPECT_TRUE(noRowsOverlap(text));
+}
+
+void expectFamilyOnDestination(const QString& dump, const QByteArray& job, const Destination& d, double layoutMm, const QString& log) {
+    const bool overflow = log.contains(QStringLiteral("超出紙寬:"));
+    if (d.rasterDots && layoutMm > d.pageWidthMm + 0.5) {
+        EXPECT_TRUE(overflow) << "the log names what does not fit";
+        return;
+    }
+    expectOnPaper(dump, d);
+    EXPECT_FALSE(overflow) << log.toStdString();
+    if (d.rasterDots) {
+        expectRasterShowsAlignment(job, dump, d);
+    } else {
+        EXPECT_FALSE(job.contains(QByteArray("\x1D\x76\x30", 3))) << "a driver queue gets no ESC/POS raster";
+    }
+}
+
+void expectLabelsOnPaper(const QString& text, const Destination& d, int labels) {
+    const PaperDump dump = parsePaperDump(text);
+    const double tolerance = d.rasterDots ? 1.5 : 60;
+    EXPECT_NEAR(dump.width, d.pageWidthMm * kTwipsPerMm, tolerance) << "the label is as wide as the paper";
+    EXPECT_NEAR(dump.height, (d.rasterDots ? kRollLabelMm : d.pageHeightMm) * kTwipsPerMm, tolerance) << "one label a page";
+    EXPECT_EQ(dump.pages, labels);
+    expectInsideWidth(dump);
+    for (const DumpItem& it : dump.items) EXPECT_LE(it.y + it.h, dump.height + 0.5) << "on the label: " << it.text.toStdString();
     EXPECT_TRUE(noRowsOverlap(text));
 }
 
@@ -123,6 +176,20 @@ void expectRasterShowsAlignment(const QByteArray& job, const QString& text, cons
     ASSERT_EQ(raster.widthDots, d.rasterDots) << "the raster is the roll's printable width";
     const double dotsPerTwip = 8 / kTwipsPerMm;
     for (const DumpItem& it : dump.items) {
+        // A total: a caption ending in ":", then the amount right-aligned
+        // in the last column (not ending in a blank, which stops short).
+        const QString lastCell = it.text.section(QLatin1Char('|'), -1);
+        if (it.kind == QLatin1String("row") && it.text.section(QLatin1Char('|'), 0, 0).trimmed().endsWith(QLatin1Char(':')) &&
+            it.cols.section(QLatin1Char('|'), -1).startsWith(QLatin1Char('>')) && !lastCell.trimmed().isEmpty() && !lastCell.back().isSpace()) {
+            SCOPED_TRACE(it.text.toStdString());
+            const auto [lo, hi] = raster.extent(int(it.y * dotsPerTwip) + 2, int((it.y + it.h) * dotsPerTwip) - 2);
+            ASSERT_GE(lo, 0) << "the row is printed";
+            const double end = (it.x + it.w) * dotsPerTwip;
+            EXPECT_GT(hi, end - 16) << "the right-aligned cell ends at its column's right end";
+            EXPECT_LE(hi, end + 1);
+            EXPECT_LT(hi, d.rasterDots);
+            continue;
+        }
         if (it.kind != QLatin1String("text") || it.text.trimmed().isEmpty() || (it.align != QLatin1String("C") && it.align != QLatin1String("R")))
             continue;
         SCOPED_TRACE(it.text.toStdString());

@@ -23,6 +23,7 @@ struct DumpItem {
     QString kind;
     double x = 0, y = 0, w = 0, h = 0;
     QString align, text;
+    QString cols;   // a table row's column formats
 };
 
 struct PaperDump {
@@ -68,9 +69,26 @@ std::unique_ptr<CupsQueue> makeDestinationQueue(const Destination& d, const Capt
 // right, and no text row overlapping another.
 void expectOnPaper(const QString& dump, const Destination& d);
 
+// A layout family printed on a destination: `dump` and, on a receipt
+// printer, the `job` it received, with the `log` of the print. A layout
+// made for a roll wider than the destination's (`layoutMm` of print width:
+// 72 for an 80-mm layout, 48 for a 58-mm one) is the user's mismatch: the
+// log names what does not fit. Anything else lies on the paper
+// (expectOnPaper), is not logged, and on a receipt printer the raster
+// shows its alignment.
+void expectFamilyOnDestination(const QString& dump, const QByteArray& job, const Destination& d, double layoutMm, const QString& log);
+
+// Labels on a destination: one page each, of the label length on a roll
+// (kRollLabelMm) or of the driver's media on a sheet; every item inside the
+// printable width and no text row overlapping another.
+constexpr double kRollLabelMm = 30;
+void expectLabelsOnPaper(const QString& dump, const Destination& d, int labels);
+
 // The raster of a receipt printer is its printable width and shows the
 // centred and the right-aligned text items of the dump where the dump puts
-// them: centred on the roll, and up to its right print edge.
+// them: centred on the roll, and up to its right print edge; a table row
+// whose last column is right-aligned (a total, an amount) ends at that
+// column's right end.
 void expectRasterShowsAlignment(const QByteArray& job, const QString& dump, const Destination& d);
 
 } // namespace qdxtest
