@@ -4,14 +4,16 @@
 #include "common/format.h"
 #include "common/globals.h"
 #include "core/clock.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_view.h"
+#include "slips/kitchen/label_editions.h"
 #include "slips/kitchen/label_form.h"
+#include "slips/kitchen/label_reader.h"
 #include "slips/kitchen/label_rows.h"
 
 #include <cfenv>
@@ -23,7 +25,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString nowText(const char* code) { return Format(QVariant(Now()), QString::fromLatin1(code)); }
-bool isY(const QString& v) { return v == QLatin1String("Y"); }
 QString orEmpty(const QString& text, const QString& fallback) { return text.isEmpty() ? fallback : text; }
 QString dateTime() { return nowText("MM/DD hh:mm"); }
 
@@ -57,7 +58,7 @@ void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
     d.step = QStringLiteral(".13");
     QString head = nowText("hh:mm") + QLatin1Char('-');
     if (!d.args.checkNo.isEmpty()) head += d.args.checkNo + QStringLiteral(" 數.") + counter;
-    if (CustApp == QLatin1String("QUNO")) head += d.args.tblName.left(2);
+    if (labelEdition().tableTagInItemHead) head += d.args.tblName.left(2);
     d.step = QStringLiteral(".14");
     d.write(8, head + kCrLf);
     pv.DrawLine(pv.CurrentX(), pv.CurrentY(), pv.CurrentX() + 1600, pv.CurrentY());
@@ -68,11 +69,11 @@ void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
     note.remove(QStringLiteral("外帶"));
     if (note.startsWith(QLatin1Char('/'))) note.remove(0, 1);
     QString line = note.isEmpty() ? d.itemText : d.itemText + QStringLiteral(" [") + note + QLatin1Char(']');
-    const bool prodNoPrice = s.prodAppRule && isY(ProdAPP) && DateSep == QLatin1String("-");
+    const bool prodNoPrice = s.prodAppRule && flagOn(ProdAPP) && DateSep == QLatin1String("-");
     d.step = prodNoPrice ? QStringLiteral(".16") : QStringLiteral(".16A");
     const double base = d.form.PrintLabelFontSize;
     pv.setFontSize(s.sizeDrop < 0 ? (line.size() > 22 ? base - 1 : base) : base - s.sizeDrop);
-    if (!prodNoPrice && !isY(d.form.KPLabelNoPrice)) line += QStringLiteral(" $") + d.args.price;
+    if (!prodNoPrice && !d.form.noPrice()) line += QStringLiteral(" $") + d.args.price;
     pv.WriteText(line + kCrLf);
     d.step = prodNoPrice ? QStringLiteral(".17") : QStringLiteral(".17A");
 
@@ -111,7 +112,7 @@ void winp35Nsp(DrawnLabel& d, int) {
     pv.setCurrentY(pv.CurrentY() + 50);
     QString line = d.args.itemNote.isEmpty() ? d.itemText : d.itemText + QStringLiteral(" [") + d.args.itemNote + QLatin1Char(']');
     const bool longLine = line.size() > 22;
-    if (isY(ProdAPP) && DateSep == QLatin1String("-")) {
+    if (flagOn(ProdAPP) && DateSep == QLatin1String("-")) {
         d.write(longLine ? 10 : 11, line + kCrLf);
     } else if (longLine) {
         d.write(10, line + QStringLiteral(" $") + d.args.price + kCrLf);
@@ -196,7 +197,7 @@ void winp40(DrawnLabel& d, int n) {
     d.write(d.form.PrintLabelFontSize, d.itemText.left(8) + kCrLf);
     pv.setCurrentY(567);
     pv.setTableBorder(0);
-    if (isY(d.form.KPLabelNoPrice))
+    if (d.form.noPrice())
         pv.PrintTable(QStringLiteral("<2000|50;"), QString(), d.args.itemNote + QStringLiteral("|;"));
     else
         pv.PrintTable(QStringLiteral("<1450|>600;"), QString(), d.args.itemNote + QStringLiteral("|$") + d.args.price + QLatin1Char(';'));
@@ -286,7 +287,7 @@ void qlnp40(DrawnLabel& d, int n) {
     d.at(1750, 900);
     pv.WriteText(QLatin1Char('$') + d.args.price);
     const QString footer = orEmpty(d.form.SlipRemark1, d.args.tblName);
-    if (isY(d.form.PrintLabelMenuRemark)) {
+    if (d.form.labelMenuRemark()) {
         pv.setFontSize(7);
         pv.setTextAlign(6);
         d.at(0, 1150);
@@ -312,9 +313,8 @@ void qlnp40(DrawnLabel& d, int n) {
 // The menu item's remark by name; no row gives "", a failed query fails
 // the label.
 void qlnp40Prepare(DrawnLabel& d) {
-    if (!isY(d.form.PrintLabelMenuRemark)) return;
-    RecordSet rs = requireConnection().queryStatic(QStringLiteral("Select remark from MenuItem Where itemname = ?"), {d.args.itemName});
-    d.menuLines = {rs.eof() ? QString() : rs.text(QStringLiteral("Remark"))};
+    if (!d.form.labelMenuRemark()) return;
+    d.menuLines = {menuRemarkByName(d.args.itemName)};
 }
 
 // ---- RIMB40: the port row's label from a menu remark handed in
@@ -324,12 +324,12 @@ void rimb40Prepare(DrawnLabel& d) {
     const QString tag = d.args.priceCap.isEmpty() ? QString() : QLatin1Char('[') + d.args.priceCap + QLatin1Char(']');
     d.step = QStringLiteral(".02");
     if (!d.args.extra.isEmpty()) d.step = QStringLiteral(".12");
-    const MenuRemarkLines m = menuRemarkLines(d.args.itemName, d.args.extra, isY(d.form.KPPrintMenuRemark));
+    const MenuRemarkLines m = menuRemarkLines(d.args.itemName, d.args.extra, d.form.portMenuRemark());
     if (!d.args.extra.isEmpty()) d.step = QStringLiteral(".19");
     d.menuName = m.name + tag;
     d.menuLines = m.lines;
     d.step = QStringLiteral(".20");
-    if (!isY(d.form.KPLabelFontSKT)) d.pv.setFontName(QStringLiteral("新細明體"));
+    if (!d.form.boldFont()) d.pv.setFontName(QStringLiteral("新細明體"));
     d.step = QStringLiteral(".30");
 }
 
@@ -422,7 +422,7 @@ void DrawnLabel::write(double size, const QString& text) {
     pv.setFontSize(size);
     pv.WriteText(text);
 }
-bool DrawnLabel::bold() const { return isY(form.KPLabelFontSKT); }
+bool DrawnLabel::bold() const { return form.boldFont(); }
 void DrawnLabel::page(int n) {
     const bool fresh = layout.pages == LabelPages::CallFirst ? n > 1 : args.printCount + n > 1;
     if (fresh) pv.NewPage();
@@ -472,6 +472,7 @@ bool drawLabels(const DrawnLabelLayout& given, LabelForm& form, const DrawnLabel
         for (int n = 1; n <= copies; ++n) layout.drawLabel(d, n);
         return true;
     } catch (const QdxError& e) {
+        // Not the trap: the error text takes the step reached, known only now.
         ShowError(QString::fromLatin1(layout.errorText) + (row->markers ? d.step : QString()), e.error());
         return false;
     }
@@ -486,13 +487,10 @@ bool drawLabels(const QString& name, LabelForm& form, const DrawnLabelArgs& args
 bool KDSItemOut_P35(LabelForm& form, RecordSet& rs) {
     PrintView& pv = form.view();
     try {
-        const auto field = [&rs](const char* name) {
-            const QString n = QString::fromLatin1(name);
-            return rs.hasField(n) ? rs.text(n) : QString();
-        };
-        const QString tblName = field("TblName"), itemName = field("ItemName"), priceCap = field("PriceCap"), remark = field("Remark"),
-                      delMark = field("DelMark");
-        const double qty = Val(field("Qty")), amt = Val(field("Amt")), price = Val(field("Price"));
+        const LabelLine line = labelLineOf(rs);
+        const QString &tblName = line.tblName, &itemName = line.itemName, &priceCap = line.priceCap, &remark = line.remark,
+                      &delMark = line.delMark;
+        const double qty = line.qty, amt = line.amt, price = line.price;
         pv.setMarginBottom(0);
         pv.setMarginTop(0);
         pv.setMarginLeft(0);
@@ -519,7 +517,7 @@ bool KDSItemOut_P35(LabelForm& form, RecordSet& rs) {
         pv.WriteLine(note);
         return pv.EndDocument();
     } catch (const QdxError& e) {
-        // Never half a label set: the document this layout began goes.
+        // Not the trap: never half a label set, the document this layout began goes.
         LogError(QStringLiteral("KDSItemOut_P35"), e.error());
         if (pv.isDocumentOpen()) pv.KillDocument();
         return false;
