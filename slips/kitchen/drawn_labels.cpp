@@ -38,11 +38,11 @@ void startLabel(DrawnLabel& d, int n, double x, double y) {
 // ---- WINP35 and FU40: head line, rule, item line, footer from the page height
 
 struct ItemLabelStyle {
-    double top;          // CurrentY of the label start
-    double ruleGap;      // CurrentY change after the rule
-    int sizeDrop;        // < 0: one point less over 22 characters; else always this many less
-    bool prodAppRule;    // ProdAPP "Y" with DateSep "-" keeps the price off
-    int footerBytes;     // width of the store footer text
+    double top = 0;            // CurrentY of the label start
+    double ruleGap = 0;        // CurrentY change after the rule
+    int sizeDrop = -1;         // < 0: one point less over 22 characters; else always this many less
+    bool prodAppRule = false;  // ProdAPP on with DateSep "-" keeps the price off
+    int footerBytes = 20;      // width of the store footer text
 };
 
 void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
@@ -94,8 +94,8 @@ void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
     }
 }
 
-void winp35(DrawnLabel& d, int n) { itemLabel(d, n, {0, 50, -1, true, 20}); }
-void fu40(DrawnLabel& d, int n) { itemLabel(d, n, {300, -50, 2, false, 22}); }
+void winp35(DrawnLabel& d, int n) { itemLabel(d, n, {.top = 0, .ruleGap = 50, .sizeDrop = -1, .prodAppRule = true, .footerBytes = 20}); }
+void fu40(DrawnLabel& d, int n) { itemLabel(d, n, {.top = 300, .ruleGap = -50, .sizeDrop = 2, .prodAppRule = false, .footerBytes = 22}); }
 
 // ---- WINP35_NSP: the one label of a set part
 
@@ -128,14 +128,14 @@ void winp35Nsp(DrawnLabel& d, int) {
 // ---- WINP35A, WINP50A, DORIR40: store or table and a large counter on top
 
 struct CounterLabelStyle {
-    bool tableOnTop;      // " " + table in place of the store name (DORIR40)
-    double ruleLength;    // 0: no rule
-    bool tableTag;        // "[table]" at the top right (WINP50A)
-    double priceX;
-    const char* noteFormat;
-    bool origin;          // "產地:" line (WINP50A)
-    bool tableFallback;   // the footer text falls back to the table name
-    double footerY, footerSize, dateX, dateY, dateSize;
+    bool tableOnTop = false;      // " " + table in place of the store name (DORIR40)
+    double ruleLength = 0;        // 0: no rule
+    bool tableTag = false;        // "[table]" at the top right (WINP50A)
+    double priceX = 0;
+    const char* noteFormat = "";
+    bool origin = false;          // "產地:" line (WINP50A)
+    bool tableFallback = false;   // the footer text falls back to the table name
+    double footerY = 0, footerSize = 0, dateX = 0, dateY = 0, dateSize = 0;
 };
 
 void counterLabel(DrawnLabel& d, int n, const CounterLabelStyle& s) {
@@ -175,9 +175,18 @@ void counterLabel(DrawnLabel& d, int n, const CounterLabelStyle& s) {
     d.write(s.dateSize, dateTime());
 }
 
-void winp35a(DrawnLabel& d, int n) { counterLabel(d, n, {false, 1950, false, 1670, "<1950;", false, true, 1150, 9, 1300, 1180, 7}); }
-void winp50a(DrawnLabel& d, int n) { counterLabel(d, n, {false, 0, true, 2050, "<2050;", true, false, 1336, 9, 1800, 1336, 9}); }
-void dorir40(DrawnLabel& d, int n) { counterLabel(d, n, {true, 0, false, 1670, "<2050;", false, false, 1150, 9, 1300, 1180, 7}); }
+void winp35a(DrawnLabel& d, int n) {
+    counterLabel(d, n, {.ruleLength = 1950, .priceX = 1670, .noteFormat = "<1950;", .tableFallback = true,
+                        .footerY = 1150, .footerSize = 9, .dateX = 1300, .dateY = 1180, .dateSize = 7});
+}
+void winp50a(DrawnLabel& d, int n) {
+    counterLabel(d, n, {.tableTag = true, .priceX = 2050, .noteFormat = "<2050;", .origin = true,
+                        .footerY = 1336, .footerSize = 9, .dateX = 1800, .dateY = 1336, .dateSize = 9});
+}
+void dorir40(DrawnLabel& d, int n) {
+    counterLabel(d, n, {.tableOnTop = true, .priceX = 1670, .noteFormat = "<2050;",
+                        .footerY = 1150, .footerSize = 9, .dateX = 1300, .dateY = 1180, .dateSize = 7});
+}
 
 // ---- WINP40: table, time and counter head; note and price in a table
 
@@ -376,25 +385,25 @@ void rimb40(DrawnLabel& d, int n) {
 
 struct LayoutRow {
     DrawnLabelLayout layout;
-    void (*prepare)(DrawnLabel&);
-    bool markers;   // the error text carries the step marker
+    void (*prepare)(DrawnLabel&) = nullptr;
+    bool markers = false;   // the error text carries the step marker
 };
 
 const std::vector<LayoutRow>& layoutRows() {
     using P = LabelPages;
     static const std::vector<LayoutRow> rows = {
-        {{"WINP35", "frmL90_WINP35", P::DocumentFirst, true, false, winp35}, nullptr, true},
-        {{"WINP35_NSP", "frmL90_WINP35_NSP", P::OneLabel, true, false, winp35Nsp}, nullptr, false},
-        {{"FU40", "frmL90_FU40", P::DocumentFirst, true, false, fu40}, nullptr, true},
-        {{"WINP35A", "frmL90_WINP35A", P::DocumentFirst, true, true, winp35a}, nullptr, false},
-        {{"WINP40", "frmL90_WINP40", P::DocumentFirst, true, false, winp40}, nullptr, false},
-        {{"WINP50A", "frmL90_WINP50A", P::DocumentFirst, false, true, winp50a}, nullptr, false},
-        {{"DORIR40", "frmL90_DORIR40", P::DocumentFirst, true, true, dorir40}, nullptr, false},
-        {{"WINP25D", "frmL90_WINP25D", P::DocumentFirst, true, false, winp25d}, nullptr, false},
-        {{"WIN_30S", "frmL90_WIN_30S", P::CallFirst, false, false, win30s}, nullptr, false},
-        {{"WIN_FERMOT_P35", "frmL90_WIN_FERMOT_P35", P::CallFirst, false, false, winFermotP35}, nullptr, false},
-        {{"QLNP40", "frmL90_QLNP40", P::DocumentFirst, true, false, qlnp40}, qlnp40Prepare, false},
-        {{"RIMB40", "frmL90_RIMB40:", P::DocumentFirst, true, false, rimb40}, rimb40Prepare, true},
+        {.layout = {.name = "WINP35", .errorText = "frmL90_WINP35", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = winp35}, .markers = true},
+        {.layout = {.name = "WINP35_NSP", .errorText = "frmL90_WINP35_NSP", .pages = P::OneLabel, .rereadSlipRemark = true, .drawLabel = winp35Nsp}},
+        {.layout = {.name = "FU40", .errorText = "frmL90_FU40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = fu40}, .markers = true},
+        {.layout = {.name = "WINP35A", .errorText = "frmL90_WINP35A", .pages = P::DocumentFirst, .rereadSlipRemark = true, .newMingFont = true, .drawLabel = winp35a}},
+        {.layout = {.name = "WINP40", .errorText = "frmL90_WINP40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = winp40}},
+        {.layout = {.name = "WINP50A", .errorText = "frmL90_WINP50A", .pages = P::DocumentFirst, .newMingFont = true, .drawLabel = winp50a}},
+        {.layout = {.name = "DORIR40", .errorText = "frmL90_DORIR40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .newMingFont = true, .drawLabel = dorir40}},
+        {.layout = {.name = "WINP25D", .errorText = "frmL90_WINP25D", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = winp25d}},
+        {.layout = {.name = "WIN_30S", .errorText = "frmL90_WIN_30S", .pages = P::CallFirst, .drawLabel = win30s}},
+        {.layout = {.name = "WIN_FERMOT_P35", .errorText = "frmL90_WIN_FERMOT_P35", .pages = P::CallFirst, .drawLabel = winFermotP35}},
+        {.layout = {.name = "QLNP40", .errorText = "frmL90_QLNP40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = qlnp40}, .prepare = qlnp40Prepare},
+        {.layout = {.name = "RIMB40", .errorText = "frmL90_RIMB40:", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = rimb40}, .prepare = rimb40Prepare, .markers = true},
     };
     return rows;
 }

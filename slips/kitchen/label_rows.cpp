@@ -292,12 +292,12 @@ std::vector<LabelRowPolicy>& labelRowPolicies() {
     using I = LabelItem;
     using F = LabelFooter;
     static std::vector<LabelRowPolicy> rows = {
-        //  name                 head              rule  gap  right  item        footer             addOns menu
-        {"PrintItem_WINP35", H::TimeSeqCount, 1600, 50, 30, I::WinP35, F::FromPageHeight, false, false},
-        {"PrintItem_WINL35", H::TimeSeqCount, 1600, 50, -1, I::WinL35, F::UnderItem, false, false},
-        {"PrintItem_P35", H::PortStrip, 1600, 30, -1, I::P35, F::None, true, false},
-        {"PrintItem_P40", H::TableSeqDate, 2000, 0, -1, I::P40, F::None, true, false},
-        {"PrintItem_RIMB40", H::StoreOrder, 0, 0, -1, I::NameBox, F::None, false, true},
+        {.name = "PrintItem_WINP35", .head = H::TimeSeqCount, .ruleLength = 1600, .gapAfterRule = 50, .rightMargin = 30, .item = I::WinP35,
+         .footer = F::FromPageHeight},
+        {.name = "PrintItem_WINL35", .head = H::TimeSeqCount, .ruleLength = 1600, .gapAfterRule = 50, .item = I::WinL35, .footer = F::UnderItem},
+        {.name = "PrintItem_P35", .head = H::PortStrip, .ruleLength = 1600, .gapAfterRule = 30, .item = I::P35, .addOnPass = true},
+        {.name = "PrintItem_P40", .head = H::TableSeqDate, .ruleLength = 2000, .item = I::P40, .addOnPass = true},
+        {.name = "PrintItem_RIMB40", .head = H::StoreOrder, .item = I::NameBox, .menuRemarkLines = true},
     };
     return rows;
 }
