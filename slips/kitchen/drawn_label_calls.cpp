@@ -10,12 +10,12 @@
 // WIN_FERMOT_P35 count itemName line1.
 #include "core/calls.h"
 #include "core/run_error.h"
-#include "data/connection.h"
 #include "platform/print_view.h"
 #include "slips/kitchen/drawn_labels.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/label_form.h"
 #include "slips/kitchen/label_port.h"
+#include "slips/kitchen/label_reader.h"
 #include "slips/kitchen/order_round_labels.h"
 
 namespace qdx {
@@ -79,9 +79,7 @@ QDX_REGISTER_CALLS {
     }
     registerCall("frmL90.KDSItemOut_P35", "orderPID orderTime RNo", [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral("SELECT * From ORDERI Where OrderPID = ?   AND OrderTime = ?   AND RNo = ?"),
-            {a.str(0).trimmed(), a.str(1).trimmed(), a.integer(2)});
+        RecordSet rs = labelLineByRNo(a.str(0), a.str(1), a.integer(2));
         if (rs.eof()) throw QdxError(ErrInvalidArgument, QStringLiteral("no line with RNo ") + a.str(2) + QStringLiteral(" in the round"));
         return KDSItemOut_P35(labelForm(), rs);
     });

@@ -4,14 +4,16 @@
 #include "common/format.h"
 #include "common/globals.h"
 #include "core/clock.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_view.h"
+#include "slips/kitchen/label_editions.h"
 #include "slips/kitchen/label_form.h"
+#include "slips/kitchen/label_reader.h"
 #include "slips/kitchen/label_rows.h"
 
 #include <cfenv>
@@ -23,7 +25,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 QString nowText(const char* code) { return Format(QVariant(Now()), QString::fromLatin1(code)); }
-bool isY(const QString& v) { return v == QLatin1String("Y"); }
 QString orEmpty(const QString& text, const QString& fallback) { return text.isEmpty() ? fallback : text; }
 QString dateTime() { return nowText("MM/DD hh:mm"); }
 
@@ -37,11 +38,11 @@ void startLabel(DrawnLabel& d, int n, double x, double y) {
 // ---- WINP35 and FU40: head line, rule, item line, footer from the page height
 
 struct ItemLabelStyle {
-    double top;          // CurrentY of the label start
-    double ruleGap;      // CurrentY change after the rule
-    int sizeDrop;        // < 0: one point less over 22 characters; else always this many less
-    bool prodAppRule;    // ProdAPP "Y" with DateSep "-" keeps the price off
-    int footerBytes;     // width of the store footer text
+    double top = 0;            // CurrentY of the label start
+    double ruleGap = 0;        // CurrentY change after the rule
+    int sizeDrop = -1;         // < 0: one point less over 22 characters; else always this many less
+    bool prodAppRule = false;  // ProdAPP on with DateSep "-" keeps the price off
+    int footerBytes = 20;      // width of the store footer text
 };
 
 void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
@@ -57,7 +58,7 @@ void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
     d.step = QStringLiteral(".13");
     QString head = nowText("hh:mm") + QLatin1Char('-');
     if (!d.args.checkNo.isEmpty()) head += d.args.checkNo + QStringLiteral(" 數.") + counter;
-    if (CustApp == QLatin1String("QUNO")) head += d.args.tblName.left(2);
+    if (labelEdition().tableTagInItemHead) head += d.args.tblName.left(2);
     d.step = QStringLiteral(".14");
     d.write(8, head + kCrLf);
     pv.DrawLine(pv.CurrentX(), pv.CurrentY(), pv.CurrentX() + 1600, pv.CurrentY());
@@ -68,11 +69,11 @@ void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
     note.remove(QStringLiteral("外帶"));
     if (note.startsWith(QLatin1Char('/'))) note.remove(0, 1);
     QString line = note.isEmpty() ? d.itemText : d.itemText + QStringLiteral(" [") + note + QLatin1Char(']');
-    const bool prodNoPrice = s.prodAppRule && isY(ProdAPP) && DateSep == QLatin1String("-");
+    const bool prodNoPrice = s.prodAppRule && flagOn(ProdAPP) && DateSep == QLatin1String("-");
     d.step = prodNoPrice ? QStringLiteral(".16") : QStringLiteral(".16A");
     const double base = d.form.PrintLabelFontSize;
     pv.setFontSize(s.sizeDrop < 0 ? (line.size() > 22 ? base - 1 : base) : base - s.sizeDrop);
-    if (!prodNoPrice && !isY(d.form.KPLabelNoPrice)) line += QStringLiteral(" $") + d.args.price;
+    if (!prodNoPrice && !d.form.noPrice()) line += QStringLiteral(" $") + d.args.price;
     pv.WriteText(line + kCrLf);
     d.step = prodNoPrice ? QStringLiteral(".17") : QStringLiteral(".17A");
 
@@ -93,8 +94,8 @@ void itemLabel(DrawnLabel& d, int n, const ItemLabelStyle& s) {
     }
 }
 
-void winp35(DrawnLabel& d, int n) { itemLabel(d, n, {0, 50, -1, true, 20}); }
-void fu40(DrawnLabel& d, int n) { itemLabel(d, n, {300, -50, 2, false, 22}); }
+void winp35(DrawnLabel& d, int n) { itemLabel(d, n, {.top = 0, .ruleGap = 50, .sizeDrop = -1, .prodAppRule = true, .footerBytes = 20}); }
+void fu40(DrawnLabel& d, int n) { itemLabel(d, n, {.top = 300, .ruleGap = -50, .sizeDrop = 2, .prodAppRule = false, .footerBytes = 22}); }
 
 // ---- WINP35_NSP: the one label of a set part
 
@@ -111,7 +112,7 @@ void winp35Nsp(DrawnLabel& d, int) {
     pv.setCurrentY(pv.CurrentY() + 50);
     QString line = d.args.itemNote.isEmpty() ? d.itemText : d.itemText + QStringLiteral(" [") + d.args.itemNote + QLatin1Char(']');
     const bool longLine = line.size() > 22;
-    if (isY(ProdAPP) && DateSep == QLatin1String("-")) {
+    if (flagOn(ProdAPP) && DateSep == QLatin1String("-")) {
         d.write(longLine ? 10 : 11, line + kCrLf);
     } else if (longLine) {
         d.write(10, line + QStringLiteral(" $") + d.args.price + kCrLf);
@@ -127,14 +128,14 @@ void winp35Nsp(DrawnLabel& d, int) {
 // ---- WINP35A, WINP50A, DORIR40: store or table and a large counter on top
 
 struct CounterLabelStyle {
-    bool tableOnTop;      // " " + table in place of the store name (DORIR40)
-    double ruleLength;    // 0: no rule
-    bool tableTag;        // "[table]" at the top right (WINP50A)
-    double priceX;
-    const char* noteFormat;
-    bool origin;          // "產地:" line (WINP50A)
-    bool tableFallback;   // the footer text falls back to the table name
-    double footerY, footerSize, dateX, dateY, dateSize;
+    bool tableOnTop = false;      // " " + table in place of the store name (DORIR40)
+    double ruleLength = 0;        // 0: no rule
+    bool tableTag = false;        // "[table]" at the top right (WINP50A)
+    double priceX = 0;
+    const char* noteFormat = "";
+    bool origin = false;          // "產地:" line (WINP50A)
+    bool tableFallback = false;   // the footer text falls back to the table name
+    double footerY = 0, footerSize = 0, dateX = 0, dateY = 0, dateSize = 0;
 };
 
 void counterLabel(DrawnLabel& d, int n, const CounterLabelStyle& s) {
@@ -174,9 +175,18 @@ void counterLabel(DrawnLabel& d, int n, const CounterLabelStyle& s) {
     d.write(s.dateSize, dateTime());
 }
 
-void winp35a(DrawnLabel& d, int n) { counterLabel(d, n, {false, 1950, false, 1670, "<1950;", false, true, 1150, 9, 1300, 1180, 7}); }
-void winp50a(DrawnLabel& d, int n) { counterLabel(d, n, {false, 0, true, 2050, "<2050;", true, false, 1336, 9, 1800, 1336, 9}); }
-void dorir40(DrawnLabel& d, int n) { counterLabel(d, n, {true, 0, false, 1670, "<2050;", false, false, 1150, 9, 1300, 1180, 7}); }
+void winp35a(DrawnLabel& d, int n) {
+    counterLabel(d, n, {.ruleLength = 1950, .priceX = 1670, .noteFormat = "<1950;", .tableFallback = true,
+                        .footerY = 1150, .footerSize = 9, .dateX = 1300, .dateY = 1180, .dateSize = 7});
+}
+void winp50a(DrawnLabel& d, int n) {
+    counterLabel(d, n, {.tableTag = true, .priceX = 2050, .noteFormat = "<2050;", .origin = true,
+                        .footerY = 1336, .footerSize = 9, .dateX = 1800, .dateY = 1336, .dateSize = 9});
+}
+void dorir40(DrawnLabel& d, int n) {
+    counterLabel(d, n, {.tableOnTop = true, .priceX = 1670, .noteFormat = "<2050;",
+                        .footerY = 1150, .footerSize = 9, .dateX = 1300, .dateY = 1180, .dateSize = 7});
+}
 
 // ---- WINP40: table, time and counter head; note and price in a table
 
@@ -196,7 +206,7 @@ void winp40(DrawnLabel& d, int n) {
     d.write(d.form.PrintLabelFontSize, d.itemText.left(8) + kCrLf);
     pv.setCurrentY(567);
     pv.setTableBorder(0);
-    if (isY(d.form.KPLabelNoPrice))
+    if (d.form.noPrice())
         pv.PrintTable(QStringLiteral("<2000|50;"), QString(), d.args.itemNote + QStringLiteral("|;"));
     else
         pv.PrintTable(QStringLiteral("<1450|>600;"), QString(), d.args.itemNote + QStringLiteral("|$") + d.args.price + QLatin1Char(';'));
@@ -286,7 +296,7 @@ void qlnp40(DrawnLabel& d, int n) {
     d.at(1750, 900);
     pv.WriteText(QLatin1Char('$') + d.args.price);
     const QString footer = orEmpty(d.form.SlipRemark1, d.args.tblName);
-    if (isY(d.form.PrintLabelMenuRemark)) {
+    if (d.form.labelMenuRemark()) {
         pv.setFontSize(7);
         pv.setTextAlign(6);
         d.at(0, 1150);
@@ -312,9 +322,8 @@ void qlnp40(DrawnLabel& d, int n) {
 // The menu item's remark by name; no row gives "", a failed query fails
 // the label.
 void qlnp40Prepare(DrawnLabel& d) {
-    if (!isY(d.form.PrintLabelMenuRemark)) return;
-    RecordSet rs = requireConnection().queryStatic(QStringLiteral("Select remark from MenuItem Where itemname = ?"), {d.args.itemName});
-    d.menuLines = {rs.eof() ? QString() : rs.text(QStringLiteral("Remark"))};
+    if (!d.form.labelMenuRemark()) return;
+    d.menuLines = {menuRemarkByName(d.args.itemName)};
 }
 
 // ---- RIMB40: the port row's label from a menu remark handed in
@@ -324,12 +333,12 @@ void rimb40Prepare(DrawnLabel& d) {
     const QString tag = d.args.priceCap.isEmpty() ? QString() : QLatin1Char('[') + d.args.priceCap + QLatin1Char(']');
     d.step = QStringLiteral(".02");
     if (!d.args.extra.isEmpty()) d.step = QStringLiteral(".12");
-    const MenuRemarkLines m = menuRemarkLines(d.args.itemName, d.args.extra, isY(d.form.KPPrintMenuRemark));
+    const MenuRemarkLines m = menuRemarkLines(d.args.itemName, d.args.extra, d.form.portMenuRemark());
     if (!d.args.extra.isEmpty()) d.step = QStringLiteral(".19");
     d.menuName = m.name + tag;
     d.menuLines = m.lines;
     d.step = QStringLiteral(".20");
-    if (!isY(d.form.KPLabelFontSKT)) d.pv.setFontName(QStringLiteral("新細明體"));
+    if (!d.form.boldFont()) d.pv.setFontName(QStringLiteral("新細明體"));
     d.step = QStringLiteral(".30");
 }
 
@@ -376,25 +385,25 @@ void rimb40(DrawnLabel& d, int n) {
 
 struct LayoutRow {
     DrawnLabelLayout layout;
-    void (*prepare)(DrawnLabel&);
-    bool markers;   // the error text carries the step marker
+    void (*prepare)(DrawnLabel&) = nullptr;
+    bool markers = false;   // the error text carries the step marker
 };
 
 const std::vector<LayoutRow>& layoutRows() {
     using P = LabelPages;
     static const std::vector<LayoutRow> rows = {
-        {{"WINP35", "frmL90_WINP35", P::DocumentFirst, true, false, winp35}, nullptr, true},
-        {{"WINP35_NSP", "frmL90_WINP35_NSP", P::OneLabel, true, false, winp35Nsp}, nullptr, false},
-        {{"FU40", "frmL90_FU40", P::DocumentFirst, true, false, fu40}, nullptr, true},
-        {{"WINP35A", "frmL90_WINP35A", P::DocumentFirst, true, true, winp35a}, nullptr, false},
-        {{"WINP40", "frmL90_WINP40", P::DocumentFirst, true, false, winp40}, nullptr, false},
-        {{"WINP50A", "frmL90_WINP50A", P::DocumentFirst, false, true, winp50a}, nullptr, false},
-        {{"DORIR40", "frmL90_DORIR40", P::DocumentFirst, true, true, dorir40}, nullptr, false},
-        {{"WINP25D", "frmL90_WINP25D", P::DocumentFirst, true, false, winp25d}, nullptr, false},
-        {{"WIN_30S", "frmL90_WIN_30S", P::CallFirst, false, false, win30s}, nullptr, false},
-        {{"WIN_FERMOT_P35", "frmL90_WIN_FERMOT_P35", P::CallFirst, false, false, winFermotP35}, nullptr, false},
-        {{"QLNP40", "frmL90_QLNP40", P::DocumentFirst, true, false, qlnp40}, qlnp40Prepare, false},
-        {{"RIMB40", "frmL90_RIMB40:", P::DocumentFirst, true, false, rimb40}, rimb40Prepare, true},
+        {.layout = {.name = "WINP35", .errorText = "frmL90_WINP35", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = winp35}, .markers = true},
+        {.layout = {.name = "WINP35_NSP", .errorText = "frmL90_WINP35_NSP", .pages = P::OneLabel, .rereadSlipRemark = true, .drawLabel = winp35Nsp}},
+        {.layout = {.name = "FU40", .errorText = "frmL90_FU40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = fu40}, .markers = true},
+        {.layout = {.name = "WINP35A", .errorText = "frmL90_WINP35A", .pages = P::DocumentFirst, .rereadSlipRemark = true, .newMingFont = true, .drawLabel = winp35a}},
+        {.layout = {.name = "WINP40", .errorText = "frmL90_WINP40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = winp40}},
+        {.layout = {.name = "WINP50A", .errorText = "frmL90_WINP50A", .pages = P::DocumentFirst, .newMingFont = true, .drawLabel = winp50a}},
+        {.layout = {.name = "DORIR40", .errorText = "frmL90_DORIR40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .newMingFont = true, .drawLabel = dorir40}},
+        {.layout = {.name = "WINP25D", .errorText = "frmL90_WINP25D", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = winp25d}},
+        {.layout = {.name = "WIN_30S", .errorText = "frmL90_WIN_30S", .pages = P::CallFirst, .drawLabel = win30s}},
+        {.layout = {.name = "WIN_FERMOT_P35", .errorText = "frmL90_WIN_FERMOT_P35", .pages = P::CallFirst, .drawLabel = winFermotP35}},
+        {.layout = {.name = "QLNP40", .errorText = "frmL90_QLNP40", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = qlnp40}, .prepare = qlnp40Prepare},
+        {.layout = {.name = "RIMB40", .errorText = "frmL90_RIMB40:", .pages = P::DocumentFirst, .rereadSlipRemark = true, .drawLabel = rimb40}, .prepare = rimb40Prepare, .markers = true},
     };
     return rows;
 }
@@ -422,7 +431,7 @@ void DrawnLabel::write(double size, const QString& text) {
     pv.setFontSize(size);
     pv.WriteText(text);
 }
-bool DrawnLabel::bold() const { return isY(form.KPLabelFontSKT); }
+bool DrawnLabel::bold() const { return form.boldFont(); }
 void DrawnLabel::page(int n) {
     const bool fresh = layout.pages == LabelPages::CallFirst ? n > 1 : args.printCount + n > 1;
     if (fresh) pv.NewPage();
@@ -472,6 +481,7 @@ bool drawLabels(const DrawnLabelLayout& given, LabelForm& form, const DrawnLabel
         for (int n = 1; n <= copies; ++n) layout.drawLabel(d, n);
         return true;
     } catch (const QdxError& e) {
+        // Not the trap: the error text takes the step reached, known only now.
         ShowError(QString::fromLatin1(layout.errorText) + (row->markers ? d.step : QString()), e.error());
         return false;
     }
@@ -486,13 +496,10 @@ bool drawLabels(const QString& name, LabelForm& form, const DrawnLabelArgs& args
 bool KDSItemOut_P35(LabelForm& form, RecordSet& rs) {
     PrintView& pv = form.view();
     try {
-        const auto field = [&rs](const char* name) {
-            const QString n = QString::fromLatin1(name);
-            return rs.hasField(n) ? rs.text(n) : QString();
-        };
-        const QString tblName = field("TblName"), itemName = field("ItemName"), priceCap = field("PriceCap"), remark = field("Remark"),
-                      delMark = field("DelMark");
-        const double qty = Val(field("Qty")), amt = Val(field("Amt")), price = Val(field("Price"));
+        const LabelLine line = labelLineOf(rs);
+        const QString &tblName = line.tblName, &itemName = line.itemName, &priceCap = line.priceCap, &remark = line.remark,
+                      &delMark = line.delMark;
+        const double qty = line.qty, amt = line.amt, price = line.price;
         pv.setMarginBottom(0);
         pv.setMarginTop(0);
         pv.setMarginLeft(0);
@@ -519,7 +526,7 @@ bool KDSItemOut_P35(LabelForm& form, RecordSet& rs) {
         pv.WriteLine(note);
         return pv.EndDocument();
     } catch (const QdxError& e) {
-        // Never half a label set: the document this layout began goes.
+        // Not the trap: never half a label set, the document this layout began goes.
         LogError(QStringLiteral("KDSItemOut_P35"), e.error());
         if (pv.isDocumentOpen()) pv.KillDocument();
         return false;

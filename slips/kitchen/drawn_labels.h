@@ -43,12 +43,12 @@ enum class LabelPages {
 };
 
 struct DrawnLabelLayout {
-    const char* name;        // the public routine
-    const char* errorText;   // what the error box records, before the step marker
-    LabelPages pages;
-    bool rereadSlipRemark;   // SlipRemark1 read again at each call
-    bool newMingFont;        // 新細明體 set once per call before the first label
-    void (*drawLabel)(class DrawnLabel& d, int n);
+    const char* name = "";         // the public routine
+    const char* errorText = "";    // what the error box records, before the step marker
+    LabelPages pages = LabelPages::DocumentFirst;
+    bool rereadSlipRemark = false; // SlipRemark1 read again at each call
+    bool newMingFont = false;      // 新細明體 set once per call before the first label
+    void (*drawLabel)(class DrawnLabel& d, int n) = nullptr;
 };
 
 const std::vector<DrawnLabelLayout>& drawnLabelLayouts();
@@ -84,7 +84,7 @@ public:
     QString checkCounter(int n) const;   // check number, "-", counter
     void at(double x, double y);
     void write(double size, const QString& text);
-    bool bold() const;                   // KPLabelFontSKT "Y"
+    bool bold() const;                   // KPLabelFontSKT on
     void page(int n);                    // a new page when the layout's page rule says so
 };
 

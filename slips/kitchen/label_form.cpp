@@ -79,7 +79,7 @@ constinit SessionForm<LabelForm> g_form;
 } // namespace
 
 QString labelFontName(const QString& fontSKT) {
-    return fontSKT == QLatin1String("Y") || fontSKT == QLatin1String("1") ? QStringLiteral("標楷體") : QStringLiteral("細明體");
+    return flagOn(fontSKT) || fontSKT == QLatin1String("1") ? QStringLiteral("標楷體") : QStringLiteral("細明體");
 }
 
 QString labelSlipRemark() {

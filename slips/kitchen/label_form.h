@@ -8,6 +8,7 @@
 // layouts add a row instead of another load step.
 #pragma once
 
+#include "core/flag.h"
 #include "platform/print_view.h"
 
 #include <QString>
@@ -43,6 +44,14 @@ public:
     double PrintLabelFontSize = 0;
     QString PrintLabelMenuRemark, KPLabelHRemark, KPLabelNoPrice, PrintLabelTakeOut, SlipRemark1;
     double KPLabelFontSize = 0;
+
+    // The switches among them: "Y" (after the upper-casing of the load) is on.
+    bool boldFont() const { return flagOn(KPLabelFontSKT); }
+    bool portMenuRemark() const { return flagOn(KPPrintMenuRemark); }
+    bool labelMenuRemark() const { return flagOn(PrintLabelMenuRemark); }
+    bool orderRemark() const { return flagOn(KPLabelHRemark); }
+    bool noPrice() const { return flagOn(KPLabelNoPrice); }
+    bool takeOutOnly() const { return flagOn(PrintLabelTakeOut); }
 
     // List-slip number of the kitchen-port labels last printed; kept
     // between calls.

@@ -1,11 +1,12 @@
 #include "slips/kitchen/label_port.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "devices/cash_drawer.h"
@@ -14,34 +15,13 @@
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/label_form.h"
+#include "slips/kitchen/label_marks.h"
 #include "slips/kitchen/label_rows.h"
 
 namespace qdx {
 namespace {
 
 const QString kProc = QStringLiteral("PrintKPort");
-const QString kTakeAwayTerm = QStringLiteral("   AND ServType in ( '外帶', '外賣', '外送') ");
-
-// The round's lines of a port other than "^" names, with an extra term.
-QString roundLinesSql(const QString& select, const QString& extra) {
-    return select + QStringLiteral(" From ORDERI WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?   AND KPort = ?   AND ") +
-           sqlLeft(QStringLiteral("ItemName"), 1) + QStringLiteral(" <> '^'") + extra;
-}
-
-QVariantList roundValues(const QString& orderPID, const QString& orderTime, const QString& kport) {
-    return {orderPID.trimmed(), orderTime.trimmed(), kport.trimmed()};
-}
-
-// The open order header, or an empty set.
-RecordSet openHeader(const QString& orderPID) {
-    return requireConnection().queryStatic(QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"),
-                                           {orderPID.trimmed()});
-}
-
-double numberOf(const QString& sql, const QVariantList& values) {
-    RecordSet rs = requireConnection().queryStatic(sql, values);
-    return rs.eof() ? 0 : Val(rs.text(QStringLiteral("SumQty")));
-}
 
 // Ends the document; a refused job is recorded and gives False.
 bool endLabelDocument(PrintView& pv, const QString& proc) {
@@ -81,32 +61,7 @@ FoldedAddOns foldAddOns(RecordSet& rs) {
 
 bool isSeparator(const QString& name) { return name == QLatin1String("------") || name == QLatin1String("---"); }
 
-// A line's strip number: a new one, drawn and written into KSMark, or
-// "補" + its old mark, logged as a reprint. A NULL mark counts as none.
-QString lineStripNumber(RecordSet& rs, const QString& kport) {
-    const QString mark = rs.text(QStringLiteral("KSMark"));
-    const qint64 rno = truncToInt64(Val(rs.text(QStringLiteral("RNo"))));
-    if (mark.isEmpty()) {
-        const QString sno = kitchenNoText(takeKitchenNumber(KitchenSeries::LabelStrip, kport));
-        try {
-            markStripLine(rno, sno);
-        } catch (const QdxError& e) {
-            LogError(kProc, e.error());
-        }
-        return sno;
-    }
-    logStripReprint(rs.text(QStringLiteral("OrderPID")), rs.text(QStringLiteral("ItemName")), rno);
-    return stripReprintText(mark);
-}
-
 } // namespace
-
-RecordSet labelRoundLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool takeAwayOnly) {
-    return requireConnection().queryStatic(
-        roundLinesSql(QStringLiteral(" SELECT *"), QStringLiteral("   AND Qty > 0") + (takeAwayOnly ? kTakeAwayTerm : QString()) +
-                                                       QStringLiteral("   ORDER BY ListNO")),
-        roundValues(orderPID, orderTime, kport));
-}
 
 void beginLabelDocument(PrintView& pv, const QString& printer, const QString& jobName, bool preview) {
     pv.setDeviceName(printer);
@@ -119,86 +74,46 @@ void beginLabelDocument(PrintView& pv, const QString& printer, const QString& jo
     pv.BeginDocument();
 }
 
-RecordSet labelStampLines(const QString& orderPID, const QString& orderTime, const QString& kport) {
-    const QString order = CustApp == QStringLiteral("硯嵐") ? QStringLiteral("   ORDER BY PriceCap, ItemCode, Remark")
-                                                             : QStringLiteral("   ORDER BY ListNO");
-    return requireConnection().queryStatic(roundLinesSql(QStringLiteral(" SELECT * "), order), roundValues(orderPID, orderTime, kport));
-}
-
 bool LabelPrintKPort(const LabelPortArgs& a) {
     // 1-2. The form, then the bell before any check.
     LabelForm& form = labelForm();
     DoEvents();
-    if (kitchenRegistryValue(QStringLiteral("chkNoBell")) != QLatin1String("Y")) OPENCASHDRAWER_WINDRV(a.printer);
+    if (!flagOn(kitchenRegistryValue(QStringLiteral("chkNoBell")))) OPENCASHDRAWER_WINDRV(a.printer);
 
     // 3. The open order header and the joined tables.
-    QString areaNo, custTotal, hRemark;
-    bool haveHeader = false;
-    try {
-        RecordSet h = openHeader(a.orderPID);
-        if (!h.eof()) {
-            haveHeader = true;
-            areaNo = h.text(QStringLiteral("AreaNo"));
-            custTotal = h.text(QStringLiteral("CustTotal"));
-            hRemark = h.text(QStringLiteral("Remark"));
-            const QString tblName = h.text(QStringLiteral("TblName"));
-            try {
-                hRemark += joinedTablesSuffix(hRemark, tblName);
-            } catch (const QdxError& e) {
-                LogError(kProc, e.error());
-            }
-        }
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-    }
-    if (!haveHeader) {
+    const std::optional<LabelOrderHead> head = trappedLogged(kProc, [&] { return readLabelOrderHead(a.orderPID); });
+    if (!head) {
         kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
         return false;
     }
+    QString hRemark = head->remark;
+    trappedLogged(kProc, [&] { hRemark += joinedTablesSuffix(hRemark, head->tblName); });
 
     // 4. Take-away mode: a dine-in order below area 90 labels only its
     // take-away lines.
-    const QString head = a.orderPID.left(2);
-    const bool takeAwayOnly = form.PrintLabelTakeOut == QLatin1String("Y") && !head.isEmpty() &&
-                              head != QStringLiteral("外賣") && head != QStringLiteral("外帶") && head != QStringLiteral("外送") &&
-                              Val(areaNo) < 90;
-    const QString extra = takeAwayOnly ? kTakeAwayTerm : QString();
-    const QVariantList values = roundValues(a.orderPID, a.orderTime, a.kport);
+    const QString kind = a.orderPID.left(2);
+    LabelRound round{a.orderPID, a.orderTime, a.kport};
+    round.takeAwayOnly = form.takeOutOnly() && !kind.isEmpty() && kind != QStringLiteral("外賣") && kind != QStringLiteral("外帶") &&
+                         kind != QStringLiteral("外送") && Val(head->areaNo) < 90;
 
     // 5. Labels of the round: units of the items, one per set part.
-    double total = 0;
-    try {
-        const QString type = QStringLiteral("COALESCE(ItemType, '')");
-        total = numberOf(roundLinesSql(QStringLiteral(" SELECT Sum(Qty) as SumQty "),
-                                       QStringLiteral("   AND Qty > 0   AND ") + type + QStringLiteral(" NOT IN ('A1', 'T1', 'PT')") + extra),
-                         values) +
-                numberOf(roundLinesSql(QStringLiteral(" SELECT Count(ItemName) as SumQty "),
-                                       QStringLiteral("   AND Qty > 0   AND ") + type + QStringLiteral(" = 'PT'") + extra),
-                         values);
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-    }
+    const double total = trappedLogged(kProc, [&] { return labelRoundCount(round); });
 
     // 6. The lines; a failing query is not "no lines".
-    RecordSet rs;
-    try {
-        rs = labelRoundLines(a.orderPID, a.orderTime, a.kport, takeAwayOnly);
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-        return false;
-    }
+    std::optional<RecordSet> lines = trappedLogged(kProc, [&] {
+        return std::optional<RecordSet>(labelRoundLines(a.orderPID, a.orderTime, a.kport, round.takeAwayOnly));
+    });
+    if (!lines) return false;
+    RecordSet& rs = *lines;
     if (rs.eof()) return true;
 
     // 7. The department and the round's old list mark.
     QString dept;
     const QString refKPType = rs.text(QStringLiteral("RefKPType"));
     if (!getCodeDscp(QStringLiteral("KPTYPE"), refKPType, dept)) dept = refKPType;
-    const QString oldMark = rs.text(QStringLiteral("KPMark"));
 
     // 8. The list number: the round's own mark wins over the caller's.
-    if (!oldMark.isEmpty()) form.KPortSlipNo = listNumberOfMark(oldMark);
-    else if (!a.kpMark.isEmpty()) form.KPortSlipNo = listNumberOfMark(a.kpMark);
-    else form.KPortSlipNo = takeKitchenNumber(KitchenSeries::LabelList, a.kport);
+    form.KPortSlipNo = labelListNumber(rs.text(QStringLiteral("KPMark")), a.kpMark, a.kport);
 
     // 9. The printer.
     if (a.printer.isEmpty()) {
@@ -219,24 +134,24 @@ bool LabelPrintKPort(const LabelPortArgs& a) {
     // 11. Line by line.
     const LabelRowPolicy* row = labelRowForPortType(a.kportType);
     LabelRowArgs args;
-    args.custTotal = custTotal;
+    args.custTotal = head->custTotal;
     args.kpName = a.kport;
     args.totalQty = total;
     args.kportType = a.kportType;
     args.hRemark = hRemark;
     int labels = 0;
     while (!rs.eof()) {
-        if (isSeparator(rs.text(QStringLiteral("ItemName")))) {
+        const LabelLine line = labelLineOf(rs);
+        if (isSeparator(line.itemName)) {
             rs.moveNext();
             continue;
         }
-        args.printSNo = lineStripNumber(rs, a.kport);
-        const double qty = Val(rs.text(QStringLiteral("Qty")));
-        const bool byUnit = qty > 1 && rs.text(QStringLiteral("ItemType")) != QLatin1String("PT");
+        args.printSNo = stampLabelStrip(line, a.kport, kProc);
+        const bool byUnit = line.qty > 1 && line.itemType != QLatin1String("PT");
         const FoldedAddOns addOns = foldAddOns(rs);
         args.a1t1 = addOns.text;
         args.a1Amt = addOns.amount;
-        const qint64 units = byUnit ? truncToInt64(qty) : 1;
+        const qint64 units = byUnit ? truncToInt64(line.qty) : 1;
         for (qint64 u = 1; u <= units; ++u) {
             if (labels > 0) pv.NewPage();
             ++labels;
@@ -252,13 +167,10 @@ bool LabelPrintKPort(const LabelPortArgs& a) {
 }
 
 QString GetA1items(RecordSet& rs, const QString& printSNo) {
-    int steps = 0;
-    try {
+    return trappedLogged(QStringLiteral("GetA1items"), [&] {
+        int steps = 0;
         return collectAddOns(rs, printSNo, steps);
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("GetA1items"), e.error());
-        return QString();
-    }
+    });
 }
 
 bool PrintP35(const QString& orderPID, const QString& orderTime, const QString& kport, const QString& printer) {
@@ -279,46 +191,33 @@ bool PrintP35(const QString& orderPID, const QString& orderTime, const QString& 
     DoEvents();
 
     // 4. The open order.
-    bool haveHeader = false;
-    try {
-        haveHeader = !openHeader(orderPID).eof();
-    } catch (const QdxError& e) {
-        LogError(proc, e.error());
-    }
+    const bool haveHeader = trappedLogged(proc, [&] { return readLabelOrderHead(orderPID).has_value(); });
     if (!haveHeader) {
         WriteAPLog(programId(), proc, QStringLiteral("無法讀取點單主檔:") + orderPID);
         return false;
     }
 
     // 5. Every line of the round and port, any quantity.
-    RecordSet rs;
-    try {
-        rs = labelStampLines(orderPID, orderTime, kport);
-    } catch (const QdxError& e) {
-        LogError(proc, e.error());
-        return false;
-    }
+    std::optional<RecordSet> lines =
+        trappedLogged(proc, [&] { return std::optional<RecordSet>(labelStampLines(orderPID, orderTime, kport)); });
+    if (!lines) return false;
+    RecordSet& rs = *lines;
     if (rs.eof()) return true;
 
     // 6-7. The job, and the stamps.
     beginLabelDocument(pv, printer,
                        QStringLiteral(".出菜單號: ") + kitchenNoText(form.KPortSlipNo) + QStringLiteral(" ->") + orderPID);
     while (!rs.eof()) {
-        const QString mark = rs.text(QStringLiteral("KSMark"));
-        const qint64 rno = truncToInt64(Val(rs.text(QStringLiteral("RNo"))));
+        const LabelLine line = labelLineOf(rs);
         QString sno = QStringLiteral("0909");
-        try {
-            if (mark.isEmpty()) {
-                markAddOnLine(rno, sno);
+        trappedLogged(proc, [&] {
+            if (line.ksMark.isEmpty()) {
+                markLabelAddOn(line.rno, sno);
             } else {
                 sno = QStringLiteral("補印");
-                WriteAPLog(QStringLiteral("ZERIzerAdo"), QStringLiteral("補印標籤"),
-                           rs.text(QStringLiteral("OrderPID")) + QLatin1Char(':') + rs.text(QStringLiteral("ItemName")) +
-                               QLatin1Char('(') + QString::number(rno) + QLatin1Char(')'));
+                logLabelReprint(line);
             }
-        } catch (const QdxError& e) {
-            LogError(proc, e.error());
-        }
+        });
         GetA1items(rs, sno);
         rs.moveNext();
     }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "data/recordset.h"
+#include "slips/kitchen/label_reader.h"
 
 #include <QString>
 
@@ -38,19 +39,9 @@ bool PrintP35(const QString& orderPID, const QString& orderTime, const QString& 
 // left on the last add-on read (on the item when there is none).
 QString GetA1items(RecordSet& rs, const QString& printSNo);
 
-// The label lines of a round for a port: no "^" names, quantity above 0,
-// with `takeAwayOnly` only take-away service types, in ListNO order. Every
-// value bound. Raises QdxError when the query fails.
-RecordSet labelRoundLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool takeAwayOnly);
-
 class PrintView;
 
 // Begins a label document: the printer, the job name, all four margins 0.
 void beginLabelDocument(PrintView& pv, const QString& printer, const QString& jobName, bool preview = false);
-
-// Every line of a round for a port but "^" names, any quantity, in ListNO
-// order (for the edition 硯嵐 by caption, item code and remark). Raises
-// QdxError when the query fails.
-RecordSet labelStampLines(const QString& orderPID, const QString& orderTime, const QString& kport);
 
 } // namespace qdx

@@ -3,14 +3,16 @@
 #include "common/fixed_width.h"
 #include "common/format.h"
 #include "core/clock.h"
+#include "core/flag.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_view.h"
-#include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/label_form.h"
+#include "slips/kitchen/label_marks.h"
+#include "slips/kitchen/label_reader.h"
 
 #include <cmath>
 
@@ -21,36 +23,6 @@ const QString kCrLf = QStringLiteral("\r\n");
 const QString kBoxFormat = QStringLiteral("<2230;");
 
 QString num(double v) { return plainNumber(v); }
-
-// The columns of the line a row reads, as numbers and texts.
-struct LabelLine {
-    QString itemName, priceCap, remark, tblName, orderPID, itemType, delMark, typeNo;
-    QVariant orderTime;
-    double qty = 0, price = 0, amt = 0, tblSeq = 0;
-};
-
-QString field(const RecordSet& rs, const char* name) {
-    const QString n = QString::fromLatin1(name);
-    return rs.hasField(n) ? rs.text(n) : QString();
-}
-
-LabelLine readLine(const RecordSet& rs) {
-    LabelLine l;
-    l.itemName = field(rs, "ItemName");
-    l.priceCap = field(rs, "PriceCap");
-    l.remark = field(rs, "Remark");
-    l.tblName = field(rs, "TblName");
-    l.orderPID = field(rs, "OrderPID");
-    l.itemType = field(rs, "ItemType");
-    l.delMark = field(rs, "DelMark");
-    l.typeNo = field(rs, "TypeNo");
-    if (rs.hasField(QStringLiteral("OrderTime"))) l.orderTime = rs.value(QStringLiteral("OrderTime"));
-    l.qty = Val(field(rs, "Qty"));
-    l.price = Val(field(rs, "Price"));
-    l.amt = Val(field(rs, "Amt"));
-    l.tblSeq = Val(field(rs, "TblSeq"));
-    return l;
-}
 
 QString nowText(const char* code) { return Format(QVariant(Now()), QString::fromLatin1(code)); }
 
@@ -90,27 +62,10 @@ QString addOnPass(RecordSet& rs, const QString& printSNo) {
     return collectAddOns(rs, printSNo, steps);
 }
 
-// The menu item's remark; the type number is bound, so a type that is not
-// a number matches nothing.
-QString menuItemRemark(const LabelLine& l) {
-    DbConnection& db = requireConnection();
-    RecordSet rs;
-    if (l.itemType == QLatin1String("S2") || l.itemType == QLatin1String("SX") || l.itemType == QLatin1String("S3")) {
-        const QString range = CustApp == QLatin1String("KRIMBO") ? QStringLiteral("  and typeno >= 5000 and typeno <= 5100 ")
-                                                                 : QStringLiteral("  and typeno < 900 ");
-        rs = db.queryStatic(QStringLiteral("Select * FROM MENUITEM   WHERE  ItemName = ?") + range + QStringLiteral("  Order By TypeNo "),
-                            {l.itemName});
-    } else {
-        if (!IsNumeric(l.typeNo)) return QString();
-        rs = db.queryStatic(QStringLiteral("Select * FROM MENUITEM WHERE TypeNo = ?   AND ItemName = ?"), {Val(l.typeNo), l.itemName});
-    }
-    return rs.eof() ? QString() : rs.text(QStringLiteral("Remark"));
-}
-
 class RowDrawer {
 public:
     RowDrawer(const LabelRowPolicy& p, LabelForm& form, RecordSet& rs, const LabelRowArgs& a)
-        : p_(p), form_(form), pv_(form.view()), rs_(rs), a_(a), l_(readLine(rs)) {}
+        : p_(p), form_(form), pv_(form.view()), rs_(rs), a_(a), l_(labelLineOf(rs)) {}
 
     void run() {
         if (p_.menuRemarkLines) prepareMenuRemark();
@@ -129,7 +84,7 @@ public:
     }
 
 private:
-    bool noPrice() const { return form_.KPLabelNoPrice == QLatin1String("Y"); }
+    bool noPrice() const { return form_.noPrice(); }
     QString seq(const char* code) const { return Format(QVariant(labelTableSeq(l_.tblSeq)), QString::fromLatin1(code)); }
     QString counter() const { return num(a_.printQty) + QLatin1Char('/') + num(a_.totalQty); }
     void write(double size, const QString& text) {
@@ -143,12 +98,12 @@ private:
 
     void prepareMenuRemark() {
         form_.SlipRemark1 = labelSlipRemark();
-        const bool use = form_.KPPrintMenuRemark == QLatin1String("Y");
-        const MenuRemarkLines m = menuRemarkLines(l_.itemName, use ? menuItemRemark(l_) : QString(), use);
+        const bool use = form_.portMenuRemark();
+        const MenuRemarkLines m = menuRemarkLines(l_.itemName, use ? labelLineMenuRemark(l_) : QString(), use);
         name_ = m.name;
         if (!l_.priceCap.isEmpty()) name_ += QLatin1Char('[') + l_.priceCap + QLatin1Char(']');
         menuLines_ = m.lines;
-        if (form_.KPLabelFontSKT != QLatin1String("Y")) pv_.setFontName(QStringLiteral("新細明體"));
+        if (!form_.boldFont()) pv_.setFontName(QStringLiteral("新細明體"));
     }
 
     void head() {
@@ -162,14 +117,14 @@ private:
             break;
         case LabelHead::PortStrip:
             pv_.setTextAlign(6);
-            pv_.setFontBold(form_.KPLabelFontSKT == QLatin1String("Y"));
+            pv_.setFontBold(form_.boldFont());
             if (a_.kportType == QLatin1String("WINP35")) {
                 if (form_.SlipRemark1.isEmpty())
                     write(form_.KPLabelFontSize, QLatin1Char('[') + l_.tblName + QStringLiteral("] ") + nowText("hh:mm") + kCrLf);
                 else
                     write(8, AlignLeft(form_.SlipRemark1, 20) + kCrLf);
                 pv_.setCurrentY(pv_.CurrentY() + 20);
-                const QString line = HideCheckNo == QLatin1String("Y")
+                const QString line = flagOn(HideCheckNo)
                                          ? QStringLiteral("號:") + Format(l_.orderTime, QStringLiteral("hhmm")) + l_.orderPID.right(1) +
                                                QStringLiteral("  數.") + counter()
                                          : QStringLiteral("番號:") + seq("0000") + QStringLiteral(" 數.") + counter();
@@ -224,7 +179,7 @@ private:
             return true;
         }
         if (p_.item == LabelItem::P40) {
-            if (form_.KPLabelHRemark == QLatin1String("Y")) {
+            if (form_.orderRemark()) {
                 if (Val(a_.custTotal) != 0) pv_.WriteText(QLatin1Char('*') + a_.custTotal + QStringLiteral("位"));
                 pv_.WriteText(QLatin1Char('*') + a_.hRemark + QLatin1Char('*'));
             }
@@ -337,12 +292,12 @@ std::vector<LabelRowPolicy>& labelRowPolicies() {
     using I = LabelItem;
     using F = LabelFooter;
     static std::vector<LabelRowPolicy> rows = {
-        //  name                 head              rule  gap  right  item        footer             addOns menu
-        {"PrintItem_WINP35", H::TimeSeqCount, 1600, 50, 30, I::WinP35, F::FromPageHeight, false, false},
-        {"PrintItem_WINL35", H::TimeSeqCount, 1600, 50, -1, I::WinL35, F::UnderItem, false, false},
-        {"PrintItem_P35", H::PortStrip, 1600, 30, -1, I::P35, F::None, true, false},
-        {"PrintItem_P40", H::TableSeqDate, 2000, 0, -1, I::P40, F::None, true, false},
-        {"PrintItem_RIMB40", H::StoreOrder, 0, 0, -1, I::NameBox, F::None, false, true},
+        {.name = "PrintItem_WINP35", .head = H::TimeSeqCount, .ruleLength = 1600, .gapAfterRule = 50, .rightMargin = 30, .item = I::WinP35,
+         .footer = F::FromPageHeight},
+        {.name = "PrintItem_WINL35", .head = H::TimeSeqCount, .ruleLength = 1600, .gapAfterRule = 50, .item = I::WinL35, .footer = F::UnderItem},
+        {.name = "PrintItem_P35", .head = H::PortStrip, .ruleLength = 1600, .gapAfterRule = 30, .item = I::P35, .addOnPass = true},
+        {.name = "PrintItem_P40", .head = H::TableSeqDate, .ruleLength = 2000, .item = I::P40, .addOnPass = true},
+        {.name = "PrintItem_RIMB40", .head = H::StoreOrder, .item = I::NameBox, .menuRemarkLines = true},
     };
     return rows;
 }
@@ -373,13 +328,10 @@ const LabelRowPolicy* labelRowForPortType(const QString& portType) {
 }
 
 bool drawLabelRow(const LabelRowPolicy& policy, LabelForm& form, RecordSet& rs, const LabelRowArgs& args) {
-    try {
+    return trappedLogged(QString::fromLatin1(policy.name), [&] {
         RowDrawer(policy, form, rs, args).run();
         return true;
-    } catch (const QdxError& e) {
-        LogError(QString::fromLatin1(policy.name), e.error());
-        return false;
-    }
+    });
 }
 
 namespace {
@@ -409,7 +361,7 @@ QString collectAddOns(RecordSet& rs, const QString& printSNo, int& steps) {
         if (qty > 1) list += QLatin1Char('*') + num(qty);
         if (!remark.isEmpty()) list += QLatin1Char('-') + remark;
         if (!printSNo.startsWith(QStringLiteral("補")))
-            markAddOnLine(truncToInt64(Val(rs.text(QStringLiteral("RNo")))), printSNo);
+            markLabelAddOn(truncToInt64(Val(rs.text(QStringLiteral("RNo")))), printSNo);
     }
 }
 

@@ -54,15 +54,15 @@ enum class LabelFooter {
 };
 
 struct LabelRowPolicy {
-    const char* name;          // the public routine, also the error record's text
-    LabelHead head;
-    double ruleLength;         // 0: no rule
-    double gapAfterRule;
-    double rightMargin;        // < 0: unchanged
-    LabelItem item;
-    LabelFooter footer;
-    bool addOnPass;            // the add-ons that follow go on one line and are marked
-    bool menuRemarkLines;      // up to seven lines from the menu item's remark
+    const char* name = "";     // the public routine, also the error record's text
+    LabelHead head = LabelHead::TimeSeqCount;
+    double ruleLength = 0;     // 0: no rule
+    double gapAfterRule = 0;
+    double rightMargin = -1;   // < 0: unchanged
+    LabelItem item = LabelItem::WinP35;
+    LabelFooter footer = LabelFooter::None;
+    bool addOnPass = false;        // the add-ons that follow go on one line and are marked
+    bool menuRemarkLines = false;  // up to seven lines from the menu item's remark
 };
 
 // The rows; a layout added later appends its own.

@@ -5,6 +5,7 @@
 #include "common/port_routines.h"
 #include "core/clock.h"
 #include "core/cp950.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
@@ -341,7 +342,7 @@ TextLabelArgs textArgs(const TextLabelCall& c) {
     LabelForm& form = labelForm();
     form.SlipRemark1 = labelSlipRemark();
     a.slipRemark = form.SlipRemark1;
-    a.noPrice = form.KPLabelNoPrice.toUpper() == QLatin1String("Y");
+    a.noPrice = flagOnAnyCase(form.KPLabelNoPrice);
     a.now = Now();
     return a;
 }

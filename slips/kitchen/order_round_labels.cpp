@@ -1,17 +1,19 @@
 #include "slips/kitchen/order_round_labels.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "platform/print_view.h"
 #include "platform/settings_store.h"
 #include "slips/kitchen/drawn_labels.h"
 #include "slips/kitchen/label_form.h"
 #include "slips/kitchen/label_port.h"
+#include "slips/kitchen/label_reader.h"
 #include "slips/kitchen/label_rows.h"
 
 namespace qdx {
@@ -21,44 +23,13 @@ const QString kProc = QStringLiteral("PrintLabel");
 
 bool isSeparatorLine(const QString& name) { return name == QLatin1String("------") || name == QLatin1String("---"); }
 
-// The round's lines with a quantity: the department rule, and the
-// take-away rule of a dine-in order. Every outside value is bound.
-struct RoundFilter {
-    QString orderPID, orderTime;
-    bool skipKitchen = false;
-    bool takeAwayOnly = false;
-
-    QString where(bool withTakeAway) const {
-        QString sql = QStringLiteral(" From ORDERI Where OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?   AND Qty > 0 ");
-        if (skipKitchen) sql += QStringLiteral("   AND not ( RefKPType like 'K%' ) ");
-        if (withTakeAway && takeAwayOnly) sql += QStringLiteral("   AND ServType IN ('外帶', '外賣', '外送') ");
-        return sql;
-    }
-    QVariantList values() const { return {orderPID, orderTime}; }
-};
-
-double sumOf(const QString& sql, const QVariantList& values) {
-    RecordSet rs = requireConnection().queryStatic(sql, values);
-    return rs.eof() ? 0 : Val(rs.text(QStringLiteral("SumQty")));
-}
-
-struct LabelLine {
-    QString name, type, remark, price, priceCap, refKPType;
-    double qty = 0;
-};
-
-LabelLine readLine(const RecordSet& rs) {
-    const auto t = [&rs](const char* n) { return rs.text(QString::fromLatin1(n)); };
-    return {t("ItemName"), t("ItemType"), t("Remark"), t("Price"), t("PriceCap"), t("RefKPType"), Val(t("Qty"))};
-}
-
 // The add-on lines after an item, each "name[-remark][*qty] "; the record
 // set is left on the first line after them.
 QString foldAddOns(RecordSet& rs) {
     QString text;
     while (!rs.eof() && isLabelAddOnType(rs.text(QStringLiteral("ItemType")))) {
-        const LabelLine a = readLine(rs);
-        text += a.name;
+        const LabelLine a = labelLineOf(rs);
+        text += a.itemName;
         if (!a.remark.isEmpty()) text += QLatin1Char('-') + a.remark;
         if (a.qty > 1) text += QLatin1Char('*') + plainNumber(a.qty);
         text += QLatin1Char(' ');
@@ -84,32 +55,25 @@ bool printlabel(const QString& tblName, const QString& tblSeq, const QString& or
         return false;
     }
 
-    RoundFilter filter{orderPID.trimmed(), orderTime.trimmed()};
-    filter.skipKitchen = GetSetting(QStringLiteral("QDX6"), QStringLiteral("LP"), QStringLiteral("chkLP_K")) == QLatin1String("Y");
-    QString checkNo, headTable;
+    OrderRoundFilter filter{orderPID.trimmed(), orderTime.trimmed()};
+    filter.skipKitchen = flagOn(GetSetting(QStringLiteral("QDX6"), QStringLiteral("LP"), QStringLiteral("chkLP_K")));
+    // A failing query is a failure, never an empty round.
+    std::optional<LabelOrderHead> head;
+    bool readFailed = true;
     double total = 0;
     RecordSet rs;
-    try {
-        RecordSet head = requireConnection().queryStatic(
-            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {filter.orderPID});
-        if (head.eof()) {
-            WriteLog(QStringLiteral("無法讀取點單主檔:") + orderPID);
-            return false;
+    trappedLogged(kProc, [&] {
+        head = readLabelOrderHead(filter.orderPID);
+        if (head) {
+            filter.takeAwayOnly = Val(head->areaNo) < 90 && Val(head->tblNo) != 0;
+            total = orderRoundLabelCount(filter);
+            rs = orderRoundLabelLines(filter);
         }
-        filter.takeAwayOnly = Val(head.text(QStringLiteral("AreaNo"))) < 90 && Val(head.text(QStringLiteral("TblNo"))) != 0;
-        checkNo = head.text(QStringLiteral("CheckNo"));
-        headTable = head.text(QStringLiteral("TblName"));
-
-        total = sumOf(QStringLiteral(" SELECT Sum(Qty) as SumQty ") + filter.where(true) +
-                          QStringLiteral("   AND COALESCE(ItemType, '') NOT IN ('A1', 'T1', 'PT') "),
-                      filter.values()) +
-                sumOf(QStringLiteral(" SELECT Count(ItemName) as SumQty ") + filter.where(false) + QStringLiteral("   AND ItemType = 'PT' "),
-                      filter.values());
-        rs = requireConnection().queryStatic(QStringLiteral(" SELECT *") + filter.where(true) + QStringLiteral("   ORDER BY ListNO"),
-                                             filter.values());
-    } catch (const QdxError& e) {
-        // A failing query is a failure, never an empty round.
-        LogError(kProc, e.error());
+        readFailed = false;
+    });
+    if (readFailed) return false;
+    if (!head) {
+        WriteLog(QStringLiteral("無法讀取點單主檔:") + orderPID);
         return false;
     }
     if (rs.eof()) return true;
@@ -123,26 +87,26 @@ bool printlabel(const QString& tblName, const QString& tblSeq, const QString& or
     pv.setFontName(QStringLiteral("細明體"));
     pv.setFontBold(false);
 
-    const QString shortNo = checkNo.mid(7, 3);
+    const QString shortNo = head->checkNo.mid(7, 3);
     DrawnLabelArgs args;
     args.checkNo = shortNo.isEmpty() ? Format(QVariant(Val(tblSeq)), QStringLiteral("000")) : shortNo;
     args.totalCount = total;
-    args.tblName = headTable;
+    args.tblName = head->tblName;
     double printed = 0;
     while (!rs.eof()) {
-        const LabelLine line = readLine(rs);
+        const LabelLine line = labelLineOf(rs);
         rs.moveNext();
-        if (isSeparatorLine(line.name)) continue;
+        if (isSeparatorLine(line.itemName)) continue;
         const QString addOns = foldAddOns(rs);
 
         args.count = line.qty;
-        args.itemName = line.name;
-        args.price = line.price;
+        args.itemName = line.itemName;
+        args.price = line.priceText;
         args.priceCap = line.priceCap;
         args.itemNote = addOns.isEmpty() ? line.remark : line.remark.isEmpty() ? addOns : line.remark + QLatin1Char('/') + addOns;
         args.printCount = printed;
 
-        const bool setPart = line.type == QLatin1String("PT");
+        const bool setPart = line.itemType == QLatin1String("PT");
         if (labelPrintType == QLatin1String("WINP35")) {
             drawLabels(setPart ? QStringLiteral("WINP35_NSP") : QStringLiteral("WINP35"), form, args);
             printed += setPart ? 1 : line.qty;
