@@ -2,6 +2,7 @@
 
 #include "common/dialect.h"
 #include "common/globals.h"
+#include "core/flag.h"
 #include "data/qdx6_settings.h"
 #include "core/log.h"
 #include "data/connection.h"
@@ -50,7 +51,7 @@ void ringBellOnce(PrintView& pv, KitchenSlipForm& form) {
 }
 
 bool bellSilenced(const QString& printer) {
-    return kitchenRegistryValue(QStringLiteral("chkNoBell")) == QLatin1String("Y") || printer == QLatin1String("CPrinter");
+    return flagOn(kitchenRegistryValue(QStringLiteral("chkNoBell"))) || printer == QLatin1String("CPrinter");
 }
 
 bool logPrinterJob(const QString& printer, const QString& jobName, const QString& proc) {

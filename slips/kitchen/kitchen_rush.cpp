@@ -1,6 +1,7 @@
 #include "slips/kitchen/kitchen_rush.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/run_error.h"
@@ -69,7 +70,7 @@ QString routeLine(const QString& port, qint64 rno) {
     const auto col = [&](const char* name) { return kp.eof() ? QString() : kp.text(QString::fromLatin1(name)); };
     const QString type = col("KPortType");
     printer = type.isEmpty() ? QString() : col("KPortName");
-    if (col("PrintList").isEmpty() && !printer.isEmpty() && col("PrintItem") == QLatin1String("Y") &&
+    if (col("PrintList").isEmpty() && !printer.isEmpty() && flagOn(col("PrintItem")) &&
         type == QLatin1String("EPSONTM")) {
         rushStrip(rno, printer);
         printer.clear();

@@ -1,11 +1,13 @@
 #include "slips/kitchen/kitchen_strip_pass.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/val.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_edition.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/kitchen_port.h"
@@ -18,7 +20,6 @@ namespace {
 
 const QString kProc = QStringLiteral("PrintKPort");
 
-bool on(const QString& flag) { return flag == QLatin1String("Y"); }
 
 QString field(const RecordSet& rs, const QString& name) { return rs.hasField(name) ? rs.text(name) : QString(); }
 qint64 rnoOf(const RecordSet& rs) { return truncToInt64(Val(field(rs, QStringLiteral("RNo")))); }
@@ -37,7 +38,7 @@ bool guarded(Fn&& fn) {
 
 // The sort mode the list used in this call: empty when no list printed.
 QString listSortMode(const KitchenSlipForm& form, const KitchenPortJob& job) {
-    if (job.args.printList != QLatin1String("Y") || job.args.noSort == QLatin1String("Y")) return {};
+    if (!flagOn(job.args.printList) || flagOn(job.args.noSort)) return {};
     return form.KPSortByType;
 }
 
@@ -85,7 +86,7 @@ QString lineNumber(const KitchenSlipForm& form, const KitchenPortJob& job, const
     QString no = kitchenNoText(takeKitchenNumber(KitchenSeries::Strip, job.args.kport));
     guarded([&] { markStripLine(rno, no); });
     if (HideTimeMark == QLatin1String("Y") || HideTimeMark == QLatin1String("P")) no = QStringLiteral("-C") + no.right(2);
-    if (on(form.KPNoNo)) no.clear();
+    if (flagOn(form.KPNoNo)) no.clear();
     return no;
 }
 
@@ -122,7 +123,7 @@ bool groupedPass(KitchenSlipForm& form, KitchenPortJob& job) {
         if (name == QLatin1String("------") || name == QLatin1String("---")) continue;
         if (remark.startsWith(QLatin1Char('^')) && !form.KPFire.isEmpty()) continue;
         const QString number = kitchenNoText(takeKitchenNumber(KitchenSeries::Strip, args.kport));
-        const bool outRed = on(form.KPTakeOutRED);
+        const bool outRed = flagOn(form.KPTakeOutRED);
         const bool red = (job.takeAway && outRed) || (!job.takeAway && field(rs, QStringLiteral("ServType")) == QStringLiteral("外帶") && outRed) ||
                          Val(field(rs, QStringLiteral("Qty"))) < 0 || remark.startsWith(QLatin1Char('!')) ||
                          name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED");
@@ -157,7 +158,7 @@ bool groupedPass(KitchenSlipForm& form, KitchenPortJob& job) {
 
 // Branch K: every line a long strip with its position and the total.
 bool longPass(KitchenSlipForm& form, KitchenPortJob& job) {
-    const qint64 total = job.args.printList == QLatin1String("Y") ? job.lines.recordCount() : job.lineCount;
+    const qint64 total = flagOn(job.args.printList) ? job.lines.recordCount() : job.lineCount;
     RecordSet* rs = nullptr;
     if (!guarded([&] { rs = &stripLines(form, job); })) return false;
     bool ok = true;
@@ -185,12 +186,12 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
         const QString dept = field(rs, QStringLiteral("RefKPType"));
         const QString remark = field(rs, QStringLiteral("Remark"));
 
-        if (on(form.KPBELL_ALL)) form.BellDone = false;
+        if (flagOn(form.KPBELL_ALL)) form.BellDone = false;
         if (name == QLatin1String("------") || name == QLatin1String("---")) continue;
-        if (qty < 0 && on(form.KPReturnNoSlip)) continue;
+        if (qty < 0 && flagOn(form.KPReturnNoSlip)) continue;
         if (name.endsWith(QLatin1Char('^'))) continue;
         if (remark.startsWith(QLatin1Char('^')) && !form.KPFire.isEmpty()) continue;
-        if (on(form.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
+        if (flagOn(form.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
             MsgText = QStringLiteral("SKIP(SCanWait20m): ") + name;
             WriteLog(MsgText);
             continue;
@@ -198,14 +199,14 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
 
         const QString number = lineNumber(form, job, rs, true);
         bool split = qty > 1 &&
-                     (((type == QLatin1String("S1") || type == QLatin1String("SN")) && KPSplitS1item == QLatin1String("Y")) ||
+                     (((type == QLatin1String("S1") || type == QLatin1String("SN")) && flagOn(KPSplitS1item)) ||
                       ((type == QLatin1String("S2") || type == QLatin1String("S3") || type == QLatin1String("SX")) &&
-                       KPSplitS2item == QLatin1String("Y")) ||
-                      type == QLatin1String("PS") || CustApp == QLatin1String("WEPLO"));
+                       flagOn(KPSplitS2item)) ||
+                      type == QLatin1String("PS") || kitchenEdition().splitEveryLine);
         bool red = false;
         if (job.takeAway || servType == QStringLiteral("外帶")) {
-            if (!on(form.KPTakeOutSplit)) split = false;
-            if (on(form.KPTakeOutRED)) red = true;
+            if (!flagOn(form.KPTakeOutSplit)) split = false;
+            if (flagOn(form.KPTakeOutRED)) red = true;
         }
         if (remark.startsWith(QLatin1Char('!')) || name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED"))
             red = true;
@@ -214,7 +215,7 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
             const StripArgs a = stripArgs(job, number, unit);
             return asRed ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a, pv58);
         };
-        const bool copies = CustApp == QLatin1String("UZ") && dept.startsWith(QLatin1Char('K'));
+        const bool copies = kitchenEdition().kitchenDeptCopies && dept.startsWith(QLatin1Char('K'));
 
         if (split) {
             const int units = int(std::floor(qty));
@@ -243,7 +244,7 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
                 continue;
             }
         }
-        if (on(form.KP_A1PS)) skipFollowingAddOns(rs);
+        if (flagOn(form.KP_A1PS)) skipFollowingAddOns(rs);
     }
     return ok;
 }
@@ -253,7 +254,7 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
 bool runStripPass(KitchenSlipForm& form, KitchenPortJob& job) {
     const QString mode = listSortMode(form, job);
     if (mode == QLatin1String("ITEM") || mode == QLatin1String("VQ")) return groupedPass(form, job);
-    if (on(form.KPLongSize)) return longPass(form, job);
+    if (flagOn(form.KPLongSize)) return longPass(form, job);
     return defaultPass(form, job, false);
 }
 

@@ -2,6 +2,7 @@
 
 #include "common/fixed_width.h"
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "data/ap_log.h"
 #include "core/log.h"
@@ -12,6 +13,7 @@
 #include "data/qdx6_settings.h"
 #include "platform/print_view.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_edition.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 
@@ -20,7 +22,6 @@ namespace {
 
 const QString kArial = QStringLiteral("Arial");
 
-bool on(const QString& flag) { return flag == QLatin1String("Y"); }
 QString num(double v) { return plainNumber(v); }
 
 // What differs between the strip layouts. Each public strip is one row.
@@ -134,7 +135,7 @@ QString menuRemarkOf(const StripLine& l, bool defaultForm) {
     if (isSetPart(l.itemType)) {
         QString range;
         if (defaultForm)
-            range = CustApp == QLatin1String("KRIMBO") ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
+            range = kitchenEdition().setPartRemarkFrom5000 ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
                                                        : QStringLiteral(" AND TypeNo < 900");
         RecordSet rs = requireConnection().queryStatic(
             QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ?") + range + QStringLiteral(" Order By TypeNo"),
@@ -211,6 +212,7 @@ private:
     RecordSet& rs_;
     const StripArgs& a_;
     bool mm58_;
+    const KitchenEdition& ed_ = kitchenEdition();
     KitchenSlipForm& form_;
     PrintView& pv_;
     StripLine l_;
@@ -230,7 +232,7 @@ bool StripWriter::run() {
     step([&] { zeroRed(); });
     step([&] { timeLine(); });
     step([&] { orderRemark(); });
-    if (p_.redEndsBeforeRow && on(form_.chkPrintKPItemRED) && l_.qty > 0 && red_) step([&] { redBlankOff(); });
+    if (p_.redEndsBeforeRow && flagOn(form_.chkPrintKPItemRED) && l_.qty > 0 && red_) step([&] { redBlankOff(); });
     step([&] { itemRow(); });
     if (takesAddOns()) step([&] { addOns(); });
     if (p_.row == RowForm::Y2018) step([&] { endRed(); });
@@ -244,18 +246,18 @@ void StripWriter::itemName() {
     name_ = l_.itemName;
     if (name_.endsWith(QLatin1Char(')')) && (l_.priceCap == QStringLiteral("例") || l_.priceCap == QStringLiteral("小")))
         l_.priceCap.clear();
-    if (p_.menuRemark != MenuRemark::None && on(form_.KPPrintMenuRemark)) {
+    if (p_.menuRemark != MenuRemark::None && flagOn(form_.KPPrintMenuRemark)) {
         const QString r = menuRemarkOf(l_, p_.menuRemark == MenuRemark::Replace);
         if (p_.menuRemark == MenuRemark::Replace) {
             QString taken = r;
-            if (CustApp == QLatin1String("KRIMBO") && taken.contains(QLatin1Char('@')))
+            if (ed_.menuRemarkEndsAtAt && taken.contains(QLatin1Char('@')))
                 taken = taken.left(taken.indexOf(QLatin1Char('@')));
             if (!taken.isEmpty()) name_ = taken;
         } else {
             menuRemark_ = r;
         }
     }
-    if (p_.job != JobForm::Long && p_.job != JobForm::Wait && on(KPPrintItemCode)) {
+    if (p_.job != JobForm::Long && p_.job != JobForm::Wait && flagOn(KPPrintItemCode)) {
         const QString code = itemCodeOf(l_.typeNo, p_.menuRemark == MenuRemark::Replace ? name_ : l_.itemName, p_.codeByNameToo);
         if (!code.isEmpty()) name_ = code;
     }
@@ -311,7 +313,7 @@ void StripWriter::head() {
     case HeadForm::Default:
     case HeadForm::Y2018:
         if (p_.head == HeadForm::Y2018) pv_.setTextAlign(6);
-        if (on(form_.chkPrintKPItemRED)) {
+        if (flagOn(form_.chkPrintKPItemRED)) {
             if (p_.head == HeadForm::Default) pv_.setTextAlign(0);
             pv_.setTextColor(255);
             pv_.setFontBold(false);
@@ -336,16 +338,16 @@ void StripWriter::head() {
 
 QString StripWriter::label() {
     const bool hide = HideTimeMark == QLatin1String("Y") || HideTimeMark == QLatin1String("P");
-    if (p_.label == LabelForm::TblOrPid) return hide || on(form_.chkNoSeqNo) ? l_.tblName : l_.orderPID;
+    if (p_.label == LabelForm::TblOrPid) return hide || flagOn(form_.chkNoSeqNo) ? l_.tblName : l_.orderPID;
     QString lbl;
-    if (hide || on(form_.chkNoSeqNo))
+    if (hide || flagOn(form_.chkNoSeqNo))
         lbl = l_.tblName;
-    else if (on(form_.KPItemNoSeqIN))
+    else if (flagOn(form_.KPItemNoSeqIN))
         lbl = l_.tblName.startsWith(QStringLiteral("外帶")) ? l_.orderPID : l_.tblName;
     else
         lbl = l_.orderPID;
     if (p_.label != LabelForm::Default) return lbl;
-    if (CustApp == QLatin1String("UW")) {
+    if (ed_.stripHeadTableNo) {
         pv_.setFontBold(true);
         pv_.setFontSize(form_.KPItemFontSize);
         pv_.WriteLine(QStringLiteral("桌號: ") + l_.orderPID);
@@ -353,7 +355,7 @@ QString StripWriter::label() {
         form_.TblNoTitle.clear();
         return QString();
     }
-    if (CustApp == QLatin1String("WEPLO")) {
+    if (ed_.stripLabelTableAndOrderNo) {
         form_.TblNoTitle.clear();
         const qsizetype dash = l_.orderPID.indexOf(QLatin1Char('-'));
         return QStringLiteral("桌號:") + l_.tblName + QStringLiteral(" 單號:") + (dash >= 0 ? l_.orderPID.mid(dash + 1) : QString());
@@ -446,7 +448,7 @@ void StripWriter::zeroRed() {
     if (l_.qty > 0) return;
     if (p_.zeroRed == ZeroRed::Blank && !red_) {
         redBlankOn();
-    } else if (p_.zeroRed == ZeroRed::FontOnly && !on(form_.chkPrintKPItemRED)) {
+    } else if (p_.zeroRed == ZeroRed::FontOnly && !flagOn(form_.chkPrintKPItemRED)) {
         pv_.setTextColor(255);
         pv_.setFontName(kRedDriverFont);
     }
@@ -476,24 +478,24 @@ void StripWriter::timeLine() {
     };
     switch (p_.time) {
     case TimeForm::Default:
-        if (CustApp == QLatin1String("WEPLO")) return weplo();
-        if (CustApp == QLatin1String("UW") || mm58_) {
-            pv_.setFontSize(CustApp == QLatin1String("UW") ? 16 : 14);
+        if (ed_.stripServeTimes) return weplo();
+        if (ed_.stripTimeLinesLarge || mm58_) {
+            pv_.setFontSize(ed_.stripTimeLinesLarge ? 16 : 14);
             pv_.WriteText(QStringLiteral("點單: ") + l_.orderTime + QStringLiteral("\r\n"));
             pv_.WriteText(QStringLiteral("客數: ") + a_.custTotal + QStringLiteral("\r\n"));
             return;
         }
-        if (on(form_.chkKPortItemTime)) return guests();
+        if (flagOn(form_.chkKPortItemTime)) return guests();
         return plainAt(9);
     case TimeForm::A1PS:
-        if (CustApp == QLatin1String("WEPLO")) return weplo();
-        if (on(form_.chkKPortItemTime)) return guests();
+        if (ed_.stripServeTimes) return weplo();
+        if (flagOn(form_.chkKPortItemTime)) return guests();
         return plainAt(9);
     case TimeForm::TK:
-        if (on(form_.chkKPortItemTime)) return guests();
+        if (flagOn(form_.chkKPortItemTime)) return guests();
         return plainAt(9);
     case TimeForm::Wait:
-        if (on(form_.chkKPortItemTime)) {
+        if (flagOn(form_.chkKPortItemTime)) {
             pv_.setFontSize(14);
             pv_.WriteText(QStringLiteral("點單: ") + l_.orderTime.left(5) + QStringLiteral("\r\n"));
             return;
@@ -504,7 +506,7 @@ void StripWriter::timeLine() {
     case TimeForm::VQ:
         return plainAt(10);
     case TimeForm::Y2018:
-        if (CustApp == QLatin1String("WEPLO") && on(form_.chkKPortItemTime)) return weplo();
+        if (ed_.stripServeTimes && flagOn(form_.chkKPortItemTime)) return weplo();
         pv_.setFontSize(10);
         pv_.WriteText(AlignLeft(QStringLiteral(" 點單: ") + l_.orderUserID, 20) + QStringLiteral("  印單:") + timeNow() +
                       QStringLiteral("\r\n"));
@@ -537,7 +539,7 @@ void StripWriter::timeLine() {
 
 void StripWriter::orderRemark() {
     if (p_.job == JobForm::Long) return;
-    if (on(form_.chkPrintKPremark) && !form_.OrderHRemark.isEmpty()) {
+    if (flagOn(form_.chkPrintKPremark) && !form_.OrderHRemark.isEmpty()) {
         pv_.setFontSize(10);
         pv_.setCurrentY(pv_.CurrentY() + 30);
         pv_.WriteLine(QStringLiteral("   [") + form_.OrderHRemark + QStringLiteral("]"));
@@ -559,7 +561,7 @@ void StripWriter::itemRow() {
     pv_.setLineSpacing(110);
 
     // Name with caption, price, menu remark and the free mark.
-    const bool capTail = on(form_.KPPriceCapTail) && (p_.row == RowForm::Default || p_.row == RowForm::Wait ||
+    const bool capTail = flagOn(form_.KPPriceCapTail) && (p_.row == RowForm::Default || p_.row == RowForm::Wait ||
                                                       p_.row == RowForm::A1PS || p_.row == RowForm::Y2018 ||
                                                       p_.row == RowForm::VQ || p_.row == RowForm::FOQ || p_.row == RowForm::TK);
     QString unit;
@@ -569,14 +571,14 @@ void StripWriter::itemRow() {
     else if (!l_.priceCap.isEmpty())
         name += QLatin1Char('-') + l_.priceCap;
     const bool priceShown = p_.row == RowForm::Red ? l_.priceCap == QStringLiteral("時價")
-                                                   : (on(KPPrintPrice) || l_.priceCap == QStringLiteral("時價"));
+                                                   : (flagOn(KPPrintPrice) || l_.priceCap == QStringLiteral("時價"));
     if (priceShown) name += QLatin1Char('(') + num(l_.price) + QLatin1Char(')');
     if (!menuRemark_.isEmpty()) name += menuRemark_;
     if (!long_ && l_.delMark.toUpper() == QLatin1String("F") && l_.amt == 0) name += QStringLiteral("[招待]");
 
     QString fmt = mm58_ ? QStringLiteral("<2000|^700;") : QStringLiteral("<2750|^900;");
     const QString qtyFirst = mm58_ ? QStringLiteral("<700|^2000;") : QStringLiteral("^900|<2750;");
-    const bool alertRows = on(form_.KPAlertQty) &&
+    const bool alertRows = flagOn(form_.KPAlertQty) &&
                            (p_.row == RowForm::Default || p_.row == RowForm::A1PS || p_.row == RowForm::Y2018 || p_.row == RowForm::VQ);
     // 2018, VQ and FOQ keep the remark out of a positive line's row.
     const QString posRemark = (p_.row == RowForm::Y2018 || p_.row == RowForm::VQ || p_.row == RowForm::FOQ) ? QString() : remarkText;
@@ -597,20 +599,20 @@ void StripWriter::itemRow() {
         else if (l_.qty < 0)
             body = QStringLiteral("[退]") + name + QLatin1Char(' ') + num(-l_.qty) + QStringLiteral("份|[退]");
         else
-            body = name + remarkText + (l_.qty > 1 && on(form_.KPAlertQty) ? QStringLiteral("(*)") : QString()) + QLatin1Char('|') +
+            body = name + remarkText + (l_.qty > 1 && flagOn(form_.KPAlertQty) ? QStringLiteral("(*)") : QString()) + QLatin1Char('|') +
                    num(l_.qty);
     } else if (p_.row == RowForm::Wait) {
-        if (on(form_.KPAlertQty)) {
+        if (flagOn(form_.KPAlertQty)) {
             fmt = QStringLiteral("^900|<2750;");
             body = num(l_.qty) + unit + QLatin1Char('|') + name + remarkText;
         } else {
             body = name + QLatin1Char(' ') + remarkText + QLatin1Char('|') + num(l_.qty) + unit;
         }
     } else {
-        if (p_.row == RowForm::TK) fmt = on(form_.KPPriceCapTail) ? QStringLiteral("<2750|^900;") : QStringLiteral("<2800|^850;");
+        if (p_.row == RowForm::TK) fmt = flagOn(form_.KPPriceCapTail) ? QStringLiteral("<2750|^900;") : QStringLiteral("<2800|^850;");
         if (l_.qty < 0) {
             const QString tail = p_.row == RowForm::TK ? QString() : unit;
-            if (p_.row == RowForm::Default && CustApp == QLatin1String("UW")) {
+            if (p_.row == RowForm::Default && ed_.stripReturnOneColumn) {
                 fmt = QStringLiteral("<3600;");
                 body = QStringLiteral("[退]") + name + QLatin1Char(' ') + remarkText + QLatin1Char(' ') + num(l_.qty) + unit;
             } else {
@@ -668,7 +670,7 @@ bool StripWriter::takesAddOns() const {
 }
 
 void StripWriter::addOns() {
-    const bool oneLine = p_.addOns == AddOnForm::Red || !on(form_.KPSlipA1Line);
+    const bool oneLine = p_.addOns == AddOnForm::Red || !flagOn(form_.KPSlipA1Line);
     const bool mark = p_.addOns == AddOnForm::Wait || !a_.printSNo.startsWith(QStringLiteral("補"));
     const QString markValue = p_.addOns == AddOnForm::Wait ? markOK : a_.printSNo;
     QString text;
@@ -692,7 +694,7 @@ void StripWriter::addOns() {
             pv_.WriteText(QStringLiteral("    -(") + name + QStringLiteral(")\r\n"));
             continue;
         }
-        if (p_.addOnCodes && on(KPPrintItemCode)) {
+        if (p_.addOnCodes && flagOn(KPPrintItemCode)) {
             const QString code = itemCodeOf(field(rs_, QStringLiteral("TypeNo")), name, true);
             if (!code.isEmpty()) name = code;
         }
@@ -789,7 +791,7 @@ void StripWriter::footer() {
         pv_.setFontBold(false);
         minLen();
         pv_.setFontSize(10);
-        if (p_.footer == FooterForm::Wait || on(form_.chkKPortItemTime))
+        if (p_.footer == FooterForm::Wait || flagOn(form_.chkKPortItemTime))
             pv_.WriteText(QStringLiteral(" (") + CurOPDate + QStringLiteral(")  [人員: ") + l_.orderUserID + QStringLiteral("]"));
         else
             pv_.WriteText(QStringLiteral(" (") + CurOPDate + QStringLiteral(")  [客數: ") + a_.custTotal + QStringLiteral("]"));
@@ -806,7 +808,7 @@ void StripWriter::footer() {
 }
 
 void StripWriter::tableLine() {
-    if (!on(form_.KPAddTblName)) {
+    if (!flagOn(form_.KPAddTblName)) {
         if (p_.head == HeadForm::VQ) {
             pv_.WriteLine(QString());
             pv_.WriteLine(QString());
@@ -855,9 +857,14 @@ bool StripWriter::finish() {
         if (!printed)
             LogError(QString::fromLatin1(p_.proc), RunError{pv_.Error() ? pv_.Error() : ErrDeviceIO, pv_.ErrorText()});
     });
-    if (p_.printerLog && on(form_.LogMode)) logPrinterJob(pv_.DeviceName(), jobName_, QString::fromLatin1(p_.proc));
+    if (p_.printerLog && flagOn(form_.LogMode)) logPrinterJob(pv_.DeviceName(), jobName_, QString::fromLatin1(p_.proc));
     pv_.setJobName(programId());
     return printed;
+}
+
+// A line that the edition sends to the TK strip.
+bool onTKSlip(const RecordSet& rs) {
+    return kitchenEdition().tkLinesOnTKSlip && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK");
 }
 
 bool runStrip(const StripPolicy& p, RecordSet& rs, const StripArgs& a, bool mm58 = false) {
@@ -872,23 +879,24 @@ bool isStripAddOnType(const QString& t) {
 
 bool PrintKPortShortSize(RecordSet& rs, const StripArgs& a, const QString& pv58mm) {
     KitchenSlipForm& form = kitchenSlipForm();
-    if (CustApp == QLatin1String("MORAV")) return PrintKPortItem_2018(rs, a);
-    if (CustApp == QLatin1String("VQ")) return PrintKPortItem_VQ(rs, a);
+    const KitchenEdition& ed = kitchenEdition();
+    if (ed.defaultStrip == DefaultStrip::Y2018) return PrintKPortItem_2018(rs, a);
+    if (ed.defaultStrip == DefaultStrip::VQ) return PrintKPortItem_VQ(rs, a);
     if (form.KPCustStyle == QLatin1String("FOQ")) return PrintKPortItem_FOQ(rs, a);
-    if (on(form.KP_A1PS)) return PrintKPortItem_A1PS(rs, a);
-    if (CustApp == QLatin1String("QV") && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK")) {
+    if (flagOn(form.KP_A1PS)) return PrintKPortItem_A1PS(rs, a);
+    if (onTKSlip(rs)) {
         PrintKPortTKSlip(rs, a);
         return true;
     }
-    // The heads of editions UW and WEPLO keep their 80-mm form on 58 mm.
-    const bool mm58 = on(pv58mm) && CustApp != QLatin1String("UW") && CustApp != QLatin1String("WEPLO");
+    // Some editions keep the 80-mm form of the strip on 58 mm.
+    const bool mm58 = flagOn(pv58mm) && !ed.strip80mmOn58;
     return runStrip(kDefault, rs, a, mm58);
 }
 
 bool PrintKPortRed(RecordSet& rs, const StripArgs& a) { return runStrip(kRed, rs, a); }
 
 bool PrintKPortItem_A1PS(RecordSet& rs, const StripArgs& a) {
-    if (CustApp == QLatin1String("QV") && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK")) {
+    if (onTKSlip(rs)) {
         PrintKPortTKSlip(rs, a);
         return true;
     }
@@ -896,7 +904,7 @@ bool PrintKPortItem_A1PS(RecordSet& rs, const StripArgs& a) {
 }
 
 bool PrintKPortItem_2018(RecordSet& rs, const StripArgs& a) {
-    if (CustApp == QLatin1String("QV") && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK")) {
+    if (onTKSlip(rs)) {
         PrintKPortTKSlip(rs, a);
         return true;
     }
