@@ -6,6 +6,7 @@
 #include "core/clock.h"
 #include "data/ap_log.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/connection.h"
@@ -36,59 +37,202 @@ enum class AddOnForm { Default, Red, Wait, A1PS, Y2018, VQ, FOQ, TK, SetHeads, N
 enum class FooterForm { Default, Red, Wait, FOQ, TK, Long };
 enum class MenuRemark { Replace, Append, None };
 
+// A row names what it changes from the default strip.
 struct StripPolicy {
     const char* proc;   // the error records' text
-    JobForm job;
-    HeadForm head;
-    LabelForm label;
-    TitleForm title;
-    ZeroRed zeroRed;
-    TimeForm time;
-    bool redEndsBeforeRow;   // chkPrintKPItemRED closes red before the item row
-    RowForm row;
-    AddOnForm addOns;
-    FooterForm footer;
-    bool tableLine;          // KPAddTblName's large table line
-    bool closeRed;           // a closing line ends red mode at the end
-    bool bellEvents;         // the window system runs after the bell
-    bool printerLog;         // LogMode's per-printer job log
-    MenuRemark menuRemark;
-    bool codeByNameToo;      // the item code falls back to a lookup by name
-    bool addOnCodes;         // add-on names replaced by their item codes
+    JobForm job = JobForm::Item;
+    HeadForm head = HeadForm::Default;
+    LabelForm label = LabelForm::Default;
+    TitleForm title = TitleForm::Default;
+    ZeroRed zeroRed = ZeroRed::Blank;
+    TimeForm time = TimeForm::Default;
+    bool redEndsBeforeRow = false;   // chkPrintKPItemRED closes red before the item row
+    RowForm row = RowForm::Default;
+    AddOnForm addOns = AddOnForm::Default;
+    FooterForm footer = FooterForm::Default;
+    bool tableLine = true;          // KPAddTblName's large table line
+    bool closeRed = true;           // a closing line ends red mode at the end
+    bool bellEvents = true;         // the window system runs after the bell
+    bool printerLog = true;         // LogMode's per-printer job log
+    MenuRemark menuRemark = MenuRemark::Replace;
+    bool codeByNameToo = true;      // the item code falls back to a lookup by name
+    bool addOnCodes = true;         // add-on names replaced by their item codes
+    double rowSize = 0;             // the item row's font size; 0: KPItemFontSize
+    bool titleShowsTable = false;   // the long title names the table whatever HideTimeMark says
+    bool tableLineShowsOrder = false;  // the long table line names the order, not the table
 };
 
-// clang-format off
-const StripPolicy kDefault = {"PrintKPortShortSize", JobForm::Item, HeadForm::Default, LabelForm::Default, TitleForm::Default,
-    ZeroRed::Blank, TimeForm::Default, false, RowForm::Default, AddOnForm::Default, FooterForm::Default, true, true, true, true,
-    MenuRemark::Replace, true, true};
-const StripPolicy kRed = {"PrintKPortRed", JobForm::Item, HeadForm::AlwaysRed, LabelForm::Rules, TitleForm::RedDash,
-    ZeroRed::None, TimeForm::Plain, false, RowForm::Red, AddOnForm::Red, FooterForm::Red, true, false, false, true,
-    MenuRemark::None, true, false};
-const StripPolicy kA1PS = {"PrintKPortItem_A1PS", JobForm::Item, HeadForm::Default, LabelForm::TblOrPid, TitleForm::Dash,
-    ZeroRed::FontOnly, TimeForm::A1PS, true, RowForm::A1PS, AddOnForm::A1PS, FooterForm::Default, true, false, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kWait = {"PrintItem_Wait20m", JobForm::Wait, HeadForm::Default, LabelForm::Rules, TitleForm::Wait,
-    ZeroRed::Blank, TimeForm::Wait, false, RowForm::Wait, AddOnForm::Wait, FooterForm::Wait, true, true, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy k2018 = {"PrintKPortItem_2018", JobForm::Item, HeadForm::Y2018, LabelForm::None, TitleForm::None,
-    ZeroRed::None, TimeForm::Y2018, false, RowForm::Y2018, AddOnForm::Y2018, FooterForm::Default, true, true, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kVQ = {"PrintKPortItem_VQ", JobForm::Item, HeadForm::VQ, LabelForm::None, TitleForm::VQ,
-    ZeroRed::None, TimeForm::VQ, false, RowForm::VQ, AddOnForm::VQ, FooterForm::Default, true, false, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kFOQ = {"PrintKPortItem_FOQ", JobForm::Item, HeadForm::Default, LabelForm::TblOrPid, TitleForm::FoqDash,
-    ZeroRed::FontOnly, TimeForm::FOQ, true, RowForm::FOQ, AddOnForm::FOQ, FooterForm::FOQ, false, false, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kTK = {"frmTMSlip_PrintKPortTKSlip", JobForm::Item, HeadForm::Default, LabelForm::TblOrPid, TitleForm::Dash,
-    ZeroRed::FontOnly, TimeForm::TK, true, RowForm::TK, AddOnForm::TK, FooterForm::TK, false, false, true, true,
-    MenuRemark::None, false, false};
-const StripPolicy kLong = {"PrintKPortItem", JobForm::Long, HeadForm::Long, LabelForm::None, TitleForm::Long,
-    ZeroRed::None, TimeForm::Long, false, RowForm::Long, AddOnForm::SetHeads, FooterForm::Long, true, false, true, true,
-    MenuRemark::None, false, false};
-const StripPolicy kSort = {"PrintSortItem", JobForm::Long, HeadForm::Long, LabelForm::None, TitleForm::Long,
-    ZeroRed::None, TimeForm::Long, false, RowForm::Long, AddOnForm::None, FooterForm::Long, true, false, true, false,
-    MenuRemark::None, false, false};
-// clang-format on
+// What the paper changes in a strip: the item row's columns and the time lines.
+struct StripPaper {
+    bool timeOnTwoLines;        // order time and guests on two lines of their own
+    const char* rowFormat;      // name | quantity
+    const char* qtyFirstFormat; // quantity | name (KPAlertQty)
+    const char* addOnFormat;    // the add-ons under the row
+};
+
+const StripPaper kStrip80 = {
+    .timeOnTwoLines = false,
+    .rowFormat = "<2750|^900;",
+    .qtyFirstFormat = "^900|<2750;",
+    .addOnFormat = "150|3500;",
+};
+const StripPaper kStrip58 = {
+    .timeOnTwoLines = true,
+    .rowFormat = "<2000|^700;",
+    .qtyFirstFormat = "<700|^2000;",
+    .addOnFormat = "150|2550;",
+};
+
+const StripPolicy kDefault = {
+    .proc = "PrintKPortShortSize",
+};
+
+const StripPolicy kRed = {
+    .proc = "PrintKPortRed",
+    .head = HeadForm::AlwaysRed,
+    .label = LabelForm::Rules,
+    .title = TitleForm::RedDash,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::Plain,
+    .row = RowForm::Red,
+    .addOns = AddOnForm::Red,
+    .footer = FooterForm::Red,
+    .closeRed = false,
+    .bellEvents = false,
+    .menuRemark = MenuRemark::None,
+    .addOnCodes = false,
+    .rowSize = 18,
+};
+
+const StripPolicy kA1PS = {
+    .proc = "PrintKPortItem_A1PS",
+    .label = LabelForm::TblOrPid,
+    .title = TitleForm::Dash,
+    .zeroRed = ZeroRed::FontOnly,
+    .time = TimeForm::A1PS,
+    .redEndsBeforeRow = true,
+    .row = RowForm::A1PS,
+    .addOns = AddOnForm::A1PS,
+    .closeRed = false,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kWait = {
+    .proc = "PrintItem_Wait20m",
+    .job = JobForm::Wait,
+    .label = LabelForm::Rules,
+    .title = TitleForm::Wait,
+    .time = TimeForm::Wait,
+    .row = RowForm::Wait,
+    .addOns = AddOnForm::Wait,
+    .footer = FooterForm::Wait,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy k2018 = {
+    .proc = "PrintKPortItem_2018",
+    .head = HeadForm::Y2018,
+    .label = LabelForm::None,
+    .title = TitleForm::None,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::Y2018,
+    .row = RowForm::Y2018,
+    .addOns = AddOnForm::Y2018,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kVQ = {
+    .proc = "PrintKPortItem_VQ",
+    .head = HeadForm::VQ,
+    .label = LabelForm::None,
+    .title = TitleForm::VQ,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::VQ,
+    .row = RowForm::VQ,
+    .addOns = AddOnForm::VQ,
+    .closeRed = false,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kFOQ = {
+    .proc = "PrintKPortItem_FOQ",
+    .label = LabelForm::TblOrPid,
+    .title = TitleForm::FoqDash,
+    .zeroRed = ZeroRed::FontOnly,
+    .time = TimeForm::FOQ,
+    .redEndsBeforeRow = true,
+    .row = RowForm::FOQ,
+    .addOns = AddOnForm::FOQ,
+    .footer = FooterForm::FOQ,
+    .tableLine = false,
+    .closeRed = false,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kTK = {
+    .proc = "frmTMSlip_PrintKPortTKSlip",
+    .label = LabelForm::TblOrPid,
+    .title = TitleForm::Dash,
+    .zeroRed = ZeroRed::FontOnly,
+    .time = TimeForm::TK,
+    .redEndsBeforeRow = true,
+    .row = RowForm::TK,
+    .addOns = AddOnForm::TK,
+    .footer = FooterForm::TK,
+    .tableLine = false,
+    .closeRed = false,
+    .menuRemark = MenuRemark::None,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kLong = {
+    .proc = "PrintKPortItem",
+    .job = JobForm::Long,
+    .head = HeadForm::Long,
+    .label = LabelForm::None,
+    .title = TitleForm::Long,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::Long,
+    .row = RowForm::Long,
+    .addOns = AddOnForm::SetHeads,
+    .footer = FooterForm::Long,
+    .closeRed = false,
+    .menuRemark = MenuRemark::None,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kSort = {
+    .proc = "PrintSortItem",
+    .job = JobForm::Long,
+    .head = HeadForm::Long,
+    .label = LabelForm::None,
+    .title = TitleForm::Long,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::Long,
+    .row = RowForm::Long,
+    .addOns = AddOnForm::None,
+    .footer = FooterForm::Long,
+    .closeRed = false,
+    .printerLog = false,
+    .menuRemark = MenuRemark::None,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+    .rowSize = 18,
+    .titleShowsTable = true,
+    .tableLineShowsOrder = true,
+};
 
 // The line a strip prints, read once.
 struct StripLine {
@@ -161,8 +305,8 @@ QString timeNow() { return Now().toString(QStringLiteral("HH:mm:ss")); }
 
 class StripWriter {
 public:
-    StripWriter(const StripPolicy& p, RecordSet& rs, const StripArgs& a, bool mm58)
-        : p_(p), rs_(rs), a_(a), mm58_(mm58), form_(kitchenSlipForm()), pv_(form_.view()) {}
+    StripWriter(const StripPolicy& p, RecordSet& rs, const StripArgs& a, const StripPaper& paper = kStrip80)
+        : p_(p), rs_(rs), a_(a), paper_(paper), form_(kitchenSlipForm()), pv_(form_.view()) {}
 
     // Long strips: the line's position, the total, the server.
     int itemSeq = 0;
@@ -174,13 +318,10 @@ public:
     bool run();
 
 private:
+    // A failing step is recorded under the strip's name and the strip goes on.
     template <typename Fn>
     void step(Fn&& fn) {
-        try {
-            fn();
-        } catch (const QdxError& e) {
-            LogError(QString::fromLatin1(p_.proc), e.error());
-        }
+        trappedLogged(QString::fromLatin1(p_.proc), std::forward<Fn>(fn));
     }
     void itemName();
     void document();
@@ -211,7 +352,7 @@ private:
     const StripPolicy& p_;
     RecordSet& rs_;
     const StripArgs& a_;
-    bool mm58_;
+    const StripPaper& paper_;
     const KitchenEdition& ed_ = kitchenEdition();
     KitchenSlipForm& form_;
     PrintView& pv_;
@@ -374,7 +515,7 @@ void StripWriter::title() {
     switch (p_.title) {
     case TitleForm::Long: {
         const bool hide = HideTimeMark == QLatin1String("Y") || HideTimeMark == QLatin1String("P");
-        const QString where = (&p_ == &kSort || hide) ? l_.tblName : l_.orderPID;
+        const QString where = (p_.titleShowsTable || hide) ? l_.tblName : l_.orderPID;
         pv_.WriteText(a_.printSNo + QStringLiteral("  桌號: ") + where + QStringLiteral("\r\n"));
         return;
     }
@@ -479,7 +620,7 @@ void StripWriter::timeLine() {
     switch (p_.time) {
     case TimeForm::Default:
         if (ed_.stripServeTimes) return weplo();
-        if (ed_.stripTimeLinesLarge || mm58_) {
+        if (ed_.stripTimeLinesLarge || paper_.timeOnTwoLines) {
             pv_.setFontSize(ed_.stripTimeLinesLarge ? 16 : 14);
             pv_.WriteText(QStringLiteral("點單: ") + l_.orderTime + QStringLiteral("\r\n"));
             pv_.WriteText(QStringLiteral("客數: ") + a_.custTotal + QStringLiteral("\r\n"));
@@ -554,7 +695,7 @@ void StripWriter::itemRow() {
     const QString remarkText = remark.isEmpty() ? QString() : QStringLiteral(" <") + remark + QLatin1Char('>');
     if (long_) pv_.setFontName(kArial);
     pv_.setFontBold(true);
-    pv_.setFontSize(p_.row == RowForm::Red || &p_ == &kSort ? 18 : form_.KPItemFontSize);
+    pv_.setFontSize(p_.rowSize > 0 ? p_.rowSize : form_.KPItemFontSize);
     pv_.setTextAlign(6);
     pv_.setTableBorder(3);
     pv_.setSpacingValue(long_ ? 50 : 30);
@@ -576,8 +717,8 @@ void StripWriter::itemRow() {
     if (!menuRemark_.isEmpty()) name += menuRemark_;
     if (!long_ && l_.delMark.toUpper() == QLatin1String("F") && l_.amt == 0) name += QStringLiteral("[招待]");
 
-    QString fmt = mm58_ ? QStringLiteral("<2000|^700;") : QStringLiteral("<2750|^900;");
-    const QString qtyFirst = mm58_ ? QStringLiteral("<700|^2000;") : QStringLiteral("^900|<2750;");
+    QString fmt = QString::fromLatin1(paper_.rowFormat);
+    const QString qtyFirst = QString::fromLatin1(paper_.qtyFirstFormat);
     const bool alertRows = flagOn(form_.KPAlertQty) &&
                            (p_.row == RowForm::Default || p_.row == RowForm::A1PS || p_.row == RowForm::Y2018 || p_.row == RowForm::VQ);
     // 2018, VQ and FOQ keep the remark out of a positive line's row.
@@ -711,13 +852,7 @@ void StripWriter::addOns() {
         } else {
             text += QLatin1Char('/') + name + (qty > 1 ? count : QString()) + rpart;
         }
-        if (mark) {
-            try {
-                markAddOnLine(rno, markValue);
-            } catch (const QdxError& e) {
-                LogError(QString::fromLatin1(p_.proc), e.error());
-            }
-        }
+        if (mark) step([&] { markAddOnLine(rno, markValue); });
     }
     if (p_.addOns == AddOnForm::A1PS && read > 0) {
         // Back to the line, so each unit strip finds the same add-ons.
@@ -742,7 +877,7 @@ void StripWriter::addOns() {
         pv_.PrintTable(QStringLiteral("3650;"), QString(), text + QLatin1Char(';'));
         pv_.setTextColor(0);
     } else {
-        pv_.PrintTable(mm58_ ? QStringLiteral("150|2550;") : QStringLiteral("150|3500;"), QString(),
+        pv_.PrintTable(QString::fromLatin1(paper_.addOnFormat), QString(),
                        QLatin1Char('|') + text + QLatin1Char(';'));
     }
 }
@@ -827,7 +962,7 @@ void StripWriter::tableLine() {
         pv_.setFontSize(14);
         pv_.setFontBold(true);
         pv_.WriteLine(QString());
-        pv_.WriteLine(&p_ == &kSort ? l_.orderPID : l_.tblName);
+        pv_.WriteLine(p_.tableLineShowsOrder ? l_.orderPID : l_.tblName);
         return;
     }
     pv_.setFontSize(form_.KPItemFontSize + 2);
@@ -867,8 +1002,8 @@ bool onTKSlip(const RecordSet& rs) {
     return kitchenEdition().tkLinesOnTKSlip && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK");
 }
 
-bool runStrip(const StripPolicy& p, RecordSet& rs, const StripArgs& a, bool mm58 = false) {
-    return StripWriter(p, rs, a, mm58).run();
+bool runStrip(const StripPolicy& p, RecordSet& rs, const StripArgs& a, const StripPaper& paper = kStrip80) {
+    return StripWriter(p, rs, a, paper).run();
 }
 
 } // namespace
@@ -890,7 +1025,7 @@ bool PrintKPortShortSize(RecordSet& rs, const StripArgs& a, const QString& pv58m
     }
     // Some editions keep the 80-mm form of the strip on 58 mm.
     const bool mm58 = flagOn(pv58mm) && !ed.strip80mmOn58;
-    return runStrip(kDefault, rs, a, mm58);
+    return runStrip(kDefault, rs, a, mm58 ? kStrip58 : kStrip80);
 }
 
 bool PrintKPortRed(RecordSet& rs, const StripArgs& a) { return runStrip(kRed, rs, a); }
@@ -918,7 +1053,7 @@ bool PrintKPortTKSlip(RecordSet& rs, const StripArgs& a) { return runStrip(kTK, 
 bool PrintKPortItem(RecordSet& rs, const QString& printSNo, int itemSeq, qint64 itemTotal, const QString& servID) {
     StripArgs a;
     a.printSNo = printSNo;
-    StripWriter w(kLong, rs, a, false);
+    StripWriter w(kLong, rs, a);
     w.itemSeq = itemSeq;
     w.itemTotal = itemTotal;
     w.servID = servID;
@@ -928,7 +1063,7 @@ bool PrintKPortItem(RecordSet& rs, const QString& printSNo, int itemSeq, qint64 
 bool PrintSortItem(RecordSet& rs, const QString& printSNo, int itemSeq, qint64 itemTotal, const QString& servID) {
     StripArgs a;
     a.printSNo = printSNo;
-    StripWriter w(kSort, rs, a, false);
+    StripWriter w(kSort, rs, a);
     w.itemSeq = itemSeq;
     w.itemTotal = itemTotal;
     w.servID = servID;
@@ -945,7 +1080,7 @@ bool PrintItem_Wait20m(const QString& printer, RecordSet& rs, const QString& kpN
     form.view().setDeviceName(printer);
     StripArgs a;
     a.kpName = kpName;
-    StripWriter w(kWait, rs, a, false);
+    StripWriter w(kWait, rs, a);
     w.markOK = markOK;
     return w.run();
 }
