@@ -14,6 +14,7 @@
 #include "platform/print_view.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_edition.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/kitchen_port.h"
@@ -46,30 +47,22 @@ const ListPolicy kList80 = {
     .reprintWord = "補印單-",
 };
 
-const ListPolicy kList58 = {
-    .name = "58mm",
-    .ruleRight = 2700,
-    .titleRuleRight = 2700,
-    .titleSize = 13,
-    .tableLineSize = 18,
-    .noteSize = 14,
-    .infoSize = 10,
-    .userWidth = 16,
-    .footerCountWidth = 12,
-    .footerGuestWidth = 12,
-    .footerSize = 12,
-    .remarkFormat = "<200|<3400",
-    .addOnLineFormat = "<200|<2300|200",
-    .addOnBlockFormat = "<200|<2300|200",
-    .orderForm = {"ORDER", 10, "<1400|^550|>750", "      品名|數|金額;", "<1500|^550|>650", 0, false},
-    .alertForm = {"KPAlertQty", 8, "<650|<2000", "數量|        品名;", "<650|<2000", 0, true},
-    .plainForm = {nullptr, 8, "<2000|<650", "        品名|數量;", "<2000|<650", 0, false},
-    .newWord = "出菜單",
-    .addOnWord = "加點單-",
-    .reprintWord = "補印單-",
-    .twoLineOrderer = true,
-    .noRemarkRow = true,
-};
+// The 58-mm list: the 80-mm list in narrower columns.
+const ListPolicy kList58 = [] {
+    ListPolicy p = kList80;
+    p.name = "58mm";
+    p.ruleRight = 2700;
+    p.titleRuleRight = 2700;
+    p.tableLineSize = 18;
+    p.addOnLineFormat = "<200|<2300|200";
+    p.addOnBlockFormat = "<200|<2300|200";
+    p.orderForm = {"ORDER", 10, "<1400|^550|>750", "      品名|數|金額;", "<1500|^550|>650", 0, false};
+    p.alertForm = {"KPAlertQty", 8, "<650|<2000", "數量|        品名;", "<650|<2000", 0, true};
+    p.plainForm = {nullptr, 8, "<2000|<650", "        品名|數量;", "<2000|<650", 0, false};
+    p.twoLineOrderer = true;
+    p.noRemarkRow = true;
+    return p;
+}();
 
 // The stand-alone 58-mm list: the 58-mm sizes with its own words, lines
 // and fewer settings read.
@@ -126,43 +119,11 @@ bool isAddOnType(const QString& t) {
     return t == QLatin1String("A1") || t == QLatin1String("T1") || t == QLatin1String("AN") || t == QLatin1String("TN");
 }
 
-// The menu item of a type number and name; a type that is not a number
-// matches nothing (no query).
-RecordSet menuItemByType(const QString& typeNo, const QString& name) {
-    if (!IsNumeric(typeNo)) return {};
-    return requireConnection().queryStatic(
-        QStringLiteral("Select * FROM MENUITEM WHERE TypeNo = ?   AND ItemName = ?"), {Val(typeNo), name.trimmed()});
-}
-
 // Body step 7: the menu's remark in place of the name, when there is one.
 QString menuRemarkName(const QString& itemType, const QString& typeNo, const QString& name) {
-    QString remark;
-    if (itemType == QLatin1String("S2") || itemType == QLatin1String("SX") || itemType == QLatin1String("S3")) {
-        const QString range = kitchenEdition().setPartRemarkFrom5000 ? QStringLiteral("  and typeno >= 5000 and typeno <= 5100 ")
-                                                                 : QStringLiteral("  and typeno < 900 ");
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM   WHERE  ItemName = ?") + range + QStringLiteral("  Order By TypeNo "),
-            {name.trimmed()});
-        if (!rs.eof()) remark = rs.text(QStringLiteral("Remark"));
-    } else {
-        RecordSet rs = menuItemByType(typeNo, name);
-        if (rs.isOpen() && !rs.eof()) {
-            const QString r = rs.text(QStringLiteral("Remark"));
-            if (!IsNumeric(r)) remark = r;
-        }
-    }
+    QString remark = menuRemarkOfLine(itemType, typeNo, name, true);
     if (kitchenEdition().menuRemarkEndsAtAt && remark.contains(QLatin1Char('@'))) remark = remark.left(remark.indexOf(QLatin1Char('@')));
     return remark;
-}
-
-// Body step 8: the menu's item code in place of the name, when there is one.
-QString menuItemCode(const QString& typeNo, const QString& name, bool byName = true) {
-    RecordSet rs = menuItemByType(typeNo, name);
-    if (byName && (!rs.isOpen() || rs.eof()))
-        rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ?   AND itemcode <> ''  order by typeno "),
-            {name.trimmed()});
-    return !rs.isOpen() || rs.eof() ? QString() : rs.text(QStringLiteral("ItemCode"));
 }
 
 class ListWriter {
@@ -443,7 +404,7 @@ void ListWriter::bodyRows() {
             if (!r.isEmpty()) display = r;
         }
         if (flagOn(KPPrintItemCode)) {
-            const QString code = menuItemCode(typeNo, itemName, p_.menuLookups);
+            const QString code = menuItemCodeOf(typeNo, itemName, p_.menuLookups);
             if (!code.isEmpty()) display = code;
         }
         bool counted = true;
@@ -535,7 +496,7 @@ void ListWriter::bodyRows() {
             const QString addRemark = field(rs, QStringLiteral("Remark"));
             QString part = addName;
             if (p_.menuLookups && flagOn(KPPrintItemCode)) {
-                const QString code = menuItemCode(typeNo, addName);
+                const QString code = menuItemCodeOf(typeNo, addName, true);
                 if (!code.isEmpty()) part = code;
             }
             if (addQty > 1) part += QLatin1Char('*') + num(addQty);

@@ -15,6 +15,7 @@
 #include "platform/print_view.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_edition.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 
@@ -213,26 +214,17 @@ const StripPolicy kLong = {
     .addOnCodes = false,
 };
 
-const StripPolicy kSort = {
-    .proc = "PrintSortItem",
-    .job = JobForm::Long,
-    .head = HeadForm::Long,
-    .label = LabelForm::None,
-    .title = TitleForm::Long,
-    .zeroRed = ZeroRed::None,
-    .time = TimeForm::Long,
-    .row = RowForm::Long,
-    .addOns = AddOnForm::None,
-    .footer = FooterForm::Long,
-    .closeRed = false,
-    .printerLog = false,
-    .menuRemark = MenuRemark::None,
-    .codeByNameToo = false,
-    .addOnCodes = false,
-    .rowSize = 18,
-    .titleShowsTable = true,
-    .tableLineShowsOrder = true,
-};
+// The sorted long strip: the long strip without add-ons or printer log.
+const StripPolicy kSort = [] {
+    StripPolicy p = kLong;
+    p.proc = "PrintSortItem";
+    p.addOns = AddOnForm::None;
+    p.printerLog = false;
+    p.rowSize = 18;
+    p.titleShowsTable = true;
+    p.tableLineShowsOrder = true;
+    return p;
+}();
 
 // The line a strip prints, read once.
 struct StripLine {
@@ -261,44 +253,6 @@ StripLine readLine(const RecordSet& rs) {
     l.refKPType = field(rs, QStringLiteral("RefKPType"));
     l.orderUserID = field(rs, QStringLiteral("OrderUserID"));
     return l;
-}
-
-bool isSetPart(const QString& t) {
-    return t == QLatin1String("S2") || t == QLatin1String("SX") || t == QLatin1String("S3");
-}
-
-RecordSet menuByType(const QString& typeNo, const QString& name) {
-    if (!IsNumeric(typeNo)) return {};
-    return requireConnection().queryStatic(QStringLiteral("Select * FROM MENUITEM WHERE TypeNo = ? AND ItemName = ?"),
-                                           {Val(typeNo), name.trimmed()});
-}
-
-// The menu remark of a line. The default strip bounds the type numbers of
-// a set part's lookup and skips numeric remarks; the others take it as stored.
-QString menuRemarkOf(const StripLine& l, bool defaultForm) {
-    if (isSetPart(l.itemType)) {
-        QString range;
-        if (defaultForm)
-            range = kitchenEdition().setPartRemarkFrom5000 ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
-                                                       : QStringLiteral(" AND TypeNo < 900");
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ?") + range + QStringLiteral(" Order By TypeNo"),
-            {l.itemName.trimmed()});
-        return rs.eof() ? QString() : rs.text(QStringLiteral("Remark"));
-    }
-    RecordSet rs = menuByType(l.typeNo, l.itemName);
-    if (!rs.isOpen() || rs.eof()) return {};
-    const QString r = rs.text(QStringLiteral("Remark"));
-    if (defaultForm && IsNumeric(r)) return {};
-    return r;
-}
-
-QString itemCodeOf(const QString& typeNo, const QString& name, bool byNameToo) {
-    RecordSet rs = menuByType(typeNo, name);
-    if ((!rs.isOpen() || rs.eof()) && byNameToo)
-        rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ? AND ItemCode <> '' Order By TypeNo"), {name.trimmed()});
-    return (!rs.isOpen() || rs.eof()) ? QString() : rs.text(QStringLiteral("ItemCode"));
 }
 
 QString timeNow() { return Now().toString(QStringLiteral("HH:mm:ss")); }
@@ -388,7 +342,7 @@ void StripWriter::itemName() {
     if (name_.endsWith(QLatin1Char(')')) && (l_.priceCap == QStringLiteral("例") || l_.priceCap == QStringLiteral("小")))
         l_.priceCap.clear();
     if (p_.menuRemark != MenuRemark::None && flagOn(form_.KPPrintMenuRemark)) {
-        const QString r = menuRemarkOf(l_, p_.menuRemark == MenuRemark::Replace);
+        const QString r = menuRemarkOfLine(l_.itemType, l_.typeNo, l_.itemName, p_.menuRemark == MenuRemark::Replace);
         if (p_.menuRemark == MenuRemark::Replace) {
             QString taken = r;
             if (ed_.menuRemarkEndsAtAt && taken.contains(QLatin1Char('@')))
@@ -399,7 +353,7 @@ void StripWriter::itemName() {
         }
     }
     if (p_.job != JobForm::Long && p_.job != JobForm::Wait && flagOn(KPPrintItemCode)) {
-        const QString code = itemCodeOf(l_.typeNo, p_.menuRemark == MenuRemark::Replace ? name_ : l_.itemName, p_.codeByNameToo);
+        const QString code = menuItemCodeOf(l_.typeNo, p_.menuRemark == MenuRemark::Replace ? name_ : l_.itemName, p_.codeByNameToo);
         if (!code.isEmpty()) name_ = code;
     }
 }
@@ -836,7 +790,7 @@ void StripWriter::addOns() {
             continue;
         }
         if (p_.addOnCodes && flagOn(KPPrintItemCode)) {
-            const QString code = itemCodeOf(field(rs_, QStringLiteral("TypeNo")), name, true);
+            const QString code = menuItemCodeOf(field(rs_, QStringLiteral("TypeNo")), name, true);
             if (!code.isEmpty()) name = code;
         }
         const QString rpart = addRemark.isEmpty() ? QString() : QLatin1Char('-') + addRemark;
