@@ -87,6 +87,7 @@ bool PrintListItem(const ItemListArgs& a) {
                                                          : QStringLiteral(" ORDER BY ListNO")),
             {a.orderPID, a.orderTime, a.kport});
     } catch (const QdxError& e) {
+        // Recorded, and the list ends before any document begins.
         LogError(kProc, e.error());
         return false;
     }

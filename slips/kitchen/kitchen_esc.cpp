@@ -2,6 +2,7 @@
 
 #include "common/fixed_width.h"
 #include "common/format.h"
+#include "core/trap.h"
 #include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -54,11 +55,7 @@ private:
 // Runs one statement; a failure is recorded under `proc` and the job goes on.
 template <typename Fn>
 void step(const QString& proc, Fn&& fn) {
-    try {
-        fn();
-    } catch (const QdxError& e) {
-        LogError(proc, e.error());
-    }
+    trappedLogged(proc, std::forward<Fn>(fn));
 }
 
 // One raw job on the form's control: job name, document, its blocks, end,

@@ -169,6 +169,7 @@ bool PrintKDSitem(const QString& itemName, const QString& beginRNo, const QStrin
                                     markValues);
         ksMark = no;
     } catch (const QdxError& e) {
+        // The open document is discarded before the record.
         if (pv.isDocumentOpen()) pv.KillDocument();
         pv.setJobName(programId());
         LogError(kProc, e.error());

@@ -2,6 +2,7 @@
 
 #include "common/fixed_width.h"
 #include "common/format.h"
+#include "core/trap.h"
 #include "core/flag.h"
 #include "core/log.h"
 #include "core/ui.h"
@@ -167,12 +168,11 @@ private:
 // and marks the list as failed, and the list goes on with the next step.
 template <typename Fn>
 void step(const QString& proc, bool& failed, Fn&& fn) {
-    try {
+    const bool done = trappedLogged(proc, [&] {
         fn();
-    } catch (const QdxError& e) {
-        LogError(proc, e.error());
-        failed = true;
-    }
+        return true;
+    }, false);
+    if (!done) failed = true;
 }
 
 bool ListWriter::run() {
@@ -330,6 +330,7 @@ bool ListWriter::selectRows() {
         }
         return true;
     } catch (const QdxError& e) {
+        // The list is marked failed as well as recorded.
         LogError(proc(), e.error());
         failed_ = true;
     }

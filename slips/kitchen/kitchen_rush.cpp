@@ -1,6 +1,7 @@
 #include "slips/kitchen/kitchen_rush.h"
 
 #include "common/format.h"
+#include "core/trap.h"
 #include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
@@ -135,6 +136,7 @@ void PrintFire(const QString& port, const QString& orderId, const QString& psRNo
         if (!pv.EndDocument() || pv.errorsInDocument() != errorsBefore)
             ShowError(kSlipProc, RunError{pv.Error() ? pv.Error() : ErrDeviceIO, pv.ErrorText()});
     } catch (const QdxError& e) {
+        // The open document is discarded before the record.
         if (pv.isDocumentOpen()) pv.KillDocument();
         ShowError(kSlipProc, e.error());
     }
@@ -166,7 +168,7 @@ void PrintKPFire(const QString& psRNo) {
         DoEvents();
         return;
     }
-    try {
+    trapped(kFireProc, [&] {
         QVariantList values;
         const QString in = inList(*rnos, values);
         RecordSet lines = requireConnection().queryStatic(
@@ -194,9 +196,7 @@ void PrintKPFire(const QString& psRNo) {
         requireConnection().execute(
             QStringLiteral("UPDATE ORDERI SET Remark = '*>' || COALESCE(Remark, '') WHERE OPDate IS NULL AND RNo IN ") + markIn,
             markValues);
-    } catch (const QdxError& e) {
-        ShowError(kFireProc, e.error());
-    }
+    });
     DoEvents();
 }
 

@@ -1,6 +1,7 @@
 #include "slips/kitchen/kitchen_strip_pass.h"
 
 #include "common/format.h"
+#include "core/trap.h"
 #include "core/flag.h"
 #include "core/log.h"
 #include "core/val.h"
@@ -27,13 +28,10 @@ qint64 rnoOf(const RecordSet& rs) { return truncToInt64(Val(field(rs, QStringLit
 // Runs a statement of the pass; a failure is recorded and the pass goes on.
 template <typename Fn>
 bool guarded(Fn&& fn) {
-    try {
+    return trappedLogged(kProc, [&] {
         fn();
         return true;
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-        return false;
-    }
+    }, false);
 }
 
 // The sort mode the list used in this call: empty when no list printed.
@@ -128,30 +126,16 @@ bool groupedPass(KitchenSlipForm& form, KitchenPortJob& job) {
                          Val(field(rs, QStringLiteral("Qty"))) < 0 || remark.startsWith(QLatin1Char('!')) ||
                          name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED");
         // The group's own values, as read, before the strip moves the set.
-        QVariantList groupValues;
-        QString terms;
+        QList<GroupColumn> group;
         for (const char* col : {"ItemName", "ItemType", "ServType", "Price", "RefKPType", "Remark"}) {
             const QString c = QString::fromLatin1(col);
             const QVariant v = rs.value(c);
-            if (v.isNull()) {
-                terms += QStringLiteral(" AND ") + c + QStringLiteral(" IS NULL");
-            } else {
-                terms += QStringLiteral(" AND ") + c + QStringLiteral(" = ?");
-                groupValues << (c == QLatin1String("Price") ? QVariant(Val(rs.text(c))) : v);
-            }
+            group.append({c, v.isNull() || c != QLatin1String("Price") ? v : QVariant(Val(rs.text(c)))});
         }
         const StripArgs a = stripArgs(job, number, 0);
         const bool printed = red ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a);
         ok = printed && ok;
-        guarded([&] {
-            QVariantList values = {number, args.orderPID.trimmed(), args.orderTime.trimmed(), args.kport.trimmed()};
-            values += groupValues;
-            requireConnection().execute(
-                QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?   AND KPort = ?"
-                               "   AND (KSMark = '' OR KSMark IS NULL)") +
-                    terms,
-                values);
-        });
+        guarded([&] { markStripGroup(number, args.orderPID, args.orderTime, args.kport, group); });
     }
     return ok;
 }

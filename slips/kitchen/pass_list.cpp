@@ -785,6 +785,7 @@ bool PassListWriter::run() {
         }
         staff_ = rs_.text(QStringLiteral("OrderUserID"));
     } catch (const QdxError& e) {
+        // The layout's own report: shown or logged, with the step reached.
         reportFailure(e.error());
         return false;
     }
