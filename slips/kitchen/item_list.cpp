@@ -1,6 +1,7 @@
 #include "slips/kitchen/item_list.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/ui.h"
 #include "data/connection.h"
@@ -86,6 +87,7 @@ bool PrintListItem(const ItemListArgs& a) {
                                                          : QStringLiteral(" ORDER BY ListNO")),
             {a.orderPID, a.orderTime, a.kport});
     } catch (const QdxError& e) {
+        // Recorded, and the list ends before any document begins.
         LogError(kProc, e.error());
         return false;
     }
@@ -102,7 +104,7 @@ bool PrintListItem(const ItemListArgs& a) {
         form.KPortSlipNo = listNumberOfMark(kpMark);
         form.ListTitle = a.kport + QStringLiteral("補印單-") + kpMark;
     }
-    if (a.printList != QLatin1String("Y")) return true;
+    if (!flagOn(a.printList)) return true;
 
     pv.setJobName(form.ListTitle + QStringLiteral(" ->") + a.orderPID);
     pv.BeginDocument();

@@ -2,6 +2,7 @@
 
 #include "common/dialect.h"
 #include "common/globals.h"
+#include "core/flag.h"
 #include "data/qdx6_settings.h"
 #include "core/log.h"
 #include "data/connection.h"
@@ -50,7 +51,7 @@ void ringBellOnce(PrintView& pv, KitchenSlipForm& form) {
 }
 
 bool bellSilenced(const QString& printer) {
-    return kitchenRegistryValue(QStringLiteral("chkNoBell")) == QLatin1String("Y") || printer == QLatin1String("CPrinter");
+    return flagOn(kitchenRegistryValue(QStringLiteral("chkNoBell"))) || printer == QLatin1String("CPrinter");
 }
 
 bool logPrinterJob(const QString& printer, const QString& jobName, const QString& proc) {
@@ -63,46 +64,11 @@ bool logPrinterJob(const QString& printer, const QString& jobName, const QString
     return true;
 }
 
-QString sqlLeft(const QString& expr, int n) {
-    if (DBType == QLatin1String("MS_SQL")) return QStringLiteral("Left(%1, %2)").arg(expr).arg(n);
-    return QStringLiteral("substr(%1, 1, %2)").arg(expr).arg(n);
-}
-
-QString sqlLen(const QString& expr) {
-    if (DBType == QLatin1String("MS_SQL")) return QStringLiteral("len(%1)").arg(expr);
-    return QStringLiteral("length(%1)").arg(expr);
-}
-
-QString kitchenPortTerm(const QString& alias, const QString& port, bool withKO, QVariantList& values) {
-    values << port.trimmed();
-    if (withKO) return QStringLiteral("   AND ( %1KPort = 'PKO' or %1KPort = ? ) ").arg(alias);
-    return QStringLiteral("   AND %1KPort = ?").arg(alias);
-}
-
-RecordSet roundLines(const QString& orderPID, const QString& orderTime, const QString& port, bool withKO) {
-    QVariantList values{orderPID.trimmed(), orderTime.trimmed()};
-    const QString sql = QStringLiteral(" SELECT * From ORDERI WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?") +
-                        kitchenPortTerm(QString(), port, withKO, values) + QStringLiteral("   AND ") +
-                        sqlLeft(QStringLiteral("ItemName"), 1) + QStringLiteral(" <> '^'    ORDER BY ListNO");
-    return requireConnection().queryStatic(sql, values);
-}
-
 bool isTakeAwayOrder(double areaNo, const QString& orderPID) {
     if (areaNo >= 90) return true;
     const QString head = orderPID.left(2);
     return head == QStringLiteral("外賣") || head == QStringLiteral("外帶") || head == QStringLiteral("外送") ||
            head == QStringLiteral("(外");
-}
-
-QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName) {
-    if (!orderRemark.startsWith(QStringLiteral("桌數:"))) return QString();
-    const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt , 'V'  From OrderH  WHERE OPDate is NULL    AND ") +
-                        sqlLen(QStringLiteral("CheckNo")) +
-                        QStringLiteral(" <= 6    AND Remark = ? order by areano , tblno ");
-    RecordSet rs = requireConnection().queryStatic(sql, {(QStringLiteral("主:") + tblName).trimmed()});
-    QString suffix;
-    for (; !rs.eof(); rs.moveNext()) suffix += QLatin1Char('/') + rs.text(QStringLiteral("TblName"));
-    return suffix;
 }
 
 bool endKitchenDocument(PrintView& pv, const QString& proc) {

@@ -1,10 +1,10 @@
 // Routines every kitchen print shares: red print and the bell through the
-// receipt printer's driver fonts, the per-printer job log, the query of a
-// round's lines for a port, the take-away test and the joined tables of a
-// table-count remark.
+// receipt printer's driver fonts, the per-printer job log and the take-away
+// test. What the prints read comes from the round reader, included here.
 #pragma once
 
 #include "data/recordset.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 
 #include <QString>
 
@@ -47,28 +47,9 @@ bool bellSilenced(const QString& printer);
 // False when nothing was written.
 bool logPrinterJob(const QString& printer, const QString& jobName, const QString& proc);
 
-// SQL of the connected dialect for "the first n characters" and "length".
-QString sqlLeft(const QString& expr, int n);
-QString sqlLen(const QString& expr);
-
-// The port term of a round's lines: the port alone, or with KPUseKO the
-// lines of port "PKO" too. `alias` prefixes the column ("i." or "").
-// Appends its bound value(s) to `values`.
-QString kitchenPortTerm(const QString& alias, const QString& port, bool withKO, QVariantList& values);
-
-// The round's open lines of a port (names beginning "^" left off) in ListNO
-// order, as a static set. Raises QdxError when the query fails.
-RecordSet roundLines(const QString& orderPID, const QString& orderTime, const QString& port, bool withKO);
-
 // Take-away: area 90 or above, or an order id beginning "外賣", "外帶",
 // "外送" or "(外".
 bool isTakeAwayOrder(double areaNo, const QString& orderPID);
-
-// The tables joined to a table with a table-count remark ("桌數:"): every
-// open order whose remark is "主:" + the table name, in area and table
-// order, each as "/" + its table name. Empty when the remark does not begin
-// "桌數:". Raises QdxError when the query fails.
-QString joinedTablesSuffix(const QString& orderRemark, const QString& tblName);
 
 // Ends the open document. When the control reports an error (now or while
 // the document was drawn) the error record goes under `proc`, the document

@@ -2,6 +2,8 @@
 
 #include "common/fixed_width.h"
 #include "common/format.h"
+#include "core/trap.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/ui.h"
@@ -29,7 +31,6 @@ constexpr int kRuleWidth = 42;   // the 80-mm kitchen paper at normal size
 constexpr int kStripRowChars = 20;
 constexpr int kStripRowBytes = 40;
 
-bool yes(const QString& flag) { return flag == QLatin1String("Y"); }
 
 // The writer's sink on this route: every command and every line is one
 // passthrough block sent by the form's own senders, so a block that fails
@@ -54,11 +55,7 @@ private:
 // Runs one statement; a failure is recorded under `proc` and the job goes on.
 template <typename Fn>
 void step(const QString& proc, Fn&& fn) {
-    try {
-        fn();
-    } catch (const QdxError& e) {
-        LogError(proc, e.error());
-    }
+    trappedLogged(proc, std::forward<Fn>(fn));
 }
 
 // One raw job on the form's control: job name, document, its blocks, end,
@@ -81,7 +78,7 @@ bool escJob(PrintView& pv, const QString& jobName, const QString& proc, Body&& b
 
 void endOfSlip(EscPosWriter& out, const KitchenSlipForm& form) {
     out.feed(1);
-    if (yes(form.KPESC_CUT)) out.cut(CutForm::EscI);
+    if (flagOn(form.KPESC_CUT)) out.cut(CutForm::EscI);
 }
 
 QString field(const RecordSet& rs, const QString& name) { return rs.text(name); }
@@ -98,7 +95,7 @@ bool printList(KitchenSlipForm& form, KitchenPortJob& job) {
     const QString jobName = QStringLiteral("[出單機_") + job.args.printer + QStringLiteral("][部門_") + job.deptName +
                             QStringLiteral("][桌次_") + h.orderPID + QStringLiteral("] 總單號:") +
                             kitchenNoText(form.KPortSlipNo);
-    const QString guest = yes(form.chkPrintKPortCust) ? plainNumber(h.custTotal) + QStringLiteral("位") : QString();
+    const QString guest = flagOn(form.chkPrintKPortCust) ? plainNumber(h.custTotal) + QStringLiteral("位") : QString();
     return escJob(pv, jobName, kRoute, [&](EscPosWriter& out) {
         step(kRoute, [&] {
             out.init();
@@ -205,7 +202,7 @@ bool ESCKPortItem(RecordSet& rs, const StripArgs& args) {
             out.size(CharSize::Normal);
             out.rule(kRuleWidth);
             out.line(QStringLiteral("  <") + CurOPDate + QStringLiteral(">"));
-            if (yes(form.KPAddTblName)) {
+            if (flagOn(form.KPAddTblName)) {
                 out.line(QStringLiteral("   桌: ") + field(rs, QStringLiteral("TblName")));
                 DoEvents();
             }
@@ -246,7 +243,7 @@ bool ESCKPort(const KitchenPortArgs& a) {
         form.OrderHRemark += joinedTablesSuffix(form.OrderHRemark, job.header.tblName);
     });
     job.takeAway = isTakeAwayOrder(job.header.areaNo, a.orderPID);
-    if (job.takeAway && yes(form.KPNoTakeOut)) return true;
+    if (job.takeAway && flagOn(form.KPNoTakeOut)) return true;
 
     bool read = false;
     step(kRoute, [&] {
@@ -264,12 +261,12 @@ bool ESCKPort(const KitchenPortArgs& a) {
     numberAndTitleList(form, job, list80Policy());
 
     bool ok = true;
-    if (yes(a.printList)) ok = printList(form, job);
-    if (!yes(a.printItem)) return ok;
-    if (job.takeAway && yes(form.TakeOutNoSlip)) return ok;
+    if (flagOn(a.printList)) ok = printList(form, job);
+    if (!flagOn(a.printItem)) return ok;
+    if (job.takeAway && flagOn(form.TakeOutNoSlip)) return ok;
     step(kRoute, [&] {
         // The list may have left a grouped set behind: the strips walk the lines.
-        if (yes(a.printList) && !form.KPSortByType.isEmpty())
+        if (flagOn(a.printList) && !form.KPSortByType.isEmpty())
             job.lines = roundLines(a.orderPID, a.orderTime, a.kport, false);
         else if (job.lines.recordCount() > 0)
             job.lines.moveFirst();

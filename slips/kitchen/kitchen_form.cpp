@@ -2,12 +2,14 @@
 
 #include "common/format.h"
 #include "common/globals.h"
+#include "core/flag.h"
 #include "core/session_form.h"
 #include "core/trap.h"
 #include "core/val.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
+#include "slips/kitchen/kitchen_edition.h"
 #include "slips/orders/print_form.h"
 
 #include <variant>
@@ -132,7 +134,7 @@ void loadRow(KitchenSlipForm& form, const KitchenSettingRow& row) {
         found = true;   // a missing value reads as ""
     }
     double numberDefault = Val(QString::fromLatin1(row.def));
-    if (name == QLatin1String("KPListFontSize")) numberDefault = form.chkKListNoAmt == QLatin1String("Y") ? 13 : 12;
+    if (name == QLatin1String("KPListFontSize")) numberDefault = flagOn(form.chkKListNoAmt) ? 13 : 12;
 
     if (const auto* m = std::get_if<NumberMember>(&row.member)) {
         if (row.rule == Rule::RegNumber) found = !text.isEmpty();
@@ -153,10 +155,10 @@ void loadRow(KitchenSlipForm& form, const KitchenSettingRow& row) {
         target = v == QLatin1String("N") ? QString() : v;
         break;
     }
-    case Rule::RegFlag: target = text == QLatin1String("Y") ? QStringLiteral("Y") : QStringLiteral("N"); break;
+    case Rule::RegFlag: target = flagOn(text) ? QStringLiteral("Y") : QStringLiteral("N"); break;
     case Rule::RegAsStored: target = text; break;
     case Rule::RegListForm:
-        if (text == QLatin1String("Y")) target = QStringLiteral("ORDER");
+        if (flagOn(text)) target = QStringLiteral("ORDER");
         break;
     case Rule::StoreNameWord:
         if (ShopName == QStringLiteral("琥珀霧港")) target = QStringLiteral("桌號");
@@ -198,7 +200,7 @@ void KitchenSlipForm::formLoad() {
     });
     for (const KitchenSettingRow& row : kFirstBlock) {
         loadStep([&] { loadRow(*this, row); });
-        if (row.member == decltype(row.member)(&F::KP_A1PS) && CustApp == QLatin1String("ZW_QE"))
+        if (row.member == decltype(row.member)(&F::KP_A1PS) && kitchenEdition().alwaysA1PS)
             KP_A1PS = QStringLiteral("Y");
     }
     loadStep([this] {
@@ -219,7 +221,7 @@ void KitchenSlipForm::formLoad() {
     for (const KitchenSettingRow& row : kSecondBlock) {
         loadStep([&] { loadRow(*this, row); });
         // Quantity-first rows win over the registry's order form.
-        if (row.member == decltype(row.member)(&F::KPAlertQty) && KPAlertQty == QLatin1String("Y"))
+        if (row.member == decltype(row.member)(&F::KPAlertQty) && flagOn(KPAlertQty))
             KPortFORM = QStringLiteral("KPAlertQty");
     }
 }

@@ -1,6 +1,7 @@
 #include "slips/kitchen/kitchen_kds.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/run_error.h"
@@ -74,7 +75,7 @@ bool PrintKDSitem(const QString& itemName, const QString& beginRNo, const QStrin
     PrintView& pv = form.view();
     pv.setDeviceName(printer);
     DoEvents();
-    form.BellDone = kitchenRegistryValue(QStringLiteral("chkNoBell")) == QLatin1String("Y");
+    form.BellDone = flagOn(kitchenRegistryValue(QStringLiteral("chkNoBell")));
 
     QVariantList values;
     const QString from = selection(begin->first(), end->first(), itemName, kport, values);
@@ -168,6 +169,7 @@ bool PrintKDSitem(const QString& itemName, const QString& beginRNo, const QStrin
                                     markValues);
         ksMark = no;
     } catch (const QdxError& e) {
+        // The open document is discarded before the record.
         if (pv.isDocumentOpen()) pv.KillDocument();
         pv.setJobName(programId());
         LogError(kProc, e.error());

@@ -2,6 +2,8 @@
 
 #include "common/fixed_width.h"
 #include "common/format.h"
+#include "core/trap.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
@@ -12,6 +14,8 @@
 #include "data/qdx6_settings.h"
 #include "platform/print_view.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_edition.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/kitchen_port.h"
@@ -22,52 +26,44 @@ namespace {
 const QString kArial = QStringLiteral("Arial");
 
 const ListPolicy kList80 = {
-    "80mm",
-    0,
-    2800,
-    13,
-    20,
-    14,
-    10,
-    16,
-    12,
-    12,
-    12,
-    "<200|<3400",
-    "<200|<3100|350",
-    "<150|<3400|100",
-    {"ORDER", 11, "<2150|^650|>850", "      品名|數量|金額;", "2170|^570|^910", 13, false},
-    {"KPAlertQty", 8, "<650|<3000", "數量|        品名;", "<650|<3000", 0, true},
-    {nullptr, 8, "<3000|<650", "        品名|數量;", "<3000|<650", 0, false},
-    "出菜單",
-    "加點單-",
-    "補印單-",
+    .name = "80mm",
+    .ruleRight = 0,
+    .titleRuleRight = 2800,
+    .titleSize = 13,
+    .tableLineSize = 20,
+    .noteSize = 14,
+    .infoSize = 10,
+    .userWidth = 16,
+    .footerCountWidth = 12,
+    .footerGuestWidth = 12,
+    .footerSize = 12,
+    .remarkFormat = "<200|<3400",
+    .addOnLineFormat = "<200|<3100|350",
+    .addOnBlockFormat = "<150|<3400|100",
+    .orderForm = {"ORDER", 11, "<2150|^650|>850", "      品名|數量|金額;", "2170|^570|^910", 13, false},
+    .alertForm = {"KPAlertQty", 8, "<650|<3000", "數量|        品名;", "<650|<3000", 0, true},
+    .plainForm = {nullptr, 8, "<3000|<650", "        品名|數量;", "<3000|<650", 0, false},
+    .newWord = "出菜單",
+    .addOnWord = "加點單-",
+    .reprintWord = "補印單-",
 };
 
-const ListPolicy kList58 = {
-    "58mm",
-    2700,
-    2700,
-    13,
-    18,
-    14,
-    10,
-    16,
-    12,
-    12,
-    12,
-    "<200|<3400",
-    "<200|<2300|200",
-    "<200|<2300|200",
-    {"ORDER", 10, "<1400|^550|>750", "      品名|數|金額;", "<1500|^550|>650", 0, false},
-    {"KPAlertQty", 8, "<650|<2000", "數量|        品名;", "<650|<2000", 0, true},
-    {nullptr, 8, "<2000|<650", "        品名|數量;", "<2000|<650", 0, false},
-    "出菜單",
-    "加點單-",
-    "補印單-",
-    true,
-    true,
-};
+// The 58-mm list: the 80-mm list in narrower columns.
+const ListPolicy kList58 = [] {
+    ListPolicy p = kList80;
+    p.name = "58mm";
+    p.ruleRight = 2700;
+    p.titleRuleRight = 2700;
+    p.tableLineSize = 18;
+    p.addOnLineFormat = "<200|<2300|200";
+    p.addOnBlockFormat = "<200|<2300|200";
+    p.orderForm = {"ORDER", 10, "<1400|^550|>750", "      品名|數|金額;", "<1500|^550|>650", 0, false};
+    p.alertForm = {"KPAlertQty", 8, "<650|<2000", "數量|        品名;", "<650|<2000", 0, true};
+    p.plainForm = {nullptr, 8, "<2000|<650", "        品名|數量;", "<2000|<650", 0, false};
+    p.twoLineOrderer = true;
+    p.noRemarkRow = true;
+    return p;
+}();
 
 // The stand-alone 58-mm list: the 58-mm sizes with its own words, lines
 // and fewer settings read.
@@ -124,43 +120,11 @@ bool isAddOnType(const QString& t) {
     return t == QLatin1String("A1") || t == QLatin1String("T1") || t == QLatin1String("AN") || t == QLatin1String("TN");
 }
 
-// The menu item of a type number and name; a type that is not a number
-// matches nothing (no query).
-RecordSet menuItemByType(const QString& typeNo, const QString& name) {
-    if (!IsNumeric(typeNo)) return {};
-    return requireConnection().queryStatic(
-        QStringLiteral("Select * FROM MENUITEM WHERE TypeNo = ?   AND ItemName = ?"), {Val(typeNo), name.trimmed()});
-}
-
 // Body step 7: the menu's remark in place of the name, when there is one.
 QString menuRemarkName(const QString& itemType, const QString& typeNo, const QString& name) {
-    QString remark;
-    if (itemType == QLatin1String("S2") || itemType == QLatin1String("SX") || itemType == QLatin1String("S3")) {
-        const QString range = CustApp == QLatin1String("KRIMBO") ? QStringLiteral("  and typeno >= 5000 and typeno <= 5100 ")
-                                                                 : QStringLiteral("  and typeno < 900 ");
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM   WHERE  ItemName = ?") + range + QStringLiteral("  Order By TypeNo "),
-            {name.trimmed()});
-        if (!rs.eof()) remark = rs.text(QStringLiteral("Remark"));
-    } else {
-        RecordSet rs = menuItemByType(typeNo, name);
-        if (rs.isOpen() && !rs.eof()) {
-            const QString r = rs.text(QStringLiteral("Remark"));
-            if (!IsNumeric(r)) remark = r;
-        }
-    }
-    if (CustApp == QLatin1String("KRIMBO") && remark.contains(QLatin1Char('@'))) remark = remark.left(remark.indexOf(QLatin1Char('@')));
+    QString remark = menuRemarkOfLine(itemType, typeNo, name, true);
+    if (kitchenEdition().menuRemarkEndsAtAt && remark.contains(QLatin1Char('@'))) remark = remark.left(remark.indexOf(QLatin1Char('@')));
     return remark;
-}
-
-// Body step 8: the menu's item code in place of the name, when there is one.
-QString menuItemCode(const QString& typeNo, const QString& name, bool byName = true) {
-    RecordSet rs = menuItemByType(typeNo, name);
-    if (byName && (!rs.isOpen() || rs.eof()))
-        rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ?   AND itemcode <> ''  order by typeno "),
-            {name.trimmed()});
-    return !rs.isOpen() || rs.eof() ? QString() : rs.text(QStringLiteral("ItemCode"));
 }
 
 class ListWriter {
@@ -204,12 +168,11 @@ private:
 // and marks the list as failed, and the list goes on with the next step.
 template <typename Fn>
 void step(const QString& proc, bool& failed, Fn&& fn) {
-    try {
+    const bool done = trappedLogged(proc, [&] {
         fn();
-    } catch (const QdxError& e) {
-        LogError(proc, e.error());
-        failed = true;
-    }
+        return true;
+    }, false);
+    if (!done) failed = true;
 }
 
 bool ListWriter::run() {
@@ -220,7 +183,7 @@ bool ListWriter::run() {
         pv_.setJobName(jobName_);
         pv_.BeginDocument();
     });
-    const QString guestText = form_.chkPrintKPortCust == QLatin1String("Y") ? num(h.custTotal) + QStringLiteral("位") : QString();
+    const QString guestText = flagOn(form_.chkPrintKPortCust) ? num(h.custTotal) + QStringLiteral("位") : QString();
     step(proc(), failed_, [&] { header(); });
     step(proc(), failed_, [&] { titleBlock(guestText); });
     step(proc(), failed_, [&] { tableLine(guestText); });
@@ -237,7 +200,7 @@ bool ListWriter::run() {
         printed = pv_.EndDocument() && pv_.errorsInDocument() == errorsBefore;
         if (!printed) LogError(proc(), RunError{pv_.Error() ? pv_.Error() : ErrDeviceIO, pv_.ErrorText()});
     });
-    if (p_.printerLog && form_.LogMode == QLatin1String("Y")) logPrinterJob(job_.args.printer, jobName_, proc());
+    if (p_.printerLog && flagOn(form_.LogMode)) logPrinterJob(job_.args.printer, jobName_, proc());
     pv_.setJobName(programId());
     return printed && !failed_;
 }
@@ -251,7 +214,7 @@ void ListWriter::header() {
 
 void ListWriter::titleBlock(const QString&) {
     const QString line = job_.args.printer + S(p_.titleGap) + form_.ListTitle + QStringLiteral("\r\n");
-    const bool redTitle = kitchenRegistryValue(QStringLiteral("chkPrintKPortRED")) == QLatin1String("Y") ||
+    const bool redTitle = flagOn(kitchenRegistryValue(QStringLiteral("chkPrintKPortRED"))) ||
                           job_.deptRemark == QLatin1String("RED");
     if (redTitle) {
         redOn(pv_, 8, QStringLiteral(" "), 250);
@@ -261,7 +224,7 @@ void ListWriter::titleBlock(const QString&) {
         redOff(pv_, 8, QStringLiteral(" "), 300);
         return;
     }
-    if (job_.areaRemark == QLatin1String("RED") || (job_.takeAway && form_.KPTakeOutRED == QLatin1String("Y"))) {
+    if (job_.areaRemark == QLatin1String("RED") || (job_.takeAway && flagOn(form_.KPTakeOutRED))) {
         // The colour stays red until a later step sets black.
         pv_.setFontBold(false);
         pv_.setFontName(kRedDriverFont);
@@ -285,11 +248,11 @@ void ListWriter::tableLine(const QString& guestText) {
     pv_.setFontBold(true);
     QString text;
     if (!p_.styledTableLine) {
-        if (form_.chkNoSeqNo != QLatin1String("Y"))
+        if (!flagOn(form_.chkNoSeqNo))
             text = h.custTotal > 0 ? QStringLiteral(" ") + pid + QStringLiteral("  ") + guestText : QStringLiteral("    ") + pid;
         else if (h.custTotal > 0)
             text = QStringLiteral(" 桌: ") + h.tblName + QStringLiteral("  ") + guestText;
-        else if (CustApp == QLatin1String("QUNO"))
+        else if (kitchenEdition().listTableCheckNo)
             text = QStringLiteral(" 桌: ") + h.tblName + QLatin1Char('-') + h.checkNo.right(4).replace(QLatin1Char('-'), QLatin1Char('0'));
         else
             text = QStringLiteral(" 桌: ") + h.tblName;
@@ -299,11 +262,11 @@ void ListWriter::tableLine(const QString& guestText) {
         if (n == 0) n = 60;
         text = h.custTotal > 0 ? QStringLiteral(" ") + h.tblName + QLatin1Char('-') + QString::number(n) + QStringLiteral("  ") + guestText
                                : QStringLiteral("    ") + h.tblName + QLatin1Char('-') + QString::number(n);
-    } else if (form_.PrintOrderAddNo == QLatin1String("Y")) {
+    } else if (flagOn(form_.PrintOrderAddNo)) {
         const QString addNo = getOrderAddNo(pid, job_.args.orderTime);
         text = addNo.isEmpty() ? QStringLiteral(" ") + pid + QStringLiteral(" ") + guestText
                                : QStringLiteral("加點: ") + pid + QStringLiteral(" +") + addNo;
-    } else if (form_.chkNoSeqNo == QLatin1String("Y")) {
+    } else if (flagOn(form_.chkNoSeqNo)) {
         text = QStringLiteral(" 桌: ") + h.tblName + (h.custTotal > 0 ? QStringLiteral("  ") + guestText : QString());
     } else {
         text = h.custTotal > 0 ? QStringLiteral(" ") + pid + QStringLiteral("  ") + guestText : QStringLiteral("    ") + pid;
@@ -315,13 +278,13 @@ void ListWriter::notes() {
     const KitchenOrderHeader& h = job_.header;
     DoEvents();
     pv_.setLineSpacing(form_.KPortLP);
-    if (p_.editionRules && CustApp == QLatin1String("VESKA")) {
+    if (p_.editionRules && kitchenEdition().guestCountsLine) {
         pv_.setFontSize(p_.noteSize);
         QString t = QStringLiteral("[大人: ") + num(h.custCount01) + QStringLiteral("位");
         if (h.custCount02 > 0) t += QStringLiteral(", 小孩: ") + num(h.custCount02) + QStringLiteral("位");
         pv_.WriteLine(t + QStringLiteral("]"));
     }
-    if (form_.chkPrintKPremark == QLatin1String("Y") && !form_.OrderHRemark.isEmpty()) {
+    if (flagOn(form_.chkPrintKPremark) && !form_.OrderHRemark.isEmpty()) {
         pv_.setFontSize(p_.noteSize);
         pv_.setCurrentY(pv_.CurrentY() + 30);
         pv_.WriteLine(QStringLiteral("   [") + form_.OrderHRemark + QStringLiteral("]"));
@@ -349,15 +312,15 @@ void ListWriter::columnHeader() {
     pv_.setCurrentY(pv_.CurrentY() + 50);
     pv_.setFontName(kArial);
     pv_.setFontSize(tf_.bodySize > 0 ? tf_.bodySize : KPFontSize);
-    pv_.setFontBold(tf_.alwaysBold || (p_.readsFontBold && form_.KPFontBold == QLatin1String("Y")));
+    pv_.setFontBold(tf_.alwaysBold || (p_.readsFontBold && flagOn(form_.KPFontBold)));
     pv_.setTableBorder(0);
     pv_.setTextAlign(6);
 }
 
 bool ListWriter::selectRows() {
-    const QString mode = job_.args.noSort == QLatin1String("Y") ? QString() : form_.KPSortByType;
+    const QString mode = flagOn(job_.args.noSort) ? QString() : form_.KPSortByType;
     QVariantList values;
-    const bool withKO = !p_.fewSortModes && form_.KPUseKO == QLatin1String("Y");
+    const bool withKO = !p_.fewSortModes && flagOn(form_.KPUseKO);
     const QString sql = listSortQuery(mode, job_, withKO, values, p_.fewSortModes);
     try {
         if (sql.isEmpty()) {
@@ -367,6 +330,7 @@ bool ListWriter::selectRows() {
         }
         return true;
     } catch (const QdxError& e) {
+        // The list is marked failed as well as recorded.
         LogError(proc(), e.error());
         failed_ = true;
     }
@@ -375,17 +339,15 @@ bool ListWriter::selectRows() {
 
 void ListWriter::bodyRows() {
     RecordSet& rs = job_.lines;
-    const QString mode = job_.args.noSort == QLatin1String("Y") ? QString() : form_.KPSortByType;
-    const bool yes = true;
-    auto on = [](const QString& flag) { return flag == QLatin1String("Y"); };
+    const QString mode = flagOn(job_.args.noSort) ? QString() : form_.KPSortByType;
     QString noFreeRemark;
-    const bool uz = p_.editionRules && CustApp == QLatin1String("UZ");
+    const bool uz = p_.editionRules && kitchenEdition().noFreeRemark;
     if (uz) {
         QString v;
         if (getParamValue(QStringLiteral("KPNoFreeRemark"), v)) noFreeRemark = v.toUpper();
     }
     const QString bodyFormat = S(tf_.bodyFormat);
-    const bool remarkLine = !p_.noRemarkRow && on(form_.KPRemarkLine);
+    const bool remarkLine = !p_.noRemarkRow && flagOn(form_.KPRemarkLine);
     const bool alertForm = form_.KPortFORM == QLatin1String("KPAlertQty");
     int rowNo = 0;
     auto backToBody = [&] { bodyFont(); };
@@ -423,7 +385,7 @@ void ListWriter::bodyRows() {
             rs.moveNext();
             continue;
         }
-        if (p_.editionRules && on(form_.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
+        if (p_.editionRules && flagOn(form_.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
             MsgText = QStringLiteral("SKIP(SCanWait20m): ") + itemName;
             WriteLog(MsgText);
             rs.moveNext();
@@ -432,18 +394,18 @@ void ListWriter::bodyRows() {
 
         // 5-11: the name as listed.
         QString display = itemName;
-        if (p_.editionRules && CustApp == QLatin1String("VESKA")) {
+        if (p_.editionRules && kitchenEdition().numberedRows) {
             ++rowNo;
             display = Format(QVariant(rowNo), QStringLiteral("00")) + QLatin1Char('.') + itemName;
         }
         if (display.endsWith(QLatin1Char(')')) && (priceCap == QStringLiteral("例") || priceCap == QStringLiteral("小")))
             priceCap.clear();
-        if (p_.menuLookups && on(form_.KPPrintMenuRemark)) {
+        if (p_.menuLookups && flagOn(form_.KPPrintMenuRemark)) {
             const QString r = menuRemarkName(itemType, typeNo, itemName);
             if (!r.isEmpty()) display = r;
         }
-        if (on(KPPrintItemCode)) {
-            const QString code = menuItemCode(typeNo, itemName, p_.menuLookups);
+        if (flagOn(KPPrintItemCode)) {
+            const QString code = menuItemCodeOf(typeNo, itemName, p_.menuLookups);
             if (!code.isEmpty()) display = code;
         }
         bool counted = true;
@@ -458,16 +420,16 @@ void ListWriter::bodyRows() {
         if (!priceCap.isEmpty()) {
             display = alertForm ? priceCap + QLatin1Char('*') + display : display + QLatin1Char('-') + priceCap;
             if (priceCap == QStringLiteral("時價")) display += QLatin1Char('(') + num(price) + QLatin1Char(')');
-            if (priceCap == QStringLiteral("[換]") && on(form_.KPChangeItemRed)) {
+            if (priceCap == QStringLiteral("[換]") && flagOn(form_.KPChangeItemRed)) {
                 redOn(pv_, 12, QStringLiteral("  ..<<換菜>>.. "), 0);
                 backToBody();
-                red = yes;
+                red = true;
             }
         }
         if (price != 0 && amt == 0) {
             if (!uz) {
                 display += QStringLiteral("[招]");
-            } else if (noFreeRemark == QLatin1String("Y") && price > 0 && remark.contains(QLatin1Char('*'))) {
+            } else if (flagOn(noFreeRemark) && price > 0 && remark.contains(QLatin1Char('*'))) {
                 remark = remark.mid(remark.indexOf(QLatin1Char('*')));
             }
         }
@@ -479,13 +441,13 @@ void ListWriter::bodyRows() {
                 redOn(pv_, 12, QString(10, QLatin1Char(' ')), 250);
                 backToBody();
                 red = true;
-            } else if (p_.itemRed2 && on(form_.KPItemRed2) && qty > 1) {
+            } else if (p_.itemRed2 && flagOn(form_.KPItemRed2) && qty > 1) {
                 redOn(pv_, 12, QString(8, QLatin1Char(' ')), 300);
                 backToBody();
                 red = true;
             }
             text = display;
-            if (!remark.isEmpty() && !remarkLine && !(p_.noRemarkRow && p_.editionRules && CustApp == QLatin1String("NUV")))
+            if (!remark.isEmpty() && !remarkLine && !(p_.noRemarkRow && p_.editionRules && kitchenEdition().remarkNotInRow))
                 text += QStringLiteral(" -[") + remark + QLatin1Char(']');
             text += QLatin1Char('|') + num(qty);
         } else {
@@ -534,20 +496,20 @@ void ListWriter::bodyRows() {
             const double addQty = Val(field(rs, QStringLiteral("Qty")));
             const QString addRemark = field(rs, QStringLiteral("Remark"));
             QString part = addName;
-            if (p_.menuLookups && on(KPPrintItemCode)) {
-                const QString code = menuItemCode(typeNo, addName);
+            if (p_.menuLookups && flagOn(KPPrintItemCode)) {
+                const QString code = menuItemCodeOf(typeNo, addName, true);
                 if (!code.isEmpty()) part = code;
             }
             if (addQty > 1) part += QLatin1Char('*') + num(addQty);
             if (!addRemark.isEmpty()) part += QLatin1Char('-') + addRemark;
             collector += part + QLatin1Char(' ');
-            if (p_.addOnRows && on(form_.KPSlipA1Line)) {
+            if (p_.addOnRows && flagOn(form_.KPSlipA1Line)) {
                 pv_.PrintTable(S(p_.addOnLineFormat), QString(), QLatin1Char('|') + collector + QStringLiteral("|;"));
                 collector = QStringLiteral("-");
             }
             rs.moveNext();
         }
-        if (!(p_.addOnRows && on(form_.KPSlipA1Line)) && collector != QLatin1String("-"))
+        if (!(p_.addOnRows && flagOn(form_.KPSlipA1Line)) && collector != QLatin1String("-"))
             pv_.PrintTable(S(p_.addOnBlockFormat), QString(), QLatin1Char('|') + collector + QStringLiteral("|;"));
     }
 }

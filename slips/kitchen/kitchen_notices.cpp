@@ -123,6 +123,7 @@ bool PrintKListRonVis(const QString& orderPID, const QString& orderTime, const Q
             {orderPID, orderTime});
         units = rs.eof() ? 0 : rs.number(QStringLiteral("SumQty"));
     } catch (const QdxError& e) {
+        // Recorded, and the notice ends before any document begins.
         LogError(proc, e.error());
         return false;
     }

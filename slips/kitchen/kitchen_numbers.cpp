@@ -85,6 +85,25 @@ void markAddOnLine(qint64 rno, const QString& mark) {
     requireConnection().execute(QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE RNo = ?"), {mark.trimmed(), rno});
 }
 
+void markStripGroup(const QString& mark, const QString& orderPID, const QString& orderTime, const QString& port,
+                    const QList<GroupColumn>& group) {
+    QVariantList values = {mark, orderPID.trimmed(), orderTime.trimmed(), port.trimmed()};
+    QString terms;
+    for (const GroupColumn& g : group) {
+        if (g.value.isNull()) {
+            terms += QStringLiteral(" AND ") + g.column + QStringLiteral(" IS NULL");
+        } else {
+            terms += QStringLiteral(" AND ") + g.column + QStringLiteral(" = ?");
+            values << g.value;
+        }
+    }
+    requireConnection().execute(
+        QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?   AND KPort = ?"
+                       "   AND (KSMark = '' OR KSMark IS NULL)") +
+            terms,
+        values);
+}
+
 void logStripReprint(const QString& orderPID, const QString& itemName, qint64 rno) {
     WriteAPLog(QStringLiteral("ZERIzerAdo"), QStringLiteral("補印菜條"),
                orderPID + QLatin1Char(':') + itemName + QLatin1Char('(') + QString::number(rno) + QLatin1Char(')'));

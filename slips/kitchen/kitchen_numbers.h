@@ -10,7 +10,9 @@
 // series mark, so the series of one long port stay apart.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QVariant>
 
 namespace qdx {
 
@@ -56,6 +58,18 @@ QString kitchenNoText(qint64 number);
 void markStripLine(qint64 rno, const QString& mark);
 // Writes the mark of an add-on listed on a strip, whatever it held.
 void markAddOnLine(qint64 rno, const QString& mark);
+
+// A column of a group of like lines and the group's value in it (a null
+// value matches NULL).
+struct GroupColumn {
+    QString column;
+    QVariant value;
+};
+// Writes the strip mark of every open unmarked line of a round's port that
+// holds the group's values. The columns are the caller's own names; the
+// values are bound. Raises QdxError on failure.
+void markStripGroup(const QString& mark, const QString& orderPID, const QString& orderTime, const QString& port,
+                    const QList<GroupColumn>& group);
 
 // The application-log row of a reprinted strip ("補印菜條").
 void logStripReprint(const QString& orderPID, const QString& itemName, qint64 rno);

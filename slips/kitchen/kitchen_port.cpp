@@ -1,6 +1,7 @@
 #include "slips/kitchen/kitchen_port.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/ui.h"
@@ -10,6 +11,7 @@
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_edition.h"
 #include "slips/kitchen/kitchen_esc.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_list.h"
@@ -118,7 +120,7 @@ RoundSelection selectRound(KitchenSlipForm& form, KitchenPortJob& job, bool with
         form.OrderHRemark += joinedTablesSuffix(form.OrderHRemark, job.header.tblName);
         // Take-away.
         job.takeAway = isTakeAwayOrder(job.header.areaNo, a.orderPID);
-        if (form.KPNoTakeOut == QLatin1String("Y") && job.takeAway) return RoundSelection::LeftOut;
+        if (flagOn(form.KPNoTakeOut) && job.takeAway) return RoundSelection::LeftOut;
         // The area's colour.
         RecordSet area = requireConnection().queryStatic(QStringLiteral("Select * From TBLAREA WHERE AreaNo = ?"),
                                                          {job.header.areaNo});
@@ -157,7 +159,7 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     // 3. The printer.
     if (!kitchenPrinterReady(form, a.printer)) return false;
     // 4. The ESC/POS route.
-    if (!mm58 && form.KPPrintESC == QLatin1String("Y")) {
+    if (!mm58 && flagOn(form.KPPrintESC)) {
         KitchenPortArgs escArgs = a;
         escArgs.preview = false;
         return kitchenRoutes().escKPort(form, escArgs);
@@ -183,7 +185,7 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     }
 
     // 9-14. The round's lines, the first line and the department.
-    switch (selectRound(form, job, form.KPUseKO == QLatin1String("Y"), kProc)) {
+    switch (selectRound(form, job, flagOn(form.KPUseKO), kProc)) {
     case RoundSelection::Failed: return false;
     case RoundSelection::LeftOut:
     case RoundSelection::Empty: return true;
@@ -193,20 +195,18 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     // 15-16. Number and title, then the edition overrides.
     const ListPolicy& policy = mm58 ? list58Policy() : list80Policy();
     numberAndTitleList(form, job, policy);
-    if (mm58) {
-    } else if (CustApp == QLatin1String("MORAV")) {
-        form.KPRemarkLine = QStringLiteral("Y");
-    } else if (CustApp == QLatin1String("NUV")) {
-        form.KPRemarkLine = QStringLiteral("Y");
-        form.ListTitle = QStringLiteral("單號: ") + job.refCheckNo;
+    if (!mm58) {
+        const KitchenEdition& ed = kitchenEdition();
+        if (ed.remarkLine) form.KPRemarkLine = QStringLiteral("Y");
+        if (ed.checkNoTitle) form.ListTitle = QStringLiteral("單號: ") + job.refCheckNo;
     }
 
     // 17-21.
     bool ok = true;
-    if (a.printList == QLatin1String("Y")) ok = printKitchenList(form, job, policy);
-    if (a.printItem != QLatin1String("Y")) return ok;
+    if (flagOn(a.printList)) ok = printKitchenList(form, job, policy);
+    if (!flagOn(a.printItem)) return ok;
     if (a.printer == QLatin1String("CPrinter")) form.BellDone = true;
-    if (form.TakeOutNoSlip == QLatin1String("Y") && job.takeAway) return ok;
+    if (flagOn(form.TakeOutNoSlip) && job.takeAway) return ok;
     if (mm58) return runStripPass58(form, job) && ok;
     return kitchenRoutes().stripPass(form, job) && ok;
 }

@@ -1,6 +1,8 @@
 #include "slips/kitchen/kitchen_rush.h"
 
 #include "common/format.h"
+#include "core/trap.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/run_error.h"
@@ -69,7 +71,7 @@ QString routeLine(const QString& port, qint64 rno) {
     const auto col = [&](const char* name) { return kp.eof() ? QString() : kp.text(QString::fromLatin1(name)); };
     const QString type = col("KPortType");
     printer = type.isEmpty() ? QString() : col("KPortName");
-    if (col("PrintList").isEmpty() && !printer.isEmpty() && col("PrintItem") == QLatin1String("Y") &&
+    if (col("PrintList").isEmpty() && !printer.isEmpty() && flagOn(col("PrintItem")) &&
         type == QLatin1String("EPSONTM")) {
         rushStrip(rno, printer);
         printer.clear();
@@ -134,6 +136,7 @@ void PrintFire(const QString& port, const QString& orderId, const QString& psRNo
         if (!pv.EndDocument() || pv.errorsInDocument() != errorsBefore)
             ShowError(kSlipProc, RunError{pv.Error() ? pv.Error() : ErrDeviceIO, pv.ErrorText()});
     } catch (const QdxError& e) {
+        // The open document is discarded before the record.
         if (pv.isDocumentOpen()) pv.KillDocument();
         ShowError(kSlipProc, e.error());
     }
@@ -165,7 +168,7 @@ void PrintKPFire(const QString& psRNo) {
         DoEvents();
         return;
     }
-    try {
+    trapped(kFireProc, [&] {
         QVariantList values;
         const QString in = inList(*rnos, values);
         RecordSet lines = requireConnection().queryStatic(
@@ -193,9 +196,7 @@ void PrintKPFire(const QString& psRNo) {
         requireConnection().execute(
             QStringLiteral("UPDATE ORDERI SET Remark = '*>' || COALESCE(Remark, '') WHERE OPDate IS NULL AND RNo IN ") + markIn,
             markValues);
-    } catch (const QdxError& e) {
-        ShowError(kFireProc, e.error());
-    }
+    });
     DoEvents();
 }
 

@@ -1,11 +1,14 @@
 #include "slips/kitchen/kitchen_strip_pass.h"
 
 #include "common/format.h"
+#include "core/trap.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/val.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_edition.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/kitchen_port.h"
@@ -18,7 +21,6 @@ namespace {
 
 const QString kProc = QStringLiteral("PrintKPort");
 
-bool on(const QString& flag) { return flag == QLatin1String("Y"); }
 
 QString field(const RecordSet& rs, const QString& name) { return rs.hasField(name) ? rs.text(name) : QString(); }
 qint64 rnoOf(const RecordSet& rs) { return truncToInt64(Val(field(rs, QStringLiteral("RNo")))); }
@@ -26,18 +28,15 @@ qint64 rnoOf(const RecordSet& rs) { return truncToInt64(Val(field(rs, QStringLit
 // Runs a statement of the pass; a failure is recorded and the pass goes on.
 template <typename Fn>
 bool guarded(Fn&& fn) {
-    try {
+    return trappedLogged(kProc, [&] {
         fn();
         return true;
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-        return false;
-    }
+    }, false);
 }
 
 // The sort mode the list used in this call: empty when no list printed.
 QString listSortMode(const KitchenSlipForm& form, const KitchenPortJob& job) {
-    if (job.args.printList != QLatin1String("Y") || job.args.noSort == QLatin1String("Y")) return {};
+    if (!flagOn(job.args.printList) || flagOn(job.args.noSort)) return {};
     return form.KPSortByType;
 }
 
@@ -85,7 +84,7 @@ QString lineNumber(const KitchenSlipForm& form, const KitchenPortJob& job, const
     QString no = kitchenNoText(takeKitchenNumber(KitchenSeries::Strip, job.args.kport));
     guarded([&] { markStripLine(rno, no); });
     if (HideTimeMark == QLatin1String("Y") || HideTimeMark == QLatin1String("P")) no = QStringLiteral("-C") + no.right(2);
-    if (on(form.KPNoNo)) no.clear();
+    if (flagOn(form.KPNoNo)) no.clear();
     return no;
 }
 
@@ -122,42 +121,28 @@ bool groupedPass(KitchenSlipForm& form, KitchenPortJob& job) {
         if (name == QLatin1String("------") || name == QLatin1String("---")) continue;
         if (remark.startsWith(QLatin1Char('^')) && !form.KPFire.isEmpty()) continue;
         const QString number = kitchenNoText(takeKitchenNumber(KitchenSeries::Strip, args.kport));
-        const bool outRed = on(form.KPTakeOutRED);
+        const bool outRed = flagOn(form.KPTakeOutRED);
         const bool red = (job.takeAway && outRed) || (!job.takeAway && field(rs, QStringLiteral("ServType")) == QStringLiteral("外帶") && outRed) ||
                          Val(field(rs, QStringLiteral("Qty"))) < 0 || remark.startsWith(QLatin1Char('!')) ||
                          name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED");
         // The group's own values, as read, before the strip moves the set.
-        QVariantList groupValues;
-        QString terms;
+        QList<GroupColumn> group;
         for (const char* col : {"ItemName", "ItemType", "ServType", "Price", "RefKPType", "Remark"}) {
             const QString c = QString::fromLatin1(col);
             const QVariant v = rs.value(c);
-            if (v.isNull()) {
-                terms += QStringLiteral(" AND ") + c + QStringLiteral(" IS NULL");
-            } else {
-                terms += QStringLiteral(" AND ") + c + QStringLiteral(" = ?");
-                groupValues << (c == QLatin1String("Price") ? QVariant(Val(rs.text(c))) : v);
-            }
+            group.append({c, v.isNull() || c != QLatin1String("Price") ? v : QVariant(Val(rs.text(c)))});
         }
         const StripArgs a = stripArgs(job, number, 0);
         const bool printed = red ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a);
         ok = printed && ok;
-        guarded([&] {
-            QVariantList values = {number, args.orderPID.trimmed(), args.orderTime.trimmed(), args.kport.trimmed()};
-            values += groupValues;
-            requireConnection().execute(
-                QStringLiteral("UPDATE ORDERI SET KSMark = ? WHERE OrderPID = ?   AND OPDate Is Null   AND OrderTime = ?   AND KPort = ?"
-                               "   AND (KSMark = '' OR KSMark IS NULL)") +
-                    terms,
-                values);
-        });
+        guarded([&] { markStripGroup(number, args.orderPID, args.orderTime, args.kport, group); });
     }
     return ok;
 }
 
 // Branch K: every line a long strip with its position and the total.
 bool longPass(KitchenSlipForm& form, KitchenPortJob& job) {
-    const qint64 total = job.args.printList == QLatin1String("Y") ? job.lines.recordCount() : job.lineCount;
+    const qint64 total = flagOn(job.args.printList) ? job.lines.recordCount() : job.lineCount;
     RecordSet* rs = nullptr;
     if (!guarded([&] { rs = &stripLines(form, job); })) return false;
     bool ok = true;
@@ -185,12 +170,12 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
         const QString dept = field(rs, QStringLiteral("RefKPType"));
         const QString remark = field(rs, QStringLiteral("Remark"));
 
-        if (on(form.KPBELL_ALL)) form.BellDone = false;
+        if (flagOn(form.KPBELL_ALL)) form.BellDone = false;
         if (name == QLatin1String("------") || name == QLatin1String("---")) continue;
-        if (qty < 0 && on(form.KPReturnNoSlip)) continue;
+        if (qty < 0 && flagOn(form.KPReturnNoSlip)) continue;
         if (name.endsWith(QLatin1Char('^'))) continue;
         if (remark.startsWith(QLatin1Char('^')) && !form.KPFire.isEmpty()) continue;
-        if (on(form.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
+        if (flagOn(form.KPScanWait20m) && remark.contains(QStringLiteral("餐後上"))) {
             MsgText = QStringLiteral("SKIP(SCanWait20m): ") + name;
             WriteLog(MsgText);
             continue;
@@ -198,14 +183,14 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
 
         const QString number = lineNumber(form, job, rs, true);
         bool split = qty > 1 &&
-                     (((type == QLatin1String("S1") || type == QLatin1String("SN")) && KPSplitS1item == QLatin1String("Y")) ||
+                     (((type == QLatin1String("S1") || type == QLatin1String("SN")) && flagOn(KPSplitS1item)) ||
                       ((type == QLatin1String("S2") || type == QLatin1String("S3") || type == QLatin1String("SX")) &&
-                       KPSplitS2item == QLatin1String("Y")) ||
-                      type == QLatin1String("PS") || CustApp == QLatin1String("WEPLO"));
+                       flagOn(KPSplitS2item)) ||
+                      type == QLatin1String("PS") || kitchenEdition().splitEveryLine);
         bool red = false;
         if (job.takeAway || servType == QStringLiteral("外帶")) {
-            if (!on(form.KPTakeOutSplit)) split = false;
-            if (on(form.KPTakeOutRED)) red = true;
+            if (!flagOn(form.KPTakeOutSplit)) split = false;
+            if (flagOn(form.KPTakeOutRED)) red = true;
         }
         if (remark.startsWith(QLatin1Char('!')) || name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED"))
             red = true;
@@ -214,7 +199,7 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
             const StripArgs a = stripArgs(job, number, unit);
             return asRed ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a, pv58);
         };
-        const bool copies = CustApp == QLatin1String("UZ") && dept.startsWith(QLatin1Char('K'));
+        const bool copies = kitchenEdition().kitchenDeptCopies && dept.startsWith(QLatin1Char('K'));
 
         if (split) {
             const int units = int(std::floor(qty));
@@ -243,7 +228,7 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
                 continue;
             }
         }
-        if (on(form.KP_A1PS)) skipFollowingAddOns(rs);
+        if (flagOn(form.KP_A1PS)) skipFollowingAddOns(rs);
     }
     return ok;
 }
@@ -253,7 +238,7 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
 bool runStripPass(KitchenSlipForm& form, KitchenPortJob& job) {
     const QString mode = listSortMode(form, job);
     if (mode == QLatin1String("ITEM") || mode == QLatin1String("VQ")) return groupedPass(form, job);
-    if (on(form.KPLongSize)) return longPass(form, job);
+    if (flagOn(form.KPLongSize)) return longPass(form, job);
     return defaultPass(form, job, false);
 }
 

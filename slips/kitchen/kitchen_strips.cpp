@@ -2,9 +2,11 @@
 
 #include "common/fixed_width.h"
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "data/ap_log.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/connection.h"
@@ -12,6 +14,8 @@
 #include "data/qdx6_settings.h"
 #include "platform/print_view.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_edition.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 
@@ -20,7 +24,6 @@ namespace {
 
 const QString kArial = QStringLiteral("Arial");
 
-bool on(const QString& flag) { return flag == QLatin1String("Y"); }
 QString num(double v) { return plainNumber(v); }
 
 // What differs between the strip layouts. Each public strip is one row.
@@ -35,59 +38,193 @@ enum class AddOnForm { Default, Red, Wait, A1PS, Y2018, VQ, FOQ, TK, SetHeads, N
 enum class FooterForm { Default, Red, Wait, FOQ, TK, Long };
 enum class MenuRemark { Replace, Append, None };
 
+// A row names what it changes from the default strip.
 struct StripPolicy {
     const char* proc;   // the error records' text
-    JobForm job;
-    HeadForm head;
-    LabelForm label;
-    TitleForm title;
-    ZeroRed zeroRed;
-    TimeForm time;
-    bool redEndsBeforeRow;   // chkPrintKPItemRED closes red before the item row
-    RowForm row;
-    AddOnForm addOns;
-    FooterForm footer;
-    bool tableLine;          // KPAddTblName's large table line
-    bool closeRed;           // a closing line ends red mode at the end
-    bool bellEvents;         // the window system runs after the bell
-    bool printerLog;         // LogMode's per-printer job log
-    MenuRemark menuRemark;
-    bool codeByNameToo;      // the item code falls back to a lookup by name
-    bool addOnCodes;         // add-on names replaced by their item codes
+    JobForm job = JobForm::Item;
+    HeadForm head = HeadForm::Default;
+    LabelForm label = LabelForm::Default;
+    TitleForm title = TitleForm::Default;
+    ZeroRed zeroRed = ZeroRed::Blank;
+    TimeForm time = TimeForm::Default;
+    bool redEndsBeforeRow = false;   // chkPrintKPItemRED closes red before the item row
+    RowForm row = RowForm::Default;
+    AddOnForm addOns = AddOnForm::Default;
+    FooterForm footer = FooterForm::Default;
+    bool tableLine = true;          // KPAddTblName's large table line
+    bool closeRed = true;           // a closing line ends red mode at the end
+    bool bellEvents = true;         // the window system runs after the bell
+    bool printerLog = true;         // LogMode's per-printer job log
+    MenuRemark menuRemark = MenuRemark::Replace;
+    bool codeByNameToo = true;      // the item code falls back to a lookup by name
+    bool addOnCodes = true;         // add-on names replaced by their item codes
+    double rowSize = 0;             // the item row's font size; 0: KPItemFontSize
+    bool titleShowsTable = false;   // the long title names the table whatever HideTimeMark says
+    bool tableLineShowsOrder = false;  // the long table line names the order, not the table
 };
 
-// clang-format off
-const StripPolicy kDefault = {"PrintKPortShortSize", JobForm::Item, HeadForm::Default, LabelForm::Default, TitleForm::Default,
-    ZeroRed::Blank, TimeForm::Default, false, RowForm::Default, AddOnForm::Default, FooterForm::Default, true, true, true, true,
-    MenuRemark::Replace, true, true};
-const StripPolicy kRed = {"PrintKPortRed", JobForm::Item, HeadForm::AlwaysRed, LabelForm::Rules, TitleForm::RedDash,
-    ZeroRed::None, TimeForm::Plain, false, RowForm::Red, AddOnForm::Red, FooterForm::Red, true, false, false, true,
-    MenuRemark::None, true, false};
-const StripPolicy kA1PS = {"PrintKPortItem_A1PS", JobForm::Item, HeadForm::Default, LabelForm::TblOrPid, TitleForm::Dash,
-    ZeroRed::FontOnly, TimeForm::A1PS, true, RowForm::A1PS, AddOnForm::A1PS, FooterForm::Default, true, false, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kWait = {"PrintItem_Wait20m", JobForm::Wait, HeadForm::Default, LabelForm::Rules, TitleForm::Wait,
-    ZeroRed::Blank, TimeForm::Wait, false, RowForm::Wait, AddOnForm::Wait, FooterForm::Wait, true, true, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy k2018 = {"PrintKPortItem_2018", JobForm::Item, HeadForm::Y2018, LabelForm::None, TitleForm::None,
-    ZeroRed::None, TimeForm::Y2018, false, RowForm::Y2018, AddOnForm::Y2018, FooterForm::Default, true, true, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kVQ = {"PrintKPortItem_VQ", JobForm::Item, HeadForm::VQ, LabelForm::None, TitleForm::VQ,
-    ZeroRed::None, TimeForm::VQ, false, RowForm::VQ, AddOnForm::VQ, FooterForm::Default, true, false, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kFOQ = {"PrintKPortItem_FOQ", JobForm::Item, HeadForm::Default, LabelForm::TblOrPid, TitleForm::FoqDash,
-    ZeroRed::FontOnly, TimeForm::FOQ, true, RowForm::FOQ, AddOnForm::FOQ, FooterForm::FOQ, false, false, true, true,
-    MenuRemark::Append, false, false};
-const StripPolicy kTK = {"frmTMSlip_PrintKPortTKSlip", JobForm::Item, HeadForm::Default, LabelForm::TblOrPid, TitleForm::Dash,
-    ZeroRed::FontOnly, TimeForm::TK, true, RowForm::TK, AddOnForm::TK, FooterForm::TK, false, false, true, true,
-    MenuRemark::None, false, false};
-const StripPolicy kLong = {"PrintKPortItem", JobForm::Long, HeadForm::Long, LabelForm::None, TitleForm::Long,
-    ZeroRed::None, TimeForm::Long, false, RowForm::Long, AddOnForm::SetHeads, FooterForm::Long, true, false, true, true,
-    MenuRemark::None, false, false};
-const StripPolicy kSort = {"PrintSortItem", JobForm::Long, HeadForm::Long, LabelForm::None, TitleForm::Long,
-    ZeroRed::None, TimeForm::Long, false, RowForm::Long, AddOnForm::None, FooterForm::Long, true, false, true, false,
-    MenuRemark::None, false, false};
-// clang-format on
+// What the paper changes in a strip: the item row's columns and the time lines.
+struct StripPaper {
+    bool timeOnTwoLines;        // order time and guests on two lines of their own
+    const char* rowFormat;      // name | quantity
+    const char* qtyFirstFormat; // quantity | name (KPAlertQty)
+    const char* addOnFormat;    // the add-ons under the row
+};
+
+const StripPaper kStrip80 = {
+    .timeOnTwoLines = false,
+    .rowFormat = "<2750|^900;",
+    .qtyFirstFormat = "^900|<2750;",
+    .addOnFormat = "150|3500;",
+};
+const StripPaper kStrip58 = {
+    .timeOnTwoLines = true,
+    .rowFormat = "<2000|^700;",
+    .qtyFirstFormat = "<700|^2000;",
+    .addOnFormat = "150|2550;",
+};
+
+const StripPolicy kDefault = {
+    .proc = "PrintKPortShortSize",
+};
+
+const StripPolicy kRed = {
+    .proc = "PrintKPortRed",
+    .head = HeadForm::AlwaysRed,
+    .label = LabelForm::Rules,
+    .title = TitleForm::RedDash,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::Plain,
+    .row = RowForm::Red,
+    .addOns = AddOnForm::Red,
+    .footer = FooterForm::Red,
+    .closeRed = false,
+    .bellEvents = false,
+    .menuRemark = MenuRemark::None,
+    .addOnCodes = false,
+    .rowSize = 18,
+};
+
+const StripPolicy kA1PS = {
+    .proc = "PrintKPortItem_A1PS",
+    .label = LabelForm::TblOrPid,
+    .title = TitleForm::Dash,
+    .zeroRed = ZeroRed::FontOnly,
+    .time = TimeForm::A1PS,
+    .redEndsBeforeRow = true,
+    .row = RowForm::A1PS,
+    .addOns = AddOnForm::A1PS,
+    .closeRed = false,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kWait = {
+    .proc = "PrintItem_Wait20m",
+    .job = JobForm::Wait,
+    .label = LabelForm::Rules,
+    .title = TitleForm::Wait,
+    .time = TimeForm::Wait,
+    .row = RowForm::Wait,
+    .addOns = AddOnForm::Wait,
+    .footer = FooterForm::Wait,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy k2018 = {
+    .proc = "PrintKPortItem_2018",
+    .head = HeadForm::Y2018,
+    .label = LabelForm::None,
+    .title = TitleForm::None,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::Y2018,
+    .row = RowForm::Y2018,
+    .addOns = AddOnForm::Y2018,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kVQ = {
+    .proc = "PrintKPortItem_VQ",
+    .head = HeadForm::VQ,
+    .label = LabelForm::None,
+    .title = TitleForm::VQ,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::VQ,
+    .row = RowForm::VQ,
+    .addOns = AddOnForm::VQ,
+    .closeRed = false,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kFOQ = {
+    .proc = "PrintKPortItem_FOQ",
+    .label = LabelForm::TblOrPid,
+    .title = TitleForm::FoqDash,
+    .zeroRed = ZeroRed::FontOnly,
+    .time = TimeForm::FOQ,
+    .redEndsBeforeRow = true,
+    .row = RowForm::FOQ,
+    .addOns = AddOnForm::FOQ,
+    .footer = FooterForm::FOQ,
+    .tableLine = false,
+    .closeRed = false,
+    .menuRemark = MenuRemark::Append,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kTK = {
+    .proc = "frmTMSlip_PrintKPortTKSlip",
+    .label = LabelForm::TblOrPid,
+    .title = TitleForm::Dash,
+    .zeroRed = ZeroRed::FontOnly,
+    .time = TimeForm::TK,
+    .redEndsBeforeRow = true,
+    .row = RowForm::TK,
+    .addOns = AddOnForm::TK,
+    .footer = FooterForm::TK,
+    .tableLine = false,
+    .closeRed = false,
+    .menuRemark = MenuRemark::None,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+const StripPolicy kLong = {
+    .proc = "PrintKPortItem",
+    .job = JobForm::Long,
+    .head = HeadForm::Long,
+    .label = LabelForm::None,
+    .title = TitleForm::Long,
+    .zeroRed = ZeroRed::None,
+    .time = TimeForm::Long,
+    .row = RowForm::Long,
+    .addOns = AddOnForm::SetHeads,
+    .footer = FooterForm::Long,
+    .closeRed = false,
+    .menuRemark = MenuRemark::None,
+    .codeByNameToo = false,
+    .addOnCodes = false,
+};
+
+// The sorted long strip: the long strip without add-ons or printer log.
+const StripPolicy kSort = [] {
+    StripPolicy p = kLong;
+    p.proc = "PrintSortItem";
+    p.addOns = AddOnForm::None;
+    p.printerLog = false;
+    p.rowSize = 18;
+    p.titleShowsTable = true;
+    p.tableLineShowsOrder = true;
+    return p;
+}();
 
 // The line a strip prints, read once.
 struct StripLine {
@@ -118,50 +255,12 @@ StripLine readLine(const RecordSet& rs) {
     return l;
 }
 
-bool isSetPart(const QString& t) {
-    return t == QLatin1String("S2") || t == QLatin1String("SX") || t == QLatin1String("S3");
-}
-
-RecordSet menuByType(const QString& typeNo, const QString& name) {
-    if (!IsNumeric(typeNo)) return {};
-    return requireConnection().queryStatic(QStringLiteral("Select * FROM MENUITEM WHERE TypeNo = ? AND ItemName = ?"),
-                                           {Val(typeNo), name.trimmed()});
-}
-
-// The menu remark of a line. The default strip bounds the type numbers of
-// a set part's lookup and skips numeric remarks; the others take it as stored.
-QString menuRemarkOf(const StripLine& l, bool defaultForm) {
-    if (isSetPart(l.itemType)) {
-        QString range;
-        if (defaultForm)
-            range = CustApp == QLatin1String("KRIMBO") ? QStringLiteral(" AND TypeNo >= 5000 AND TypeNo <= 5100")
-                                                       : QStringLiteral(" AND TypeNo < 900");
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ?") + range + QStringLiteral(" Order By TypeNo"),
-            {l.itemName.trimmed()});
-        return rs.eof() ? QString() : rs.text(QStringLiteral("Remark"));
-    }
-    RecordSet rs = menuByType(l.typeNo, l.itemName);
-    if (!rs.isOpen() || rs.eof()) return {};
-    const QString r = rs.text(QStringLiteral("Remark"));
-    if (defaultForm && IsNumeric(r)) return {};
-    return r;
-}
-
-QString itemCodeOf(const QString& typeNo, const QString& name, bool byNameToo) {
-    RecordSet rs = menuByType(typeNo, name);
-    if ((!rs.isOpen() || rs.eof()) && byNameToo)
-        rs = requireConnection().queryStatic(
-            QStringLiteral("Select * FROM MENUITEM WHERE ItemName = ? AND ItemCode <> '' Order By TypeNo"), {name.trimmed()});
-    return (!rs.isOpen() || rs.eof()) ? QString() : rs.text(QStringLiteral("ItemCode"));
-}
-
 QString timeNow() { return Now().toString(QStringLiteral("HH:mm:ss")); }
 
 class StripWriter {
 public:
-    StripWriter(const StripPolicy& p, RecordSet& rs, const StripArgs& a, bool mm58)
-        : p_(p), rs_(rs), a_(a), mm58_(mm58), form_(kitchenSlipForm()), pv_(form_.view()) {}
+    StripWriter(const StripPolicy& p, RecordSet& rs, const StripArgs& a, const StripPaper& paper = kStrip80)
+        : p_(p), rs_(rs), a_(a), paper_(paper), form_(kitchenSlipForm()), pv_(form_.view()) {}
 
     // Long strips: the line's position, the total, the server.
     int itemSeq = 0;
@@ -173,13 +272,10 @@ public:
     bool run();
 
 private:
+    // A failing step is recorded under the strip's name and the strip goes on.
     template <typename Fn>
     void step(Fn&& fn) {
-        try {
-            fn();
-        } catch (const QdxError& e) {
-            LogError(QString::fromLatin1(p_.proc), e.error());
-        }
+        trappedLogged(QString::fromLatin1(p_.proc), std::forward<Fn>(fn));
     }
     void itemName();
     void document();
@@ -210,7 +306,8 @@ private:
     const StripPolicy& p_;
     RecordSet& rs_;
     const StripArgs& a_;
-    bool mm58_;
+    const StripPaper& paper_;
+    const KitchenEdition& ed_ = kitchenEdition();
     KitchenSlipForm& form_;
     PrintView& pv_;
     StripLine l_;
@@ -230,7 +327,7 @@ bool StripWriter::run() {
     step([&] { zeroRed(); });
     step([&] { timeLine(); });
     step([&] { orderRemark(); });
-    if (p_.redEndsBeforeRow && on(form_.chkPrintKPItemRED) && l_.qty > 0 && red_) step([&] { redBlankOff(); });
+    if (p_.redEndsBeforeRow && flagOn(form_.chkPrintKPItemRED) && l_.qty > 0 && red_) step([&] { redBlankOff(); });
     step([&] { itemRow(); });
     if (takesAddOns()) step([&] { addOns(); });
     if (p_.row == RowForm::Y2018) step([&] { endRed(); });
@@ -244,19 +341,19 @@ void StripWriter::itemName() {
     name_ = l_.itemName;
     if (name_.endsWith(QLatin1Char(')')) && (l_.priceCap == QStringLiteral("例") || l_.priceCap == QStringLiteral("小")))
         l_.priceCap.clear();
-    if (p_.menuRemark != MenuRemark::None && on(form_.KPPrintMenuRemark)) {
-        const QString r = menuRemarkOf(l_, p_.menuRemark == MenuRemark::Replace);
+    if (p_.menuRemark != MenuRemark::None && flagOn(form_.KPPrintMenuRemark)) {
+        const QString r = menuRemarkOfLine(l_.itemType, l_.typeNo, l_.itemName, p_.menuRemark == MenuRemark::Replace);
         if (p_.menuRemark == MenuRemark::Replace) {
             QString taken = r;
-            if (CustApp == QLatin1String("KRIMBO") && taken.contains(QLatin1Char('@')))
+            if (ed_.menuRemarkEndsAtAt && taken.contains(QLatin1Char('@')))
                 taken = taken.left(taken.indexOf(QLatin1Char('@')));
             if (!taken.isEmpty()) name_ = taken;
         } else {
             menuRemark_ = r;
         }
     }
-    if (p_.job != JobForm::Long && p_.job != JobForm::Wait && on(KPPrintItemCode)) {
-        const QString code = itemCodeOf(l_.typeNo, p_.menuRemark == MenuRemark::Replace ? name_ : l_.itemName, p_.codeByNameToo);
+    if (p_.job != JobForm::Long && p_.job != JobForm::Wait && flagOn(KPPrintItemCode)) {
+        const QString code = menuItemCodeOf(l_.typeNo, p_.menuRemark == MenuRemark::Replace ? name_ : l_.itemName, p_.codeByNameToo);
         if (!code.isEmpty()) name_ = code;
     }
 }
@@ -311,7 +408,7 @@ void StripWriter::head() {
     case HeadForm::Default:
     case HeadForm::Y2018:
         if (p_.head == HeadForm::Y2018) pv_.setTextAlign(6);
-        if (on(form_.chkPrintKPItemRED)) {
+        if (flagOn(form_.chkPrintKPItemRED)) {
             if (p_.head == HeadForm::Default) pv_.setTextAlign(0);
             pv_.setTextColor(255);
             pv_.setFontBold(false);
@@ -336,16 +433,16 @@ void StripWriter::head() {
 
 QString StripWriter::label() {
     const bool hide = HideTimeMark == QLatin1String("Y") || HideTimeMark == QLatin1String("P");
-    if (p_.label == LabelForm::TblOrPid) return hide || on(form_.chkNoSeqNo) ? l_.tblName : l_.orderPID;
+    if (p_.label == LabelForm::TblOrPid) return hide || flagOn(form_.chkNoSeqNo) ? l_.tblName : l_.orderPID;
     QString lbl;
-    if (hide || on(form_.chkNoSeqNo))
+    if (hide || flagOn(form_.chkNoSeqNo))
         lbl = l_.tblName;
-    else if (on(form_.KPItemNoSeqIN))
+    else if (flagOn(form_.KPItemNoSeqIN))
         lbl = l_.tblName.startsWith(QStringLiteral("外帶")) ? l_.orderPID : l_.tblName;
     else
         lbl = l_.orderPID;
     if (p_.label != LabelForm::Default) return lbl;
-    if (CustApp == QLatin1String("UW")) {
+    if (ed_.stripHeadTableNo) {
         pv_.setFontBold(true);
         pv_.setFontSize(form_.KPItemFontSize);
         pv_.WriteLine(QStringLiteral("桌號: ") + l_.orderPID);
@@ -353,7 +450,7 @@ QString StripWriter::label() {
         form_.TblNoTitle.clear();
         return QString();
     }
-    if (CustApp == QLatin1String("WEPLO")) {
+    if (ed_.stripLabelTableAndOrderNo) {
         form_.TblNoTitle.clear();
         const qsizetype dash = l_.orderPID.indexOf(QLatin1Char('-'));
         return QStringLiteral("桌號:") + l_.tblName + QStringLiteral(" 單號:") + (dash >= 0 ? l_.orderPID.mid(dash + 1) : QString());
@@ -372,7 +469,7 @@ void StripWriter::title() {
     switch (p_.title) {
     case TitleForm::Long: {
         const bool hide = HideTimeMark == QLatin1String("Y") || HideTimeMark == QLatin1String("P");
-        const QString where = (&p_ == &kSort || hide) ? l_.tblName : l_.orderPID;
+        const QString where = (p_.titleShowsTable || hide) ? l_.tblName : l_.orderPID;
         pv_.WriteText(a_.printSNo + QStringLiteral("  桌號: ") + where + QStringLiteral("\r\n"));
         return;
     }
@@ -446,7 +543,7 @@ void StripWriter::zeroRed() {
     if (l_.qty > 0) return;
     if (p_.zeroRed == ZeroRed::Blank && !red_) {
         redBlankOn();
-    } else if (p_.zeroRed == ZeroRed::FontOnly && !on(form_.chkPrintKPItemRED)) {
+    } else if (p_.zeroRed == ZeroRed::FontOnly && !flagOn(form_.chkPrintKPItemRED)) {
         pv_.setTextColor(255);
         pv_.setFontName(kRedDriverFont);
     }
@@ -476,24 +573,24 @@ void StripWriter::timeLine() {
     };
     switch (p_.time) {
     case TimeForm::Default:
-        if (CustApp == QLatin1String("WEPLO")) return weplo();
-        if (CustApp == QLatin1String("UW") || mm58_) {
-            pv_.setFontSize(CustApp == QLatin1String("UW") ? 16 : 14);
+        if (ed_.stripServeTimes) return weplo();
+        if (ed_.stripTimeLinesLarge || paper_.timeOnTwoLines) {
+            pv_.setFontSize(ed_.stripTimeLinesLarge ? 16 : 14);
             pv_.WriteText(QStringLiteral("點單: ") + l_.orderTime + QStringLiteral("\r\n"));
             pv_.WriteText(QStringLiteral("客數: ") + a_.custTotal + QStringLiteral("\r\n"));
             return;
         }
-        if (on(form_.chkKPortItemTime)) return guests();
+        if (flagOn(form_.chkKPortItemTime)) return guests();
         return plainAt(9);
     case TimeForm::A1PS:
-        if (CustApp == QLatin1String("WEPLO")) return weplo();
-        if (on(form_.chkKPortItemTime)) return guests();
+        if (ed_.stripServeTimes) return weplo();
+        if (flagOn(form_.chkKPortItemTime)) return guests();
         return plainAt(9);
     case TimeForm::TK:
-        if (on(form_.chkKPortItemTime)) return guests();
+        if (flagOn(form_.chkKPortItemTime)) return guests();
         return plainAt(9);
     case TimeForm::Wait:
-        if (on(form_.chkKPortItemTime)) {
+        if (flagOn(form_.chkKPortItemTime)) {
             pv_.setFontSize(14);
             pv_.WriteText(QStringLiteral("點單: ") + l_.orderTime.left(5) + QStringLiteral("\r\n"));
             return;
@@ -504,7 +601,7 @@ void StripWriter::timeLine() {
     case TimeForm::VQ:
         return plainAt(10);
     case TimeForm::Y2018:
-        if (CustApp == QLatin1String("WEPLO") && on(form_.chkKPortItemTime)) return weplo();
+        if (ed_.stripServeTimes && flagOn(form_.chkKPortItemTime)) return weplo();
         pv_.setFontSize(10);
         pv_.WriteText(AlignLeft(QStringLiteral(" 點單: ") + l_.orderUserID, 20) + QStringLiteral("  印單:") + timeNow() +
                       QStringLiteral("\r\n"));
@@ -537,7 +634,7 @@ void StripWriter::timeLine() {
 
 void StripWriter::orderRemark() {
     if (p_.job == JobForm::Long) return;
-    if (on(form_.chkPrintKPremark) && !form_.OrderHRemark.isEmpty()) {
+    if (flagOn(form_.chkPrintKPremark) && !form_.OrderHRemark.isEmpty()) {
         pv_.setFontSize(10);
         pv_.setCurrentY(pv_.CurrentY() + 30);
         pv_.WriteLine(QStringLiteral("   [") + form_.OrderHRemark + QStringLiteral("]"));
@@ -552,14 +649,14 @@ void StripWriter::itemRow() {
     const QString remarkText = remark.isEmpty() ? QString() : QStringLiteral(" <") + remark + QLatin1Char('>');
     if (long_) pv_.setFontName(kArial);
     pv_.setFontBold(true);
-    pv_.setFontSize(p_.row == RowForm::Red || &p_ == &kSort ? 18 : form_.KPItemFontSize);
+    pv_.setFontSize(p_.rowSize > 0 ? p_.rowSize : form_.KPItemFontSize);
     pv_.setTextAlign(6);
     pv_.setTableBorder(3);
     pv_.setSpacingValue(long_ ? 50 : 30);
     pv_.setLineSpacing(110);
 
     // Name with caption, price, menu remark and the free mark.
-    const bool capTail = on(form_.KPPriceCapTail) && (p_.row == RowForm::Default || p_.row == RowForm::Wait ||
+    const bool capTail = flagOn(form_.KPPriceCapTail) && (p_.row == RowForm::Default || p_.row == RowForm::Wait ||
                                                       p_.row == RowForm::A1PS || p_.row == RowForm::Y2018 ||
                                                       p_.row == RowForm::VQ || p_.row == RowForm::FOQ || p_.row == RowForm::TK);
     QString unit;
@@ -569,14 +666,14 @@ void StripWriter::itemRow() {
     else if (!l_.priceCap.isEmpty())
         name += QLatin1Char('-') + l_.priceCap;
     const bool priceShown = p_.row == RowForm::Red ? l_.priceCap == QStringLiteral("時價")
-                                                   : (on(KPPrintPrice) || l_.priceCap == QStringLiteral("時價"));
+                                                   : (flagOn(KPPrintPrice) || l_.priceCap == QStringLiteral("時價"));
     if (priceShown) name += QLatin1Char('(') + num(l_.price) + QLatin1Char(')');
     if (!menuRemark_.isEmpty()) name += menuRemark_;
     if (!long_ && l_.delMark.toUpper() == QLatin1String("F") && l_.amt == 0) name += QStringLiteral("[招待]");
 
-    QString fmt = mm58_ ? QStringLiteral("<2000|^700;") : QStringLiteral("<2750|^900;");
-    const QString qtyFirst = mm58_ ? QStringLiteral("<700|^2000;") : QStringLiteral("^900|<2750;");
-    const bool alertRows = on(form_.KPAlertQty) &&
+    QString fmt = QString::fromLatin1(paper_.rowFormat);
+    const QString qtyFirst = QString::fromLatin1(paper_.qtyFirstFormat);
+    const bool alertRows = flagOn(form_.KPAlertQty) &&
                            (p_.row == RowForm::Default || p_.row == RowForm::A1PS || p_.row == RowForm::Y2018 || p_.row == RowForm::VQ);
     // 2018, VQ and FOQ keep the remark out of a positive line's row.
     const QString posRemark = (p_.row == RowForm::Y2018 || p_.row == RowForm::VQ || p_.row == RowForm::FOQ) ? QString() : remarkText;
@@ -597,20 +694,20 @@ void StripWriter::itemRow() {
         else if (l_.qty < 0)
             body = QStringLiteral("[退]") + name + QLatin1Char(' ') + num(-l_.qty) + QStringLiteral("份|[退]");
         else
-            body = name + remarkText + (l_.qty > 1 && on(form_.KPAlertQty) ? QStringLiteral("(*)") : QString()) + QLatin1Char('|') +
+            body = name + remarkText + (l_.qty > 1 && flagOn(form_.KPAlertQty) ? QStringLiteral("(*)") : QString()) + QLatin1Char('|') +
                    num(l_.qty);
     } else if (p_.row == RowForm::Wait) {
-        if (on(form_.KPAlertQty)) {
+        if (flagOn(form_.KPAlertQty)) {
             fmt = QStringLiteral("^900|<2750;");
             body = num(l_.qty) + unit + QLatin1Char('|') + name + remarkText;
         } else {
             body = name + QLatin1Char(' ') + remarkText + QLatin1Char('|') + num(l_.qty) + unit;
         }
     } else {
-        if (p_.row == RowForm::TK) fmt = on(form_.KPPriceCapTail) ? QStringLiteral("<2750|^900;") : QStringLiteral("<2800|^850;");
+        if (p_.row == RowForm::TK) fmt = flagOn(form_.KPPriceCapTail) ? QStringLiteral("<2750|^900;") : QStringLiteral("<2800|^850;");
         if (l_.qty < 0) {
             const QString tail = p_.row == RowForm::TK ? QString() : unit;
-            if (p_.row == RowForm::Default && CustApp == QLatin1String("UW")) {
+            if (p_.row == RowForm::Default && ed_.stripReturnOneColumn) {
                 fmt = QStringLiteral("<3600;");
                 body = QStringLiteral("[退]") + name + QLatin1Char(' ') + remarkText + QLatin1Char(' ') + num(l_.qty) + unit;
             } else {
@@ -668,7 +765,7 @@ bool StripWriter::takesAddOns() const {
 }
 
 void StripWriter::addOns() {
-    const bool oneLine = p_.addOns == AddOnForm::Red || !on(form_.KPSlipA1Line);
+    const bool oneLine = p_.addOns == AddOnForm::Red || !flagOn(form_.KPSlipA1Line);
     const bool mark = p_.addOns == AddOnForm::Wait || !a_.printSNo.startsWith(QStringLiteral("補"));
     const QString markValue = p_.addOns == AddOnForm::Wait ? markOK : a_.printSNo;
     QString text;
@@ -692,8 +789,8 @@ void StripWriter::addOns() {
             pv_.WriteText(QStringLiteral("    -(") + name + QStringLiteral(")\r\n"));
             continue;
         }
-        if (p_.addOnCodes && on(KPPrintItemCode)) {
-            const QString code = itemCodeOf(field(rs_, QStringLiteral("TypeNo")), name, true);
+        if (p_.addOnCodes && flagOn(KPPrintItemCode)) {
+            const QString code = menuItemCodeOf(field(rs_, QStringLiteral("TypeNo")), name, true);
             if (!code.isEmpty()) name = code;
         }
         const QString rpart = addRemark.isEmpty() ? QString() : QLatin1Char('-') + addRemark;
@@ -709,13 +806,7 @@ void StripWriter::addOns() {
         } else {
             text += QLatin1Char('/') + name + (qty > 1 ? count : QString()) + rpart;
         }
-        if (mark) {
-            try {
-                markAddOnLine(rno, markValue);
-            } catch (const QdxError& e) {
-                LogError(QString::fromLatin1(p_.proc), e.error());
-            }
-        }
+        if (mark) step([&] { markAddOnLine(rno, markValue); });
     }
     if (p_.addOns == AddOnForm::A1PS && read > 0) {
         // Back to the line, so each unit strip finds the same add-ons.
@@ -740,7 +831,7 @@ void StripWriter::addOns() {
         pv_.PrintTable(QStringLiteral("3650;"), QString(), text + QLatin1Char(';'));
         pv_.setTextColor(0);
     } else {
-        pv_.PrintTable(mm58_ ? QStringLiteral("150|2550;") : QStringLiteral("150|3500;"), QString(),
+        pv_.PrintTable(QString::fromLatin1(paper_.addOnFormat), QString(),
                        QLatin1Char('|') + text + QLatin1Char(';'));
     }
 }
@@ -789,7 +880,7 @@ void StripWriter::footer() {
         pv_.setFontBold(false);
         minLen();
         pv_.setFontSize(10);
-        if (p_.footer == FooterForm::Wait || on(form_.chkKPortItemTime))
+        if (p_.footer == FooterForm::Wait || flagOn(form_.chkKPortItemTime))
             pv_.WriteText(QStringLiteral(" (") + CurOPDate + QStringLiteral(")  [人員: ") + l_.orderUserID + QStringLiteral("]"));
         else
             pv_.WriteText(QStringLiteral(" (") + CurOPDate + QStringLiteral(")  [客數: ") + a_.custTotal + QStringLiteral("]"));
@@ -806,7 +897,7 @@ void StripWriter::footer() {
 }
 
 void StripWriter::tableLine() {
-    if (!on(form_.KPAddTblName)) {
+    if (!flagOn(form_.KPAddTblName)) {
         if (p_.head == HeadForm::VQ) {
             pv_.WriteLine(QString());
             pv_.WriteLine(QString());
@@ -825,7 +916,7 @@ void StripWriter::tableLine() {
         pv_.setFontSize(14);
         pv_.setFontBold(true);
         pv_.WriteLine(QString());
-        pv_.WriteLine(&p_ == &kSort ? l_.orderPID : l_.tblName);
+        pv_.WriteLine(p_.tableLineShowsOrder ? l_.orderPID : l_.tblName);
         return;
     }
     pv_.setFontSize(form_.KPItemFontSize + 2);
@@ -855,13 +946,18 @@ bool StripWriter::finish() {
         if (!printed)
             LogError(QString::fromLatin1(p_.proc), RunError{pv_.Error() ? pv_.Error() : ErrDeviceIO, pv_.ErrorText()});
     });
-    if (p_.printerLog && on(form_.LogMode)) logPrinterJob(pv_.DeviceName(), jobName_, QString::fromLatin1(p_.proc));
+    if (p_.printerLog && flagOn(form_.LogMode)) logPrinterJob(pv_.DeviceName(), jobName_, QString::fromLatin1(p_.proc));
     pv_.setJobName(programId());
     return printed;
 }
 
-bool runStrip(const StripPolicy& p, RecordSet& rs, const StripArgs& a, bool mm58 = false) {
-    return StripWriter(p, rs, a, mm58).run();
+// A line that the edition sends to the TK strip.
+bool onTKSlip(const RecordSet& rs) {
+    return kitchenEdition().tkLinesOnTKSlip && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK");
+}
+
+bool runStrip(const StripPolicy& p, RecordSet& rs, const StripArgs& a, const StripPaper& paper = kStrip80) {
+    return StripWriter(p, rs, a, paper).run();
 }
 
 } // namespace
@@ -872,23 +968,24 @@ bool isStripAddOnType(const QString& t) {
 
 bool PrintKPortShortSize(RecordSet& rs, const StripArgs& a, const QString& pv58mm) {
     KitchenSlipForm& form = kitchenSlipForm();
-    if (CustApp == QLatin1String("MORAV")) return PrintKPortItem_2018(rs, a);
-    if (CustApp == QLatin1String("VQ")) return PrintKPortItem_VQ(rs, a);
+    const KitchenEdition& ed = kitchenEdition();
+    if (ed.defaultStrip == DefaultStrip::Y2018) return PrintKPortItem_2018(rs, a);
+    if (ed.defaultStrip == DefaultStrip::VQ) return PrintKPortItem_VQ(rs, a);
     if (form.KPCustStyle == QLatin1String("FOQ")) return PrintKPortItem_FOQ(rs, a);
-    if (on(form.KP_A1PS)) return PrintKPortItem_A1PS(rs, a);
-    if (CustApp == QLatin1String("QV") && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK")) {
+    if (flagOn(form.KP_A1PS)) return PrintKPortItem_A1PS(rs, a);
+    if (onTKSlip(rs)) {
         PrintKPortTKSlip(rs, a);
         return true;
     }
-    // The heads of editions UW and WEPLO keep their 80-mm form on 58 mm.
-    const bool mm58 = on(pv58mm) && CustApp != QLatin1String("UW") && CustApp != QLatin1String("WEPLO");
-    return runStrip(kDefault, rs, a, mm58);
+    // Some editions keep the 80-mm form of the strip on 58 mm.
+    const bool mm58 = flagOn(pv58mm) && !ed.strip80mmOn58;
+    return runStrip(kDefault, rs, a, mm58 ? kStrip58 : kStrip80);
 }
 
 bool PrintKPortRed(RecordSet& rs, const StripArgs& a) { return runStrip(kRed, rs, a); }
 
 bool PrintKPortItem_A1PS(RecordSet& rs, const StripArgs& a) {
-    if (CustApp == QLatin1String("QV") && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK")) {
+    if (onTKSlip(rs)) {
         PrintKPortTKSlip(rs, a);
         return true;
     }
@@ -896,7 +993,7 @@ bool PrintKPortItem_A1PS(RecordSet& rs, const StripArgs& a) {
 }
 
 bool PrintKPortItem_2018(RecordSet& rs, const StripArgs& a) {
-    if (CustApp == QLatin1String("QV") && field(rs, QStringLiteral("RefKPType")) == QLatin1String("TK")) {
+    if (onTKSlip(rs)) {
         PrintKPortTKSlip(rs, a);
         return true;
     }
@@ -910,7 +1007,7 @@ bool PrintKPortTKSlip(RecordSet& rs, const StripArgs& a) { return runStrip(kTK, 
 bool PrintKPortItem(RecordSet& rs, const QString& printSNo, int itemSeq, qint64 itemTotal, const QString& servID) {
     StripArgs a;
     a.printSNo = printSNo;
-    StripWriter w(kLong, rs, a, false);
+    StripWriter w(kLong, rs, a);
     w.itemSeq = itemSeq;
     w.itemTotal = itemTotal;
     w.servID = servID;
@@ -920,7 +1017,7 @@ bool PrintKPortItem(RecordSet& rs, const QString& printSNo, int itemSeq, qint64 
 bool PrintSortItem(RecordSet& rs, const QString& printSNo, int itemSeq, qint64 itemTotal, const QString& servID) {
     StripArgs a;
     a.printSNo = printSNo;
-    StripWriter w(kSort, rs, a, false);
+    StripWriter w(kSort, rs, a);
     w.itemSeq = itemSeq;
     w.itemTotal = itemTotal;
     w.servID = servID;
@@ -937,7 +1034,7 @@ bool PrintItem_Wait20m(const QString& printer, RecordSet& rs, const QString& kpN
     form.view().setDeviceName(printer);
     StripArgs a;
     a.kpName = kpName;
-    StripWriter w(kWait, rs, a, false);
+    StripWriter w(kWait, rs, a);
     w.markOK = markOK;
     return w.run();
 }

@@ -1,6 +1,7 @@
 #include "slips/kitchen/pass_list.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/ui.h"
@@ -11,6 +12,7 @@
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
+#include "slips/kitchen/kitchen_edition.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 
@@ -354,17 +356,17 @@ QString PassListWriter::selection(QVariantList& values) const {
     if (modes == SortModes::Full) {
         QString doubleDot;
         getParamValue(QStringLiteral("PrintKListDoubleDot"), doubleDot);
-        if (doubleDot.toUpper() != QLatin1String("Y")) sql += noDots;
+        if (!flagOnAnyCase(doubleDot)) sql += noDots;
     }
     values << a_.orderTime;
     return sql + QStringLiteral(" AND i.OrderTime = ? ORDER BY i.ListNo");
 }
 
 QString PassListWriter::titleCode() const {
-    if (HideCheckNo == QLatin1String("Y"))
+    if (flagOn(HideCheckNo))
         return Format(h_.billTime.isEmpty() ? a_.orderTime : h_.billTime, QStringLiteral("hhmm")) + a_.orderPID.right(1);
-    if (form_.chkNoSeqNo == QLatin1String("Y")) return h_.tblName;
-    if (p_.title.addOnNumber && form_.PrintOrderAddNo == QLatin1String("Y")) {
+    if (flagOn(form_.chkNoSeqNo)) return h_.tblName;
+    if (p_.title.addOnNumber && flagOn(form_.PrintOrderAddNo)) {
         const QString addNo = getOrderAddNo(a_.orderPID, a_.orderTime);
         if (!addNo.isEmpty()) return QStringLiteral("加點:") + a_.orderPID + QStringLiteral(" +") + addNo;
     }
@@ -375,10 +377,10 @@ void PassListWriter::title(const QString& code) {
     if (p_.title.form == TitleForm::TableName) return titleWithTableName(code);
     const QString text = (p_.title.head ? S(p_.title.head) : QStringLiteral("[菜口-") + a_.listKPType + QStringLiteral("] ")) + code;
     const double size = p_.title.size > 0 ? p_.title.size : form_.KPListFontSizeH;
-    const bool bold = p_.title.form == TitleForm::Base && form_.KPListFontBold == QLatin1String("Y");
+    const bool bold = p_.title.form == TitleForm::Base && flagOn(form_.KPListFontBold);
     pv_.setTextAlign(0);
     const double y = form_.lblTopMarginKP2 != 0 ? form_.lblTopMarginKP2 : form_.TopOffset + 100;
-    if (p_.title.form == TitleForm::Base && CustApp == QLatin1String("VQ")) {
+    if (p_.title.form == TitleForm::Base && kitchenEdition().passTitleAtMargin) {
         pv_.setCurrentY(y);
         pv_.setCurrentX(form_.LeftOffset);
         pv_.setFontSize(size);
@@ -436,7 +438,7 @@ void PassListWriter::titleWithTableName(const QString& code) {
         pv_.WriteLine(head + code);
     } else {
         pv_.setFontSize(form_.KPListFontSizeH);
-        pv_.setFontBold(form_.KPListFontBold == QLatin1String("Y"));
+        pv_.setFontBold(flagOn(form_.KPListFontBold));
         pv_.WriteLine(head);
         if (!red_) titleRed(true);
         pv_.setFontSize(20);
@@ -457,14 +459,14 @@ void PassListWriter::headerLines(const QString& number) {
     if (p_.header.delayAndEditions) {
         if ((KPDelay == QLatin1String("Y") || KPDelay == QLatin1String("TO")) && h_.storeID.startsWith(QLatin1Char('@')))
             pv_.WriteLine(QStringLiteral("<< 延單:") + h_.storeID.mid(1) + QStringLiteral("分 >>"));
-        if (CustApp == QLatin1String("VESKA")) {
+        if (kitchenEdition().guestCountsLine) {
             pv_.setFontSize(12);
             QString t = QStringLiteral("[大人: ") + num(h_.custCount01) + QStringLiteral("位");
             if (h_.custCount02 > 0) t += QStringLiteral(", 小孩: ") + num(h_.custCount02) + QStringLiteral("位");
             pv_.WriteLine(t + QStringLiteral("]"));
         }
         marker_ = QStringLiteral("13.");
-        if (CustApp == QLatin1String("WEPLO")) {
+        if (kitchenEdition().passServeTimes) {
             pv_.setFontSize(12);
             pv_.setLineSpacing(110);
             const QDateTime t = QDateTime::fromString(a_.orderTime, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
@@ -477,7 +479,7 @@ void PassListWriter::headerLines(const QString& number) {
     pv_.setFontSize(p_.header.size);
     pv_.setLineSpacing(p_.header.lineSpacing);
     if (p_.header.spacingValue > 0) pv_.setSpacingValue(p_.header.spacingValue);
-    if (HideCheckNo != QLatin1String("Y") && form_.chkNoSeqNo != QLatin1String("Y"))
+    if (!flagOn(HideCheckNo) && !flagOn(form_.chkNoSeqNo))
         pv_.WriteLine(QStringLiteral(" 單 號: ") + number + QStringLiteral("     POS: ") + CurPOSID);
     pv_.WriteLine(QStringLiteral(" 點 單: ") + clockOf(a_.orderTime) + QStringLiteral("    人員: ") + staff_.left(10));
     pv_.WriteLine(QStringLiteral(" 客 數: ") + num(h_.custTotal));
@@ -589,9 +591,9 @@ void PassListWriter::remarkBelow(const QString& remark) {
 }
 
 void PassListWriter::rows() {
-    const bool bold = p_.rows.settingsBold && form_.KPListFontBold == QLatin1String("Y");
+    const bool bold = p_.rows.settingsBold && flagOn(form_.KPListFontBold);
     const QString format = noAmt_ ? QStringLiteral("2650|>900") : QStringLiteral("2120|^580|>880");
-    const bool uz = p_.rows.extras && CustApp == QLatin1String("UZ");
+    const bool uz = p_.rows.extras && kitchenEdition().noFreeRemark;
     QString noFreeRemark;
     if (uz) {
         getParamValue(QStringLiteral("KPNoFreeRemark"), noFreeRemark);
@@ -629,20 +631,20 @@ void PassListWriter::rows() {
             if (red_) red(false);
             continue;
         }
-        if (p_.rows.extras && CustApp == QLatin1String("VESKA"))
+        if (p_.rows.extras && kitchenEdition().numberedRows)
             name = Format(QVariant(rowNo), QStringLiteral("00")) + QLatin1Char('.') + name;
         marker_ = QStringLiteral("24.");
         ++items_;
-        if (p_.rows.extras && items_ > 1 && form_.PrintKListAddLine == QLatin1String("Y")) {
+        if (p_.rows.extras && items_ > 1 && flagOn(form_.PrintKListAddLine)) {
             pv_.setCurrentY(pv_.CurrentY() + 100);
             pv_.DrawLine(form_.LeftOffset, pv_.CurrentY(), form_.LeftOffset + form_.LineWidth, pv_.CurrentY());
             pv_.setCurrentY(pv_.CurrentY() + 200);
         }
-        if (p_.rows.extras && form_.KPPrintMenuRemark == QLatin1String("Y")) {
+        if (p_.rows.extras && flagOn(form_.KPPrintMenuRemark)) {
             const QString rawName = rs_.text(QStringLiteral("ItemName"));
             RecordSet menu;
             if (type == QLatin1String("S2") || type == QLatin1String("SX") || type == QLatin1String("S3")) {
-                const QString range = CustApp == QLatin1String("KRIMBO") ? QStringLiteral("TypeNo >= 5000 AND TypeNo <= 5100")
+                const QString range = kitchenEdition().setPartRemarkFrom5000 ? QStringLiteral("TypeNo >= 5000 AND TypeNo <= 5100")
                                                                          : QStringLiteral("TypeNo < 900");
                 menu = requireConnection().queryStatic(
                     QStringLiteral("SELECT Remark FROM MENUITEM WHERE ItemName = ? AND ") + range + QStringLiteral(" ORDER BY TypeNo"),
@@ -654,7 +656,7 @@ void PassListWriter::rows() {
             }
             if (!menu.eof()) {
                 QString menuRemark = menu.text(QStringLiteral("Remark"));
-                if (CustApp == QLatin1String("KRIMBO")) menuRemark = menuRemark.section(QLatin1Char('@'), 0, 0);
+                if (kitchenEdition().menuRemarkEndsAtAt) menuRemark = menuRemark.section(QLatin1Char('@'), 0, 0);
                 if (!menuRemark.isEmpty()) name = menuRemark;
             }
         }
@@ -670,7 +672,7 @@ void PassListWriter::rows() {
         marker_ = QStringLiteral("25.");
         const QString shown = priceCap.isEmpty() ? name : name + QLatin1Char('-') + priceCap;
         const bool free = amt == 0 && price > 0;
-        if (uz && noFreeRemark == QLatin1String("Y") && free && remark.contains(QLatin1Char('*')))
+        if (uz && flagOn(noFreeRemark) && free && remark.contains(QLatin1Char('*')))
             remark = remark.mid(remark.indexOf(QLatin1Char('*')));
         pv_.PrintTable(format, QString(), rowText(shown, remark, qty, amt, free, uz));
         remarkBelow(remark);
@@ -697,12 +699,12 @@ void PassListWriter::foot() {
     if (p_.foot.boldOff) pv_.setFontBold(false);
     pv_.setCurrentY(pv_.CurrentY() + 50);
     pv_.WriteLine(S(p_.foot.itemsCaption).arg(items_));
-    if (p_.foot.full && form_.PrintKListTotal == QLatin1String("Y"))
+    if (p_.foot.full && flagOn(form_.PrintKListTotal))
         pv_.PrintTable(QStringLiteral(">1800|<1600;"), QString(), QStringLiteral("合計:|") + FormatAmt(total_) + QLatin1Char(';'));
     marker_ = QStringLiteral("32.");
     pv_.setCurrentX(form_.LeftOffset + 50);
     pv_.setCurrentY(pv_.CurrentY() + 100);
-    if (form_.KPAddTblName == QLatin1String("Y")) {
+    if (flagOn(form_.KPAddTblName)) {
         pv_.setFontSize(14);
         pv_.setFontBold(true);
         pv_.WriteLine();
@@ -756,9 +758,9 @@ bool PassListWriter::run() {
     if (p_.entry.takeover != Takeover::None) {
         PassListArgs handed = a_;
         handed.printer = printer_;
-        if (p_.entry.takeover == Takeover::MoravThenEnglish && CustApp == QLatin1String("MORAV"))
+        if (p_.entry.takeover == Takeover::MoravThenEnglish && kitchenEdition().pass2018List)
             return PassListWriter(kList2018, handed, form_).run();
-        if (form_.PrintKListENG == QLatin1String("Y")) return PassListWriter(kEnglishList, handed, form_).run();
+        if (flagOn(form_.PrintKListENG)) return PassListWriter(kEnglishList, handed, form_).run();
     }
     // 4. Start line and bell.
     if (p_.entry.startWord)
@@ -766,7 +768,7 @@ bool PassListWriter::run() {
     marker_ = QStringLiteral("00");
     pv_.setDeviceName(printer_);
     form_.BellDone = bellSilenced(printer_);
-    noAmt_ = form_.chkKListNoAmt == QLatin1String("Y") || p_.header.form == HeaderForm::English;
+    noAmt_ = flagOn(form_.chkKListNoAmt) || p_.header.form == HeaderForm::English;
     try {
         // 5. The order.
         if (!readHeader()) {
@@ -783,6 +785,7 @@ bool PassListWriter::run() {
         }
         staff_ = rs_.text(QStringLiteral("OrderUserID"));
     } catch (const QdxError& e) {
+        // The layout's own report: shown or logged, with the step reached.
         reportFailure(e.error());
         return false;
     }

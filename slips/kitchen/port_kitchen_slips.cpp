@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/format_settings.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/ui.h"
@@ -123,9 +124,9 @@ bool writeKPort(LineStream& s, OrderPrintForm& form, const PortKitchenArgs& a, c
     s.reset();
     if (r.lines.isEmpty()) return true;
     kportTitle(form, a, r);
-    if (a.printList == QLatin1String("Y")) kportList(s, form, a, r);
+    if (flagOn(a.printList)) kportList(s, form, a, r);
     bool allStrips = true;
-    if (a.printItem == QLatin1String("Y")) {
+    if (flagOn(a.printItem)) {
         const QString count = QString::number(r.lines.size());
         for (int i = 0; i < r.lines.size(); ++i) {
             const KitchenLine& k = r.lines.at(i);
@@ -211,7 +212,7 @@ QString timeText(const QString& value, const QString& format, int addMinutes = 0
 }
 
 QString listNumber(const QString& orderPID, const QString& orderTime, const KListRound& r) {
-    if (HideCheckNo != QLatin1String("Y")) return orderPID;
+    if (!flagOn(HideCheckNo)) return orderPID;
     const QString from = r.billTime.isEmpty() ? orderTime : r.billTime;
     return timeText(from, QStringLiteral("HHmm")) + orderPID.right(1);
 }
