@@ -75,8 +75,10 @@ int Main(const QList<QByteArray>& args) {
         }
         return static_cast<int>(outcome);
     } catch (const QdxError& e) {
+        // Not the trap: the program's last guard logs and ends with exit code 3.
         LogError(QStringLiteral("bmQDXSaveLocal_Main"), e.error());
     } catch (const std::exception& e) {
+        // A failure of the runtime is logged as a path error (75).
         LogError(QStringLiteral("bmQDXSaveLocal_Main"), QdxError(ErrPathFileAccess, QString::fromUtf8(e.what())).error());
     }
     return static_cast<int>(SlipOutcome::PrintFailed);

@@ -63,6 +63,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
     try {
         out.init();
     } catch (const QdxError& e) {
+        // Not the trap: failed() closes the port and logs.
         return failed(e.error());
     }
     Delay(0.5);
@@ -72,6 +73,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
         for (const Cp950Bytes& line : splitSlipLines(slip.bytes)) writeSlipLine(out, line);
         out.feed(4).cut(CutForm::EscI).init();
     } catch (const QdxError& e) {
+        // Not the trap: failed() closes the port and logs.
         return failed(e.error());
     }
     port.close();

@@ -6,6 +6,7 @@
 #include "common/files.h"
 #include "core/log.h"
 #include "core/ui.h"
+#include "core/trap.h"
 #include "platform/font_config.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
@@ -65,12 +66,11 @@ QStringList previewSlipFile(const QString& path, const QString& stem) {
     loadPrintFontConfig();   // the preview draws as the road does
     OrderPrintForm form;
     PrintView& pv = form.view();
-    try {
+    const bool drawn = trappedLogged(kProc, [&] {
         drawSlip(pv, readSlipLines(path));
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-        return {};
-    }
+        return true;
+    }, false);
+    if (!drawn) return {};
     pv.setPreview(true);
     pv.EndDocument();
     QStringList written;
@@ -102,7 +102,7 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
         return SlipOutcome::PrinterUnavailable;
     }
 
-    try {
+    const bool printed = trappedLogged(kProc, [&] {
         OrderPrintForm form;   // the job's own form, with its own load event
         PrintView& pv = form.view();
         pv.setDeviceName(printer);
@@ -113,12 +113,11 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
         // neither logged as printed nor moved, so a later run prints it.
         if (pv.errorsInDocument() > 0) {
             LogError(kProc, RunError{pv.Error(), pv.ErrorText()});
-            return SlipOutcome::PrintFailed;
+            return false;
         }
-    } catch (const QdxError& e) {
-        LogError(kProc, e.error());
-        return SlipOutcome::PrintFailed;
-    }
+        return true;
+    }, false);
+    if (!printed) return SlipOutcome::PrintFailed;
 
     MsgText = QStringLiteral("PrintOrder OK") + escapeControls(path.shownFileName());
     WriteLog(MsgText);

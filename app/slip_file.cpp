@@ -90,6 +90,7 @@ bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error
         try {
             MakeFolderPath(folder);
         } catch (const QdxError& e) {
+            // The reason goes back to the caller, who reports it.
             return fail(e.error());
         }
     }

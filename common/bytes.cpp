@@ -196,6 +196,7 @@ bool BArrayMove(const QByteArray& source, QByteArray& target, qsizetype offset) 
         if (offset > std::numeric_limits<qsizetype>::max() - source.size()) throw std::bad_alloc();
         if (target.size() < offset + source.size()) target.resize(offset + source.size(), '\0');
     } catch (const std::bad_alloc&) {
+        // Not the trap: the record carries error 7 with the text its number has here.
         ShowError(QStringLiteral("BArrayMove"), RunError{7, describeError(7)});
         return false;
     }

@@ -130,6 +130,7 @@ bool MoveIntoFolder(const QString& file, const QString& folder, QString* error) 
         try {
             MakeFolderPath(folder);
         } catch (const QdxError& e) {
+            // The reason goes back to the caller, who reports it.
             if (error) *error = e.description();
             return false;
         }

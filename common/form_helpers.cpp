@@ -3,6 +3,7 @@
 #include "common/globals.h"
 #include "core/ini_file.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "platform/grid_view.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
@@ -267,7 +268,7 @@ CboMatchResult cboMatch(const QStringList& items, const QString& text, int selSt
 }
 
 void CBOMatch(QComboBox* box, int& keyAscii, int compareMode) {
-    try {
+    trapped(QStringLiteral("basBase_CBOMatch"), [&] {
         if (!box || !box->lineEdit()) return;
         QLineEdit* e = box->lineEdit();
         QStringList items;
@@ -280,9 +281,7 @@ void CBOMatch(QComboBox* box, int& keyAscii, int compareMode) {
         box->setCurrentIndex(r.selectedIndex);
         e->setText(r.text);
         e->setSelection(r.selStart, r.selLength);
-    } catch (const QdxError& err) {
-        ShowError(QStringLiteral("basBase_CBOMatch"), err.error());
-    }
+    });
 }
 
 QString captionFilePath() {

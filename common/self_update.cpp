@@ -273,6 +273,7 @@ void UpdateAP(const QString& source, const QString& target) {
             if (!UpdateDirFiles(from, dst + u'/' + sub)) WriteLog(QStringLiteral("Update Dir Failed:") + from);
         }
     } catch (const std::exception& e) {
+        // Not the trap: a failure of the runtime is recorded as a path error (75).
         ShowError(QStringLiteral("basBase_UpdateAP"), RunError{ErrPathFileAccess, QString::fromLocal8Bit(e.what())});
     }
 }
@@ -283,6 +284,7 @@ void UpdateEXE(const QString& source, const QString& target) {
         const auto folders = updateFolders(source, target);
         if (!folders) return;
         const auto& [src, dst] = *folders;
+        // A folder that cannot be made is passed over: the copy into it reports its files.
         for (const QString& sub : {QStringLiteral("/EXE"), QStringLiteral("/DAT"), QStringLiteral("/LOG")}) {
             try { MakeFolderPath(dst + sub); } catch (const QdxError&) {}
         }

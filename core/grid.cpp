@@ -263,6 +263,7 @@ bool Grid::SaveToFile(const QString& path, int /*flags*/, int* error) const {
         f.commit();
         return true;
     } catch (const QdxError& e) {
+        // The error number goes back to the caller; nothing is recorded here.
         if (error) *error = e.number();
     }
     return false;

@@ -1,6 +1,7 @@
 #include "data/advance_orders.h"
 
 #include "common/globals.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/trap.h"
@@ -55,7 +56,7 @@ void UpdatePO_WAF(const QString& checkNo) {
                 RecordSet po = c.queryStatic(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = ?"), {orderNo});
                 if (po.eof()) continue;
                 QString clear = po.text(QStringLiteral("ClearMark"));
-                if (clear == QLatin1String("Y")) clear.clear();
+                if (flagOn(clear)) clear.clear();
                 double paid = po.value(QStringLiteral("PayedAmt")).toDouble() - amount;
                 if (paid < 0) paid = 0;
                 QString status = po.text(QStringLiteral("Status"));

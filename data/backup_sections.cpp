@@ -3,6 +3,7 @@
 #include "common/format.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "common/strings.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
@@ -101,6 +102,7 @@ public:
         try {
             if (file_) file_->commit();
         } catch (const QdxError& e) {
+            // Not the trap: report() shows or logs as the job asks, like the sections' failures.
             report(job_.procedure, e);
             return BackupOutcome::Stopped;
         }
@@ -125,6 +127,7 @@ private:
             cols = columnsOfList(s, s.columns);
             return conn_.query(sql, values);
         } catch (const QdxError&) {
+            // The short column list is tried next; without one the failure goes on.
             if (s.shortColumns.isEmpty()) throw;
         }
         values.clear();
@@ -168,6 +171,7 @@ private:
         try {
             rs = query(s, cols);
         } catch (const QdxError& e) {
+            // failed() decides whether the routine stops or the next section runs.
             stop = failed(s, e, true);
             return false;
         }
@@ -189,6 +193,7 @@ private:
             keyWritten_ = true;
             writeCsvRows(file_->device(), rs, cols, !continues);
         } catch (const QdxError& e) {
+            // failed() decides whether the routine stops or the next section runs.
             return failed(s, e, false);
         }
         return std::nullopt;
@@ -212,6 +217,7 @@ private:
             writeCsvRows(f->device(), rs, cols, true);
             f->commit();
         } catch (const QdxError& e) {
+            // The file's own record first, then failed() decides whether the routine stops.
             fileNotWritten(s, path, e);
             return failed(s, e, false);
         }
@@ -240,15 +246,12 @@ QStringList selectListNames(const QString& columns) {
 }
 
 BackupOutcome runBackup(const std::vector<BackupSection>& sections, const BackupJob& job) {
-    try {
+    const auto run = [&] {
         if (sections.empty()) return BackupOutcome::Done;
         Runner r(sections, job);
         return r.run();
-    } catch (const QdxError& e) {
-        if (job.errorBox) ShowError(job.procedure, e.error());
-        else LogError(job.procedure, e.error());
-    }
-    return BackupOutcome::Stopped;
+    };
+    return job.errorBox ? trapped(job.procedure, run, BackupOutcome::Stopped) : trappedLogged(job.procedure, run, BackupOutcome::Stopped);
 }
 
 } // namespace qdx

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
 #include "data/params.h"
@@ -201,7 +202,7 @@ std::vector<BackupSection> idMenuSections() {
 
 bool DailTXNbackup(const QVariant& day, const QString& path) {
     const QString proc = QStringLiteral("fdQDX6_DailTXNbackup");
-    try {
+    return trapped(proc, [&] {
         if (!dateOf(day).isValid())
             throw QdxError(13, QStringLiteral("Type mismatch: the business day \"%1\" is not a date").arg(day.toString()));
         DbConnection& conn = requireConnection();
@@ -214,10 +215,7 @@ bool DailTXNbackup(const QVariant& day, const QString& path) {
         job.store = CurStoreID;
         job.file = path;
         return runBackup(businessDaySections(CustApp, invE2dd), job) == BackupOutcome::Done;
-    } catch (const QdxError& e) {
-        ShowError(proc, e.error());
-    }
-    return false;
+    }, false);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 #include "core/calls.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "data/backups.h"
 #include "data/call_settings.h"
 #include "data/connection.h"
@@ -33,17 +34,14 @@ RecordSet selectSet(const QString& sql) {
 // appending (the caller's open file number).
 template <class Work>
 CallResult withSetAndFile(const QString& proc, const QString& sql, const QString& path, Work work) {
-    try {
+    return trapped(proc, [&] {
         RecordSet rs = selectSet(sql);
         std::unique_ptr<SafeFileWriter> f = openTextOut(path, true);
         // What the routine wrote stays, whatever its result.
         const CallResult result = work(rs, f->device(), tableOfSelect(sql));
         f->commit();
         return result;
-    } catch (const QdxError& e) {
-        ShowError(proc, e.error());
-    }
-    return false;
+    }, CallResult(false));
 }
 
 DbConnPtr& givenConnection() {
@@ -55,13 +53,10 @@ DbConnPtr& givenConnection() {
 
 QDX_REGISTER_CALLS {
     registerCall("SaveRST2CSV", "select path [append]", [](CallArgs& a) -> CallResult {
-        try {
+        return trapped(QStringLiteral("SaveRST2CSV:") + a.str(1), [&] {
             RecordSet rs = selectSet(a.str(0));
-            return SaveRST2CSV(rs, a.str(1), a.flag(2), tableOfSelect(a.str(0)));
-        } catch (const QdxError& e) {
-            ShowError(QStringLiteral("SaveRST2CSV:") + a.str(1), e.error());
-        }
-        return false;
+            return CallResult(SaveRST2CSV(rs, a.str(1), a.flag(2), tableOfSelect(a.str(0))));
+        }, CallResult(false));
     });
     registerCall("SaveDDTable", "title select path", [](CallArgs& a) -> CallResult {
         return withSetAndFile(QStringLiteral("SaveDDTable"), a.str(1), a.str(2), [&](RecordSet& rs, QIODevice& f, const QString& table) {

@@ -453,9 +453,11 @@ void DbConnection::inTransaction(const std::function<void()>& work) {
         work();
         commitTrans();
     } catch (...) {
+        // Rolled back, then the work's failure goes on to the caller.
         try {
             rollbackTrans();
         } catch (const QdxError&) {
+            // A failed rollback must not hide the failure that caused it.
         }
         throw;
     }
@@ -472,6 +474,7 @@ bool openNew(const QString& connStr, DbConnPtr& conn, int connectTimeout, int co
         conn->open(connStr, connectTimeout, commandTimeout);
         return true;
     } catch (const QdxError& e) {
+        // The error goes back to the caller, who makes it the current error.
         if (err) *err = e.error();
         return false;
     }
@@ -625,6 +628,7 @@ DbKind resolveKindNoThrow(const QString& connStr) {
     try {
         return resolveConnString(connStr).kind;
     } catch (const QdxError&) {
+        // A string that does not resolve names no database; nothing is recorded.
         return DbKind::None;
     }
 }

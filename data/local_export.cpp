@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/safe_file.h"
+#include "core/trap.h"
 #include "data/backup_sections.h"
 #include "common/conn_string.h"
 #include "platform/program_paths.h"
@@ -87,7 +88,7 @@ bool SaveLocalData(const QString& folder, QString& errText) {
     if (runBackup(localSections(), job) == BackupOutcome::Stopped) return false;
     const QString ini = datFolder() + QStringLiteral("/IDPARAM.INI");
     if (QFile::exists(ini)) {
-        try {
+        const bool copied = trappedLogged(QStringLiteral("SaveLocalData"), [&] {
             QFile in(ini);
             if (!in.open(QIODevice::ReadOnly)) throw errnoError(errno ? errno : EACCES, ini);
             const QByteArray copy = iniWithoutPasswords(in.readAll());
@@ -95,10 +96,9 @@ bool SaveLocalData(const QString& folder, QString& errText) {
             out.open();
             if (out.device().write(copy) != copy.size()) throw errnoError(errno ? errno : EIO, out.target());
             out.commit();
-        } catch (const QdxError& e) {
-            LogError(QStringLiteral("SaveLocalData"), e.error());
-            return false;
-        }
+            return true;
+        }, false);
+        if (!copied) return false;
     }
     if (errors.isEmpty()) return true;
     errText = errors;

@@ -131,6 +131,7 @@ bool ADD_KPDelayLog(KPDelayLogRec& rec, DbConnection& conn) {
         rec[R::RNo] = conn.insertNewRNo(sql, values);
         return true;
     } catch (const QdxError& e) {
+        // Not the trap: the failed statement goes into the log before the error is shown.
         if (!sql.isEmpty()) WriteLog(statementForLog(sql, values));
         ShowError(QStringLiteral("ADD_KPDelayLog"), e.error());
     }

@@ -40,6 +40,7 @@ qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noC
             db.execute(QStringLiteral("BEGIN IMMEDIATE"));
             own = true;
         } catch (const QdxError& e) {
+            // Only a transaction already open is expected; any other failure goes on.
             if (!e.description().contains(QLatin1String("within a transaction"))) throw;
         }
     }
@@ -51,10 +52,12 @@ qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noC
         if (own) db.execute(QStringLiteral("COMMIT"));
         return number;
     } catch (const QdxError&) {
+        // No number drawn: our own transaction is rolled back and the failure goes on.
         if (own) {
             try {
                 db.execute(QStringLiteral("ROLLBACK"));
             } catch (const QdxError&) {
+                // A failed rollback must not hide the failure that caused it.
             }
         }
         throw;
@@ -69,16 +72,13 @@ void writeNumberingFailure(const QString& actionId, const QString& noCode, const
 // The table road with its error record: getNoMDB logs, getNextNo shows.
 bool drawTableNumber(const QString& procedure, bool show, const QString& noType, const QString& noCode, const QString& noBy,
                      qint64& number, QString* text) {
-    try {
+    const auto draw = [&] {
         const qint64 n = drawFromTable(requireConnection(), noType, noCode, noBy);
         number = n;
         if (text) *text = noText(trimSpaces(noBy), n);
         return true;
-    } catch (const QdxError& e) {
-        if (show) ShowError(procedure, e.error());
-        else LogError(procedure, e.error());
-        return false;
-    }
+    };
+    return show ? trapped(procedure, draw, false) : trappedLogged(procedure, draw, false);
 }
 
 } // namespace

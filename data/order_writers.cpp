@@ -107,6 +107,7 @@ bool insertRecord(Rec& rec, DbConnection& conn, const char* table, std::span<con
         rec[1] = conn.insertNewRNo(sql, values);
         return true;
     } catch (const QdxError& e) {
+        // Not the trap: the statement is logged, or joins the error name, as the caller asks.
         const QString statement = sql.isEmpty() ? QString() : statementForLog(sql, values);
         if (to == StatementTo::Log) {
             if (!statement.isEmpty()) WriteLog(statement);

@@ -1,5 +1,6 @@
 #include "data/printed_reports.h"
 
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/run_error.h"
@@ -170,14 +171,14 @@ bool PrintRoastingM(const QString& dateFrom, const QString& dateTo, Grid& work, 
         work.SetColumnHeadings(kRoastingHeadings);
 
         DbConnection& db = requireConnection();
-        struct Item { qint64 typeNo; QString name, openCode, kpType; double price; };
+        struct Item { qint64 typeNo; QString name; bool openPrice; QString kpType; double price; };
         QList<Item> items;
         {
             RecordSet rs = db.query(QStringLiteral("SELECT typeno, itemname, opencode, kptype, price1 FROM menuitem m WHERE 1 = 1") +
                                     kMenuConditions.arg(QStringLiteral("m")) + QStringLiteral(" ORDER BY typeno, itemno"));
             for (; !rs.eof(); rs.moveNext())
                 items.append({qint64(rs.number(QStringLiteral("typeno"))), rs.text(QStringLiteral("itemname")),
-                              rs.text(QStringLiteral("opencode")), rs.text(QStringLiteral("kptype")),
+                              flagOn(rs.text(QStringLiteral("opencode"))), rs.text(QStringLiteral("kptype")),
                               rs.number(QStringLiteral("price1"))});
         }
         const QString prodSql =
@@ -207,8 +208,7 @@ bool PrintRoastingM(const QString& dateFrom, const QString& dateTo, Grid& work, 
                 }
             }
             double saleAmt = saleQty * it.price;
-            const bool openPrice = it.openCode == QLatin1String("Y");
-            if (openPrice) {
+            if (it.openPrice) {
                 RecordSet rs = db.query(openSql, QVariantList{it.typeNo, it.name} + period);
                 saleQty = rs.eof() ? 0 : rs.number(QStringLiteral("SQty"));
                 saleAmt = rs.eof() ? 0 : rs.number(QStringLiteral("SAmt"));
@@ -217,7 +217,7 @@ bool PrintRoastingM(const QString& dateFrom, const QString& dateTo, Grid& work, 
             if (!groupTotals.contains(it.typeNo)) groupTotals[it.typeNo] = sumOf(groupSql, period + QVariantList{it.typeNo});
             const QStringList cells{
                 it.name,
-                openPrice ? QStringLiteral("時價") : numberText(it.price),
+                it.openPrice ? QStringLiteral("時價") : numberText(it.price),
                 numberText(saleQty + odQty + tQty + gQty),
                 numberText(saleAmt),
                 numberText(odQty),

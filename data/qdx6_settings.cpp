@@ -5,6 +5,7 @@
 #include "common/date_value.h"
 #include "common/files.h"
 #include "common/globals.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "common/port_routines.h"
 #include "core/run_error.h"
@@ -31,9 +32,10 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QString paramUpper(const char* key) {
+// A switch of xxPARAM, on for "Y" in either case.
+bool paramFlag(const char* key) {
     QString v;
-    return getParamValue(QLatin1String(key), v) ? v.toUpper() : QString();
+    return getParamValue(QLatin1String(key), v) && flagOnAnyCase(v);
 }
 
 QString reg(const char* app, const char* section, const char* key) {
@@ -50,6 +52,7 @@ void tryRun(DbConnection& db, const QString& sql) {
     try {
         db.execute(sql);
     } catch (const QdxError&) {
+        // A column already right fails harmlessly; nothing is recorded.
     }
 }
 bool runs(DbConnection& db, const QString& sql) {
@@ -57,6 +60,7 @@ bool runs(DbConnection& db, const QString& sql) {
         db.query(sql).close();
         return true;
     } catch (const QdxError&) {
+        // A statement that fails answers no; nothing is recorded.
         return false;
     }
 }
@@ -117,9 +121,9 @@ void loadInvoiceStation() {
     } else if (printType == QLatin1String("CHT01")) {
         InvE = QStringLiteral("CHT01");
     }
-    if (InvE == QLatin1String("Y") || InvE == QLatin1String("ML")) {
+    if (flagOn(InvE) || InvE == QLatin1String("ML")) {
         InvELog.clear();
-        if (UseInvE != QLatin1String("Y")) {
+        if (!flagOn(UseInvE)) {
             UseInvE = QStringLiteral("Y");
             SetParamValue(QStringLiteral("UseInvE"), UseInvE);
         }
@@ -207,7 +211,7 @@ void InitQDX6() {
 
 bool AutoUpdOPDate(const QDate& newDate, const QString& newOpDateText, QString& message) {
     return trapped(QStringLiteral("fdQDX6_AutoUpdOPDate"), [&] {
-        if (paramUpper("NoUpdOPDate") == QLatin1String("Y")) {
+        if (paramFlag("NoUpdOPDate")) {
             message = QStringLiteral("參數NoUpdOPDate設Y, 不調整營業日:") + newDate.toString(QStringLiteral("yyyy/MM/dd"));
             return false;
         }

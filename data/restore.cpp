@@ -266,6 +266,7 @@ bool inSavepoint(DbConnection& conn, const std::function<void()>& work) {
         conn.execute(QStringLiteral("RELEASE SAVEPOINT qdx_load"));
         return true;
     } catch (const QdxError&) {
+        // The row is undone to the savepoint and answered false; the transaction goes on.
         conn.execute(QStringLiteral("ROLLBACK TO SAVEPOINT qdx_load"));
         conn.execute(QStringLiteral("RELEASE SAVEPOINT qdx_load"));
         return false;
@@ -417,6 +418,7 @@ bool runLoad(const QString& proc, const std::function<bool()>& work) {
         try {
             return work();
         } catch (const LoadFailed& f) {
+            // Not the trap: a file that does not read is shown with its line number.
             showLoadError(proc + QStringLiteral(" Line: ") + QString::number(f.fault.line), f.fault.why);
         }
         return false;
@@ -439,6 +441,7 @@ bool checkedRow(const QString& line, LineSource& src, const TargetColumns& targe
         try {
             values = rowValues(lits, target, lineNo, rec);
         } catch (const LoadFailed& f) {
+            // The row is logged as unreadable below and skipped.
             ok = false;
             why = f.fault.why;
         }
@@ -484,6 +487,7 @@ bool LoadText2DB(const QString& path, const QString& table, DbConnection* conn, 
             try {
                 c.execute(sql, values);
             } catch (const QdxError& e) {
+                // The row that did not go in is logged and counted; the load goes on.
                 WriteLog(line);
                 WriteLog(statementForLog(sql, values));
                 if (!e.description().isEmpty()) WriteLog(e.description());
@@ -541,10 +545,12 @@ bool LoadDDfile(const QString& path, qint64& lastSectionRows) {
         lastSectionRows = sections.isEmpty() ? 0 : sections.last().rows.size();
         return true;
     } catch (const LoadFailed& f) {
+        // Not the trap: a file that does not read is shown with its line and record.
         showLoadError(proc + QStringLiteral("_ERR> Line: ") + QString::number(f.fault.line) + QStringLiteral(", Rec: ") +
                           QString::number(f.fault.rec),
                       f.fault.why);
     } catch (const QdxError& e) {
+        // Not the trap: beside the failure above, the error name says no line was at fault.
         ShowError(proc + QStringLiteral("_ERR> Line: 0, Rec: 0"), e.error());
     }
     return false;
@@ -576,8 +582,10 @@ bool LoadStoreMenu(const QString& path) {
         WriteLog(QStringLiteral("載入分店共用資料檔完成:") + path);
         return true;
     } catch (const LoadFailed& f) {
+        // Not the trap: a file that does not read is shown with its line number.
         showLoadError(QStringLiteral("LoadStoreMenu:資料行數:") + QString::number(f.fault.line), f.fault.why);
     } catch (const QdxError& e) {
+        // Not the trap: the error name carries how far the load came.
         ShowError(QStringLiteral("LoadStoreMenu:") + progress, e.error());
     }
     return false;
@@ -637,6 +645,7 @@ bool LoadStoreXXFile(const QString& path) {
         WriteAPLog(programId(), QStringLiteral("StoreXXFile"), QStringLiteral("載入分店XX設定檔OK"));
         return true;
     } catch (const QdxError& e) {
+        // Not the trap: the error name carries how far the load came.
         LogError(QStringLiteral("LoadStoreXXFile:") + progress, e.error());
     }
     return false;
@@ -671,6 +680,7 @@ bool LoadCustUpdate(const QString& path, qint64& rowsRead, qint64& added, qint64
                 c.execute(sql, row);
                 ++added;
             } catch (const QdxError&) {
+                // A customer that does not go in is counted and logged; the load goes on.
                 ++failed;
                 WriteLog(QStringLiteral("無法新增客戶: ") + lits.at(key).raw + QStringLiteral(", SQL: ") + statementForLog(sql, row));
             }

@@ -29,6 +29,7 @@ bool fetchFromSharedConnection(const QString& statement, const QVariantList& val
         }
         return true;
     } catch (const QdxError& e) {
+        // The reason goes back to the caller, who reports it.
         error = e.description();
         return false;
     }

@@ -1,5 +1,6 @@
 #include "data/sales_sums.h"
 
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/trap.h"
@@ -111,9 +112,9 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
     f.guests = f.salesPerGuest = 0;
     return trapped(QStringLiteral("CalcDailySales"), [&] {
         DbConnection& conn = requireConnection();
-        QString noCheckCount;
-        getParamValue(QStringLiteral("ReportNoCheckCount"), noCheckCount);
-        noCheckCount = noCheckCount.toUpper();
+        QString noCheckCountText;
+        getParamValue(QStringLiteral("ReportNoCheckCount"), noCheckCountText);
+        const bool noCheckCount = flagOnAnyCase(noCheckCountText);
 
         Condition checks;
         checks.add(onDayTerm(QStringLiteral("c.OPDate")), onDayValues(opDate)).add(kSettled).add(kNotVoid);
@@ -121,7 +122,7 @@ bool CalcDailySales(const QString& opDate, const QString& shift, SalesFigures& f
         // One row for the whole day, none without checks: grouping by the
         // stored OPDate would split a day kept partly with a time of day.
         if (!checkFigures(conn, checks, true, QStringLiteral(" HAVING count(*) > 0"), f)) return false;
-        if (noCheckCount != QLatin1String("Y") && f.guests <= 0) f.guests = f.checkCount;
+        if (!noCheckCount && f.guests <= 0) f.guests = f.checkCount;
 
         // The lines count every check of the day, void ones included.
         Condition lines;

@@ -1,7 +1,9 @@
 #include "data/sms_gateway.h"
 
 #include "common/processes.h"
+#include "core/flag.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "data/params.h"
 #include "platform/settings_store.h"
 
@@ -115,18 +117,18 @@ std::unique_ptr<SmsGateway> createSmsGateway() {
 }
 
 bool ZudurSMSG(const QString& text1, const QString& text2, QString& message) {
-    QString host, port, account, password, off;
-    try {
+    QString host, port, account, password;
+    bool off = false;
+    const bool read = trapped(QStringLiteral("ZudurSMSG"), [&] {
         host = param(QStringLiteral("HiB2BIP"));
         port = param(QStringLiteral("HiB2BPort"), QStringLiteral("8000"));
         account = param(QStringLiteral("HiB2BHNNo"));
         password = param(QStringLiteral("HiB2BPwd"));
-        off = param(QStringLiteral("HiB2BOff"));
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("ZudurSMSG"), e.error());
-        return false;
-    }
-    if (off.toUpper() == QLatin1String("Y")) {
+        off = flagOnAnyCase(param(QStringLiteral("HiB2BOff")));
+        return true;
+    }, false);
+    if (!read) return false;
+    if (off) {
         message = QStringLiteral("簡訊服務已被停用");
         return false;
     }
@@ -134,6 +136,7 @@ bool ZudurSMSG(const QString& text1, const QString& text2, QString& message) {
     try {
         gateway = createSmsGateway();
     } catch (const std::exception&) {
+        // A gateway that cannot be made counts as none installed.
         gateway.reset();
     }
     if (!gateway) {
@@ -151,6 +154,7 @@ bool ZudurSMSG(const QString& text1, const QString& text2, QString& message) {
             try {
                 result = gateway->SendMsg(text1, text2, errorText);
             } catch (const std::exception&) {
+                // A send that throws is a failed send without an error text.
                 errorText.clear();
             }
             if (result == 0) {
@@ -163,11 +167,13 @@ bool ZudurSMSG(const QString& text1, const QString& text2, QString& message) {
             }
         }
     } catch (const std::exception&) {
+        // A connection that throws is a connection not made.
         message = notConnected;
     }
     try {
         gateway->EndCon();
     } catch (const std::exception&) {
+        // The message has gone or failed already; closing cannot change that.
     }
     password.fill(u'\0');
     return sent;

@@ -5,6 +5,7 @@
 #include "common/format.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "common/strings.h"
 #include "common/conn_string.h"
 #include "data/connection.h"
@@ -325,43 +326,34 @@ QVector<CsvColumn> columnsFor(const RecordSet& rs, const QString& table, const Q
 
 bool SaveRST2CSV(RecordSet& rs, const QString& path, bool append, const QString& table, const QVector<CsvColumn>& columns) {
     if (rs.eof()) return false;
-    try {
+    return trapped(QStringLiteral("SaveRST2CSV:") + path, [&] {
         const QVector<CsvColumn> cols = columnsFor(rs, table, columns);
         std::unique_ptr<SafeFileWriter> f = openTextOut(path, append);
         writeCsvRows(f->device(), rs, cols, true);
         f->commit();
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SaveRST2CSV:") + path, e.error());
-    }
-    return false;
+    }, false);
 }
 
 bool SaveDDTable(const QString& title, RecordSet& rs, QIODevice& out, const QString& table, const QVector<CsvColumn>& columns) {
-    try {
+    return trapped(QStringLiteral("SaveDDTable"), [&] {
         writeTextLine(out, title);
         if (rs.eof()) return false;
         writeCsvRows(out, rs, columnsFor(rs, table, columns), true);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SaveDDTable"), e.error());
-    }
-    return false;
+    }, false);
 }
 
 bool SaveDD_RSTData(RecordSet& rs, QIODevice& out, bool noHeader, const QString& table, const QVector<CsvColumn>& columns) {
-    try {
+    return trapped(QStringLiteral("SaveDD_RSTData"), [&] {
         if (rs.eof()) return false;
         writeCsvRows(out, rs, columnsFor(rs, table, columns), !noHeader);
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("SaveDD_RSTData"), e.error());
-    }
-    return false;
+    }, false);
 }
 
 bool DumpTable(DbConnection* conn, const QString& table, const QString& path, qint64* elapsedMs) {
-    try {
+    return trapped(QStringLiteral("DumpTable"), [&] {
         if (!isSqlName(table)) throw QdxError(ErrInvalidArgument, QStringLiteral("not a table name: ") + table);
         DbConnection& c = requireConnection(conn);
         std::unique_ptr<SafeFileWriter> f = openTextOut(path, false);
@@ -396,10 +388,7 @@ bool DumpTable(DbConnection* conn, const QString& table, const QString& path, qi
         if (elapsedMs) *elapsedMs = timer.elapsed();
         f->commit();
         return true;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("DumpTable"), e.error());
-    }
-    return false;
+    }, false);
 }
 
 } // namespace qdx

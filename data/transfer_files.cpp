@@ -4,6 +4,7 @@
 #include "common/files.h"
 #include "core/log.h"
 #include "core/run_error.h"
+#include "core/trap.h"
 #include "common/strings.h"
 #include "data/ap_log.h"
 #include "data/backup_sections.h"
@@ -38,12 +39,12 @@ struct InvEFile {
 void invEDayFile(const InvEFile& kind, const QVariant& day, const QString& folder, const QDate& earlier) {
     const QString proc = QString::fromUtf8(kind.procedure);
     QString dir;
-    try {
+    const bool written = trapped(proc, [&] {
         const QDate d = dateOf(day);
         if (!d.isValid()) throw QdxError(13, QStringLiteral("Type mismatch: the day \"%1\" is not a date").arg(day.toString()));
         if (!isSafeNamePart(CurStoreID)) {
             LogError(proc, unsafeNameError(QStringLiteral("store code"), CurStoreID).error());
-            return;
+            return false;
         }
         DbConnection& conn = requireConnection();
         const QString columns = QString::fromUtf8(kind.columns);
@@ -52,10 +53,9 @@ void invEDayFile(const InvEFile& kind, const QVariant& day, const QString& folde
                                   {d.toString(QStringLiteral("yyyy/MM/dd"))});
         dir = DirExists(datFolder()) ? datFolder() : folder;
         SaveRST2CSV(rs, joinPath(dir, kind.name(d, CurStoreID)), false, table, csvColumnsNamed(table, selectListNames(columns), {}));
-    } catch (const QdxError& e) {
-        ShowError(proc, e.error());
-        return;
-    }
+        return true;
+    }, false);
+    if (!written) return;
     // Errors are ignored from here on.
     QFile::remove(joinPath(dir, kind.name(earlier, CurStoreID)));
 }
@@ -125,13 +125,11 @@ bool GenPOFile(const QString& folder, const QString& orderNo) {
     const BackupOutcome out = runBackup(sections, job);
     if (out == BackupOutcome::NoRows) {
         // The order is gone: the receiving system deletes it.
-        try {
+        trapped(proc, [&] {
             std::unique_ptr<SafeFileWriter> f = openTextOut(path, true);
             writeTextLine(f->device(), QStringLiteral("TABLECSV_DELETE"));
             f->commit();
-        } catch (const QdxError& e) {
-            ShowError(proc, e.error());
-        }
+        });
         return false;
     }
     return out == BackupOutcome::Done;
@@ -139,7 +137,7 @@ bool GenPOFile(const QString& folder, const QString& orderNo) {
 
 void genUpdPOFiles(const QVariant& day, const QString& handOver) {
     const QString proc = QStringLiteral("genUpdPOFiles");
-    try {
+    trapped(proc, [&] {
         if (!dateOf(day).isValid()) throw QdxError(13, QStringLiteral("Type mismatch: the day \"%1\" is not a date").arg(day.toString()));
         RecordSet rs = requireConnection().queryStatic(
             QStringLiteral("SELECT OrderNo FROM PO_H WHERE ") + onDayTerm(QStringLiteral("UpdDate")) + QStringLiteral(" ORDER BY OrderNo"),
@@ -159,9 +157,7 @@ void genUpdPOFiles(const QVariant& day, const QString& handOver) {
             QFile::remove(joinPath(poDir, name));
             QFile::copy(joinPath(dat, name), joinPath(poDir, name));
         }
-    } catch (const QdxError& e) {
-        ShowError(proc, e.error());
-    }
+    });
 }
 
 } // namespace qdx

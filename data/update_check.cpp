@@ -3,6 +3,7 @@
 #include "common/files.h"
 #include "common/update_manifest.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "platform/program_paths.h"
 
 #include <QFile>
@@ -63,7 +64,7 @@ bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
     const QString source = AddPathSep(sourceFolder, QStringLiteral("/")) + programName;
     const QString local = programFolder() + u'/' + programName;
     const QString backup = local + QStringLiteral(".bak");
-    try {
+    return trappedLogged(kProcedure, [&] {
         const QFileInfo src(source), loc(local);
         if (programName.isEmpty() || programName.contains(u'/') || !src.isFile()) {
             WriteLog(kLogHead + QStringLiteral(" Not Found:") + source);
@@ -100,10 +101,7 @@ bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
         }
         WriteLog(QStringLiteral("更新:") + local + QStringLiteral("OK"));
         return true;
-    } catch (const QdxError& e) {
-        LogError(kProcedure, e.error());
-        return false;
-    }
+    }, false);
 }
 
 } // namespace qdx

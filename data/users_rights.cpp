@@ -4,6 +4,7 @@
 #include "core/clock.h"
 #include "common/files.h"
 #include "common/globals.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "common/processes.h"
 #include "core/run_error.h"
@@ -130,7 +131,7 @@ bool SetRight(const QString& progId, QString& message, WindowControls* window) {
             message = LocalMsg(QStringLiteral("ErrorNoRightRec"));
             return false;
         }
-        if (r.text(QStringLiteral("RFlag")).trimmed().toUpper() != QLatin1String("Y")) {
+        if (!flagOnAnyCase(r.text(QStringLiteral("RFlag")).trimmed())) {
             message = LocalMsg(QStringLiteral("ErrorNoRunRight"));
             return false;
         }
@@ -144,16 +145,15 @@ bool SetRight(const QString& progId, QString& message, WindowControls* window) {
         CurUFlag = u;
         CurPFlag = p;
         if (window) {
-            const auto hideUnless = [window](const char* button, const QString& f) {
-                if (f == QLatin1String("Y")) return;
-                window->hideControl(QLatin1String(button));
+            const auto hideUnless = [window](const char* button, bool granted) {
+                if (!granted) window->hideControl(QLatin1String(button));
             };
-            hideUnless("cmdAddnew", a);
-            hideUnless("cmdQuery", q);
-            hideUnless("cmdBrowse", q);
-            hideUnless("cmdUpdate", u);
-            hideUnless("cmdDelete", d);
-            hideUnless("cmdPrint", p);
+            hideUnless("cmdAddnew", flagOn(a));
+            hideUnless("cmdQuery", flagOn(q));
+            hideUnless("cmdBrowse", flagOn(q));
+            hideUnless("cmdUpdate", flagOn(u));
+            hideUnless("cmdDelete", flagOn(d));
+            hideUnless("cmdPrint", flagOn(p));
         }
         return true;
     }, false);
@@ -162,7 +162,7 @@ bool SetRight(const QString& progId, QString& message, WindowControls* window) {
 bool ChkRight(const QString& grpId, const QString& progId) {
     return trapped(QStringLiteral("ChkRight"), [&] {
         RecordSet rs = groupProgramRow(requireConnection(), grpId, progId);
-        return !rs.eof() && rs.text(QStringLiteral("RFlag")).trimmed().toUpper() == QLatin1String("Y");
+        return !rs.eof() && flagOnAnyCase(rs.text(QStringLiteral("RFlag")).trimmed());
     }, false);
 }
 
@@ -208,16 +208,13 @@ bool isPasswordHash(const QString& stored) { return stored.startsWith(QLatin1Str
 
 bool UpdUserPwd(const QString& newPassword, const QString& userId) {
     static const QString sql = QStringLiteral("UPDATE ID_User SET UserPwd = ? , PwdUpdDate = %1 WHERE UserID = ?");
-    try {
+    // The statement in the error record holds a placeholder, never the password.
+    return trapped(QStringLiteral("UpdUserPwd") + kCrLf + QStringLiteral("SQL: ") + sql.arg(SQLNow), [&] {
         const QString hash = hashUserPwd(newPassword);
         if (hash.isEmpty()) throw QdxError(7, QStringLiteral("Out of memory (password hash)"));
         requireConnection().execute(sql.arg(SQLNow), {hash, trimSpaces(userId)});
         return true;
-    } catch (const QdxError& e) {
-        // The statement holds a placeholder, never the password.
-        ShowError(QStringLiteral("UpdUserPwd") + kCrLf + QStringLiteral("SQL: ") + sql.arg(SQLNow), e.error());
-        return false;
-    }
+    }, false);
 }
 
 bool VerifyUserPwd(const QString& userId, const QString& password) {

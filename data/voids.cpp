@@ -228,6 +228,7 @@ bool CheckUnVoid(const QString& checkNo) {
             return done;
         }, false);
     } catch (const UnreadableMark& m) {
+        // An unreadable mark is a message to the user, not an error record.
         showMessage(m.message);
     }
     return false;

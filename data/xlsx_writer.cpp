@@ -35,6 +35,7 @@ public:
             file_.open();
             return true;
         } catch (const QdxError& e) {
+            // The reason goes back to the caller, who reports it.
             setWhy(why, e.description());
         }
         return false;
@@ -46,6 +47,7 @@ public:
             file_.commit();
             return true;
         } catch (const QdxError& e) {
+            // The reason goes back to the caller, who reports it.
             setWhy(why, e.description());
         }
         return false;

@@ -34,16 +34,22 @@ qint32 handleArg(const CallArgs& a, qsizetype i) {
     return v < std::numeric_limits<qint32>::min() || v > std::numeric_limits<qint32>::max() ? -1 : static_cast<qint32>(v);
 }
 
-// Runs a builder; a refused argument becomes a message and no result.
-CallFn builder(std::function<QByteArray(CallArgs&)> fn) {
+// Runs a call; a refused argument becomes a message and no result.
+CallFn refusalsToStderr(CallFn fn) {
     return [fn = std::move(fn)](CallArgs& a) -> CallResult {
         try {
-            return bytesResult(fn(a));
+            return fn(a);
         } catch (const QdxError& e) {
+            // Not the trap: the refusal is qdxcall's own message on standard error, no error record.
             std::fprintf(stderr, "error %d: %s\n", e.number(), e.description().toUtf8().constData());
             return {};
         }
     };
+}
+
+// Runs a builder of bytes, its refusals as above.
+CallFn builder(std::function<QByteArray(CallArgs&)> fn) {
+    return refusalsToStderr([fn = std::move(fn)](CallArgs& a) -> CallResult { return bytesResult(fn(a)); });
 }
 
 // Documents that qdxcall keeps running between calls, by device context, so
@@ -171,26 +177,12 @@ QDX_REGISTER_CALLS {
         Esc_QRCode(dcArg(a, 0), a.str(1), a.str(2));
         return {};
     });
-    registerCall("PassthroughBlock", "hex", [](CallArgs& a) -> CallResult {
-        try {
-            return bytesResult(passthroughBlock(a.bytes(0)));
-        } catch (const QdxError& e) {
-            std::fprintf(stderr, "error %d: %s\n", e.number(), e.description().toUtf8().constData());
-            return {};
-        }
-    });
+    registerCall("PassthroughBlock", "hex", builder([](CallArgs& a) { return passthroughBlock(a.bytes(0)); }));
 
     registerCall("OpenCashDrawer", "kind target", [](CallArgs& a) -> CallResult { return OpenCashDrawer(a.str(0), a.str(1)); });
     registerCall("OPENCASHDRAWER_WINDRV", "printer", [](CallArgs& a) -> CallResult { return OPENCASHDRAWER_WINDRV(a.str(0)); });
     registerCall("SendDRAWERCommand", "printer", [](CallArgs& a) -> CallResult { return SendDRAWERCommand(a.str(0)); });
-    registerCall("OpenUSBdrawer", "drawer", [](CallArgs& a) -> CallResult {
-        try {
-            return OpenUSBdrawer(a.whole(0));
-        } catch (const QdxError& e) {
-            std::fprintf(stderr, "error %d: %s\n", e.number(), e.description().toUtf8().constData());
-            return {};
-        }
-    });
+    registerCall("OpenUSBdrawer", "drawer", refusalsToStderr([](CallArgs& a) -> CallResult { return OpenUSBdrawer(a.whole(0)); }));
     registerCall("OpenCDPortDrawer", "port", [](CallArgs& a) -> CallResult { return OpenCDPortDrawer(a.str(0)); });
     registerCall("OpenDrawer", "controlCode", [](CallArgs& a) -> CallResult { OpenDrawer(a.str(0)); return {}; });
 

@@ -49,10 +49,12 @@ bool runPortStream(const PortStreamSpec& spec, const std::function<bool()>& read
         LineStream stream(*ch, spec.profile ? *spec.profile : PaperProfile::paper80());
         result = write(stream);
     } catch (const QdxError& e) {
+        // Not the trap: the channel is closed and the failure recorded by the stream's own rule.
         if (ch) ch->close();
         record(spec, e.error());
         return false;
     } catch (const std::exception& e) {
+        // Not the trap: the channel is closed and the failure recorded by the stream's own rule.
         if (ch) ch->close();
         record(spec, RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
         return false;

@@ -2,6 +2,7 @@
 
 #include "core/cp950.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "devices/escpos_writer.h"
 #include "platform/passthrough_channel.h"
 
@@ -20,20 +21,6 @@ void sendBlock(qint64 deviceContext, QByteArrayView payload) {
     if (!ch.write(payload)) throw QdxError(ch.lastError().number, ch.lastError().description);
 }
 
-template <typename Fn>
-void guarded(const QString& procedure, Fn&& fn) {
-    try {
-        fn();
-    } catch (const QdxError& e) {
-        ShowError(procedure, e.error());
-    }
-}
-
-template <typename Fn>
-void guarded(const char* procedure, Fn&& fn) {
-    guarded(QString::fromLatin1(procedure), std::forward<Fn>(fn));
-}
-
 } // namespace
 
 void EscText(qint64 deviceContext, const QString& text) {
@@ -49,19 +36,19 @@ void EscByte(qint64 deviceContext, const QByteArray& bytes) {
 }
 
 void EscText(qint64 deviceContext, const QString& text, const QString& procedure) {
-    guarded(procedure, [&] { sendBlock(deviceContext, toCp950(text).view()); });
+    trapped(procedure, [&] { sendBlock(deviceContext, toCp950(text).view()); });
 }
 
 void EscTextLF(qint64 deviceContext, const QString& text, const QString& procedure) {
-    guarded(procedure, [&] { sendBlock(deviceContext, toCp950(text).raw() + '\n'); });
+    trapped(procedure, [&] { sendBlock(deviceContext, toCp950(text).raw() + '\n'); });
 }
 
 void EscByte(qint64 deviceContext, QByteArrayView bytes, const QString& procedure) {
-    guarded(procedure, [&] { sendBlock(deviceContext, bytes); });
+    trapped(procedure, [&] { sendBlock(deviceContext, bytes); });
 }
 
 void EscByte2(qint64 deviceContext, const QByteArray& bytes) {
-    guarded("frmTM88II_EscByte2", [&] {
+    trapped(QStringLiteral("frmTM88II_EscByte2"), [&] {
         const QByteArrayView all(bytes);
         sendBlock(deviceContext, all.first(std::min<qsizetype>(all.size(), 128)));
         if (all.size() > 128) sendBlock(deviceContext, all.sliced(128));
@@ -70,8 +57,7 @@ void EscByte2(qint64 deviceContext, const QByteArray& bytes) {
 
 void Esc_QRCode(qint64 deviceContext, const QString& qrText, const QString& lines) {
     const QString procedure = QStringLiteral("frmTM88II_Esc_QRCode");
-    bool failed = false;
-    try {
+    const bool sent = trapped(procedure, [&] {
         PassthroughChannel ch(deviceContext);
         openOrThrow(ch);
         // One block per command and per caption line; the data go one byte
@@ -92,19 +78,16 @@ void Esc_QRCode(qint64 deviceContext, const QString& qrText, const QString& line
             }
         }
         out.feed(2);
-    } catch (const QdxError& e) {
-        failed = true;
-        ShowError(procedure, e.error());
-    }
-    try {
+        return true;
+    }, false);
+    const auto reset = [&] {
         PassthroughChannel ch(deviceContext);
         openOrThrow(ch);
         EscPosWriter(ch).init();
-    } catch (const QdxError& e) {
-        // Already shown once for this call: record only.
-        if (failed) LogError(procedure, e.error());
-        else ShowError(procedure, e.error());
-    }
+    };
+    // Already shown once for this call: record only.
+    if (sent) trapped(procedure, reset);
+    else trappedLogged(procedure, reset);
 }
 
 } // namespace qdx

@@ -3,6 +3,7 @@
 #include "common/bytes.h"
 #include "core/cp950.h"
 #include "core/log.h"
+#include "core/trap.h"
 #include "devices/escpos_commands.h"
 
 namespace qdx {
@@ -57,12 +58,8 @@ QByteArray QRCodeUTF8Cmd(int model, int size, int level, const QString& text) {
 }
 
 QByteArray GEN_QRCode_UTF8(int qrModel, int qrSize, int qrErrorLevel, const QString& printData) {
-    try {
-        return QRCodeUTF8Cmd(qrModel, qrSize, qrErrorLevel, printData);
-    } catch (const QdxError& e) {
-        LogError(QStringLiteral("frmTM88II_GEN_QRCode_UTF8"), e.error());
-        return {};
-    }
+    return trappedLogged(QStringLiteral("frmTM88II_GEN_QRCode_UTF8"),
+                         [&] { return QRCodeUTF8Cmd(qrModel, qrSize, qrErrorLevel, printData); });
 }
 
 QString URLEncode(const QString& url) {

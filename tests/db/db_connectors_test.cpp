@@ -10,6 +10,7 @@
 #include "common/conn_string.h"
 #include "common/credentials.h"
 #include "platform/settings_store.h"
+#include "support/db_backends.h"
 #include "support/test_database.h"
 #include "support/test_home.h"
 
@@ -27,7 +28,7 @@ namespace {
 QString out(const RunResult& r) { return QString::fromUtf8(r.out); }
 QString err(const RunResult& r) { return QString::fromUtf8(r.err); }
 
-class Connectors : public ::testing::TestWithParam<QString> {
+class Connectors : public qdxtest::BackendTest {
 protected:
     void SetUp() override {
         db_ = std::make_unique<TestDatabase>(GetParam());
@@ -284,7 +285,6 @@ TEST(ConnectorsDefault, RegistryStringGetsOnePasswordItemOfItsKind) {
     qdx::DBConn.reset();
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, Connectors, ::testing::ValuesIn(qdxtest::backendNames()),
-                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+QDX_DB_BACKENDS(Connectors);
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "data/generic_queries.h"
 #include "data/schema.h"
 #include "platform/settings_store.h"
+#include "support/db_backends.h"
 #include "support/test_database.h"
 #include "support/test_home.h"
 
@@ -185,7 +186,7 @@ TEST(Credentials, PrivateFileOnlyAndOldScrambledValueMovesOnce) {
 
 // --- one suite, two databases -----------------------------------------------------
 
-class DbLayer : public ::testing::TestWithParam<QString> {
+class DbLayer : public qdxtest::BackendTest {
 protected:
     void SetUp() override {
         db_ = std::make_unique<TestDatabase>(GetParam());
@@ -533,7 +534,6 @@ TEST_P(DbLayer, PostgresNumberingFunctionHandsOutEachNumberOnce) {
     EXPECT_EQ(draw(QStringLiteral("O"), QStringLiteral("20231231")), std::make_pair(qint64(1000), QStringLiteral("202312311000")));
 }
 
-INSTANTIATE_TEST_SUITE_P(Backends, DbLayer, ::testing::ValuesIn(qdxtest::backendNames()),
-                         [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); });
+QDX_DB_BACKENDS(DbLayer);
 
 } // namespace

@@ -69,6 +69,7 @@ bool LayoutKit::openShop(const QString& backend, QString* why) {
     try {
         qdx::loadSampleMasterData(*qdx::DBConn);
     } catch (const qdx::QdxError& e) {
+        // The reason goes back to the test, which names it in its failure.
         if (why) *why = e.description();
         return false;
     }

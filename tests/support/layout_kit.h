@@ -17,6 +17,7 @@
 #pragma once
 
 #include "support/capture_printer.h"
+#include "support/db_backends.h"
 #include "support/process_state.h"
 #include "support/test_channels.h"
 #include "support/test_database.h"
@@ -162,7 +163,7 @@ private:
 
 // A layout test run once on SQLite and once on PostgreSQL (skipped when no
 // server is configured): kit() has its shop open before the test body.
-class LayoutTest : public ::testing::TestWithParam<QString> {
+class LayoutTest : public BackendTest {
 protected:
     void SetUp() override;
     void TearDown() override { kit_.reset(); }
@@ -176,9 +177,8 @@ private:
 // a free line, a table of two rounds, and a take-away order.
 QList<KitLine> sampleOrderLines();
 
-// Instantiate with QDX_LAYOUT_BACKENDS(SuiteName).
-#define QDX_LAYOUT_BACKENDS(suite)                                                           \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::ValuesIn(qdxtest::backendNames()), \
-                             [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); })
+// Instantiate with QDX_LAYOUT_BACKENDS(SuiteName), the one instantiation of
+// every database suite (db_backends.h).
+#define QDX_LAYOUT_BACKENDS(suite) QDX_DB_BACKENDS(suite)
 
 } // namespace qdxtest

@@ -19,6 +19,7 @@ bool openWithSchema(const TestDatabase& db, QString* why) {
     try {
         qdx::createSchema(*qdx::DBConn);
     } catch (const qdx::QdxError& e) {
+        // The reason goes back to the test, which names it in its failure.
         if (why) *why = e.description();
         return false;
     }

@@ -4,6 +4,7 @@
 // program folder, the scripted answers and the clock reset.
 #pragma once
 
+#include "support/db_backends.h"
 #include "support/test_database.h"
 #include "support/test_home.h"
 
@@ -18,7 +19,7 @@ namespace qdxtest {
 // table; false when it cannot be, with the reason in `why` when given.
 bool openWithSchema(const TestDatabase& db, QString* why = nullptr);
 
-class SchemaDbTest : public ::testing::TestWithParam<QString> {
+class SchemaDbTest : public BackendTest {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -34,9 +35,8 @@ protected:
     std::unique_ptr<TestDatabase> db_;
 };
 
-// Instantiate with QDX_SCHEMA_DB_BACKENDS(SuiteName).
-#define QDX_SCHEMA_DB_BACKENDS(suite)                                                        \
-    INSTANTIATE_TEST_SUITE_P(Backends, suite, ::testing::ValuesIn(qdxtest::backendNames()), \
-                             [](const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); })
+// Instantiate with QDX_SCHEMA_DB_BACKENDS(SuiteName), the one instantiation of
+// every database suite (db_backends.h).
+#define QDX_SCHEMA_DB_BACKENDS(suite) QDX_DB_BACKENDS(suite)
 
 } // namespace qdxtest

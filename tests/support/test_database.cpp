@@ -33,6 +33,7 @@ bool adminExec(const QString& sql, QString* why) {
         c->execute(sql);
         return true;
     } catch (const qdx::QdxError& e) {
+        // The reason goes back to the test, which names it in its failure.
         if (why) *why = e.description();
         return false;
     }

@@ -1,0 +1,7 @@
+#include "support/db_backends.h"
+
+namespace qdxtest {
+
+std::string backendTestName(const ::testing::TestParamInfo<QString>& info) { return info.param.toStdString(); }
+
+} // namespace qdxtest
