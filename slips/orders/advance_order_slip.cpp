@@ -4,6 +4,7 @@
 #include "common/format.h"
 #include "common/format_settings.h"
 #include "common/globals.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
@@ -49,7 +50,7 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
             storeTel.clear();
         }
         getParamValue(QStringLiteral("PrintPO_ColS"), colSwap);
-        const bool swapped = colSwap.toUpper() == QLatin1String("Y");
+        const bool swapped = flagOnAnyCase(colSwap);
 
         const QString printer = GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("CPrinter"));
         if (form.IsPrinterInstalled(printer)) pv.setDeviceName(printer);

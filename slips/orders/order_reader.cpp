@@ -5,6 +5,7 @@
 #include "core/val.h"
 #include "data/connection.h"
 #include "data/record_values.h"
+#include "slips/orders/port_slip_reads.h"
 
 namespace qdx {
 namespace {
@@ -45,6 +46,13 @@ RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, con
         sql += QStringLiteral(" ORDER BY FileDate, ListNo");
     }
     return requireConnection().query(sql, values);
+}
+
+OrderSlipSwitches readOrderSlipSwitches() {
+    return {.noSeqNo = kpFlag("chkNoSeqNo"),
+            .printOrderTotal = kpFlag("chkPrintOrderTotal"),
+            .printOrderSVC = kpFlag("chkPrintOrderSVC"),
+            .printTableAgain = kpFlag("chkPrintTableAgain")};
 }
 
 OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate, const std::optional<QString>& orderTime,

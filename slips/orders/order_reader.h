@@ -22,6 +22,15 @@ struct OrderSlipData {
     QStringList standardRemarks;
 };
 
+// The QDX6\KP switches of the drawn order slips, read once per slip.
+struct OrderSlipSwitches {
+    bool noSeqNo = false;           // chkNoSeqNo: title, guests and staff on lines of their own
+    bool printOrderTotal = false;   // chkPrintOrderTotal: the "小計:" row
+    bool printOrderSVC = false;     // chkPrintOrderSVC: the service rows after it
+    bool printTableAgain = false;   // chkPrintTableAgain: the table once more under the slip
+};
+OrderSlipSwitches readOrderSlipSwitches();
+
 enum class OrderReadResult { Read, NoOrder, NoLines };
 
 // `orderDate` empty: the open business day's lines, otherwise that day's;

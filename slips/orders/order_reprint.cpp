@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/format_settings.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
@@ -9,6 +10,7 @@
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "data/record_values.h"
+#include "slips/orders/port_slip_reads.h"
 #include "platform/settings_store.h"
 #include "slips/orders/order_service.h"
 #include "slips/orders/paged_rows.h"
@@ -21,9 +23,6 @@ namespace {
 const QString kCrLf = QStringLiteral("\r\n");
 
 QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-bool kpSwitch(const char* key) {
-    return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)) == QLatin1String("Y");
-}
 
 struct ReprintLine {
     double typeNo = 0;
@@ -125,10 +124,10 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
         }
 
         form.OrderSlipTitle = orderPID + (splitRemark.isEmpty() ? QStringLiteral(" 點單彙總") : QStringLiteral(" 轉入點單"));
-        const bool hideTime = HideTimeMark == QLatin1String("Y");
+        const bool hideTime = flagOn(HideTimeMark);
         const QString tableWord = hideTime ? tblName : orderPID;
         pv.setJobName(QStringLiteral("補印<") + tableWord + QLatin1Char('>') + orderDate);
-        const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
+        const bool noAmounts = flagOn(PrintOrderNoAmt);
         const auto rule = [&] { pv.DrawLine(form.LeftOffset, pv.CurrentY(), form.LeftOffset + form.LineWidth, pv.CurrentY()); };
 
         pv.BeginDocument();
@@ -184,13 +183,13 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
         pv.setFontBold(true);
         pv.setTextAlign(6);
         pv.setCurrentY(pv.CurrentY() + 100);
-        if (kpSwitch("chkPrintOrderTotal")) {
+        if (kpFlag("chkPrintOrderTotal")) {
             const auto totalRow = [&](const QString& caption, double value) {
                 pv.PrintTable(QStringLiteral(">1800|<1600;"), QString(), caption + QLatin1Char('|') + FormatAmt(value) + QStringLiteral("元;"),
                               true);
             };
             totalRow(QStringLiteral("小計:"), total);
-            if (kpSwitch("chkPrintOrderSVC")) {
+            if (kpFlag("chkPrintOrderSVC")) {
                 double service = 0, amount = 0, deduct = 0;
                 CalcOrderService(form.ServiceRate, orderDate, headerPID, areaNo, tblNo, tblName, service, amount, deduct);
                 totalRow(QStringLiteral("總消費:"), amount);

@@ -5,6 +5,7 @@
 #include "common/format_settings.h"
 #include "common/sure_form.h"
 #include "core/clock.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/val.h"
@@ -13,6 +14,8 @@
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "devices/passthrough.h"
+#include "slips/orders/order_editions.h"
+#include "slips/orders/port_slip_reads.h"
 #include "platform/print_preview.h"
 #include "platform/settings_store.h"
 
@@ -226,7 +229,7 @@ void printPackGrid(OrderPrintForm& form, const PackLayout& L, const QString& wai
         pv.setTextAlign(6);
         pv.setFontSize(L.footSize);
         pv.setFontBold(false);
-        if (CustApp == QLatin1String("Q7"))
+        if (orderEdition(CustApp).strawLine)
             pv.WriteLine(QStringLiteral(" <大吸管:") + plainNumber(rows.bigStraws) + QStringLiteral(" , 小吸管:") +
                          plainNumber(rows.qtyTotal - rows.bigStraws) + QLatin1Char('>'));
         pv.WriteLine(QStringLiteral(" <共") + QString::number(rows.lineCount) + QStringLiteral("項,合計") + FormatAmt(rows.amtTotal) +
@@ -300,7 +303,7 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
         QString printer = kpSetting("PackPrinter");
         if (a.printer && form.IsPrinterInstalled(*a.printer)) printer = *a.printer;
         pv.setDeviceName(printer);
-        const bool noBell = kpSetting("chkNoBell") == QLatin1String("Y");
+        const bool noBell = kpFlag("chkNoBell");
         // Only the ordering program previews.
         pv.setPreview(programId() == QLatin1String("VI0001") ? a.preview : false);
 
@@ -353,7 +356,7 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
 
         const PackRows rows = buildPackRows(lines, kPack.rows);
         const double total = roundSlipTotal(rows.amtTotal, AmtFmt, CalAmtMode);
-        const bool withCustomer = paramOr("PrintPackAddr", QStringLiteral("N")).toUpper() == QLatin1String("Y") && delivery;
+        const bool withCustomer = flagOnAnyCase(paramOr("PrintPackAddr", QStringLiteral("N"))) && delivery;
         PackCustomer cust;
         if (withCustomer) {
             const bool found = order.areaNo >= 91 && customerByName(a.tblName, cust);
@@ -412,7 +415,7 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
         d.rows(rows);
         d.formRule();
 
-        if (kpSetting("chkPrintOrderTotal") == QLatin1String("Y") && CustApp != QLatin1String("DASK")) {
+        if (kpFlag("chkPrintOrderTotal") && !orderEdition(CustApp).noPackAmountRow) {
             d.down(100);
             pv.setFontBold(true);
             pv.setTableBorder(0);

@@ -3,6 +3,7 @@
 #include "common/dates.h"
 #include "common/format.h"
 #include "common/format_settings.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
@@ -131,7 +132,7 @@ bool PrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& or
     s.lineValues = {bound(orderPID), bound(orderTime)};
     s.noLinesIsDone = false;
     s.number = [&] {
-        if (copy && *copy == QLatin1String("Y")) return true;
+        if (copy && flagOn(*copy)) return true;
         const qint64 number = nextOrderSlipNumber();
         form.OrderSlipTitle = QStringLiteral("點菜單號 - ") + FormatNumber(double(number), QStringLiteral("0000"));
         return true;

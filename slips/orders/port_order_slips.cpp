@@ -4,6 +4,7 @@
 #include "common/format_settings.h"
 #include "common/sure_form.h"
 #include "core/clock.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
@@ -99,14 +100,14 @@ bool readPortOrder(const PortOrderArgs& a, PortOrder& o) {
 // else the next order number ("ON" and its last two digits when the time
 // mark is hidden).
 void orderTitle(OrderPrintForm& form, const PortOrderArgs& a) {
-    if (a.copy.value_or(QString()) == QLatin1String("Y")) return;
+    if (flagOn(a.copy.value_or(QString()))) return;
     if (a.orderTime.isEmpty() || !a.orderDate.value_or(QString()).isEmpty()) {
         form.OrderSlipTitle = QStringLiteral("補印明細");
         return;
     }
     const qint64 number = nextOrderSlipNumber();
     const QString digits = FormatNumber(static_cast<double>(number), QStringLiteral("0000"));
-    form.OrderSlipTitle = HideTimeMark == QLatin1String("Y") ? QStringLiteral("ON") + digits.right(2) : digits;
+    form.OrderSlipTitle = flagOn(HideTimeMark) ? QStringLiteral("ON") + digits.right(2) : digits;
 }
 
 // An item text over the text column goes on two lines; the cut never
@@ -133,7 +134,7 @@ bool writePortOrder(LineStream& s, OrderPrintForm& form, const PortOrderArgs& a,
     orderTitle(form, a);
 
     QString title;
-    if (HideTimeMark == QLatin1String("Y")) {
+    if (flagOn(HideTimeMark)) {
         title = QStringLiteral("點單> ") + o.tblName + QLatin1Char(' ') + form.OrderSlipTitle;
     } else {
         const bool takeAway = isTakeAwayOrder(o.areaNo, o.tblNo) || o.tblName.startsWith(QStringLiteral("外帶")) ||
@@ -154,7 +155,7 @@ bool writePortOrder(LineStream& s, OrderPrintForm& form, const PortOrderArgs& a,
                .text(QStringLiteral("   時間: ") + a.orderTime.left(5)));
     s.spacing(Spacing::Rule).rule(Ruling::Check).spacing(Spacing::Body);
 
-    const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
+    const bool noAmounts = flagOn(PrintOrderNoAmt);
     const PortLinePolicy& policy = portLinePolicy(PortLineForm::OrderSlip);
     double subtotal = 0;
     for (const OrderLine& l : o.lines) {

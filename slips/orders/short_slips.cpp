@@ -1,6 +1,7 @@
 #include "slips/orders/short_slips.h"
 
 #include "common/sure_form.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/trap.h"
@@ -139,7 +140,7 @@ bool PrintCallNo(OrderPrintForm& form, const QString& printer, const QString& ch
         // The number line at the take-away number's size, 20 points bold,
         // where the classic form left it at 0 points.
         numberSlipHead(pv, QStringLiteral(" "));
-        if (HideTimeMark == QLatin1String("Y"))
+        if (flagOn(HideTimeMark))
             pv.WriteText(QStringLiteral("  ") + tblName + QStringLiteral(" - ") + callNumberOf(orderPID) + kCrLf);
         else
             pv.WriteText(QStringLiteral(" ") + orderPID + kCrLf);
