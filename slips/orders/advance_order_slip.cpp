@@ -1,3 +1,4 @@
+#include "slips/orders/order_reader.h"
 #include "slips/orders/advance_order_slip.h"
 
 #include "common/date_value.h"
@@ -10,7 +11,6 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
@@ -55,8 +55,7 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
         const QString printer = GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("CPrinter"));
         if (form.IsPrinterInstalled(printer)) pv.setDeviceName(printer);
 
-        DbConnection& conn = requireConnection();
-        RecordSet h = conn.queryStatic(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = ?"), {orderNo.isNull() ? QStringLiteral("") : orderNo});
+        RecordSet h = queryAdvanceOrder(orderNo);
         if (h.eof()) {
             WriteAPLog(programId(), QStringLiteral("Print_PO"), QStringLiteral("查不到訂單資料:") + orderNo);
             return false;
@@ -120,8 +119,7 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
         pv.setTableSeparators(QStringLiteral("|;"));
         pv.PrintTable(format, QString(), heads, {}, {}, false);
 
-        RecordSet rs = conn.queryStatic(QStringLiteral("SELECT * FROM PO_I WHERE OrderNo = ? ORDER BY ListNo"),
-                                        {orderNo.isNull() ? QStringLiteral("") : orderNo});
+        RecordSet rs = queryAdvanceOrderLines(orderNo);
         for (; !rs.eof(); rs.moveNext()) {
             QString name = rs.text(QStringLiteral("ItemName"));
             const QString cap = rs.text(QStringLiteral("PriceCap"));

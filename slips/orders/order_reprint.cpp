@@ -7,11 +7,11 @@
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "data/record_values.h"
 #include "slips/orders/port_slip_reads.h"
 #include "platform/settings_store.h"
+#include "slips/orders/order_reader.h"
 #include "slips/orders/order_service.h"
 #include "slips/orders/paged_rows.h"
 
@@ -22,7 +22,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
 
 struct ReprintLine {
     double typeNo = 0;
@@ -48,16 +47,10 @@ ReprintLine lineOf(const RecordSet& rs, bool withRemark) {
 // here, by code point, so that every database lists them alike whatever its
 // collation.
 QList<ReprintLine> readLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
-    QVariantList values = onDayValues(orderDate);
-    values.append(bound(orderPID));
-    const QString where = QStringLiteral(" FROM ORDERI WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?");
     QList<ReprintLine> lines;
-    if (summed) {
-        RecordSet rs = requireConnection().query(
-            QStringLiteral("SELECT TypeNo, ItemName, ItemType, PriceCap, ServType, Price, SUM(Qty) AS Qty, SUM(Amt) AS Amt") + where +
-                QStringLiteral(" GROUP BY TypeNo, ItemName, ItemType, PriceCap, ServType, Price"),
-            values);
-        for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, false));
+    RecordSet rs = queryReprintLines(orderPID, orderDate, summed, splitRemark);
+    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, !summed));
+    if (summed)
         std::stable_sort(lines.begin(), lines.end(), [](const ReprintLine& a, const ReprintLine& b) {
             if (a.typeNo != b.typeNo) return a.typeNo < b.typeNo;
             if (const int c = QString::compare(a.itemName, b.itemName)) return c < 0;
@@ -65,15 +58,6 @@ QList<ReprintLine> readLines(const QString& orderPID, const QString& orderDate, 
             if (const int c = QString::compare(a.servType, b.servType)) return c < 0;
             return a.price < b.price;
         });
-        return lines;
-    }
-    QString sql = QStringLiteral("SELECT *") + where;
-    if (!splitRemark.isEmpty()) {
-        sql += QStringLiteral(" AND Remark = ?");
-        values.append(splitRemark);
-    }
-    RecordSet rs = requireConnection().query(sql + QStringLiteral(" ORDER BY OrderTime, ListNo"), values);
-    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, true));
     return lines;
 }
 
@@ -98,11 +82,7 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
 
         QString tblName, custTotal, areaNo, tblNo, headerPID;
         {
-            QVariantList values = onDayValues(orderDate);
-            values.append(bound(orderPID));
-            RecordSet h = requireConnection().query(
-                QStringLiteral("SELECT * FROM ORDERH WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?"),
-                values);
+            RecordSet h = queryOrderHeaderOnDay(orderPID, orderDate);
             if (h.eof()) {
                 MsgText = QStringLiteral("無法讀取點單資料");
                 MsgBox(MsgText, vbCritical);

@@ -9,7 +9,6 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/local_msg.h"
 #include "data/numbering.h"
 #include "data/order_records.h"
@@ -28,8 +27,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-
 QString kpSetting(const QString& key) { return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), key); }
 
 // What differs between the two paged slips.
@@ -39,8 +36,7 @@ struct PagedSlip {
     QString noPrinterText;    // the box when it is not set
     double itemSize;
     bool copiesServID;
-    QString lineSql;          // ORDER BY included
-    QVariantList lineValues;
+    std::function<RecordSet()> readLines;   // every line of the round, in print order
     bool noLinesIsDone;       // a round without lines ends with True
     std::function<bool()> number;   // sets the title; False stops the slip
     std::function<void(const OrderHRec&)> head;
@@ -74,10 +70,9 @@ bool printPagedSlip(OrderPrintForm& form, const QString& orderPID, const QString
         }
         pv.setDeviceName(s.printer);
 
-        DbConnection& conn = requireConnection();
         OrderHRec header;
         {
-            RecordSet h = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {bound(orderPID)});
+            RecordSet h = queryOrderHeader(orderPID, QString());
             if (h.eof()) {
                 MsgText = IDMSG(QStringLiteral("ErrorGetOrderH"));
                 MsgBox(MsgText, vbCritical);
@@ -87,7 +82,7 @@ bool printPagedSlip(OrderPrintForm& form, const QString& orderPID, const QString
         }
         // Every line is read before the first is drawn: the numbering and
         // the drawing then run on a free connection.
-        RecordSet rs = conn.queryStatic(s.lineSql, s.lineValues);
+        RecordSet rs = s.readLines();
         if (rs.eof()) {
             if (s.noLinesIsDone) return true;
             MsgText = IDMSG(QStringLiteral("ErrorGetOrderI"));
@@ -128,8 +123,7 @@ bool PrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& or
     s.printer = kpSetting(QStringLiteral("OPrinter"));
     s.noPrinterText = QStringLiteral("未設定點單印表機, 無法列印");
     s.copiesServID = true;
-    s.lineSql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? ORDER BY ListNo, RNo");
-    s.lineValues = {bound(orderPID), bound(orderTime)};
+    s.readLines = [&] { return queryPagedOrderLines(orderPID, orderTime); };
     s.noLinesIsDone = false;
     s.number = [&] {
         if (copy && flagOn(*copy)) return true;
@@ -165,10 +159,8 @@ bool PrintKB(OrderPrintForm& form, const QString& orderPID, const QString& order
     s.noPrinterText = bar ? QStringLiteral("未設定吧檯印表機, 無法列印") : QStringLiteral("未設定廚房印表機, 無法列印");
     s.copiesServID = false;
     QString sortByType;
-    if (getParamValue(QStringLiteral("KPSortByType"), sortByType)) sortByType = sortByType.toUpper();
-    s.lineSql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? AND KPort = ?") +
-                (sortByType == QLatin1String("Y") ? QStringLiteral(" ORDER BY TypeNo, ListNo") : QStringLiteral(" ORDER BY ListNo"));
-    s.lineValues = {bound(orderPID), bound(orderTime), bound(kport)};
+    const bool byType = getParamValue(QStringLiteral("KPSortByType"), sortByType) && flagOnAnyCase(sortByType);
+    s.readLines = [&] { return queryPagedKitchenLines(orderPID, orderTime, kport, byType); };
     s.noLinesIsDone = true;
     s.number = [&] {
         qint64 number = 0;

@@ -1,3 +1,4 @@
+#include "slips/orders/order_reader.h"
 #include "slips/orders/short_slips.h"
 
 #include "common/sure_form.h"
@@ -5,7 +6,6 @@
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/trap.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_preview.h"
 #include "platform/settings_store.h"
@@ -130,8 +130,7 @@ bool PrintCallNo(OrderPrintForm& form, const QString& printer, const QString& ch
         pv.setDeviceName(printer);
         QString orderPID, tblName;
         {
-            RecordSet rs = requireConnection().query(
-                QStringLiteral("SELECT OrderPID, TblName FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo.trimmed()});
+            RecordSet rs = queryOrderTablesOfCheck(checkNo.trimmed());
             if (!rs.eof()) {
                 orderPID = rs.text(QStringLiteral("OrderPID"));
                 tblName = rs.text(QStringLiteral("TblName"));
