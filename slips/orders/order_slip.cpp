@@ -10,11 +10,11 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/numbering.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
 #include "slips/orders/order_editions.h"
+#include "slips/orders/order_family_writer.h"
 #include "slips/orders/order_reader.h"
 #include "slips/orders/order_service.h"
 
@@ -160,11 +160,9 @@ void setTitle(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L)
         form.OrderSlipTitle.clear();
         return;
     }
-    qint64 number = 0;
-    QString text;
     QString title;
-    if (getXXNo(QStringLiteral("O"), OPDateNoBy, number, text)) {
-        title = QString::number(number);
+    if (const std::optional<qint64> number = takeOrderNumber()) {
+        title = QString::number(*number);
     } else {
         MsgText = QStringLiteral("點單自動跳號錯誤:") + OPDateNoBy;
         if (L.numberFailure == NumberFailure::LogLine) {

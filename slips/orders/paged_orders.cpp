@@ -10,12 +10,12 @@
 #include "core/val.h"
 #include "data/ap_log.h"
 #include "data/local_msg.h"
-#include "data/numbering.h"
 #include "data/order_records.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_preview.h"
 #include "platform/settings_store.h"
+#include "slips/orders/order_family_writer.h"
 #include "slips/orders/order_slip.h"
 #include "slips/orders/paged_document.h"
 #include "slips/orders/paged_rows.h"
@@ -127,7 +127,7 @@ bool PrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& or
     s.noLinesIsDone = false;
     s.number = [&] {
         if (copy && flagOn(*copy)) return true;
-        const qint64 number = nextOrderSlipNumber();
+        const qint64 number = takeOrderSlipNumber();
         form.OrderSlipTitle = QStringLiteral("點菜單號 - ") + FormatNumber(double(number), QStringLiteral("0000"));
         return true;
     };
@@ -163,16 +163,15 @@ bool PrintKB(OrderPrintForm& form, const QString& orderPID, const QString& order
     s.readLines = [&] { return queryPagedKitchenLines(orderPID, orderTime, kport, byType); };
     s.noLinesIsDone = true;
     s.number = [&] {
-        qint64 number = 0;
-        QString text;
-        if (!getXXNo(kport, OPDateNoBy, number, text)) {
+        const std::optional<qint64> taken = takeKitchenRoundNumber(kport);
+        if (!taken) {
             MsgText = IDMSG(QStringLiteral("自動編號程序錯誤")) + QStringLiteral("GetNextXXNo");
             MsgBox(MsgText, vbCritical);
             return false;
         }
         form.OrderSlipTitle = bar || kport == QLatin1String("PK")
-                                  ? kport + QStringLiteral("出菜單-") + FormatNumber(double(number), QStringLiteral("0000"))
-                                  : QString::number(number);
+                                  ? kport + QStringLiteral("出菜單-") + FormatNumber(double(*taken), QStringLiteral("0000"))
+                                  : QString::number(*taken);
         return true;
     };
     s.head = [&](const OrderHRec& h) { KB_Head(form, h); };

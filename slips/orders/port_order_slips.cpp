@@ -9,10 +9,10 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/numbering.h"
 #include "data/qdx6_settings.h"
 #include "data/record_values.h"
 #include "devices/line_stream.h"
+#include "slips/orders/order_family_writer.h"
 #include "slips/orders/order_reader.h"
 #include "slips/orders/order_service.h"
 #include "slips/orders/port_lines.h"
@@ -84,7 +84,7 @@ void orderTitle(OrderPrintForm& form, const PortOrderArgs& a) {
         form.OrderSlipTitle = QStringLiteral("補印明細");
         return;
     }
-    const qint64 number = nextOrderSlipNumber();
+    const qint64 number = takeOrderSlipNumber();
     const QString digits = FormatNumber(static_cast<double>(number), QStringLiteral("0000"));
     form.OrderSlipTitle = flagOn(HideTimeMark) ? QStringLiteral("ON") + digits.right(2) : digits;
 }
