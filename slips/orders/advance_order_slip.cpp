@@ -1,15 +1,16 @@
+#include "slips/orders/order_reader.h"
 #include "slips/orders/advance_order_slip.h"
 
 #include "common/date_value.h"
 #include "common/format.h"
 #include "common/format_settings.h"
 #include "common/globals.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
@@ -49,13 +50,12 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
             storeTel.clear();
         }
         getParamValue(QStringLiteral("PrintPO_ColS"), colSwap);
-        const bool swapped = colSwap.toUpper() == QLatin1String("Y");
+        const bool swapped = flagOnAnyCase(colSwap);
 
         const QString printer = GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("CPrinter"));
         if (form.IsPrinterInstalled(printer)) pv.setDeviceName(printer);
 
-        DbConnection& conn = requireConnection();
-        RecordSet h = conn.queryStatic(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = ?"), {orderNo.isNull() ? QStringLiteral("") : orderNo});
+        RecordSet h = queryAdvanceOrder(orderNo);
         if (h.eof()) {
             WriteAPLog(programId(), QStringLiteral("Print_PO"), QStringLiteral("查不到訂單資料:") + orderNo);
             return false;
@@ -119,8 +119,7 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
         pv.setTableSeparators(QStringLiteral("|;"));
         pv.PrintTable(format, QString(), heads, {}, {}, false);
 
-        RecordSet rs = conn.queryStatic(QStringLiteral("SELECT * FROM PO_I WHERE OrderNo = ? ORDER BY ListNo"),
-                                        {orderNo.isNull() ? QStringLiteral("") : orderNo});
+        RecordSet rs = queryAdvanceOrderLines(orderNo);
         for (; !rs.eof(); rs.moveNext()) {
             QString name = rs.text(QStringLiteral("ItemName"));
             const QString cap = rs.text(QStringLiteral("PriceCap"));

@@ -1,3 +1,4 @@
+#include "slips/orders/order_reader.h"
 #include "slips/orders/auto_item_slips.h"
 
 #include "common/buffers.h"
@@ -9,7 +10,6 @@
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "data/recordset.h"
@@ -23,23 +23,17 @@ bool PrintAutoItem(OrderPrintForm& form, const QString& pvCPrinter, const QStrin
     const QString errorName = QStringLiteral("frmTM88II_PrintAutoItem");
     PrintView& pv = form.view();
     const bool done = trapped(errorName, [&] {
-        DbConnection& conn = requireConnection();
         QString itemName;
         {
-            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM MENUITEM WHERE ItemCode = ? ORDER BY TypeNo"), {pvAutoItemCode});
+            RecordSet rs = queryMenuItemByCode(pvAutoItemCode);
             if (rs.eof()) return false;
             itemName = rs.text(QStringLiteral("ItemName"));
         }
-        double qty = 0;
-        {
-            RecordSet rs = conn.query(QStringLiteral("SELECT SUM(Qty) AS SumQty FROM ORDERI WHERE RefCheckNo = ? AND OPDate IS NULL AND ItemName = ?"),
-                                      {pvCheckNo, itemName});
-            if (!rs.eof()) qty = Val(rs.text(QStringLiteral("SumQty")));
-        }
+        const double qty = readCheckItemQty(pvCheckNo, itemName);
         if (qty <= 0) return false;
         QString orderPID;
         {
-            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM ORDERH h WHERE CheckNo = ? ORDER BY OrderPID"), {pvCheckNo});
+            RecordSet rs = queryCheckOrders(pvCheckNo);
             if (!rs.eof()) orderPID = rs.text(QStringLiteral("OrderPID"));
         }
         QString note;
@@ -95,11 +89,10 @@ bool PrintSignBill_PIM(OrderPrintForm& form, const QString& pvCheckNo, const QSt
             frmSure().SHOWMSG(MsgText, QString(), QStringLiteral("N"), nullptr, QStringLiteral("確定"), QStringLiteral("取消"), false);
             return false;
         }
-        DbConnection& conn = requireConnection();
         QString checkDate, billTime, vipNo, custName;
         double amount = 0;
         {
-            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {pvCheckNo});
+            RecordSet rs = queryCheck(pvCheckNo);
             if (!rs.eof()) {
                 checkDate = DBDateDisp(rs.value(QStringLiteral("CheckDate")));
                 billTime = rs.text(QStringLiteral("BillTime"));
@@ -107,10 +100,7 @@ bool PrintSignBill_PIM(OrderPrintForm& form, const QString& pvCheckNo, const QSt
                 amount = Val(rs.text(QStringLiteral("CheckAmt")));
             }
         }
-        if (!vipNo.isEmpty()) {
-            RecordSet rs = conn.query(QStringLiteral("SELECT * FROM CUST WHERE CustNo = ?"), {vipNo});
-            if (!rs.eof()) custName = rs.text(QStringLiteral("CustName"));
-        }
+        if (!vipNo.isEmpty()) custName = readCustomerName(vipNo);
         pv.setDeviceName(printer);
         pv.BeginDocument();
         pv.setSetupNumberA(0);

@@ -1,6 +1,7 @@
 #include "slips/orders/order_lines.h"
 
 #include "common/format.h"
+#include "core/flag.h"
 
 namespace qdx {
 namespace {
@@ -64,7 +65,7 @@ OrderLinePolicy orderLinePolicy(OrderLayout layout, const QString& custApp, cons
             }
         }
     }
-    p.noAmounts = printOrderNoAmt == QLatin1String("Y");
+    p.noAmounts = flagOn(printOrderNoAmt);
     return p;
 }
 

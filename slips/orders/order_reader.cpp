@@ -3,8 +3,10 @@
 #include "core/trap.h"
 #include "common/strings.h"
 #include "core/val.h"
+#include "slips/kitchen/kitchen_common.h"
 #include "data/connection.h"
 #include "data/record_values.h"
+#include "slips/orders/port_slip_reads.h"
 
 namespace qdx {
 namespace {
@@ -47,11 +49,17 @@ RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, con
     return requireConnection().query(sql, values);
 }
 
+OrderSlipSwitches readOrderSlipSwitches() {
+    return {.noSeqNo = kpFlag("chkNoSeqNo"),
+            .printOrderTotal = kpFlag("chkPrintOrderTotal"),
+            .printOrderSVC = kpFlag("chkPrintOrderSVC"),
+            .printTableAgain = kpFlag("chkPrintTableAgain")};
+}
+
 OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate, const std::optional<QString>& orderTime,
                               OrderSlipData& d) {
-    DbConnection& conn = requireConnection();
     {
-        RecordSet h = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {bound(orderPID)});
+        RecordSet h = queryOrderHeader(orderPID, QString());
         if (h.eof()) return OrderReadResult::NoOrder;
         d.orderPID = h.text(QStringLiteral("OrderPID"));
         d.tblName = h.text(QStringLiteral("TblName"));
@@ -62,10 +70,8 @@ OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate,
     }
     // A main table names its joined tables after its remark.
     if (d.remark.startsWith(QStringLiteral("桌數:"))) {
-        RecordSet j = conn.query(QStringLiteral("SELECT TblName, OrderPID, OrderAmt FROM ORDERH"
-                                                " WHERE OPDate IS NULL AND Remark = ? ORDER BY AreaNo, TblNo"),
-                                 {bound(QStringLiteral("主:") + d.tblName)});
-        for (; !j.eof(); j.moveNext()) d.remark += QStringLiteral(" /") + j.text(QStringLiteral("TblName"));
+        for (RecordSet j = queryJoinedTables(d.tblName, QString()); !j.eof(); j.moveNext())
+            d.remark += QStringLiteral(" /") + j.text(QStringLiteral("TblName"));
     }
     {
         RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime);
@@ -73,14 +79,193 @@ OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate,
         for (; !rs.eof(); rs.moveNext()) d.lines.append(lineOf(rs));
     }
     if (d.lines.isEmpty()) return OrderReadResult::NoLines;
-    if (d.tblName == QStringLiteral("外送+") || d.tblName == QStringLiteral("來電+")) {
-        RecordSet c = conn.query(
-            QStringLiteral("SELECT CustNo, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNo = ?"), {bound(d.remark)});
-        if (!c.eof()) d.customerName = c.text(QStringLiteral("CustName"));
-    }
-    RecordSet r = conn.query(QStringLiteral("SELECT * FROM xxCODE WHERE CodeType = 'OrderRemark' ORDER BY Code"));
-    for (; !r.eof(); r.moveNext()) d.standardRemarks.append(r.text(QStringLiteral("Dscp")));
+    if (d.tblName == QStringLiteral("外送+") || d.tblName == QStringLiteral("來電+")) d.customerName = readCustomerName(d.remark);
+    d.standardRemarks = readStandardRemarks();
     return OrderReadResult::Read;
+}
+
+// The open orders (`orderDate` empty) or those of a closed day.
+QString dayTerm(const QString& orderDate, QVariantList& values) {
+    if (orderDate.isEmpty()) return QStringLiteral("OPDate IS NULL");
+    values += onDayValues(orderDate);
+    return onDayTerm(QStringLiteral("OrderDate"));
+}
+
+RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate) {
+    QVariantList values{bound(orderPID)};
+    const QString sql = QStringLiteral("SELECT * FROM ORDERH WHERE OrderPID = ? AND ") + dayTerm(orderDate, values);
+    return requireConnection().query(sql, values);
+}
+
+RecordSet queryOrderHeaderOnDay(const QString& orderPID, const QString& orderDate) {
+    QVariantList values = onDayValues(orderDate);
+    values.append(bound(orderPID));
+    return requireConnection().query(
+        QStringLiteral("SELECT * FROM ORDERH WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?"), values);
+}
+
+RecordSet queryJoinedTables(const QString& tblName, const QString& orderDate) {
+    QVariantList values;
+    const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt FROM ORDERH WHERE ") + dayTerm(orderDate, values) +
+                        QStringLiteral(" AND Remark = ? ORDER BY AreaNo, TblNo");
+    values.append(QStringLiteral("主:") + tblName);
+    return requireConnection().query(sql, values);
+}
+
+QStringList readStandardRemarks() {
+    QStringList remarks;
+    RecordSet r = requireConnection().query(QStringLiteral("SELECT * FROM xxCODE WHERE CodeType = 'OrderRemark' ORDER BY Code"));
+    for (; !r.eof(); r.moveNext()) remarks.append(r.text(QStringLiteral("Dscp")));
+    return remarks;
+}
+
+RecordSet queryPackLines(const QString& orderPID, const QString& orderTime, bool takeAway) {
+    QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND ItemName NOT LIKE '^%'");
+    QVariantList values{orderPID};
+    if (!orderTime.isEmpty()) {
+        sql += QStringLiteral(" AND OrderTime = ?");
+        values.append(orderTime.trimmed());
+    }
+    if (!takeAway) sql += QStringLiteral(" AND ServType IN ('外帶', '外賣', '外送')");
+    sql += QStringLiteral(" ORDER BY ListNo");
+    return requireConnection().query(sql, values);
+}
+
+RecordSet queryPortPackLines(const QString& orderPID, const QString& orderTime, bool takeAway) {
+    QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND ") + sqlLeft(QStringLiteral("ItemName"), 1) +
+                  QStringLiteral(" <> '^'");
+    QVariantList values{bound(orderPID)};
+    if (!orderTime.isEmpty()) {
+        sql += QStringLiteral(" AND OrderTime = ?");
+        values.append(orderTime);
+    }
+    if (!takeAway) {
+        sql += QStringLiteral(" AND ServType IN (?, ?, ?)");
+        values << QStringLiteral("外帶") << QStringLiteral("外賣") << QStringLiteral("外送");
+    }
+    sql += QStringLiteral(" ORDER BY ListNo");
+    return requireConnection().query(sql, values);
+}
+
+bool hasDeliveryOrder(const QString& tblName) {
+    RecordSet area = requireConnection().query(
+        QStringLiteral("SELECT AreaNo FROM ORDERH WHERE TblName = ? AND TblNo <> 0"
+                       " AND (AreaNo >= 90 OR TblName LIKE ? OR TblName LIKE ? OR TblName LIKE ?)"),
+        {tblName, QStringLiteral("外帶%"), QStringLiteral("外賣%"), QStringLiteral("外送%")});
+    const bool found = !area.eof();
+    area.close();
+    return found;
+}
+
+bool readCustomerByName(const QString& name, PackCustomer& c) {
+    RecordSet rs = requireConnection().query(
+        QStringLiteral("SELECT Tel1, BillAddr1, BillAddr2, Remark1, Mobile FROM CUST WHERE CustName = ?"), {name.trimmed()});
+    if (rs.eof()) return false;
+    c.name = name;
+    c.tel = rs.text(QStringLiteral("Tel1"));
+    if (c.tel.isEmpty()) c.tel = rs.text(QStringLiteral("Mobile"));
+    c.addr1 = rs.text(QStringLiteral("BillAddr1"));
+    c.addr2 = rs.text(QStringLiteral("BillAddr2"));
+    c.remark = rs.text(QStringLiteral("Remark1"));
+    return true;
+}
+
+bool readCustomerByNumber(const QString& custNo, PackCustomer& c) {
+    RecordSet rs = requireConnection().query(
+        QStringLiteral("SELECT CustNO, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNO = ?"), {custNo.trimmed()});
+    if (rs.eof()) return false;
+    c.name = rs.text(QStringLiteral("CustName"));
+    c.tel = rs.text(QStringLiteral("CustNO"));
+    c.addr1 = rs.text(QStringLiteral("BillAddr1"));
+    c.addr2 = rs.text(QStringLiteral("BillAddr2"));
+    c.remark = rs.text(QStringLiteral("Remark1"));
+    return true;
+}
+
+QString readCustomerName(const QString& custNo) {
+    RecordSet c = requireConnection().query(
+        QStringLiteral("SELECT CustNo, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNo = ?"), {bound(custNo)});
+    return c.eof() ? QString() : c.text(QStringLiteral("CustName"));
+}
+
+RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime) {
+    return requireConnection().queryStatic(
+        QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? ORDER BY ListNo, RNo"),
+        {bound(orderPID), bound(orderTime)});
+}
+
+RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType) {
+    return requireConnection().queryStatic(
+        QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? AND KPort = ?") +
+            (byType ? QStringLiteral(" ORDER BY TypeNo, ListNo") : QStringLiteral(" ORDER BY ListNo")),
+        {bound(orderPID), bound(orderTime), bound(kport)});
+}
+
+RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
+    QVariantList values = onDayValues(orderDate);
+    values.append(bound(orderPID));
+    const QString where = QStringLiteral(" FROM ORDERI WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?");
+    if (summed)
+        return requireConnection().query(
+            QStringLiteral("SELECT TypeNo, ItemName, ItemType, PriceCap, ServType, Price, SUM(Qty) AS Qty, SUM(Amt) AS Amt") + where +
+                QStringLiteral(" GROUP BY TypeNo, ItemName, ItemType, PriceCap, ServType, Price"),
+            values);
+    QString sql = QStringLiteral("SELECT *") + where;
+    if (!splitRemark.isEmpty()) {
+        sql += QStringLiteral(" AND Remark = ?");
+        values.append(splitRemark);
+    }
+    return requireConnection().query(sql + QStringLiteral(" ORDER BY OrderTime, ListNo"), values);
+}
+
+RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID) {
+    QString sql = QStringLiteral("SELECT ItemType, Amt FROM ORDERI WHERE ");
+    QVariantList values;
+    if (opDate.isEmpty()) {
+        sql += QStringLiteral("OPDate IS NULL");
+    } else {
+        sql += onDayTerm(QStringLiteral("OrderDate"));
+        values += onDayValues(opDate);
+    }
+    sql += QStringLiteral(" AND OrderPID = ? ORDER BY RNo");
+    values.append(QString(orderPID.isNull() ? QStringLiteral("") : orderPID));
+    return requireConnection().query(sql, values);
+}
+
+RecordSet queryAdvanceOrder(const QString& orderNo) {
+    return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = ?"),
+                                           {orderNo.isNull() ? QStringLiteral("") : orderNo});
+}
+
+RecordSet queryAdvanceOrderLines(const QString& orderNo) {
+    return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_I WHERE OrderNo = ? ORDER BY ListNo"),
+                                           {orderNo.isNull() ? QStringLiteral("") : orderNo});
+}
+
+RecordSet queryMenuItemByCode(const QString& itemCode) {
+    return requireConnection().query(QStringLiteral("SELECT * FROM MENUITEM WHERE ItemCode = ? ORDER BY TypeNo"), {itemCode});
+}
+
+double readCheckItemQty(const QString& checkNo, const QString& itemName) {
+    RecordSet rs = requireConnection().query(
+        QStringLiteral("SELECT SUM(Qty) AS SumQty FROM ORDERI WHERE RefCheckNo = ? AND OPDate IS NULL AND ItemName = ?"), {checkNo, itemName});
+    return rs.eof() ? 0 : Val(rs.text(QStringLiteral("SumQty")));
+}
+
+RecordSet queryCheckOrders(const QString& checkNo) {
+    return requireConnection().query(QStringLiteral("SELECT * FROM ORDERH h WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
+}
+
+RecordSet queryOrderTablesOfCheck(const QString& checkNo) {
+    return requireConnection().query(QStringLiteral("SELECT OrderPID, TblName FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
+}
+
+RecordSet queryCheck(const QString& checkNo) {
+    return requireConnection().query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {checkNo});
+}
+
+RecordSet queryParamRow(const QString& paramID) {
+    return requireConnection().query(QStringLiteral("SELECT * FROM xxPARAM WHERE ParamID = ?"), {paramID});
 }
 
 QString GetEngName(const QString& itemName) {

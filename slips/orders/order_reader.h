@@ -22,6 +22,15 @@ struct OrderSlipData {
     QStringList standardRemarks;
 };
 
+// The QDX6\KP switches of the drawn order slips, read once per slip.
+struct OrderSlipSwitches {
+    bool noSeqNo = false;           // chkNoSeqNo: title, guests and staff on lines of their own
+    bool printOrderTotal = false;   // chkPrintOrderTotal: the "小計:" row
+    bool printOrderSVC = false;     // chkPrintOrderSVC: the service rows after it
+    bool printTableAgain = false;   // chkPrintTableAgain: the table once more under the slip
+};
+OrderSlipSwitches readOrderSlipSwitches();
+
 enum class OrderReadResult { Read, NoOrder, NoLines };
 
 // `orderDate` empty: the open business day's lines, otherwise that day's;
@@ -33,6 +42,66 @@ OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate,
 // The lines of one round, or of every round (`orderTime` absent), without
 // those whose name ends with "..". Raises QdxError on a database failure.
 RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime);
+
+// The header of an order: of the open business day (`orderDate` empty) or
+// of that order date.
+RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate);
+// The header of an order of that order date (the reprint's term, also for
+// an empty date).
+RecordSet queryOrderHeaderOnDay(const QString& orderPID, const QString& orderDate);
+// The tables joined to the main table `tblName` ("主:" + name in their
+// remark), of the open day (`orderDate` empty) or of that order date.
+RecordSet queryJoinedTables(const QString& tblName, const QString& orderDate);
+// The store's standard order remarks, in the order of their codes.
+QStringList readStandardRemarks();
+
+// The lines a packing slip packs: not those named "^..."; one round
+// (`orderTime` not empty) or all; a dine-in order only its take-away lines.
+// The drawn slip binds the order time trimmed; the port slip binds it as
+// given.
+RecordSet queryPackLines(const QString& orderPID, const QString& orderTime, bool takeAway);
+RecordSet queryPortPackLines(const QString& orderPID, const QString& orderTime, bool takeAway);
+// True when some day holds an order of the table whose number is not 0 and
+// whose area is 90 and up or whose name begins "外帶", "外賣" or "外送".
+bool hasDeliveryOrder(const QString& tblName);
+
+// The delivery customer of a packing slip.
+struct PackCustomer {
+    QString name, tel, addr1, addr2, remark;
+};
+// By name: the telephone is Tel1, or Mobile when Tel1 is empty.
+bool readCustomerByName(const QString& name, PackCustomer& c);
+// By number: the customer number stands on the telephone line.
+bool readCustomerByNumber(const QString& custNo, PackCustomer& c);
+// The name of a customer by number; empty when there is none.
+QString readCustomerName(const QString& custNo);
+
+// The lines of the paged order slip and of the paged kitchen slip of one
+// round, every row read before the first is drawn.
+RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime);
+RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType);
+
+// The lines of a reprint on `orderDate`: summed by item (unsorted), or one
+// by one in order time, only those with `splitRemark` when it is not empty.
+RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark);
+
+// ItemType and Amt of every line of an order, open day or that order date.
+RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID);
+
+// The advance order and its lines, every row read at once.
+RecordSet queryAdvanceOrder(const QString& orderNo);
+RecordSet queryAdvanceOrderLines(const QString& orderNo);
+
+// The menu item of an item code; the quantity of an item on the open lines
+// of a check; the check's orders; the check itself.
+RecordSet queryMenuItemByCode(const QString& itemCode);
+double readCheckItemQty(const QString& checkNo, const QString& itemName);
+RecordSet queryCheckOrders(const QString& checkNo);
+RecordSet queryOrderTablesOfCheck(const QString& checkNo);
+RecordSet queryCheck(const QString& checkNo);
+
+// One row of the parameter table by its id.
+RecordSet queryParamRow(const QString& paramID);
 
 // The English name of a menu item: the fourth "/" field of its remark,
 // trimmed; empty when there is none (or after the error box).

@@ -2,14 +2,16 @@
 
 #include "common/format.h"
 #include "common/format_settings.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "data/record_values.h"
+#include "slips/orders/port_slip_reads.h"
 #include "platform/settings_store.h"
+#include "slips/orders/order_reader.h"
 #include "slips/orders/order_service.h"
 #include "slips/orders/paged_rows.h"
 
@@ -20,10 +22,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-bool kpSwitch(const char* key) {
-    return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)) == QLatin1String("Y");
-}
 
 struct ReprintLine {
     double typeNo = 0;
@@ -49,16 +47,10 @@ ReprintLine lineOf(const RecordSet& rs, bool withRemark) {
 // here, by code point, so that every database lists them alike whatever its
 // collation.
 QList<ReprintLine> readLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
-    QVariantList values = onDayValues(orderDate);
-    values.append(bound(orderPID));
-    const QString where = QStringLiteral(" FROM ORDERI WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?");
     QList<ReprintLine> lines;
-    if (summed) {
-        RecordSet rs = requireConnection().query(
-            QStringLiteral("SELECT TypeNo, ItemName, ItemType, PriceCap, ServType, Price, SUM(Qty) AS Qty, SUM(Amt) AS Amt") + where +
-                QStringLiteral(" GROUP BY TypeNo, ItemName, ItemType, PriceCap, ServType, Price"),
-            values);
-        for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, false));
+    RecordSet rs = queryReprintLines(orderPID, orderDate, summed, splitRemark);
+    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, !summed));
+    if (summed)
         std::stable_sort(lines.begin(), lines.end(), [](const ReprintLine& a, const ReprintLine& b) {
             if (a.typeNo != b.typeNo) return a.typeNo < b.typeNo;
             if (const int c = QString::compare(a.itemName, b.itemName)) return c < 0;
@@ -66,15 +58,6 @@ QList<ReprintLine> readLines(const QString& orderPID, const QString& orderDate, 
             if (const int c = QString::compare(a.servType, b.servType)) return c < 0;
             return a.price < b.price;
         });
-        return lines;
-    }
-    QString sql = QStringLiteral("SELECT *") + where;
-    if (!splitRemark.isEmpty()) {
-        sql += QStringLiteral(" AND Remark = ?");
-        values.append(splitRemark);
-    }
-    RecordSet rs = requireConnection().query(sql + QStringLiteral(" ORDER BY OrderTime, ListNo"), values);
-    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, true));
     return lines;
 }
 
@@ -99,11 +82,7 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
 
         QString tblName, custTotal, areaNo, tblNo, headerPID;
         {
-            QVariantList values = onDayValues(orderDate);
-            values.append(bound(orderPID));
-            RecordSet h = requireConnection().query(
-                QStringLiteral("SELECT * FROM ORDERH WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?"),
-                values);
+            RecordSet h = queryOrderHeaderOnDay(orderPID, orderDate);
             if (h.eof()) {
                 MsgText = QStringLiteral("無法讀取點單資料");
                 MsgBox(MsgText, vbCritical);
@@ -125,10 +104,10 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
         }
 
         form.OrderSlipTitle = orderPID + (splitRemark.isEmpty() ? QStringLiteral(" 點單彙總") : QStringLiteral(" 轉入點單"));
-        const bool hideTime = HideTimeMark == QLatin1String("Y");
+        const bool hideTime = flagOn(HideTimeMark);
         const QString tableWord = hideTime ? tblName : orderPID;
         pv.setJobName(QStringLiteral("補印<") + tableWord + QLatin1Char('>') + orderDate);
-        const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
+        const bool noAmounts = flagOn(PrintOrderNoAmt);
         const auto rule = [&] { pv.DrawLine(form.LeftOffset, pv.CurrentY(), form.LeftOffset + form.LineWidth, pv.CurrentY()); };
 
         pv.BeginDocument();
@@ -184,13 +163,13 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
         pv.setFontBold(true);
         pv.setTextAlign(6);
         pv.setCurrentY(pv.CurrentY() + 100);
-        if (kpSwitch("chkPrintOrderTotal")) {
+        if (kpFlag("chkPrintOrderTotal")) {
             const auto totalRow = [&](const QString& caption, double value) {
                 pv.PrintTable(QStringLiteral(">1800|<1600;"), QString(), caption + QLatin1Char('|') + FormatAmt(value) + QStringLiteral("元;"),
                               true);
             };
             totalRow(QStringLiteral("小計:"), total);
-            if (kpSwitch("chkPrintOrderSVC")) {
+            if (kpFlag("chkPrintOrderSVC")) {
                 double service = 0, amount = 0, deduct = 0;
                 CalcOrderService(form.ServiceRate, orderDate, headerPID, areaNo, tblNo, tblName, service, amount, deduct);
                 totalRow(QStringLiteral("總消費:"), amount);

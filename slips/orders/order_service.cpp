@@ -3,8 +3,7 @@
 #include "common/format.h"
 #include "core/trap.h"
 #include "core/val.h"
-#include "data/connection.h"
-#include "data/record_values.h"
+#include "slips/orders/order_reader.h"
 
 namespace qdx {
 namespace {
@@ -22,17 +21,7 @@ bool isExempt(const QString& itemType) {
 bool CalcOrderService(const QString& serviceRate, const QString& opDate, const QString& orderPID, const QString&,
                       const QString&, const QString& tblName, double& service, double& orderAmt, double& deductAmt) {
     return trapped(QStringLiteral("frmTM88II_CalcOrderService"), [&] {
-        QString sql = QStringLiteral("SELECT ItemType, Amt FROM ORDERI WHERE ");
-        QVariantList values;
-        if (opDate.isEmpty()) {
-            sql += QStringLiteral("OPDate IS NULL");
-        } else {
-            sql += onDayTerm(QStringLiteral("OrderDate"));
-            values += onDayValues(opDate);
-        }
-        sql += QStringLiteral(" AND OrderPID = ? ORDER BY RNo");
-        values.append(QString(orderPID.isNull() ? QStringLiteral("") : orderPID));
-        RecordSet rs = requireConnection().query(sql, values);
+        RecordSet rs = queryOrderAmounts(opDate, orderPID);
         double amount = 0, exempt = 0;
         for (; !rs.eof(); rs.moveNext()) {
             const double amt = Val(rs.text(QStringLiteral("Amt")));

@@ -4,15 +4,17 @@
 #include "common/dates.h"
 #include "common/format.h"
 #include "common/format_settings.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/numbering.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/settings_store.h"
+#include "slips/orders/order_editions.h"
+#include "slips/orders/order_family_writer.h"
 #include "slips/orders/order_reader.h"
 #include "slips/orders/order_service.h"
 
@@ -92,7 +94,7 @@ const SlipLayout& layoutOf(OrderLayout layout) {
 // Column head and line formats: the first row that matches wins.
 struct ColumnSet {
     OrderLayout layout;
-    const char* edition;   // null: any
+    bool wideOnly;         // only under an edition with wide amount columns
     bool noAmounts;
     const char* headFormat;
     const char* headText;
@@ -100,31 +102,30 @@ struct ColumnSet {
 };
 
 const ColumnSet kColumnSets[] = {
-    {OrderLayout::Slip80, nullptr, true, "<2650|>900", "      品名|數量;", "2650|>900"},
-    {OrderLayout::Slip80, "PIM", false, "<2150|^650|>880", "      品名|數量|金額;", "2120|^650|>910"},
-    {OrderLayout::Slip80, nullptr, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
-    {OrderLayout::Slip58, nullptr, true, "<2270|>490", "      品名|數量;", "<2270|>490"},
-    {OrderLayout::Slip58, nullptr, false, "<1610|^490|>660", "      品名|數量|金額;", "<1610|^490|>660"},
-    {OrderLayout::VQ, nullptr, true, "<2650|>900", "      品名|數量;", "2650|>900"},
-    {OrderLayout::VQ, nullptr, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
-    {OrderLayout::QK, nullptr, true, "<2650|>900", "      品名|數量;", "2650|>900"},
-    {OrderLayout::QK, nullptr, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
+    {OrderLayout::Slip80, false, true, "<2650|>900", "      品名|數量;", "2650|>900"},
+    {OrderLayout::Slip80, true, false, "<2150|^650|>880", "      品名|數量|金額;", "2120|^650|>910"},
+    {OrderLayout::Slip80, false, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
+    {OrderLayout::Slip58, false, true, "<2270|>490", "      品名|數量;", "<2270|>490"},
+    {OrderLayout::Slip58, false, false, "<1610|^490|>660", "      品名|數量|金額;", "<1610|^490|>660"},
+    {OrderLayout::VQ, false, true, "<2650|>900", "      品名|數量;", "2650|>900"},
+    {OrderLayout::VQ, false, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
+    {OrderLayout::QK, false, true, "<2650|>900", "      品名|數量;", "2650|>900"},
+    {OrderLayout::QK, false, false, "<2250|^700|>700", "      品名|數量|金額;", "2400|>450|>800"},
 };
 
-const ColumnSet& columnsOf(OrderLayout layout, const QString& custApp, bool noAmounts) {
+const ColumnSet& columnsOf(OrderLayout layout, const OrderEdition& edition, bool noAmounts) {
     for (const ColumnSet& c : kColumnSets)
-        if (c.layout == layout && c.noAmounts == noAmounts && (!c.edition || custApp == QLatin1String(c.edition))) return c;
+        if (c.layout == layout && c.noAmounts == noAmounts && (!c.wideOnly || edition.wideAmountColumns)) return c;
     return kColumnSets[0];
 }
 
 QString kpSetting(const char* key) { return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)); }
-bool kpSwitch(const char* key) { return kpSetting(key) == QLatin1String("Y"); }
 
 // The printer of the slip; empty after the log line of a missing one.
-QString choosePrinter(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L) {
+QString choosePrinter(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L, const OrderEdition& edition) {
     QString printer;
-    if (a.copy.value_or(QString()) == QLatin1String("Y") && L.copy != CopyPrinter::None) {
-        if (L.copy == CopyPrinter::ParamAndSecond && CustApp == QLatin1String("VESKA")) printer = kpSetting("OPrinter2");
+    if (flagOn(a.copy.value_or(QString())) && L.copy != CopyPrinter::None) {
+        if (L.copy == CopyPrinter::ParamAndSecond && edition.copyToSecondPrinter) printer = kpSetting("OPrinter2");
         QString copyTo;
         if (getParamValue(QStringLiteral("PrintOrderCopyTo"), copyTo)) {
             if (form.IsPrinterInstalled(copyTo)) {
@@ -154,16 +155,14 @@ void setTitle(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L)
         form.OrderSlipTitle = a.orderPID + QStringLiteral(" 補印明細");
         return;
     }
-    if (a.copy.value_or(QString()) == QLatin1String("Y")) return;
+    if (flagOn(a.copy.value_or(QString()))) return;
     if (!L.numbered) {
         form.OrderSlipTitle.clear();
         return;
     }
-    qint64 number = 0;
-    QString text;
     QString title;
-    if (getXXNo(QStringLiteral("O"), OPDateNoBy, number, text)) {
-        title = QString::number(number);
+    if (const std::optional<qint64> number = takeOrderNumber()) {
+        title = QString::number(*number);
     } else {
         MsgText = QStringLiteral("點單自動跳號錯誤:") + OPDateNoBy;
         if (L.numberFailure == NumberFailure::LogLine) {
@@ -175,13 +174,14 @@ void setTitle(OrderPrintForm& form, const OrderSlipArgs& a, const SlipLayout& L)
         }
     }
     const QString formatted = Format(title, QStringLiteral("0000"));
-    form.OrderSlipTitle = HideTimeMark == QLatin1String("Y") ? QStringLiteral("點單號 - O") + formatted.right(2)
+    form.OrderSlipTitle = flagOn(HideTimeMark) ? QStringLiteral("點單號 - O") + formatted.right(2)
                                                              : QStringLiteral("點單號 - ") + formatted;
 }
 
 class SlipDrawer {
 public:
-    SlipDrawer(OrderPrintForm& form, const SlipLayout& L) : f_(form), pv_(form.view()), L_(L) {}
+    SlipDrawer(OrderPrintForm& form, const SlipLayout& L, const OrderEdition& edition, const OrderSlipSwitches& switches)
+        : f_(form), pv_(form.view()), L_(L), edition_(edition), switches_(switches) {}
 
     double ruleEnd() const { return L_.ruleEnd > 0 ? L_.ruleEnd : f_.LeftOffset + f_.LineWidth; }
     void rule() { pv_.DrawLine(f_.LeftOffset, pv_.CurrentY(), ruleEnd(), pv_.CurrentY()); }
@@ -219,7 +219,7 @@ public:
         }
         const bool guests = Val(h.custTotal) > 0;
         const QString guestText = plainNumber(Val(h.custTotal));
-        if (kpSwitch("chkNoSeqNo")) {
+        if (switches_.noSeqNo) {
             pv_.WriteText(f_.OrderSlipTitle + kCrLf);
             if (guests) pv_.WriteText(QStringLiteral(" 客 數: ") + guestText + kCrLf);
         } else {
@@ -270,7 +270,7 @@ public:
         rule();
         pv_.setFontSize(L_.size.foot);
         pv_.setFontBold(false);
-        if (!L_.countLineAlways && CustApp == QLatin1String("GAX")) return;
+        if (!L_.countLineAlways && edition_.noCountLine) return;
         down(50);
         if (L_.quantityCount)
             pv_.WriteLine(QStringLiteral(" <共") + QString::number(rows.itemCount) + QStringLiteral("項, 數量:") +
@@ -290,9 +290,9 @@ public:
         pv_.setFontBold(true);
         pv_.setTableBorder(0);
         pv_.setTextAlign(6);
-        if (!kpSwitch("chkPrintOrderTotal")) return;
+        if (!switches_.printOrderTotal) return;
         totalRow(QStringLiteral("小計:"), rows.total);
-        if (!kpSwitch("chkPrintOrderSVC")) return;
+        if (!switches_.printOrderSVC) return;
         double service = 0, amount = 0, deduct = 0;
         CalcOrderService(f_.ServiceRate, orderDate, h.orderPID, h.areaNo, h.tblNo, h.tblName, service, amount, deduct);
         totalRow(QStringLiteral("總消費:"), amount);
@@ -310,7 +310,7 @@ public:
     }
 
     void footer(const QString& orderPID) {
-        if (kpSwitch("chkPrintTableAgain")) {
+        if (switches_.printTableAgain) {
             down(50);
             pv_.WriteLine(QStringLiteral(" [桌次:") + orderPID + QLatin1Char(']'));
         }
@@ -330,6 +330,8 @@ private:
     OrderPrintForm& f_;
     PrintView& pv_;
     const SlipLayout& L_;
+    const OrderEdition& edition_;
+    const OrderSlipSwitches& switches_;
 };
 
 bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout layout) {
@@ -337,7 +339,8 @@ bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout la
     PrintView& pv = form.view();
     const bool printed = trapped(QString::fromLatin1(L.errorText), [&] {
         const QString orderDate = a.orderDate.value_or(QString());
-        const QString printer = choosePrinter(form, a, L);
+        const OrderEdition& edition = orderEdition(CustApp);
+        const QString printer = choosePrinter(form, a, L, edition);
         if (printer.isEmpty()) return false;
         pv.setDeviceName(printer);
         if (a.preview) pv.setPreview(true);
@@ -357,21 +360,23 @@ bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout la
             return false;
         case OrderReadResult::Read: break;
         }
-        if (CustApp == QLatin1String("K75") &&
+        if (edition.roundNeedsLines &&
             (L.k75 == K75Check::Always || (L.k75 == K75Check::RoundOnly && !a.orderTime.isEmpty())) &&
             !CheckNewOrderData(orderDate, a.orderPID, a.orderTime))
             return false;
 
         setTitle(form, a, L);
 
-        const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
-        const QString edition = layout == OrderLayout::QK ? QString() : CustApp;
-        const ColumnSet& cols = columnsOf(layout, edition, noAmounts);
-        const OrderRows rows = buildOrderRows(data.lines, orderLinePolicy(layout, edition, PrintOrderNoAmt), AmtFmt, CalAmtMode);
+        const bool noAmounts = flagOn(PrintOrderNoAmt);
+        // The QK slip follows no edition in its columns and lines.
+        const QString lineEdition = layout == OrderLayout::QK ? QString() : CustApp;
+        const ColumnSet& cols = columnsOf(layout, orderEdition(lineEdition), noAmounts);
+        const OrderRows rows = buildOrderRows(data.lines, orderLinePolicy(layout, lineEdition, PrintOrderNoAmt), AmtFmt, CalAmtMode);
+        const OrderSlipSwitches switches = readOrderSlipSwitches();
 
         pv.setDeviceName(printer);
         pv.BeginDocument();
-        SlipDrawer d(form, L);
+        SlipDrawer d(form, L, edition, switches);
         d.head(a, data);
         d.columnHead(cols);
         d.rows(rows, cols);
@@ -397,7 +402,7 @@ bool printOrderSlip(OrderPrintForm& form, const OrderSlipArgs& a, OrderLayout la
 } // namespace
 
 bool PrintOrderS1(OrderPrintForm& form, const OrderSlipArgs& args) {
-    if (CustApp == QLatin1String("VQ")) {
+    if (orderEdition(CustApp).slipHandsToVQ) {
         OrderSlipArgs vq = args;
         vq.preview = false;
         return PrintOrder_VQ(form, vq);

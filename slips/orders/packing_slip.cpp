@@ -5,14 +5,17 @@
 #include "common/format_settings.h"
 #include "common/sure_form.h"
 #include "core/clock.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "devices/passthrough.h"
+#include "slips/orders/order_editions.h"
+#include "slips/orders/order_reader.h"
+#include "slips/orders/port_slip_reads.h"
 #include "platform/print_preview.h"
 #include "platform/settings_store.h"
 
@@ -58,39 +61,6 @@ QString paramOr(const char* id, const QString& fallback) {
     QString value = fallback;
     getParamValue(QString::fromLatin1(id), value);
     return value;
-}
-
-// The delivery customer: name, telephone line, two addresses and remark.
-struct PackCustomer {
-    QString name, tel, addr1, addr2, remark;
-};
-
-// By name (a table of area 91 and above is named after its customer): the
-// telephone is Tel1, or Mobile when Tel1 is empty.
-bool customerByName(const QString& name, PackCustomer& c) {
-    RecordSet rs = requireConnection().query(
-        QStringLiteral("SELECT Tel1, BillAddr1, BillAddr2, Remark1, Mobile FROM CUST WHERE CustName = ?"), {name.trimmed()});
-    if (rs.eof()) return false;
-    c.name = name;
-    c.tel = rs.text(QStringLiteral("Tel1"));
-    if (c.tel.isEmpty()) c.tel = rs.text(QStringLiteral("Mobile"));
-    c.addr1 = rs.text(QStringLiteral("BillAddr1"));
-    c.addr2 = rs.text(QStringLiteral("BillAddr2"));
-    c.remark = rs.text(QStringLiteral("Remark1"));
-    return true;
-}
-
-// By number: the customer number stands on the telephone line.
-bool customerByNumber(const QString& custNo, PackCustomer& c) {
-    RecordSet rs = requireConnection().query(
-        QStringLiteral("SELECT CustNO, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNO = ?"), {custNo.trimmed()});
-    if (rs.eof()) return false;
-    c.name = rs.text(QStringLiteral("CustName"));
-    c.tel = rs.text(QStringLiteral("CustNO"));
-    c.addr1 = rs.text(QStringLiteral("BillAddr1"));
-    c.addr2 = rs.text(QStringLiteral("BillAddr2"));
-    c.remark = rs.text(QStringLiteral("Remark1"));
-    return true;
 }
 
 // The open order's header as the packing slip uses it.
@@ -174,16 +144,11 @@ void printPackGrid(OrderPrintForm& form, const PackLayout& L, const QString& wai
             WriteLog(MsgText);
         }
         // Only a take-away or delivery table of some day gets a slip.
-        RecordSet area = requireConnection().query(
-            QStringLiteral("SELECT AreaNo FROM ORDERH WHERE TblName = ? AND TblNo <> 0"
-                           " AND (AreaNo >= 90 OR TblName LIKE ? OR TblName LIKE ? OR TblName LIKE ?)"),
-            {tblName.trimmed(), QStringLiteral("外帶%"), QStringLiteral("外賣%"), QStringLiteral("外送%")});
-        if (area.eof()) return;
-        area.close();
+        if (!hasDeliveryOrder(tblName.trimmed())) return;
 
         const PackRows rows = buildPackRows(packLinesOfGrid(grid), L.rows);
         PackCustomer cust;
-        if (!custNo.isEmpty()) customerByNumber(custNo, cust);
+        if (!custNo.isEmpty()) readCustomerByNumber(custNo, cust);
 
         PackDrawer d(form, L);
         pv.setJobName(QStringLiteral("外送單"));
@@ -226,7 +191,7 @@ void printPackGrid(OrderPrintForm& form, const PackLayout& L, const QString& wai
         pv.setTextAlign(6);
         pv.setFontSize(L.footSize);
         pv.setFontBold(false);
-        if (CustApp == QLatin1String("Q7"))
+        if (orderEdition(CustApp).strawLine)
             pv.WriteLine(QStringLiteral(" <大吸管:") + plainNumber(rows.bigStraws) + QStringLiteral(" , 小吸管:") +
                          plainNumber(rows.qtyTotal - rows.bigStraws) + QLatin1Char('>'));
         pv.WriteLine(QStringLiteral(" <共") + QString::number(rows.lineCount) + QStringLiteral("項,合計") + FormatAmt(rows.amtTotal) +
@@ -300,7 +265,7 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
         QString printer = kpSetting("PackPrinter");
         if (a.printer && form.IsPrinterInstalled(*a.printer)) printer = *a.printer;
         pv.setDeviceName(printer);
-        const bool noBell = kpSetting("chkNoBell") == QLatin1String("Y");
+        const bool noBell = kpFlag("chkNoBell");
         // Only the ordering program previews.
         pv.setPreview(programId() == QLatin1String("VI0001") ? a.preview : false);
 
@@ -312,11 +277,10 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
             return false;
         }
 
-        DbConnection& conn = requireConnection();
         const QString orderPID = a.tblName + QLatin1Char('-') + a.tblSeq;
         PackOrder order;
         {
-            RecordSet h = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {orderPID.trimmed()});
+            RecordSet h = queryOrderHeader(orderPID.trimmed(), QString());
             if (h.eof()) {
                 MsgText = orderPID + QStringLiteral("無法讀取點單資料");
                 frmSure().SHOWMSG(MsgText, QStringLiteral("訊息視窗"), QStringLiteral("N"));
@@ -334,18 +298,10 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
 
         // Names beginning "^" are never packed; a dine-in order packs only
         // its take-away lines.
-        QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND ItemName NOT LIKE '^%'");
-        QVariantList values{orderPID.trimmed()};
-        if (!a.orderTime.isEmpty()) {
-            sql += QStringLiteral(" AND OrderTime = ?");
-            values.append(a.orderTime.trimmed());
-        }
-        if (!takeAway) sql += QStringLiteral(" AND ServType IN ('外帶', '外賣', '外送')");
-        sql += QStringLiteral(" ORDER BY ListNo");
         QList<PackLine> lines;
         QString staff;
         {
-            RecordSet rs = conn.query(sql, values);
+            RecordSet rs = queryPackLines(orderPID.trimmed(), a.orderTime, takeAway);
             if (!rs.eof()) staff = rs.text(QStringLiteral("OrderUserID"));
             for (; !rs.eof(); rs.moveNext()) lines.append(lineOfOrder(rs));
         }
@@ -353,11 +309,11 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
 
         const PackRows rows = buildPackRows(lines, kPack.rows);
         const double total = roundSlipTotal(rows.amtTotal, AmtFmt, CalAmtMode);
-        const bool withCustomer = paramOr("PrintPackAddr", QStringLiteral("N")).toUpper() == QLatin1String("Y") && delivery;
+        const bool withCustomer = flagOnAnyCase(paramOr("PrintPackAddr", QStringLiteral("N"))) && delivery;
         PackCustomer cust;
         if (withCustomer) {
-            const bool found = order.areaNo >= 91 && customerByName(a.tblName, cust);
-            if (!found) customerByNumber(order.remark, cust);
+            const bool found = order.areaNo >= 91 && readCustomerByName(a.tblName, cust);
+            if (!found) readCustomerByNumber(order.remark, cust);
         }
 
         PackDrawer d(form, kPack);
@@ -412,7 +368,7 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
         d.rows(rows);
         d.formRule();
 
-        if (kpSetting("chkPrintOrderTotal") == QLatin1String("Y") && CustApp != QLatin1String("DASK")) {
+        if (kpFlag("chkPrintOrderTotal") && !orderEdition(CustApp).noPackAmountRow) {
             d.down(100);
             pv.setFontBold(true);
             pv.setTableBorder(0);

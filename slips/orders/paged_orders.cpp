@@ -3,19 +3,19 @@
 #include "common/dates.h"
 #include "common/format.h"
 #include "common/format_settings.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/local_msg.h"
-#include "data/numbering.h"
 #include "data/order_records.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_preview.h"
 #include "platform/settings_store.h"
+#include "slips/orders/order_family_writer.h"
 #include "slips/orders/order_slip.h"
 #include "slips/orders/paged_document.h"
 #include "slips/orders/paged_rows.h"
@@ -27,8 +27,6 @@ namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
 
-QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-
 QString kpSetting(const QString& key) { return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), key); }
 
 // What differs between the two paged slips.
@@ -38,8 +36,7 @@ struct PagedSlip {
     QString noPrinterText;    // the box when it is not set
     double itemSize;
     bool copiesServID;
-    QString lineSql;          // ORDER BY included
-    QVariantList lineValues;
+    std::function<RecordSet()> readLines;   // every line of the round, in print order
     bool noLinesIsDone;       // a round without lines ends with True
     std::function<bool()> number;   // sets the title; False stops the slip
     std::function<void(const OrderHRec&)> head;
@@ -73,10 +70,9 @@ bool printPagedSlip(OrderPrintForm& form, const QString& orderPID, const QString
         }
         pv.setDeviceName(s.printer);
 
-        DbConnection& conn = requireConnection();
         OrderHRec header;
         {
-            RecordSet h = conn.query(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {bound(orderPID)});
+            RecordSet h = queryOrderHeader(orderPID, QString());
             if (h.eof()) {
                 MsgText = IDMSG(QStringLiteral("ErrorGetOrderH"));
                 MsgBox(MsgText, vbCritical);
@@ -86,7 +82,7 @@ bool printPagedSlip(OrderPrintForm& form, const QString& orderPID, const QString
         }
         // Every line is read before the first is drawn: the numbering and
         // the drawing then run on a free connection.
-        RecordSet rs = conn.queryStatic(s.lineSql, s.lineValues);
+        RecordSet rs = s.readLines();
         if (rs.eof()) {
             if (s.noLinesIsDone) return true;
             MsgText = IDMSG(QStringLiteral("ErrorGetOrderI"));
@@ -127,12 +123,11 @@ bool PrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& or
     s.printer = kpSetting(QStringLiteral("OPrinter"));
     s.noPrinterText = QStringLiteral("未設定點單印表機, 無法列印");
     s.copiesServID = true;
-    s.lineSql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? ORDER BY ListNo, RNo");
-    s.lineValues = {bound(orderPID), bound(orderTime)};
+    s.readLines = [&] { return queryPagedOrderLines(orderPID, orderTime); };
     s.noLinesIsDone = false;
     s.number = [&] {
-        if (copy && *copy == QLatin1String("Y")) return true;
-        const qint64 number = nextOrderSlipNumber();
+        if (copy && flagOn(*copy)) return true;
+        const qint64 number = takeOrderSlipNumber();
         form.OrderSlipTitle = QStringLiteral("點菜單號 - ") + FormatNumber(double(number), QStringLiteral("0000"));
         return true;
     };
@@ -164,22 +159,19 @@ bool PrintKB(OrderPrintForm& form, const QString& orderPID, const QString& order
     s.noPrinterText = bar ? QStringLiteral("未設定吧檯印表機, 無法列印") : QStringLiteral("未設定廚房印表機, 無法列印");
     s.copiesServID = false;
     QString sortByType;
-    if (getParamValue(QStringLiteral("KPSortByType"), sortByType)) sortByType = sortByType.toUpper();
-    s.lineSql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? AND KPort = ?") +
-                (sortByType == QLatin1String("Y") ? QStringLiteral(" ORDER BY TypeNo, ListNo") : QStringLiteral(" ORDER BY ListNo"));
-    s.lineValues = {bound(orderPID), bound(orderTime), bound(kport)};
+    const bool byType = getParamValue(QStringLiteral("KPSortByType"), sortByType) && flagOnAnyCase(sortByType);
+    s.readLines = [&] { return queryPagedKitchenLines(orderPID, orderTime, kport, byType); };
     s.noLinesIsDone = true;
     s.number = [&] {
-        qint64 number = 0;
-        QString text;
-        if (!getXXNo(kport, OPDateNoBy, number, text)) {
+        const std::optional<qint64> taken = takeKitchenRoundNumber(kport);
+        if (!taken) {
             MsgText = IDMSG(QStringLiteral("自動編號程序錯誤")) + QStringLiteral("GetNextXXNo");
             MsgBox(MsgText, vbCritical);
             return false;
         }
         form.OrderSlipTitle = bar || kport == QLatin1String("PK")
-                                  ? kport + QStringLiteral("出菜單-") + FormatNumber(double(number), QStringLiteral("0000"))
-                                  : QString::number(number);
+                                  ? kport + QStringLiteral("出菜單-") + FormatNumber(double(*taken), QStringLiteral("0000"))
+                                  : QString::number(*taken);
         return true;
     };
     s.head = [&](const OrderHRec& h) { KB_Head(form, h); };

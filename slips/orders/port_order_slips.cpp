@@ -4,16 +4,15 @@
 #include "common/format_settings.h"
 #include "common/sure_form.h"
 #include "core/clock.h"
+#include "core/flag.h"
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
-#include "data/numbering.h"
 #include "data/qdx6_settings.h"
 #include "data/record_values.h"
 #include "devices/line_stream.h"
-#include "slips/kitchen/kitchen_common.h"
+#include "slips/orders/order_family_writer.h"
 #include "slips/orders/order_reader.h"
 #include "slips/orders/order_service.h"
 #include "slips/orders/port_lines.h"
@@ -27,19 +26,6 @@ namespace {
 
 // Bytes of an order-slip item text before its amount column.
 constexpr int kItemText = 30;
-
-// The open orders (`orderDate` empty) or those of a closed day.
-QString dayTerm(const QString& orderDate, QVariantList& values) {
-    if (orderDate.isEmpty()) return QStringLiteral("OPDate IS NULL");
-    values += onDayValues(orderDate);
-    return onDayTerm(QStringLiteral("OrderDate"));
-}
-
-RecordSet orderHeader(const QString& orderPID, const QString& orderDate) {
-    QVariantList values{boundText(orderPID)};
-    const QString sql = QStringLiteral("SELECT * FROM ORDERH WHERE OrderPID = ? AND ") + dayTerm(orderDate, values);
-    return requireConnection().query(sql, values);
-}
 
 // A date as the slips write it: "YYYY/MM/DD", with the time when it has one.
 QString dateText(const QVariant& v) {
@@ -59,9 +45,8 @@ struct PortOrder {
 
 bool readPortOrder(const PortOrderArgs& a, PortOrder& o) {
     const QString day = a.orderDate.value_or(QString());
-    DbConnection& conn = requireConnection();
     {
-        RecordSet h = orderHeader(a.orderPID, day);
+        RecordSet h = queryOrderHeader(a.orderPID, day);
         if (h.eof()) {
             MsgText = QStringLiteral("無法讀取點單資料");
             MsgBox(MsgText, vbCritical);
@@ -77,11 +62,8 @@ bool readPortOrder(const PortOrderArgs& a, PortOrder& o) {
         o.remark = h.text(QStringLiteral("Remark"));
     }
     if (o.remark.startsWith(QStringLiteral("桌數:"))) {
-        QVariantList values;
-        const QString sql = QStringLiteral("SELECT TblName, OrderPID, OrderAmt FROM ORDERH WHERE ") + dayTerm(day, values) +
-                            QStringLiteral(" AND Remark = ? ORDER BY AreaNo, TblNo");
-        values.append(QStringLiteral("主:") + o.tblName);
-        for (RecordSet j = conn.query(sql, values); !j.eof(); j.moveNext()) o.remark += QStringLiteral(" /") + j.text(QStringLiteral("TblName"));
+        for (RecordSet j = queryJoinedTables(o.tblName, day); !j.eof(); j.moveNext())
+            o.remark += QStringLiteral(" /") + j.text(QStringLiteral("TblName"));
     }
     {
         RecordSet rs = queryOrderLines(day, a.orderPID, a.orderTime.isEmpty() ? std::nullopt : std::optional<QString>(a.orderTime));
@@ -89,9 +71,7 @@ bool readPortOrder(const PortOrderArgs& a, PortOrder& o) {
         for (; !rs.eof(); rs.moveNext()) o.lines.append(orderLineOf(rs));
     }
     if (o.lines.isEmpty()) return false;
-    for (RecordSet r = conn.query(QStringLiteral("SELECT * FROM xxCODE WHERE CodeType = 'OrderRemark' ORDER BY Code")); !r.eof();
-         r.moveNext())
-        o.standardRemarks.append(r.text(QStringLiteral("Dscp")));
+    o.standardRemarks = readStandardRemarks();
     return true;
 }
 
@@ -99,14 +79,14 @@ bool readPortOrder(const PortOrderArgs& a, PortOrder& o) {
 // else the next order number ("ON" and its last two digits when the time
 // mark is hidden).
 void orderTitle(OrderPrintForm& form, const PortOrderArgs& a) {
-    if (a.copy.value_or(QString()) == QLatin1String("Y")) return;
+    if (flagOn(a.copy.value_or(QString()))) return;
     if (a.orderTime.isEmpty() || !a.orderDate.value_or(QString()).isEmpty()) {
         form.OrderSlipTitle = QStringLiteral("補印明細");
         return;
     }
-    const qint64 number = nextOrderSlipNumber();
+    const qint64 number = takeOrderSlipNumber();
     const QString digits = FormatNumber(static_cast<double>(number), QStringLiteral("0000"));
-    form.OrderSlipTitle = HideTimeMark == QLatin1String("Y") ? QStringLiteral("ON") + digits.right(2) : digits;
+    form.OrderSlipTitle = flagOn(HideTimeMark) ? QStringLiteral("ON") + digits.right(2) : digits;
 }
 
 // An item text over the text column goes on two lines; the cut never
@@ -133,7 +113,7 @@ bool writePortOrder(LineStream& s, OrderPrintForm& form, const PortOrderArgs& a,
     orderTitle(form, a);
 
     QString title;
-    if (HideTimeMark == QLatin1String("Y")) {
+    if (flagOn(HideTimeMark)) {
         title = QStringLiteral("點單> ") + o.tblName + QLatin1Char(' ') + form.OrderSlipTitle;
     } else {
         const bool takeAway = isTakeAwayOrder(o.areaNo, o.tblNo) || o.tblName.startsWith(QStringLiteral("外帶")) ||
@@ -154,7 +134,7 @@ bool writePortOrder(LineStream& s, OrderPrintForm& form, const PortOrderArgs& a,
                .text(QStringLiteral("   時間: ") + a.orderTime.left(5)));
     s.spacing(Spacing::Rule).rule(Ruling::Check).spacing(Spacing::Body);
 
-    const bool noAmounts = PrintOrderNoAmt == QLatin1String("Y");
+    const bool noAmounts = flagOn(PrintOrderNoAmt);
     const PortLinePolicy& policy = portLinePolicy(PortLineForm::OrderSlip);
     double subtotal = 0;
     for (const OrderLine& l : o.lines) {
@@ -200,10 +180,9 @@ struct PackOrder {
 };
 
 bool readPackOrder(const QString& orderPID, const QString& orderTime, PackOrder& o) {
-    DbConnection& conn = requireConnection();
     QString areaNo, tblNo;
     {
-        RecordSet h = orderHeader(orderPID, QString());
+        RecordSet h = queryOrderHeader(orderPID, QString());
         if (h.eof()) {
             frmSure().SHOWMSG(QStringLiteral("無法讀取點單資料") + orderPID, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
                               QStringLiteral("確定"), QStringLiteral("取消"));
@@ -215,19 +194,8 @@ bool readPackOrder(const QString& orderPID, const QString& orderTime, PackOrder&
         o.remark = h.text(QStringLiteral("Remark"));
     }
     // Names beginning with "^" never print.
-    QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND ") + sqlLeft(QStringLiteral("ItemName"), 1) +
-                  QStringLiteral(" <> '^'");
-    QVariantList values{boundText(orderPID)};
-    if (!orderTime.isEmpty()) {
-        sql += QStringLiteral(" AND OrderTime = ?");
-        values.append(orderTime);
-    }
-    if (!isTakeAwayOrder(areaNo, tblNo)) {
-        sql += QStringLiteral(" AND ServType IN (?, ?, ?)");
-        values << QStringLiteral("外帶") << QStringLiteral("外賣") << QStringLiteral("外送");
-    }
-    sql += QStringLiteral(" ORDER BY ListNo");
-    for (RecordSet rs = conn.query(sql, values); !rs.eof(); rs.moveNext()) o.lines.append(orderLineOf(rs));
+    for (RecordSet rs = queryPortPackLines(orderPID, orderTime, isTakeAwayOrder(areaNo, tblNo)); !rs.eof(); rs.moveNext())
+        o.lines.append(orderLineOf(rs));
     return !o.lines.isEmpty();
 }
 

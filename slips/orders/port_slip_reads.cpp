@@ -2,6 +2,7 @@
 
 #include "common/format.h"
 #include "common/format_settings.h"
+#include "core/flag.h"
 #include "core/val.h"
 #include "devices/line_stream.h"
 #include "platform/settings_store.h"
@@ -9,7 +10,7 @@
 namespace qdx {
 
 bool kpFlag(const char* key) {
-    return GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)) == QLatin1String("Y");
+    return flagOn(GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)));
 }
 
 QVariant boundText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }

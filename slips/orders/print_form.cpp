@@ -76,7 +76,7 @@ void OrderPrintForm::resetCheckHead() {
 }
 
 void DispElaMsg(StatusPanel& panel, const QString& text, int beeps) {
-    try {
+    trapped(QStringLiteral("DispElaMsg"), [&] {
         panel.caption = text;
         panel.floodPercent = 100;
         if (isHeadless()) {
@@ -88,9 +88,7 @@ void DispElaMsg(StatusPanel& panel, const QString& text, int beeps) {
         for (int i = 0; i < beeps; ++i) Beep();
         QThread::msleep(200);
         panel.floodPercent = 0;
-    } catch (const QdxError& e) {
-        ShowError(QStringLiteral("DispElaMsg"), e.error());
-    }
+    });
 }
 
 OrderPrintForm& defaultOrderPrintForm() {

@@ -1,3 +1,4 @@
+#include "slips/orders/order_reader.h"
 #include "slips/orders/qr_slips.h"
 
 #include "common/buffers.h"
@@ -8,7 +9,6 @@
 #include "core/trap.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "data/recordset.h"
@@ -124,8 +124,7 @@ bool PrintMKTQRCode() {
             getParamValue(QStringLiteral("MKTQRCodeRemark%1").arg(i), r);
             remarks.append(r.trimmed());
         }
-        RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM xxPARAM WHERE ParamID = ?"),
-                                                 {QStringLiteral("PrintMKTQRCode")});
+        RecordSet rs = queryParamRow(QStringLiteral("PrintMKTQRCode"));
         if (rs.eof()) return false;
         const QString heading = rs.text(QStringLiteral("ParamName"));
         const QString data = rs.text(QStringLiteral("ParamValue"));

@@ -1,10 +1,11 @@
+#include "slips/orders/order_reader.h"
 #include "slips/orders/short_slips.h"
 
 #include "common/sure_form.h"
+#include "core/flag.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "core/trap.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "platform/print_preview.h"
 #include "platform/settings_store.h"
@@ -129,8 +130,7 @@ bool PrintCallNo(OrderPrintForm& form, const QString& printer, const QString& ch
         pv.setDeviceName(printer);
         QString orderPID, tblName;
         {
-            RecordSet rs = requireConnection().query(
-                QStringLiteral("SELECT OrderPID, TblName FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo.trimmed()});
+            RecordSet rs = queryOrderTablesOfCheck(checkNo.trimmed());
             if (!rs.eof()) {
                 orderPID = rs.text(QStringLiteral("OrderPID"));
                 tblName = rs.text(QStringLiteral("TblName"));
@@ -139,7 +139,7 @@ bool PrintCallNo(OrderPrintForm& form, const QString& printer, const QString& ch
         // The number line at the take-away number's size, 20 points bold,
         // where the classic form left it at 0 points.
         numberSlipHead(pv, QStringLiteral(" "));
-        if (HideTimeMark == QLatin1String("Y"))
+        if (flagOn(HideTimeMark))
             pv.WriteText(QStringLiteral("  ") + tblName + QStringLiteral(" - ") + callNumberOf(orderPID) + kCrLf);
         else
             pv.WriteText(QStringLiteral(" ") + orderPID + kCrLf);

@@ -8,11 +8,11 @@
 #include "core/log.h"
 #include "core/trap.h"
 #include "data/ap_log.h"
-#include "data/numbering.h"
 #include "data/qdx6_settings.h"
 #include "devices/channel_factory.h"
 #include "devices/qr_code.h"
 #include "platform/program_paths.h"
+#include "slips/orders/order_family_writer.h"
 #include "slips/orders/print_form.h"
 #include "slips/orders/ticket_support.h"
 
@@ -85,9 +85,7 @@ bool printTemplatePromo(const QString& psType, const QString& errorName) {
 // A voucher number drawn from "TK"; on failure the application-log row
 // and TmpValue 0.
 std::optional<qint64> voucherNumber(const QString& issuer, const QString& failure, const QString& function) {
-    qint64 n = 0;
-    QString text;
-    if (getXXNo(QStringLiteral("TK"), issuer, n, text)) return n;
+    if (const std::optional<qint64> n = takeVoucherNumber(issuer)) return n;
     MsgText = failure + OPDateNoBy;
     WriteAPLog(programId(), function, MsgText);
     TmpValue = QStringLiteral("0");
