@@ -44,8 +44,8 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void defaultProcessEnd(int code) { std::exit(code); }
 void (*g_processEnd)(int) = defaultProcessEnd;
-// Why the last open through ConnectADO failed (its error text, which never
-// holds the password); empty after a good open.
+// Why the last open of the shared connection through ConnectADO failed (its
+// error text, which never holds the password); empty after a good open.
 QString g_lastOpenFailure;
 bool (*g_networkProbe)() = IsNetworkAlive;
 
@@ -525,12 +525,13 @@ bool openFromIni(bool askAlways) {
 
 bool ConnectADO(const QString& connStr, DbConnPtr& conn, std::optional<int> commandTimeout) {
     RunError err;
+    const bool shared = &conn == &DBConn;
     if (openNew(connStr, conn, 9, commandTimeout.value_or(0), &err)) {
-        g_lastOpenFailure.clear();
+        if (shared) g_lastOpenFailure.clear();
         return true;
     }
     LogError(QStringLiteral("ConnectADO:") + HidePassword(connStr), err);
-    g_lastOpenFailure = err.description;
+    if (shared) g_lastOpenFailure = err.description;
     return false;
 }
 
