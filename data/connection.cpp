@@ -44,6 +44,9 @@ const QString kCrLf = QStringLiteral("\r\n");
 
 void defaultProcessEnd(int code) { std::exit(code); }
 void (*g_processEnd)(int) = defaultProcessEnd;
+// Why the last open of the shared connection through ConnectADO failed (its
+// error text, which never holds the password); empty after a good open.
+QString g_lastOpenFailure;
 bool (*g_networkProbe)() = IsNetworkAlive;
 
 bool isIdentifier(const QString& s) {
@@ -80,8 +83,13 @@ QdxError closedObjectError() { return QdxError(3704, QStringLiteral("Operation i
 
 DbConnection& requireConnection(DbConnection* conn) {
     DbConnection* c = conn ? conn : DBConn.get();
-    if (!c || !c->isOpen()) throw closedObjectError();
-    return *c;
+    if (c && c->isOpen()) return *c;
+    // The shared connection is closed because its open failed: say why, or
+    // the caller sees only that the object is closed.
+    if (!conn && !g_lastOpenFailure.isEmpty())
+        throw QdxError(3704, closedObjectError().description() + QStringLiteral(" (the database could not be opened: ") +
+                                 g_lastOpenFailure + QLatin1Char(')'));
+    throw closedObjectError();
 }
 
 bool isSqlName(const QString& name) { return sqlNameRe().match(name).hasMatch(); }
@@ -520,8 +528,13 @@ bool openFromIni(bool askAlways) {
 
 bool ConnectADO(const QString& connStr, DbConnPtr& conn, std::optional<int> commandTimeout) {
     RunError err;
-    if (openNew(connStr, conn, 9, commandTimeout.value_or(0), &err)) return true;
+    const bool shared = &conn == &DBConn;
+    if (openNew(connStr, conn, 9, commandTimeout.value_or(0), &err)) {
+        if (shared) g_lastOpenFailure.clear();
+        return true;
+    }
     LogError(QStringLiteral("ConnectADO:") + HidePassword(connStr), err);
+    if (shared) g_lastOpenFailure = err.description;
     return false;
 }
 
@@ -622,6 +635,26 @@ QString defaultConnString() { return QStringLiteral("Provider=SQLite3;Data Sourc
 bool EnsureDBConn() {
     if (DBConn && DBConn->isOpen()) return true;
     return InitINIgCNT_S();
+}
+
+QString makeDatFolderForSqlite() {
+    if (DBConn && DBConn->isOpen()) return QString();
+    QString connStr = iniGcnt();
+    if (connStr.trimmed().isEmpty()) connStr = defaultConnString();
+    ConnTarget t;
+    try {
+        t = resolveConnString(connStr);
+    } catch (const QdxError&) {
+        return QString();   // the open reports a string it cannot read
+    }
+    if (t.kind != DbKind::SQLite || t.database == QLatin1String(":memory:")) return QString();
+    const QString folder = QFileInfo(t.database).absolutePath();
+    // Only the program's own DAT folder: a missing folder elsewhere may be a
+    // share that is not mounted, and a new empty database there would hide it.
+    if (QDir::cleanPath(folder) != QDir::cleanPath(QFileInfo(datFolder()).absoluteFilePath()) || QDir(folder).exists())
+        return QString();
+    if (!QDir().mkpath(folder)) return QString();
+    return folder;
 }
 
 DbKind resolveKindNoThrow(const QString& connStr) {

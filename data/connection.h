@@ -160,6 +160,11 @@ bool InitINIgCNT_S();
 // The shared connection, opened the first time it is needed from GCNT of
 // DAT/IDPARAM.INI (or the embedded SQLite file when no GCNT is set).
 bool EnsureDBConn();
+// Before the first open on a new machine: when GCNT (or the default string)
+// names a SQLite file in the DAT folder and that folder is missing, makes it
+// and gives its path (empty when nothing was made). A SQLite file elsewhere is
+// left to the open, which names the missing folder.
+QString makeDatFolderForSqlite();
 // DAT/IDPARAM.INI beside the program folder.
 QString gcntIniPath();
 // The connection string used when IDPARAM.INI names none.

@@ -2,6 +2,7 @@
 // the schema commands. Routines that need the shared connection open it from
 // GCNT the first time (EnsureDBConn).
 #include "core/calls.h"
+#include "core/log.h"
 #include "common/conn_string.h"
 #include "data/connection.h"
 #include "data/db_call.h"
@@ -150,7 +151,11 @@ QDX_REGISTER_CALLS {
     });
     registerCall("FieldDscp", "value", [](CallArgs& a) -> CallResult { return FieldDscp(a.str(0)); });
 
-    registerDbCall("InitSchema", "", [](CallArgs&) -> CallResult {
+    // On a new machine the DAT folder of the SQLite file may not exist yet.
+    registerCall("InitSchema", "", [](CallArgs&) -> CallResult {
+        const QString made = makeDatFolderForSqlite();
+        if (!made.isEmpty()) WriteLog(QStringLiteral("InitSchema: made the folder ") + made);
+        EnsureDBConn();
         return InitSchema();
     });
     registerDbCall("LoadSample", "", [](CallArgs&) -> CallResult {

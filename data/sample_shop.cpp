@@ -37,6 +37,15 @@ struct Line {
     const char* servType;
 };
 
+// The caption of price 1 of the line's menu type (MENUTYPE below).
+QString priceCap(int typeNo) {
+    switch (typeNo) {
+    case 2: return QStringLiteral("份");
+    case 3: return QStringLiteral("大杯");
+    default: return QStringLiteral("大");
+    }
+}
+
 void addOrder(DbConnection& conn, const QVariant& opDate, const QDateTime& at, int area, int tblNo, const QString& tblName,
               const QString& checkNo, const QString& billTime, int guests, const std::vector<Line>& lines) {
     const QString pid = tblName + QStringLiteral("-1");
@@ -50,7 +59,7 @@ void addOrder(DbConnection& conn, const QVariant& opDate, const QDateTime& at, i
                                  "PriceType,PriceCap,KPort,POSID,DelMark,KPMark,Remark,ItemCode,OrderUserID,RefCheckNo,RefKPType,"
                                  "ServType,KSMark,StoreID"),
                   {opDate, pid, at, round, tblName, 1, l.typeNo, ++listNo, QString::fromUtf8(l.name), QString(), l.price, l.qty,
-                   l.price * l.qty, QStringLiteral("1"), QStringLiteral("大"), QString::fromUtf8(l.kport), QStringLiteral("WS01"),
+                   l.price * l.qty, QStringLiteral("1"), priceCap(l.typeNo), QString::fromUtf8(l.kport), QStringLiteral("WS01"),
                    QString(), QString(), QString(), QString::fromUtf8(l.code), QStringLiteral("U01"), checkNo, QString(),
                    QString::fromUtf8(l.servType), QString(), QStringLiteral("S001")});
     }
@@ -74,9 +83,10 @@ void insertMasterData(DbConnection& conn, const QDate& today) {
     insertRow(conn, QStringLiteral("xxPARAM"), p, {QStringLiteral("StoreID"), QStringLiteral("門市代號"), QStringLiteral("S001"), QStringLiteral("SAMPLE")});
     insertRow(conn, QStringLiteral("xxPARAM"), p, {QStringLiteral("SlipRemark"), QStringLiteral("單據備註"), QStringLiteral("謝謝光臨"), QStringLiteral("SAMPLE")});
     insertRow(conn, QStringLiteral("xxPARAM"), p, {QStringLiteral("KPFontSize"), QStringLiteral("廚房字型"), QStringLiteral("14"), QStringLiteral("SAMPLE")});
+    // Payment codes name the means besides cash (cash is a check's CashAmt).
     const QString c = QStringLiteral("CodeType,Code,Dscp,Remark");
     const std::vector<std::array<const char*, 4>> codes = {
-        {"PayType", "1", "現金", ""}, {"PayType", "2", "信用卡", ""}, {"PayType", "3", "悠遊卡", ""}, {"PayType", "4", "禮券", ""},
+        {"PayType", "1", "信用卡", ""}, {"PayType", "2", "悠遊卡", ""}, {"PayType", "3", "行動支付", ""}, {"PayType", "4", "禮券", ""},
         {"KPTYPE", "K1", "廚房", "KITCHEN1"}, {"KPTYPE", "K2", "吧台", "BAR1"},
         {"OrderRemark", "01", "少辣", ""}, {"OrderRemark", "02", "不要蔥", ""}};
     for (const auto& r : codes)
@@ -120,42 +130,48 @@ void insertMasterData(DbConnection& conn, const QDate& today) {
                QStringLiteral("U01"), QStringLiteral("02-12345678"), QStringLiteral("台北市中正區重慶南路一段1號"), 120});
 }
 
-void insertOrders(DbConnection& conn, const QDateTime& now) {
-    const QDate today = now.date();
-    const QDateTime yesterdayNoon(today.addDays(-1), QTime(12, 30, 0));
-    // The open business day: OPDate stays NULL until the day is closed.
+// One open business day (OPDate NULL until the day is closed), at fixed
+// clock times on the clock's date so that ids and times can be quoted:
+// A02-1 ordered at 11:45 and settled in cash with check 0001 at 12:40 (with
+// its invoice), and three orders still open.
+void insertOrders(DbConnection& conn, const QDate& day) {
     const QVariant open(QMetaType::fromType<QString>());
-    addOrder(conn, open, now, 1, 1, QStringLiteral("A01"), QString(), QString(), 2,
-             {{1, 1, "牛肉麵", "1001", 160, 1, "K1", ""}, {2, 2, "滷蛋", "2002", 15, 2, "K1", ""}, {3, 2, "珍珠奶茶", "3002", 55, 2, "K2", ""}});
-    addOrder(conn, open, now, 2, 1, QStringLiteral("B01"), QString(), QString(), 4,
-             {{1, 2, "排骨飯", "1002", 140, 3, "K1", ""}, {2, 1, "燙青菜", "2001", 50, 1, "K1", ""}});
-    addOrder(conn, open, now, 90, 0, QStringLiteral("外帶"), QString(), QString(), 1,
-             {{1, 1, "牛肉麵", "1001", 160, 1, "K1", "外帶"}, {3, 1, "紅茶", "3001", 30, 1, "K2", "外帶"}});
-    // Yesterday, settled: check 0001 with its invoice.
-    addOrder(conn, today.addDays(-1), yesterdayNoon, 1, 2, QStringLiteral("A02"), QStringLiteral("0001"), QStringLiteral("13:10"), 2,
+    const auto at = [&day](int h, int m) { return QDateTime(day, QTime(h, m, 0)); };
+    addOrder(conn, open, at(11, 45), 1, 2, QStringLiteral("A02"), QStringLiteral("0001"), QStringLiteral("12:40"), 2,
              {{1, 2, "排骨飯", "1002", 140, 2, "K1", ""}, {3, 1, "紅茶", "3001", 30, 2, "K2", ""}});
+    addOrder(conn, open, at(12, 30), 1, 1, QStringLiteral("A01"), QString(), QString(), 2,
+             {{1, 1, "牛肉麵", "1001", 160, 1, "K1", ""}, {2, 2, "滷蛋", "2002", 15, 2, "K1", ""}, {3, 2, "珍珠奶茶", "3002", 55, 2, "K2", ""}});
+    addOrder(conn, open, at(12, 35), 2, 1, QStringLiteral("B01"), QString(), QString(), 4,
+             {{1, 2, "排骨飯", "1002", 140, 3, "K1", ""}, {2, 1, "燙青菜", "2001", 50, 1, "K1", ""}});
+    addOrder(conn, open, at(12, 50), 90, 0, QStringLiteral("外帶"), QString(), QString(), 1,
+             {{1, 1, "牛肉麵", "1001", 160, 1, "K1", "外帶"}, {3, 1, "紅茶", "3001", 30, 1, "K2", "外帶"}});
+    // Check 0001: 340 of lines and a 10 % service charge, paid in cash. Cash
+    // is CashAmt alone: PayType stays empty, as the payment codes 1 to 4 and
+    // PayAmt1..4 are the other means of payment.
+    const QDateTime settled = at(12, 40);
+    const double orderAmt = 340, service = 34, checkAmt = orderAmt + service;
     insertRow(conn, QStringLiteral("OCHECK"),
               QStringLiteral("OPDate,CheckDate,ShiftID,ShiftName,CheckNo,BillTime,OrderAmt,Service,Discount,Tax,CheckAmt,CashAmt,"
                              "PayType,PayAmt1,PayAmt2,PayAmt3,PayAmt4,CustNo,VIPNo,CustTotal,CustCount01,CustCount02,CustCount03,"
                              "CustCount04,ServID,UserID,POSID,DeductAmt,MiscAmt,PrePayAmt,DelMark,Remark,StoreID"),
-              {today.addDays(-1), yesterdayNoon.addSecs(40 * 60), QStringLiteral("1"), QStringLiteral("早班"), QStringLiteral("0001"),
-               QStringLiteral("13:10"), 340, 34, 0, 0, 374, 374, QStringLiteral("1"), 374, 0, 0, 0, QStringLiteral("C0001"), QString(), 2, 2, 0,
-               0, 0, QStringLiteral("U01"), QStringLiteral("U01"), QStringLiteral("WS01"), 0, 0, 0, QString(), QString(), QStringLiteral("S001")});
+              {open, settled, QStringLiteral("1"), QStringLiteral("早班"), QStringLiteral("0001"), QStringLiteral("12:40"), orderAmt,
+               service, 0, 0, checkAmt, checkAmt, QString(), 0, 0, 0, 0, QStringLiteral("C0001"), QString(), 2, 2, 0, 0, 0,
+               QStringLiteral("U01"), QStringLiteral("U01"), QStringLiteral("WS01"), 0, 0, 0, QString(), QString(), QStringLiteral("S001")});
     insertRow(conn, QStringLiteral("INVOICE"),
               QStringLiteral("StoreID,OPDate,CheckNo,InvMonth,InvDate,InvType,InvNo,BNo,SCharge,InvAmt,DelMark,UserID,POSID,Remark,CardType"),
-              {QStringLiteral("S001"), today.addDays(-1), QStringLiteral("0001"), today.addDays(-1).toString(QStringLiteral("yyyyMM")),
-               yesterdayNoon.addSecs(40 * 60), QStringLiteral("07"), QStringLiteral("AB12345678"), QString(), 34, 374, QString(),
-               QStringLiteral("U01"), QStringLiteral("WS01"), QString(), QString()});
+              {QStringLiteral("S001"), open, QStringLiteral("0001"), day.toString(QStringLiteral("yyyyMM")), settled, QStringLiteral("07"),
+               QStringLiteral("AB12345678"), QString(), service, checkAmt, QString(), QStringLiteral("U01"), QStringLiteral("WS01"),
+               QString(), QString()});
 }
 
 } // namespace
 
 void loadSampleShop(DbConnection& conn) {
     requireEmpty(conn);
-    const QDateTime now = Now();
+    const QDate day = Now().date();
     conn.inTransaction([&] {
-        insertMasterData(conn, now.date());
-        insertOrders(conn, now);
+        insertMasterData(conn, day);
+        insertOrders(conn, day);
     });
 }
 

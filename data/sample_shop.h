@@ -1,7 +1,8 @@
 // A small sample shop for the README's demo and for tests: parameters and
 // codes, two floors of tables and a take-away area, a menu of six items, two
-// kitchen ports, a customer, four orders with their lines (three open, one
-// settled yesterday) and the settled order's check and invoice.
+// kitchen ports, a customer, and one open business day on the clock's date:
+// four orders with their lines at fixed times (A02-1 settled with check 0001
+// and its invoice; A01-1, B01-1 and 外帶-1 still open).
 #pragma once
 
 namespace qdx {

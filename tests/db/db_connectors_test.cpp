@@ -14,6 +14,7 @@
 #include "support/test_database.h"
 #include "support/test_home.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -63,11 +64,66 @@ TEST_P(Connectors, SchemaAndSampleShopByTheSameCommands) {
     EXPECT_EQ(lines[5], QStringLiteral("row=1\t374"));
     EXPECT_EQ(lines[6], QStringLiteral("True"));
     EXPECT_TRUE(out(r).contains(QStringLiteral("\t珍珠奶茶\t3002\t")));
-    EXPECT_TRUE(out(r).contains(QStringLiteral("\n3\n")));   // three orders of the open day
+    EXPECT_TRUE(out(r).contains(QStringLiteral("\n4\n")));   // the four orders of the open day
     EXPECT_TRUE(out(r).endsWith(QStringLiteral("False\n")));   // the sample goes only into an empty database
     // Again on the filled database: the schema stays, nothing is lost.
     const RunResult again = call({QStringLiteral("-")}, "InitSchema\nGetRecCount\tSELECT * FROM ORDERI\n");
     EXPECT_EQ(out(again), QStringLiteral("True\n9\n"));
+}
+
+// The sample is one open business day on the clock's date, whose numbers
+// agree with each other: the README and the quick start quote its ids, times
+// and amounts.
+TEST_P(Connectors, SampleShopIsOneConsistentDay) {
+    setGcnt(db_->connString());
+    QProcessEnvironment env = home_.env();
+    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-03-04 13:00:00"));
+    auto run = [&](const QByteArray& input) { return qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, env, input); };
+    RunResult r = run("InitSchema\nLoadSample\n");
+    ASSERT_EQ(out(r), QStringLiteral("True\nTrue\n")) << qPrintable(err(r) + errFile());
+
+    struct Case {
+        const char* what;
+        const char* sql;
+        const char* want;   // the values of getRst's "row=" line
+    };
+    const Case cases[] = {
+        {"every order, line and check in the open day (no business date yet)",
+         "SELECT (SELECT COUNT(*) FROM ORDERH WHERE OPDate IS NOT NULL) + (SELECT COUNT(*) FROM ORDERI WHERE OPDate IS NOT NULL)"
+         " + (SELECT COUNT(*) FROM OCHECK WHERE OPDate IS NOT NULL) + (SELECT COUNT(*) FROM INVOICE WHERE OPDate IS NOT NULL) AS n",
+         "0"},
+        {"the open day is the clock's", "SELECT ParamValue FROM xxPARAM WHERE ParamID = 'OPDATE'", "2026/03/04"},
+        {"each order's amount is the sum of its lines",
+         "SELECT COUNT(*) AS n FROM ORDERH h WHERE h.OrderAmt <> (SELECT SUM(i.Amt) FROM ORDERI i WHERE i.OrderPID = h.OrderPID)", "0"},
+        {"fixed ids and times", "SELECT OrderPID, OrderTime, ListNo FROM ORDERI WHERE ItemName = '紅茶' AND RefCheckNo = '0001'", "A02-1\t11:45:00\t2"},
+        {"the check's order amount is its lines'",
+         "SELECT c.OrderAmt, (SELECT SUM(Amt) FROM ORDERI WHERE RefCheckNo = c.CheckNo) AS lines FROM OCHECK c WHERE c.CheckNo = '0001'",
+         "340\t340"},
+        {"the check amount is paid once, in cash",
+         "SELECT CheckAmt, OrderAmt + Service - Discount + Tax AS due, CashAmt + PayAmt1 + PayAmt2 + PayAmt3 + PayAmt4 AS paid, PayType"
+         " FROM OCHECK WHERE CheckNo = '0001'",
+         "374\t374\t374\t"},
+        {"the invoice is over the check amount", "SELECT InvNo, InvAmt FROM INVOICE WHERE CheckNo = '0001'", "AB12345678\t374"},
+        {"the settled order points to its check", "SELECT CheckNo, BillTime FROM ORDERH WHERE OrderPID = 'A02-1'", "0001\t12:40"},
+    };
+    QByteArray input;
+    for (const Case& k : cases) input += "getRst\t" + QByteArray(k.sql) + "\n";
+    r = run(input);
+    ASSERT_EQ(r.exitCode, 0) << qPrintable(err(r));
+    const QStringList rows = out(r).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^row=")));
+    ASSERT_EQ(rows.size(), std::size(cases)) << qPrintable(out(r) + err(r) + errFile());
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        // PostgreSQL gives sums of a numeric column with decimals.
+        QString row = rows[int(i)];
+        row.replace(QRegularExpression(QStringLiteral("\\.0+(?=\t|$)")), QString());
+        EXPECT_EQ(row, QStringLiteral("row=") + QString::fromUtf8(cases[i].want)) << cases[i].what;
+    }
+
+    // The guest check reads one cash payment, not cash twice.
+    r = run("ReadGuestCheck\t0001\n");
+    EXPECT_TRUE(out(r).contains(QStringLiteral("PayLabel=(現收)\n"))) << qPrintable(out(r) + err(r));
+    EXPECT_FALSE(out(r).contains(QStringLiteral("Payments="))) << qPrintable(out(r));
+    EXPECT_TRUE(out(r).contains(QStringLiteral("Total=結帳額:|374元;"))) << qPrintable(out(r));
 }
 
 TEST_P(Connectors, APortBeyondAnyNumberIsRefusedNotTakenForTheDefaultPort) {
@@ -283,6 +339,30 @@ TEST(ConnectorsDefault, RegistryStringGetsOnePasswordItemOfItsKind) {
     qdx::setNetworkProbe(nullptr);
     qdx::setProcessEndHook(nullptr);
     qdx::DBConn.reset();
+}
+
+// On a new machine InitSchema makes the DAT folder of the SQLite file; a
+// missing folder elsewhere (a share not mounted, say) is named, not made.
+TEST(SchemaOnANewMachine, InitSchemaMakesTheDatFolderAndNamesAnyOtherMissingFolder) {
+    {
+        TestHome home;
+        ASSERT_TRUE(QDir(home.dat()).removeRecursively());
+        const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("InitSchema")}, home.env());
+        EXPECT_EQ(out(r), QStringLiteral("True\n")) << qPrintable(err(r));
+        EXPECT_TRUE(QFileInfo::exists(home.dat() + QStringLiteral("/QDX6.db")));
+    }
+    {
+        TestHome home;
+        const QString elsewhere = home.path(QStringLiteral("share/pos"));
+        home.write(QStringLiteral("DAT/IDPARAM.INI"),
+                   qdxtest::big5(QStringLiteral("[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=") + elsewhere + QStringLiteral("/QDX6.db;\r\n")));
+        const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), "InitSchema\nLoadSample\n");
+        EXPECT_EQ(out(r), QStringLiteral("False\nFalse\n"));
+        // Each says why the database is closed, not only that it is.
+        EXPECT_EQ(err(r).count(QStringLiteral("the database could not be opened: folder of the SQLite file does not exist: ") + elsewhere), 2)
+            << qPrintable(err(r));
+        EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
 }
 
 QDX_DB_BACKENDS(Connectors);

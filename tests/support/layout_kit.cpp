@@ -188,7 +188,7 @@ void LayoutKit::addCheck(const KitCheck& c) {
                      QStringLiteral("ServID"), QStringLiteral("UserID"), QStringLiteral("POSID"), QStringLiteral("DeductAmt"),
                      QStringLiteral("MiscAmt"), QStringLiteral("PrePayAmt"), QStringLiteral("StoreID"), QStringLiteral("FileDate")},
                     {{now.date(), now, QStringLiteral("1"), QStringLiteral("早班"), c.checkNo, billTime, orderAmt, c.service,
-                      c.discount, c.tax, checkAmt, checkAmt, QStringLiteral("1"), checkAmt, 0, 0, 0, c.custNo, c.guests, c.guests,
+                      c.discount, c.tax, checkAmt, checkAmt, QString(), 0, 0, 0, 0, c.custNo, c.guests, c.guests,
                       kUser, kUser, kStation, 0, 0, 0, kStore, now}});
     exec(QStringLiteral("UPDATE ORDERH SET BillTime = ? WHERE CheckNo = ?"), {billTime, c.checkNo});
     if (c.invNo.isEmpty()) return;

@@ -102,7 +102,8 @@ public:
     // stamped with the clock; gives their OrderPIDs in order.
     QStringList addOrders(const QList<KitLine>& lines);
     // Writes a check (OCHECK, and INVOICE when it has an invoice number)
-    // for the lines already written with its number.
+    // for the lines already written with its number, paid in cash (CashAmt
+    // alone, no payment code).
     void addCheck(const KitCheck& check);
     void setParam(const QString& id, const QString& value);
     void setCode(const QString& type, const QString& code, const QString& dscp, const QString& remark = QString());

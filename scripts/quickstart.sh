@@ -1,0 +1,130 @@
+#!/usr/bin/env bash
+# Quick start: one order of the sample shop (A02-1, settled with check 0001)
+# printed as an order slip, a kitchen list, a label and a guest check on the
+# CUPS PDF printer QDX-PDF that scripts/setup.sh made. Names each PDF.
+#
+# Environment (all optional):
+#   BUILD_DIR                      the build folder (default: build/ of the checkout)
+#   QDX_QUICKSTART_DIR             the demo folder, made afresh (default: $BUILD_DIR/quickstart)
+#   QDX_QUICKSTART_PRINTER         the printer of the four documents (default: QDX-PDF)
+#   QDX_QUICKSTART_LABEL_PRINTER   the label's printer (default: QDX-PDF-LABEL, a
+#                                  cups-pdf queue on 40 x 30 mm labels, made when missing)
+#   QDX_NOW                        the clock (default: 2026-03-04 13:00:00)
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+build="${BUILD_DIR:-$top/build}"
+qdxcall="$build/bin/qdxcall"
+demo="${QDX_QUICKSTART_DIR:-$build/quickstart}"
+printer="${QDX_QUICKSTART_PRINTER:-QDX-PDF}"
+label_printer="${QDX_QUICKSTART_LABEL_PRINTER:-}"
+
+if [ ! -x "$qdxcall" ]; then
+  echo "quickstart: $qdxcall is missing; run scripts/setup.sh (or scripts/build.sh) first" >&2
+  exit 1
+fi
+if ! lpstat -v "$printer" >/dev/null 2>&1; then
+  echo "quickstart: the CUPS printer $printer does not exist (or cupsd is not running); run scripts/setup.sh first" >&2
+  exit 1
+fi
+
+SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# A label printer's document is a page per label: on the 80-mm roll of
+# QDX-PDF each label would take a 297-mm page, so the label goes to a PDF
+# printer with label paper.
+if [ -z "$label_printer" ]; then
+  label_printer="$printer"
+  if [ "$printer" = "QDX-PDF" ]; then
+    if ! lpstat -v QDX-PDF-LABEL >/dev/null 2>&1; then
+      mkdir -p "$demo.ppd"
+      if python3 "$top/scripts/roll_ppd.py" /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd "$demo.ppd/label40x30.ppd" 40 30 &&
+         $SUDO lpadmin -p QDX-PDF-LABEL -E -v cups-pdf:/ -P "$demo.ppd/label40x30.ppd" 2>/dev/null; then
+        :
+      fi
+      rm -rf "$demo.ppd"
+    fi
+    lpstat -v QDX-PDF-LABEL >/dev/null 2>&1 && label_printer="QDX-PDF-LABEL"
+  fi
+fi
+
+# A program folder of its own: prog/ (QDX_HOME) and DAT/ beside it, with
+# DAT/IDPARAM.INI (Big5) naming the shop and the SQLite file DAT/QDX6.db.
+rm -rf "$demo"
+mkdir -p "$demo/prog" "$demo/DAT"
+printf '[PARAM]\r\nCustName=好味小館\r\nGCNT=Provider=SQLite3;Data Source=QDX6.db;\r\n' |
+  iconv -f UTF-8 -t CP950 > "$demo/DAT/IDPARAM.INI"
+export QDX_HOME="$demo/prog"
+export QDX_HEADLESS=1                       # message boxes go to standard error
+export XDG_CONFIG_HOME="$demo/config"       # per-user settings of the demo only
+export QDX_TRACE_DIR="$demo/trace"          # a text dump of each drawn document
+export QDX_NOW="${QDX_NOW:-2026-03-04 13:00:00}"
+
+# cups-pdf writes each job of a cups-pdf queue into ~/PDF of the sending user
+# ("Out" in /etc/cups/cups-pdf.conf); a job title that begins with "." gives
+# a hidden file, so the folder is listed with find.
+pdfdir="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
+is_pdf_queue() { lpstat -v "$1" 2>/dev/null | grep -q "cups-pdf:"; }
+pdfs() { find "$pdfdir" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
+
+step=0
+failed=0
+declare -a summary
+# Runs one qdxcall session (lines on standard input) that prints one
+# document on $2, then names the PDF it became.
+print_doc() {
+  local what="$1" queue="$2" file="$3" input="$4"
+  local before out new=""
+  step=$((step + 1))
+  before="$(pdfs)"
+  echo "== $step. $what on $queue"
+  out="$(printf '%b' "$input" | "$qdxcall" - 2>"$demo/stderr-$step.txt")" || true
+  # The printing call is the session's last: its result is the last
+  # True/False line, its by-reference values follow it (the settings
+  # loaded before it print theirs too, left out here).
+  out="$(echo "$out" | awk '/^(True|False)$/ { n = NR } { line[NR] = $0 } END { for (i = n; i <= NR; i++) print line[i] }')"
+  echo "$out" | sed 's/^/   /'
+  if [ "$(echo "$out" | head -1)" != "True" ]; then
+    echo "   not printed; see $demo/stderr-$step.txt and $QDX_HOME/QDXPrintSlip.Err" >&2
+    failed=1
+    summary+=("$what: NOT PRINTED")
+    return
+  fi
+  if ! is_pdf_queue "$queue"; then
+    summary+=("$what: sent to $queue")
+    return
+  fi
+  # The PDF is whole once it is there and CUPS holds no job of the queue.
+  for _ in $(seq 150); do
+    new="$(comm -13 <(echo "$before") <(pdfs) | tail -1)"
+    [ -n "$new" ] && [ -z "$(lpstat -o "$queue" 2>/dev/null)" ] && break
+    sleep 0.2
+  done
+  if [ -z "$new" ]; then
+    echo "   no PDF yet in $pdfdir (see /var/log/cups/cups-pdf-${queue}_log)" >&2
+    failed=1
+    summary+=("$what: no PDF in $pdfdir")
+    return
+  fi
+  mkdir -p "$demo/pdf"
+  cp "$new" "$demo/pdf/$file"
+  echo "   PDF: $new"
+  summary+=("$what: $demo/pdf/$file")
+}
+
+echo "== the sample shop in $demo/DAT/QDX6.db (clock $QDX_NOW)"
+printf 'InitSchema\nLoadSample\n' | "$qdxcall" - | paste -sd' ' | sed 's/^/   InitSchema, LoadSample: /'
+# The label's bell (a raw job of drawer-pulse bytes) would become an empty PDF.
+"$qdxcall" SaveSetting QDX6 KP chkNoBell Y >/dev/null
+
+print_doc "order slip of A02-1 (PrintOrderS1)" "$printer" 1-order-slip.pdf \
+  "InitGlobal\nInitQDX6\nPrintOrderS1\tA02-1\t11:45:00\tFalse\t\t\t$printer\n"
+print_doc "kitchen list of A02-1, port K1 (frmTMSlip.PrintKPort)" "$printer" 2-kitchen-list.pdf \
+  "InitGlobal\nInitQDX6\nfrmTMSlip.PrintKPort\tA02-1\t11:45:00\tK1\t$printer\tY\tN\n"
+print_doc "labels of A02-1, port K2 (frmL90.PrintKPort)" "$label_printer" 3-labels.pdf \
+  "InitGlobal\nInitQDX6\nfrmL90.PrintKPort\tA02-1\t11:45:00\tK2\t$label_printer\t\tWINP35\n"
+print_doc "guest check 0001 (PrintCheckS1)" "$printer" 4-guest-check.pdf \
+  "PrintCheckS1\t$printer\t0001\tFalse\n"
+
+echo "== what was drawn, as text: $QDX_TRACE_DIR"
+echo "== the four documents:"
+for line in "${summary[@]}"; do echo "   $line"; done
+exit "$failed"
