@@ -2,7 +2,9 @@
 """Writes the procedure reference (docs/PROCEDURES.md) from the registrations.
 
     scripts/procedure_reference.py QDXCALL OUT           write the reference
-    scripts/procedure_reference.py --check QDXCALL DOC   fail when DOC is not current
+    scripts/procedure_reference.py --check QDXCALL DOC [GENERATED]
+                                   fail when DOC is not current (GENERATED: where
+                                   to leave the generated text to compare)
 
 QDXCALL is a built qdxcall (build/bin/qdxcall). The reference lists every
 procedure `qdxcall --reference` names, with its arguments, grouped by the
@@ -100,11 +102,14 @@ def render(rows, modules):
 
 
 def main(argv):
-    check = len(argv) == 4 and argv[1] == "--check"
+    check = len(argv) in (4, 5) and argv[1] == "--check"
     if not check and len(argv) != 3:
         sys.exit(__doc__)
-    qdxcall, target = argv[-2], argv[-1]
+    qdxcall, target = (argv[2], argv[3]) if check else (argv[1], argv[2])
     text = render(read_registrations(qdxcall), read_modules(qdxcall))
+    if check and len(argv) == 5:
+        with open(argv[4], "w", encoding="utf-8") as f:
+            f.write(text)
     if not check:
         with open(target, "w", encoding="utf-8") as f:
             f.write(text)
