@@ -5,7 +5,7 @@ A receipt roll has no page size of its own in a generic driver; CUPS reports
 the default media of a queue from its PPD's default page size, so the copy
 gains one more size, "RollWIDTH" (WIDTH x LENGTH mm, printed to its edges),
 and makes it the default. The printing control lays a drawn document out on
-that media (README "Receipt printers as CUPS queues").
+that media (docs/INTEGRATING.md, "Receipt printers as CUPS queues").
 
 Usage: roll_ppd.py SOURCE.ppd OUTPUT.ppd [WIDTH_MM [LENGTH_MM]]   (80 x 297)
 """

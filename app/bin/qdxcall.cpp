@@ -28,6 +28,7 @@ const char kUsage[] =
     "usage: qdxcall NAME [ARG...]     run one procedure, print its result\n"
     "       qdxcall -                 one call a line from standard input (tab-separated)\n"
     "       qdxcall --list            every procedure and its arguments\n"
+    "       qdxcall --reference       the same, with the procedure a bare name stands for\n"
     "       qdxcall --help [NAME]     this text, or the arguments of NAME\n"
     "       qdxcall --version\n"
     "\n"
@@ -125,11 +126,22 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
-    if (words.first() == QLatin1String("--list")) {
-        for (const QString& failed : qdx::loadAllCallModules())
+    if (words.first() == QLatin1String("--list") || words.first() == QLatin1String("--reference")) {
+        // --reference adds a third column, the form procedure a bare name
+        // stands for (empty for a procedure of its own), for the generated
+        // procedure reference (scripts/procedure_reference.py).
+        const bool reference = words.first() == QLatin1String("--reference");
+        int failures = 0;
+        for (const QString& failed : qdx::loadAllCallModules()) {
             std::fprintf(stderr, "qdxcall: cannot load %s\n", failed.toUtf8().constData());
-        for (const auto& [name, entry] : qdx::callRegistry()) printLine(name + QLatin1Char('\t') + entry.usage);
-        return 0;
+            ++failures;
+        }
+        for (const auto& [name, entry] : qdx::callRegistry()) {
+            QString line = name + QLatin1Char('\t') + entry.usage;
+            if (reference) line += QLatin1Char('\t') + entry.bareOf;
+            printLine(line);
+        }
+        return reference && failures ? 1 : 0;
     }
     QDir::setCurrent(qdx::programFolder());
     qdx::LogFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.log");

@@ -1,0 +1,147 @@
+#!/usr/bin/env python3
+"""The documentation stays findable.
+
+    docs_test.py SOURCE_DIR      check the tree
+    docs_test.py --self-test     plant faults in a small tree, expect each named
+
+Checks: README.md is one page (at most 120 lines) and keeps the two set-up
+commands; every relative link of README.md and docs/*.md resolves, to a file
+and, with a #fragment, to a heading of that file; every heading listed in
+tests/scripts/doc_headings.txt is a heading of some docs/*.md file, so a
+section may move between files but not vanish.
+"""
+import glob
+import os
+import re
+import sys
+import tempfile
+
+README_MAX_LINES = 120
+SETUP_COMMANDS = ("scripts/setup.sh", "scripts/test.sh")
+LINK = re.compile(r"\]\(([^)\s]+)\)")
+
+
+def headings(path):
+    """The headings of a Markdown file, outside fenced code."""
+    found, fence = [], False
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if line.startswith("```"):
+                fence = not fence
+            elif not fence:
+                m = re.match(r"^#{1,6} (.*?)\s*$", line)
+                if m:
+                    found.append(m.group(1))
+    return found
+
+
+def slug(heading):
+    """The anchor a heading gets on GitHub."""
+    s = heading.strip().lower()
+    s = re.sub(r"[^\w\- ]", "", s)
+    return s.replace(" ", "-")
+
+
+def anchors(path):
+    seen, result = {}, set()
+    for h in headings(path):
+        base = slug(h)
+        n = seen.get(base, 0)
+        seen[base] = n + 1
+        result.add(base if n == 0 else "%s-%d" % (base, n))
+    return result
+
+
+def links(path):
+    fence = False
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith("```"):
+                fence = not fence
+                continue
+            if fence:
+                continue
+            for target in LINK.findall(line):
+                yield number, target
+
+
+def check(top):
+    faults = []
+    readme = os.path.join(top, "README.md")
+    with open(readme, encoding="utf-8") as f:
+        text = f.read()
+    lines = text.count("\n")
+    if lines > README_MAX_LINES:
+        faults.append("README.md has %d lines; it stays one page (at most %d): move sections into docs/"
+                      % (lines, README_MAX_LINES))
+    for command in SETUP_COMMANDS:
+        if not re.search(r"^%s\b" % re.escape(command), text, re.M):
+            faults.append("README.md lost its set-up command %s" % command)
+
+    docs = sorted(glob.glob(os.path.join(top, "docs", "*.md")))
+    for path in [readme] + docs:
+        rel = os.path.relpath(path, top)
+        for number, target in links(path):
+            if re.match(r"^[a-z]+:", target):
+                continue  # http:, mailto:
+            file_part, _, fragment = target.partition("#")
+            dest = os.path.normpath(os.path.join(os.path.dirname(path), file_part)) if file_part else path
+            if not os.path.exists(dest):
+                faults.append("%s:%d: link to a missing file: %s" % (rel, number, target))
+            elif fragment and dest.endswith(".md") and fragment not in anchors(dest):
+                faults.append("%s:%d: link to a missing heading: %s" % (rel, number, target))
+
+    listed = os.path.join(top, "tests", "scripts", "doc_headings.txt")
+    present = set()
+    for path in docs:
+        present.update(headings(path))
+    with open(listed, encoding="utf-8") as f:
+        for want in (line.rstrip("\n") for line in f):
+            if want and want not in present:
+                faults.append("no docs/*.md file has the heading %r (tests/scripts/doc_headings.txt)" % want)
+    return faults
+
+
+def self_test():
+    """A small tree with one fault of each kind; each must be named."""
+    with tempfile.TemporaryDirectory() as top:
+        os.makedirs(os.path.join(top, "docs"))
+        os.makedirs(os.path.join(top, "tests", "scripts"))
+        def write(rel, text):
+            with open(os.path.join(top, rel), "w", encoding="utf-8") as f:
+                f.write(text)
+        write("docs/guide.md", "# Guide\n\n## Ports: ports.ini\n\n```sh\n# Not a heading\n```\n"
+                               "[ok](#ports-portsini) [bad](#no-such-part) [gone](other.md)\n")
+        write("tests/scripts/doc_headings.txt", "Ports: ports.ini\nExit codes\nNot a heading\n")
+        good = "scripts/setup.sh\nscripts/test.sh\n[g](docs/guide.md#ports-portsini)\n"
+        write("README.md", good)
+        expected = ["guide.md:8: link to a missing heading: #no-such-part",
+                    "guide.md:8: link to a missing file: other.md",
+                    "heading 'Exit codes'", "heading 'Not a heading'"]
+        faults = check(top)
+        problems = [e for e in expected if not any(e in f for f in faults)]
+        if len(faults) != len(expected):
+            problems.append("expected %d faults, got: %s" % (len(expected), faults))
+        write("README.md", "scripts/test.sh\n" + "line\n" * README_MAX_LINES)
+        faults = check(top)
+        for e in ("README.md has %d lines" % (README_MAX_LINES + 1), "lost its set-up command scripts/setup.sh"):
+            if not any(e in f for f in faults):
+                problems.append("not named: " + e)
+    for p in problems:
+        print("docs_test self-test: " + p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    if len(argv) != 2:
+        sys.exit(__doc__)
+    faults = check(argv[1])
+    for fault in faults:
+        print(fault, file=sys.stderr)
+    return 1 if faults else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
