@@ -730,6 +730,7 @@ bool PassListWriter::run() {
         pv_.KillDocument();
         return false;
     } catch (const ListFailure&) {
+        // The document's end already recorded why it did not print.
         return false;
     }
     if (p_.entry.logLines) kitchenLog(CurPOSID + QStringLiteral("菜口單OK:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
