@@ -4,11 +4,11 @@
 #include "core/flag.h"
 #include "core/log.h"
 #include "core/ui.h"
-#include "data/connection.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/kitchen_port.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 
 namespace qdx {
 namespace {
@@ -74,18 +74,13 @@ bool PrintListItem(const ItemListArgs& a) {
     QString tblName;
     RecordSet rs;
     try {
-        RecordSet h = requireConnection().queryStatic(
-            QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {a.orderPID});
+        RecordSet h = openOrderHeader(a.orderPID);
         if (h.eof()) {
             kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
             return false;
         }
         tblName = h.text(QStringLiteral("TblName"));
-        rs = requireConnection().queryStatic(
-            QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND OrderTime = ? AND KPort = ?") +
-                (form.KPSortByType == QLatin1String("Y") ? QStringLiteral(" ORDER BY TypeNo, ItemName")
-                                                         : QStringLiteral(" ORDER BY ListNO")),
-            {a.orderPID, a.orderTime, a.kport});
+        rs = portRoundLinesAll(a.orderPID, a.orderTime, a.kport, form.KPSortByType == QLatin1String("Y"));
     } catch (const QdxError& e) {
         // Recorded, and the list ends before any document begins.
         LogError(kProc, e.error());

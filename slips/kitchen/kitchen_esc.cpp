@@ -9,7 +9,6 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "devices/escpos_writer.h"
@@ -19,6 +18,7 @@
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_list.h"
 #include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 
 namespace qdx {
 namespace {
@@ -119,9 +119,7 @@ bool printList(KitchenSlipForm& form, KitchenPortJob& job) {
         step(kRoute, [&] {
             const QString mode = form.KPSortByType;
             if (routeSortMode(mode)) {
-                QVariantList values;
-                const QString sql = listSortQuery(mode, job, false, values);
-                job.lines = requireConnection().queryStatic(sql, values);
+                job.lines = sortedRoundLines(mode, job.args.orderPID, job.args.orderTime, job.args.kport, false);
             } else if (job.lines.recordCount() > 0) {
                 job.lines.moveFirst();
             }
@@ -228,8 +226,7 @@ bool ESCKPort(const KitchenPortArgs& a) {
     job.args = a;
     bool haveHeader = false;
     step(kRoute, [&] {
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {a.orderPID.trimmed()});
+        RecordSet rs = openOrderHeader(a.orderPID.trimmed());
         if (rs.eof()) return;
         job.header = kitchenOrderHeader(rs);
         haveHeader = true;

@@ -8,12 +8,12 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/kitchen_port.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_rush.h"
 
 namespace qdx {
@@ -43,19 +43,6 @@ const KdsTableForm& tableFormOf(const QString& kportForm) {
     return kForms[2];
 }
 
-// The lines of the strip: open, in the range, the item on the port, not
-// hidden, not yet stripped, never changed, with a quantity. Every value is
-// bound; `values` gets them.
-QString selection(qint64 begin, qint64 end, const QString& item, const QString& port, QVariantList& values) {
-    values << begin << end << item << port;
-    return QStringLiteral(" FROM ORDERI WHERE OPDate IS NULL AND RNo >= ? AND RNo <= ? AND ItemName = ? AND KPort = ? AND ") +
-           sqlLeft(QStringLiteral("ItemName"), 1) +
-           QStringLiteral(" <> '^' AND (KSMark IS NULL OR KSMark = '') AND COALESCE(CAST(UpdDate AS VARCHAR(30)), '') = '' "
-                          "AND Qty > 0");
-}
-
-const QString kGroupCols = QStringLiteral("ItemName, ItemType, RefKPType, Price, PriceCap, ServType, Remark");
-
 void rule(PrintView& pv, const KitchenSlipForm& form) {
     pv.DrawLine(pv.MarginLeft(), pv.CurrentY(), form.LineWidth, pv.CurrentY());
 }
@@ -77,14 +64,9 @@ bool PrintKDSitem(const QString& itemName, const QString& beginRNo, const QStrin
     DoEvents();
     form.BellDone = flagOn(kitchenRegistryValue(QStringLiteral("chkNoBell")));
 
-    QVariantList values;
-    const QString from = selection(begin->first(), end->first(), itemName, kport, values);
+    const qint64 first = begin->first(), last = end->first();
     try {
-        RecordSet groups = requireConnection().queryStatic(QStringLiteral("SELECT ") + kGroupCols +
-                                                               QStringLiteral(", SUM(Qty) AS Qty") + from +
-                                                               QStringLiteral(" GROUP BY ") + kGroupCols +
-                                                               QStringLiteral(" ORDER BY ") + kGroupCols,
-                                                           values);
+        RecordSet groups = kdsStripGroups(first, last, itemName, kport);
         if (groups.eof()) return true;
 
         const QString no = kitchenNoText(takeKitchenNumber(KitchenSeries::KitchenDisplay, kport));
@@ -130,14 +112,7 @@ bool PrintKDSitem(const QString& itemName, const QString& beginRNo, const QStrin
 
             // Less what was taken off the group's lines (DelMark holds a count).
             const double qtySum = Val(col("Qty"));
-            double deleted = 0;
-            QVariantList delValues;
-            const QString delFrom = selection(begin->first(), end->first(), itemName, kport, delValues);
-            delValues << remark;
-            RecordSet dels = requireConnection().queryStatic(QStringLiteral("SELECT DelMark") + delFrom +
-                                                                 QStringLiteral(" AND Remark = ?"),
-                                                             delValues);
-            for (; !dels.eof(); dels.moveNext()) deleted += Val(dels.text(QStringLiteral("DelMark")));
+            const double deleted = kdsDeletedUnits(first, last, itemName, kport, remark);
             total += qtySum;
             const QString qty = plainNumber(qtySum - deleted);
 
@@ -163,10 +138,7 @@ bool PrintKDSitem(const QString& itemName, const QString& beginRNo, const QStrin
             LogError(kProc, RunError{pv.Error() ? pv.Error() : ErrDeviceIO, pv.ErrorText()});
             return false;
         }
-        QVariantList markValues{no};
-        const QString markFrom = selection(begin->first(), end->first(), itemName, kport, markValues);
-        requireConnection().execute(QStringLiteral("UPDATE ORDERI SET KSMark = ?") + markFrom.mid(QStringLiteral(" FROM ORDERI").size()),
-                                    markValues);
+        markKdsLines(no, first, last, itemName, kport);
         ksMark = no;
     } catch (const QdxError& e) {
         // The open document is discarded before the record.

@@ -8,7 +8,6 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/lookups.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
@@ -319,14 +318,13 @@ void ListWriter::columnHeader() {
 
 bool ListWriter::selectRows() {
     const QString mode = flagOn(job_.args.noSort) ? QString() : form_.KPSortByType;
-    QVariantList values;
     const bool withKO = !p_.fewSortModes && flagOn(form_.KPUseKO);
-    const QString sql = listSortQuery(mode, job_, withKO, values, p_.fewSortModes);
     try {
-        if (sql.isEmpty()) {
+        if (!sortModeReadsLines(mode, p_.fewSortModes)) {
             if (job_.lines.recordCount() > 0) job_.lines.moveFirst();
         } else {
-            job_.lines = requireConnection().queryStatic(sql, values);
+            const KitchenPortArgs& a = job_.args;
+            job_.lines = sortedRoundLines(mode, a.orderPID, a.orderTime, a.kport, withKO, p_.fewSortModes);
         }
         return true;
     } catch (const QdxError& e) {
@@ -557,51 +555,6 @@ void numberAndTitleList(KitchenSlipForm& form, KitchenPortJob& job, const ListPo
 
 bool printKitchenList(KitchenSlipForm& form, KitchenPortJob& job, const ListPolicy& policy) {
     return ListWriter(form, job, policy).run();
-}
-
-QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withKO, QVariantList& values, bool fewModes) {
-    if (fewModes && mode != QLatin1String("Y") && mode != QLatin1String("G") && mode != QLatin1String("S") &&
-        mode != QLatin1String("T"))
-        return QString();
-    const bool menuModes = mode == QLatin1String("Y") || mode == QLatin1String("VQ") || mode == QLatin1String("S");
-    const bool known = menuModes || mode == QLatin1String("II") || mode == QLatin1String("NAME") ||
-                       mode == QLatin1String("G") || mode == QLatin1String("T");
-    if (!known) return QString();
-    values = {job.args.orderPID.trimmed(), job.args.orderTime.trimmed()};
-    const bool ko = withKO && mode != QLatin1String("S") && menuModes;
-    const QString filters = QStringLiteral(" WHERE i.OrderPID = ?   AND i.OPDate Is Null   AND i.OrderTime = ?") +
-                            kitchenPortTerm(QStringLiteral("i."), job.args.kport, ko, values) + QStringLiteral("   AND ") +
-                            sqlLeft(QStringLiteral("i.ItemName"), 1) + QStringLiteral(" <> '^' ");
-    const QString menuCols = QStringLiteral("i.StoreID, i.TypeNO, mi.ItemNo, i.ItemName , i.ItemType , i.Price , i.PriceCap, "
-                                            "i.ServType, i.RefKPType , i.Remark");
-    const QString join = QStringLiteral(" From ORDERI i Left Join MenuItem mi    On i.TypeNo = mi.TypeNo and i.Itemname = mi.ItemName ");
-    if (mode == QLatin1String("Y") || mode == QLatin1String("VQ"))
-        return QStringLiteral("Select i.StoreID, i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , i.PriceCap, i.ServType, "
-                              "i.RefKPType , i.Remark , Sum(Qty) as Qty , sum(Amt) as Amt ") +
-               join + filters + QStringLiteral(" Group by ") + menuCols + QStringLiteral(" Order By ") + menuCols;
-    if (mode == QLatin1String("S"))
-        return QStringLiteral("Select i.StoreID, i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , i.PriceCap, i.ServType, "
-                              "i.RefKPType , i.Remark , i.Qty , i.Amt ") +
-               join + filters + QStringLiteral(" Order By ") + menuCols;
-    const QString from = QStringLiteral(" From ORDERI i ");
-    if (mode == QLatin1String("II")) {
-        const QString cols = QStringLiteral("i.itemcode, i.ItemName, i.ServType, i.RefKPType, i.Remark");
-        return QStringLiteral("Select ") + cols +
-               QStringLiteral(", 0 as Price, '' as PriceCap , '' as itemtype, '' as StoreID , Sum(Qty) as Qty , sum(Amt) as Amt ") +
-               from + filters + QStringLiteral(" Group by ") + cols + QStringLiteral(" Order By ") + cols;
-    }
-    if (mode == QLatin1String("NAME")) {
-        const QString cols = QStringLiteral("i.ItemName, i.ItemType, i.Price, i.PriceCap, i.ServType, i.RefKPType, i.Remark");
-        return QStringLiteral("Select ") + cols + QStringLiteral(", '' as StoreID , Sum(Qty) as Qty , sum(Amt) as Amt ") + from +
-               filters + QStringLiteral(" Group by ") + cols + QStringLiteral(" Order By ") + cols;
-    }
-    if (mode == QLatin1String("G")) {
-        const QString cols = QStringLiteral("i.StoreID, i.ItemName, i.ItemType, i.Price, i.PriceCap, i.ServType, i.RefKPType, i.Remark");
-        return QStringLiteral("Select ") + cols + QStringLiteral(", Sum(Qty) as Qty , sum(Amt) as Amt ") + from + filters +
-               QStringLiteral(" Group by ") + cols + QStringLiteral(" Order By ") + cols;
-    }
-    return QStringLiteral("Select i.* ") + from + filters +
-           (fewModes ? QStringLiteral(" Order By i.TypeNo, i.ListNo") : QStringLiteral(" Order By i.TypeNo, i.StoreID, i.ListNo"));
 }
 
 } // namespace qdx

@@ -82,10 +82,4 @@ void numberAndTitleList(KitchenSlipForm& form, KitchenPortJob& job, const ListPo
 // query failed or the printer refused the job (error record "PrintKPort").
 bool printKitchenList(KitchenSlipForm& form, KitchenPortJob& job, const ListPolicy& policy);
 
-// The SQL of a sort mode's rows, with its bound values; an empty text keeps
-// the lines as selected (ListNO order).
-// `fewModes`: the stand-alone list's modes only.
-QString listSortQuery(const QString& mode, const KitchenPortJob& job, bool withKO, QVariantList& values,
-                      bool fewModes = false);
-
 } // namespace qdx

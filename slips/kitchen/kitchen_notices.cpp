@@ -5,9 +5,9 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 
 namespace qdx {
 namespace {
@@ -116,12 +116,7 @@ bool PrintKListRonVis(const QString& orderPID, const QString& orderTime, const Q
     const QString table = tableOfOrder(orderPID);
     double units = 0;
     try {
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral("SELECT SUM(Qty) AS SumQty FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND RefKPType LIKE 'K%' "
-                           "AND KPort <> '補單' AND ") +
-                sqlLeft(QStringLiteral("ItemName"), 1) + QStringLiteral(" <> '^' AND OrderTime = ?"),
-            {orderPID, orderTime});
-        units = rs.eof() ? 0 : rs.number(QStringLiteral("SumQty"));
+        units = kitchenUnitsOfRound(orderPID, orderTime);
     } catch (const QdxError& e) {
         // Recorded, and the notice ends before any document begins.
         LogError(proc, e.error());

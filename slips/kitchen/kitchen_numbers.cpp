@@ -5,8 +5,12 @@
 #include "core/val.h"
 #include "data/ap_log.h"
 #include "data/connection.h"
+#include "data/lookups.h"
 #include "data/numbering.h"
 #include "data/qdx6_settings.h"
+#include "slips/kitchen/kitchen_round_reader.h"
+
+#include <QStringList>
 
 namespace qdx {
 namespace {
@@ -103,6 +107,28 @@ void markStripGroup(const QString& mark, const QString& orderPID, const QString&
             terms,
         values);
 }
+
+void markKdsLines(const QString& mark, qint64 begin, qint64 end, const QString& item, const QString& port) {
+    QVariantList values{mark};
+    const QString from = kdsStripSelection(begin, end, item, port, values);
+    requireConnection().execute(QStringLiteral("UPDATE ORDERI SET KSMark = ?") + from.mid(QStringLiteral(" FROM ORDERI").size()),
+                                values);
+}
+
+void markRushed(const QList<qint64>& rnos) {
+    QVariantList values;
+    QStringList marks;
+    for (qint64 r : rnos) {
+        marks << QStringLiteral("?");
+        values << r;
+    }
+    requireConnection().execute(
+        QStringLiteral("UPDATE ORDERI SET Remark = '*>' || COALESCE(Remark, '') WHERE OPDate IS NULL AND RNo IN (") +
+            marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        values);
+}
+
+bool addDelayedRound(KPDelayLogRec& rec) { return ADD_KPDelayLog(rec, requireConnection()); }
 
 void logStripReprint(const QString& orderPID, const QString& itemName, qint64 rno) {
     WriteAPLog(QStringLiteral("ZERIzerAdo"), QStringLiteral("補印菜條"),

@@ -1,7 +1,8 @@
 // Kitchen slip numbers and print marks: every number series of the kitchen
 // prints (list, item list, strip, kitchen display, label list and strip,
 // pass-station lists) with its code and issuer key, what a failure gives and
-// logs, and the marks in ORDERI that make a second print a reprint.
+// logs, the marks in ORDERI that make a second print a reprint, the rush
+// mark and the row of a held-back round.
 //
 // Port rule: a port code of at most 4 characters keys its series by the
 // code (with a series letter in front of the code from its second character
@@ -9,6 +10,8 @@
 // by its last 4 characters and the day's "YYMMDD" followed by a two-letter
 // series mark, so the series of one long port stay apart.
 #pragma once
+
+#include "data/order_records.h"
 
 #include <QList>
 #include <QString>
@@ -70,6 +73,18 @@ struct GroupColumn {
 // values are bound. Raises QdxError on failure.
 void markStripGroup(const QString& mark, const QString& orderPID, const QString& orderTime, const QString& port,
                     const QList<GroupColumn>& group);
+
+// Writes the kitchen-display strip's number on every line it printed (the
+// lines of kdsStripSelection). Raises QdxError on failure.
+void markKdsLines(const QString& mark, qint64 begin, qint64 end, const QString& item, const QString& port);
+
+// Puts the rush mark "*>" in front of the remark of each open line of the
+// numbers (a NULL remark too). Raises QdxError on failure.
+void markRushed(const QList<qint64>& rnos);
+
+// Writes the row of a round held back for delayed kitchen printing; true
+// when the row was written.
+bool addDelayedRound(KPDelayLogRec& rec);
 
 // The application-log row of a reprinted strip ("補印菜條").
 void logStripReprint(const QString& orderPID, const QString& itemName, qint64 rno);

@@ -6,7 +6,6 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/lookups.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
@@ -15,6 +14,8 @@
 #include "slips/kitchen/kitchen_esc.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_list.h"
+#include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_strip_pass.h"
 
 namespace qdx {
@@ -44,8 +45,34 @@ bool holdBack(const KitchenPortArgs& a, int minutes) {
     rec[R::KPortPrinter] = a.printer;
     rec[R::PrintList] = a.printList;
     rec[R::PrintItem] = a.printItem;
-    return ADD_KPDelayLog(rec, requireConnection());
+    return addDelayedRound(rec);
 }
+
+// What the paper changes in the kitchen-port print. The 58-mm print always
+// draws (no ESC/POS route), silences the bell for printer "NIP" too, keeps
+// the edition overrides off, prints the 58-mm list and the 58-mm strip pass.
+struct KitchenPortPaper {
+    bool escRoute;              // KPPrintESC hands the print to the ESC/POS route
+    bool nipRingsNoBell;        // printer "NIP" rings no bell
+    bool editionOverrides;      // the edition's remark lines and check-number title
+    const ListPolicy& (*listPolicy)();
+    bool (*stripPass)(KitchenSlipForm&, KitchenPortJob&);  // nullptr: the routes' strip pass
+};
+
+const KitchenPortPaper kPort80 = {
+    .escRoute = true,
+    .nipRingsNoBell = false,
+    .editionOverrides = true,
+    .listPolicy = list80Policy,
+    .stripPass = nullptr,
+};
+const KitchenPortPaper kPort58 = {
+    .escRoute = false,
+    .nipRingsNoBell = true,
+    .editionOverrides = false,
+    .listPolicy = list58Policy,
+    .stripPass = runStripPass58,
+};
 
 } // namespace
 
@@ -98,8 +125,7 @@ bool kitchenPrinterReady(KitchenSlipForm& form, const QString& printer) {
 
 bool readOpenOrderHeader(KitchenSlipForm& form, KitchenPortJob& job, const QString& proc) {
     try {
-        RecordSet rs = requireConnection().queryStatic(
-            QStringLiteral(" SELECT * From ORDERH Where OPDate Is Null   AND OrderPID = ?"), {job.args.orderPID.trimmed()});
+        RecordSet rs = openOrderHeader(job.args.orderPID.trimmed());
         if (!rs.eof()) {
             job.header = kitchenOrderHeader(rs);
             form.OrderHRemark = job.header.remark;
@@ -122,9 +148,7 @@ RoundSelection selectRound(KitchenSlipForm& form, KitchenPortJob& job, bool with
         job.takeAway = isTakeAwayOrder(job.header.areaNo, a.orderPID);
         if (flagOn(form.KPNoTakeOut) && job.takeAway) return RoundSelection::LeftOut;
         // The area's colour.
-        RecordSet area = requireConnection().queryStatic(QStringLiteral("Select * From TBLAREA WHERE AreaNo = ?"),
-                                                         {job.header.areaNo});
-        job.areaRemark = area.eof() ? QString() : area.text(QStringLiteral("Remark"));
+        job.areaRemark = areaRemarkOf(job.header.areaNo);
         job.lines = roundLines(a.orderPID, a.orderTime, a.kport, withKO);
     } catch (const QdxError& e) {
         // A failing query is not "nothing to print".
@@ -146,10 +170,8 @@ RoundSelection selectRound(KitchenSlipForm& form, KitchenPortJob& job, bool with
     return RoundSelection::Selected;
 }
 
-// The 80-mm print and its 58-mm twin: the 58-mm one always draws (no
-// ESC/POS route), silences the bell for printer "NIP" too, keeps the
-// edition overrides off, prints the 58-mm list and the 58-mm strip pass.
-static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
+// The 80-mm print and its 58-mm twin, each by its paper row.
+static bool printKitchenPort(const KitchenPortArgs& a, const KitchenPortPaper& paper) {
     // 1-2.
     KitchenSlipForm& form = kitchenSlipForm();
     form.OrderHRemark.clear();
@@ -159,7 +181,7 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     // 3. The printer.
     if (!kitchenPrinterReady(form, a.printer)) return false;
     // 4. The ESC/POS route.
-    if (!mm58 && flagOn(form.KPPrintESC)) {
+    if (paper.escRoute && flagOn(form.KPPrintESC)) {
         KitchenPortArgs escArgs = a;
         escArgs.preview = false;
         return kitchenRoutes().escKPort(form, escArgs);
@@ -167,7 +189,7 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     // 5-6.
     pv.setDeviceName(a.printer);
     DoEvents();
-    form.BellDone = bellSilenced(a.printer) || (mm58 && a.printer == QLatin1String("NIP"));
+    form.BellDone = bellSilenced(a.printer) || (paper.nipRingsNoBell && a.printer == QLatin1String("NIP"));
 
     KitchenPortJob job;
     job.args = a;
@@ -193,9 +215,9 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     }
 
     // 15-16. Number and title, then the edition overrides.
-    const ListPolicy& policy = mm58 ? list58Policy() : list80Policy();
+    const ListPolicy& policy = paper.listPolicy();
     numberAndTitleList(form, job, policy);
-    if (!mm58) {
+    if (paper.editionOverrides) {
         const KitchenEdition& ed = kitchenEdition();
         if (ed.remarkLine) form.KPRemarkLine = QStringLiteral("Y");
         if (ed.checkNoTitle) form.ListTitle = QStringLiteral("單號: ") + job.refCheckNo;
@@ -207,12 +229,12 @@ static bool printKitchenPort(const KitchenPortArgs& a, bool mm58) {
     if (!flagOn(a.printItem)) return ok;
     if (a.printer == QLatin1String("CPrinter")) form.BellDone = true;
     if (flagOn(form.TakeOutNoSlip) && job.takeAway) return ok;
-    if (mm58) return runStripPass58(form, job) && ok;
+    if (paper.stripPass) return paper.stripPass(form, job) && ok;
     return kitchenRoutes().stripPass(form, job) && ok;
 }
 
-bool PrintKPort(const KitchenPortArgs& a) { return printKitchenPort(a, false); }
+bool PrintKPort(const KitchenPortArgs& a) { return printKitchenPort(a, kPort80); }
 
-bool PrintKPort58(const KitchenPortArgs& a) { return printKitchenPort(a, true); }
+bool PrintKPort58(const KitchenPortArgs& a) { return printKitchenPort(a, kPort58); }
 
 } // namespace qdx

@@ -8,9 +8,10 @@
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_form.h"
+#include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_strips.h"
 #include "slips/orders/dispatcher_form.h"
 
@@ -22,16 +23,6 @@ namespace {
 const QString kFireProc = QStringLiteral("fmQDXPrintSlip_PrintKPFire");
 const QString kSlipProc = QStringLiteral("fmQDXPrintSlip_PrintFire");
 const QString kSeparator = QStringLiteral("------");
-
-// "?, ?, ?" for the numbers, which go into `values`.
-QString inList(const QList<qint64>& rnos, QVariantList& values) {
-    QStringList marks;
-    for (qint64 r : rnos) {
-        marks << QStringLiteral("?");
-        values << r;
-    }
-    return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
-}
 
 // The printer of a fixed port ("PK" kitchen, "PB" bar) from the per-user
 // store: empty when its type or both its switches are empty; a serial or
@@ -50,8 +41,7 @@ QString fixedPortPrinter(const QString& port) {
 
 // A red strip for a line of a strip-only port, on that port's printer.
 void rushStrip(qint64 rno, const QString& printer) {
-    RecordSet line = requireConnection().queryStatic(
-        QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND RNo = ?"), {rno});
+    RecordSet line = openLineByRNo(rno);
     KitchenSlipForm& form = kitchenSlipForm();
     if (form.IsPrinterInstalled(printer)) {
         form.view().setDeviceName(printer);
@@ -67,12 +57,9 @@ QString routeLine(const QString& port, qint64 rno) {
     QString printer;
     if (port == QLatin1String("PK") || port == QLatin1String("PB")) printer = fixedPortPrinter(port);
     if (!printer.isEmpty()) return printer;
-    RecordSet kp = requireConnection().queryStatic(QStringLiteral("SELECT * FROM KPORT WHERE KPort = ?"), {port});
-    const auto col = [&](const char* name) { return kp.eof() ? QString() : kp.text(QString::fromLatin1(name)); };
-    const QString type = col("KPortType");
-    printer = type.isEmpty() ? QString() : col("KPortName");
-    if (col("PrintList").isEmpty() && !printer.isEmpty() && flagOn(col("PrintItem")) &&
-        type == QLatin1String("EPSONTM")) {
+    const KitchenPortRow kp = kitchenPortRow(port);
+    printer = kp.kportType.isEmpty() ? QString() : kp.kportName;
+    if (kp.printList.isEmpty() && !printer.isEmpty() && flagOn(kp.printItem) && kp.kportType == QLatin1String("EPSONTM")) {
         rushStrip(rno, printer);
         printer.clear();
     }
@@ -98,13 +85,7 @@ void PrintFire(const QString& port, const QString& orderId, const QString& psRNo
     }
     PrintView& pv = form.view();
     try {
-        QVariantList values;
-        const QString in = inList(rnos, values);
-        values << port;
-        RecordSet items = requireConnection().queryStatic(
-            QStringLiteral("SELECT ItemName, Qty, Remark FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in +
-                QStringLiteral(" AND KPort = ?"),
-            values);
+        const QList<RushItem> items = rushItemsOnPort(rnos, port);
         pv.setDeviceName(printer);
         pv.setJobName(QStringLiteral("催菜單"));
         pv.BeginDocument();
@@ -123,10 +104,9 @@ void PrintFire(const QString& port, const QString& orderId, const QString& psRNo
         pv.WriteLine(QStringLiteral(" 時 間: ") + FormatDate(Now(), QStringLiteral("MM/DD  hh:mm:ss")));
         rule(pv, 100, 100);
         pv.setFontSize(16);
-        for (; !items.eof(); items.moveNext())
-            pv.WriteLine(QStringLiteral("  ** ") + items.text(QStringLiteral("ItemName")) + QStringLiteral(" X ") +
-                         plainNumber(Val(items.text(QStringLiteral("Qty")))) + QStringLiteral("  ") +
-                         items.text(QStringLiteral("Remark")));
+        for (const RushItem& item : items)
+            pv.WriteLine(QStringLiteral("  ** ") + item.itemName + QStringLiteral(" X ") + plainNumber(Val(item.qty)) +
+                         QStringLiteral("  ") + item.remark);
         rule(pv, 50, 300);
         pv.WriteLine(QStringLiteral("      ...<< ") + orderId + QStringLiteral(" >>..."));
         pv.setTextColor(0);
@@ -169,18 +149,13 @@ void PrintKPFire(const QString& psRNo) {
         return;
     }
     trapped(kFireProc, [&] {
-        QVariantList values;
-        const QString in = inList(*rnos, values);
-        RecordSet lines = requireConnection().queryStatic(
-            QStringLiteral("SELECT RNo, OrderPID, ItemName, KPort, RefKPType FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in,
-            values);
         QString orderId;
-        for (; !lines.eof(); lines.moveNext()) {
-            if (orderId.isEmpty()) orderId = lines.text(QStringLiteral("OrderPID"));
-            if (lines.text(QStringLiteral("ItemName")) == kSeparator) continue;
-            QString port = lines.text(QStringLiteral("KPort"));
-            if (port == QStringLiteral("補單")) port = QStringLiteral("P") + lines.text(QStringLiteral("RefKPType"));
-            const QString printer = routeLine(port, truncToInt64(Val(lines.text(QStringLiteral("RNo")))));
+        for (const RushLine& line : rushLines(*rnos)) {
+            if (orderId.isEmpty()) orderId = line.orderPID;
+            if (line.itemName == kSeparator) continue;
+            QString port = line.kport;
+            if (port == QStringLiteral("補單")) port = QStringLiteral("P") + line.refKPType;
+            const QString printer = routeLine(port, line.rno);
             if (work.FindRow(port, 0, 0) < 1) work.AddRow(port + QLatin1Char('\t') + printer);
         }
         kitchenSlipForm();
@@ -190,12 +165,7 @@ void PrintKPFire(const QString& psRNo) {
             kitchenLog(QStringLiteral("KPortPrinter:") + printer);
             if (!printer.isEmpty()) PrintFire(port, orderId, psRNo, *rnos, printer);
         }
-        // The rush mark, in front of whatever the remark held (NULL too).
-        QVariantList markValues;
-        const QString markIn = inList(*rnos, markValues);
-        requireConnection().execute(
-            QStringLiteral("UPDATE ORDERI SET Remark = '*>' || COALESCE(Remark, '') WHERE OPDate IS NULL AND RNo IN ") + markIn,
-            markValues);
+        markRushed(*rnos);
     });
     DoEvents();
 }

@@ -5,13 +5,13 @@
 #include "core/flag.h"
 #include "core/log.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_edition.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
 #include "slips/kitchen/kitchen_port.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/kitchen/kitchen_strips.h"
 
 #include <cmath>
@@ -100,20 +100,8 @@ StripArgs stripArgs(const KitchenPortJob& job, const QString& number, int split)
 // Branch G: one strip per group of like lines, every group a new number.
 bool groupedPass(KitchenSlipForm& form, KitchenPortJob& job) {
     const KitchenPortArgs& args = job.args;
-    const QString cols = QStringLiteral("i.StoreID, i.OrderUserID, i.OrderTime , i.TypeNO, mi.ItemNo, i.ItemName , i.ItemType , "
-                                        "i.Price , i.PriceCap, i.ServType, i.RefKPType , i.Remark");
-    const QString where = QStringLiteral(" WHERE i.OrderPID = ?   AND i.OPDate Is Null   AND i.OrderTime = ?   AND i.KPort = ?   AND ") +
-                          sqlLeft(QStringLiteral("i.ItemName"), 1) + QStringLiteral(" <> '^' ");
     RecordSet rs;
-    if (!guarded([&] {
-            rs = requireConnection().queryStatic(
-                QStringLiteral("Select i.StoreID, i.OrderUserID, i.OrderTime ,i.TypeNo, mi.ItemNo, i.ItemName , i.ItemType ,  i.Price , "
-                               "i.PriceCap, i.ServType, i.RefKPType , i.Remark , Sum(Qty) as Qty , sum(Amt) as Amt "
-                               " From ORDERI i Left Join MenuItem mi    On i.TypeNo = mi.TypeNo and i.Itemname = mi.ItemName ") +
-                    where + QStringLiteral(" Group by ") + cols + QStringLiteral(" Order By ") + cols,
-                {args.orderPID.trimmed(), args.orderTime.trimmed(), args.kport.trimmed()});
-        }))
-        return false;
+    if (!guarded([&] { rs = groupedRoundLines(args.orderPID, args.orderTime, args.kport); })) return false;
     bool ok = true;
     for (; !rs.eof(); rs.moveNext()) {
         const QString name = field(rs, QStringLiteral("ItemName"));
@@ -154,12 +142,21 @@ bool longPass(KitchenSlipForm& form, KitchenPortJob& job) {
     return ok;
 }
 
-// Branch D, on 80 mm or 58 mm.
-bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
+// What the paper changes in the default branch: the strip's form and
+// whether a line may print red.
+struct StripPassPaper {
+    const char* stripForm;   // handed to the default strip: "Y" its 58-mm form, "" its 80-mm one
+    bool redStrips;          // take-away, "!" and red-area lines print red
+};
+const StripPassPaper kPass80 = {.stripForm = "", .redStrips = true};
+const StripPassPaper kPass58 = {.stripForm = "Y", .redStrips = false};
+
+// Branch D, by the paper's row.
+bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, const StripPassPaper& paper) {
     RecordSet* lines = nullptr;
     if (!guarded([&] { lines = &stripLines(form, job); })) return false;
     RecordSet& rs = *lines;
-    const QString pv58 = mm58 ? QStringLiteral("Y") : QString();
+    const QString stripForm = QString::fromLatin1(paper.stripForm);
     bool ok = true;
     for (; !rs.eof(); rs.moveNext()) {
         const QString name = field(rs, QStringLiteral("ItemName"));
@@ -194,10 +191,10 @@ bool defaultPass(KitchenSlipForm& form, KitchenPortJob& job, bool mm58) {
         }
         if (remark.startsWith(QLatin1Char('!')) || name.endsWith(QStringLiteral("!R")) || job.areaRemark == QLatin1String("RED"))
             red = true;
-        if (mm58) red = false;   // no red strips on 58 mm
+        if (!paper.redStrips) red = false;
         auto strip = [&](int unit, bool asRed) {
             const StripArgs a = stripArgs(job, number, unit);
-            return asRed ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a, pv58);
+            return asRed ? PrintKPortRed(rs, a) : PrintKPortShortSize(rs, a, stripForm);
         };
         const bool copies = kitchenEdition().kitchenDeptCopies && dept.startsWith(QLatin1Char('K'));
 
@@ -239,9 +236,9 @@ bool runStripPass(KitchenSlipForm& form, KitchenPortJob& job) {
     const QString mode = listSortMode(form, job);
     if (mode == QLatin1String("ITEM") || mode == QLatin1String("VQ")) return groupedPass(form, job);
     if (flagOn(form.KPLongSize)) return longPass(form, job);
-    return defaultPass(form, job, false);
+    return defaultPass(form, job, kPass80);
 }
 
-bool runStripPass58(KitchenSlipForm& form, KitchenPortJob& job) { return defaultPass(form, job, true); }
+bool runStripPass58(KitchenSlipForm& form, KitchenPortJob& job) { return defaultPass(form, job, kPass58); }
 
 } // namespace qdx

@@ -7,7 +7,6 @@
 #include "core/ui.h"
 #include "core/val.h"
 #include "data/ap_log.h"
-#include "data/connection.h"
 #include "data/lookups.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
@@ -15,6 +14,7 @@
 #include "slips/kitchen/kitchen_edition.h"
 #include "slips/kitchen/kitchen_form.h"
 #include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 
 namespace qdx {
 namespace {
@@ -31,12 +31,8 @@ enum class FailureReport { LoggedWithStepAndStation, ShownWithStep, Shown };
 // Layouts that take the whole job over before anything is drawn.
 enum class Takeover { None, MoravThenEnglish, English };
 
-// Which sort modes have statements of their own. Full: every mode, "II" by
-// item code, "T" by type, store and list number, names ending ".." left
-// out. ByItemName: every mode, "II" by item name, "T" by type and list
-// number, no ".." filter. ThreeModes: "Y", "S" and "T" (by type and list
-// number) only, the others take the default statement; no ".." filter.
-enum class SortModes { Full, ByItemName, ThreeModes };
+// Which sort modes have statements of their own (the reader's rows).
+using SortModes = PassListSortModes;
 
 // Plain: the caption and code in one line (take-away orders in the red
 // frame, "<RED>" first in a red area); Base adds the path of edition VQ.
@@ -187,16 +183,6 @@ bool isPassTakeAway(const QString& pid) {
     return head == QStringLiteral("外賣") || head == QStringLiteral("外帶") || head == QStringLiteral("外送");
 }
 
-// "%" and "_" of a prefix are matched as themselves.
-QString likePrefix(const QString& prefix) {
-    QString out;
-    for (QChar c : prefix) {
-        if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) out += QLatin1Char('\\');
-        out += c;
-    }
-    return out + QLatin1Char('%');
-}
-
 // The clock time of an order time: "hh:mm" of a stored date and time (its
 // first five characters would be the year), else the first five characters.
 QString clockOf(const QString& orderTime) {
@@ -223,8 +209,7 @@ private:
     QString proc() const;
     void reportFailure(const RunError& e) const;
     bool readHeader();
-    QString selection(QVariantList& values) const;
-    QString departmentTest(QVariantList& values) const;
+    PassListSelection selection() const;
     QString titleCode() const;
     void title(const QString& code);
     void titleWithTableName(const QString& code);
@@ -273,8 +258,7 @@ void PassListWriter::reportFailure(const RunError& e) const {
 }
 
 bool PassListWriter::readHeader() {
-    RecordSet rs = requireConnection().queryStatic(
-        QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"), {a_.orderPID});
+    RecordSet rs = openOrderHeader(a_.orderPID);
     if (rs.eof()) return false;
     h_.billTime = rs.text(QStringLiteral("BillTime"));
     h_.orderPID = rs.text(QStringLiteral("OrderPID"));
@@ -286,80 +270,19 @@ bool PassListWriter::readHeader() {
     h_.custCount01 = Val(rs.text(QStringLiteral("CustCount01")));
     h_.custCount02 = Val(rs.text(QStringLiteral("CustCount02")));
     h_.remark += joinedTablesSuffix(h_.remark, h_.tblName);
-    RecordSet area = requireConnection().queryStatic(QStringLiteral("SELECT Remark FROM TBLAREA WHERE AreaNo = ?"),
-                                                     {h_.areaNo});
-    areaRemark_ = area.eof() ? QString() : area.text(QStringLiteral("Remark"));
+    areaRemark_ = areaRemarkOf(h_.areaNo);
     return true;
 }
 
-QString PassListWriter::departmentTest(QVariantList& values) const {
-    if (p_.selection.prefixDepartments) {
-        values << likePrefix(a_.listKPType);
-        return QStringLiteral(" AND i.RefKPType LIKE ? ESCAPE '\\'");
-    }
-    return QStringLiteral(" AND (") + sqlLeft(QStringLiteral("i.RefKPType"), 1) +
-           QStringLiteral(" = 'K' OR i.RefKPType = 'AK')");
-}
-
-QString PassListWriter::selection(QVariantList& values) const {
-    const QString mode = form_.KPSortByType;
-    const SortModes modes = p_.selection.modes;
-    const bool timed = !a_.orderTime.isEmpty();
-    values << a_.orderPID;
-    const QString open = QStringLiteral(" WHERE i.OrderPID = ? AND i.OPDate IS NULL");
-    const QString noCaret = QStringLiteral(" AND ") + sqlLeft(QStringLiteral("i.ItemName"), 1) + QStringLiteral(" <> '^'");
-    const QString noDots = QStringLiteral(" AND i.ItemName NOT LIKE '%..'");
-    auto filters = [&](bool dots) {
-        QString f;
-        if (timed) {
-            f += QStringLiteral(" AND i.OrderTime = ?");
-            values << a_.orderTime;
-        }
-        f += departmentTest(values) + noCaret;
-        if (dots && modes == SortModes::Full) f += noDots;
-        return f;
-    };
-    const QString joined = QStringLiteral(" FROM ORDERI i LEFT JOIN MENUITEM m ON m.TypeNo = i.TypeNo AND m.ItemName = i.ItemName");
-    const QString groupCols = QStringLiteral(
-        "i.StoreID, i.TypeNo, m.ItemNo, i.ItemName, i.ItemType, i.Price, i.PriceCap, i.ServType, i.RefKPType, "
-        "i.OrderUserID, i.Remark");
-    if (mode == QLatin1String("Y"))
-        return QStringLiteral("SELECT ") + groupCols + QStringLiteral(", SUM(i.Qty) AS Qty, SUM(i.Amt) AS Amt") + joined + open +
-               filters(true) + QStringLiteral(" GROUP BY ") + groupCols + QStringLiteral(" ORDER BY ") + groupCols;
-    if (mode == QLatin1String("S"))
-        return QStringLiteral("SELECT ") + groupCols + QStringLiteral(", i.Qty, i.Amt") + joined + open + filters(false) +
-               QStringLiteral(" ORDER BY i.StoreID, i.TypeNo, m.ItemNo, i.ItemName, i.ItemType, i.Price");
-    if (mode == QLatin1String("T"))
-        return QStringLiteral("SELECT i.* FROM ORDERI i") + open + filters(false) +
-               (modes == SortModes::Full ? QStringLiteral(" ORDER BY i.TypeNo, i.StoreID, i.ListNo")
-                                         : QStringLiteral(" ORDER BY i.TypeNo, i.ListNo"));
-    if (modes != SortModes::ThreeModes && mode == QLatin1String("II")) {
-        // One row per item code, or per item name in the 2018 layout.
-        const QString cols = modes == SortModes::Full
-                                 ? QStringLiteral("i.ItemCode, i.ItemName, i.ServType, i.RefKPType, i.OrderUserID, i.Remark")
-                                 : QStringLiteral("i.ItemName, i.ServType, i.RefKPType, i.OrderUserID, i.Remark");
-        return QStringLiteral("SELECT ") + cols +
-               QStringLiteral(", SUM(i.Qty) AS Qty, SUM(i.Amt) AS Amt, 0 AS Price, '' AS PriceCap, '' AS StoreID, "
-                              "'' AS TypeNo, '' AS ItemType FROM ORDERI i") +
-               open + filters(false) + QStringLiteral(" GROUP BY ") + cols + QStringLiteral(" ORDER BY ") + cols;
-    }
-    if (modes != SortModes::ThreeModes && mode == QLatin1String("NAME")) {
-        const QString cols = QStringLiteral(
-            "i.ItemName, i.ItemType, i.Price, i.PriceCap, i.ServType, i.RefKPType, i.OrderUserID, i.Remark, i.StoreID, i.TypeNo");
-        return QStringLiteral("SELECT ") + cols + QStringLiteral(", SUM(i.Qty) AS Qty, SUM(i.Amt) AS Amt FROM ORDERI i") + open +
-               filters(false) + QStringLiteral(" GROUP BY ") + cols + QStringLiteral(" ORDER BY ") + cols;
-    }
-    // The default statement.
-    if (!timed) return QStringLiteral("SELECT i.* FROM ORDERI i") + open + QStringLiteral(" ORDER BY i.FileDate, i.ListNo");
-    QString sql = QStringLiteral("SELECT i.* FROM ORDERI i") + open + departmentTest(values) +
-                  QStringLiteral(" AND i.KPort <> '補單'") + noCaret;
-    if (modes == SortModes::Full) {
-        QString doubleDot;
-        getParamValue(QStringLiteral("PrintKListDoubleDot"), doubleDot);
-        if (!flagOnAnyCase(doubleDot)) sql += noDots;
-    }
-    values << a_.orderTime;
-    return sql + QStringLiteral(" AND i.OrderTime = ? ORDER BY i.ListNo");
+PassListSelection PassListWriter::selection() const {
+    PassListSelection sel;
+    sel.orderPID = a_.orderPID;
+    sel.orderTime = a_.orderTime;
+    sel.sortMode = form_.KPSortByType;
+    sel.modes = p_.selection.modes;
+    sel.prefixDepartments = p_.selection.prefixDepartments;
+    sel.departmentPrefix = a_.listKPType;
+    return sel;
 }
 
 QString PassListWriter::titleCode() const {
@@ -641,24 +564,10 @@ void PassListWriter::rows() {
             pv_.setCurrentY(pv_.CurrentY() + 200);
         }
         if (p_.rows.extras && flagOn(form_.KPPrintMenuRemark)) {
-            const QString rawName = rs_.text(QStringLiteral("ItemName"));
-            RecordSet menu;
-            if (type == QLatin1String("S2") || type == QLatin1String("SX") || type == QLatin1String("S3")) {
-                const QString range = kitchenEdition().setPartRemarkFrom5000 ? QStringLiteral("TypeNo >= 5000 AND TypeNo <= 5100")
-                                                                         : QStringLiteral("TypeNo < 900");
-                menu = requireConnection().queryStatic(
-                    QStringLiteral("SELECT Remark FROM MENUITEM WHERE ItemName = ? AND ") + range + QStringLiteral(" ORDER BY TypeNo"),
-                    {rawName});
-            } else {
-                menu = requireConnection().queryStatic(
-                    QStringLiteral("SELECT Remark FROM MENUITEM WHERE TypeNo = ? AND ItemName = ?"),
-                    {Val(rs_.text(QStringLiteral("TypeNo"))), rawName});
-            }
-            if (!menu.eof()) {
-                QString menuRemark = menu.text(QStringLiteral("Remark"));
-                if (kitchenEdition().menuRemarkEndsAtAt) menuRemark = menuRemark.section(QLatin1Char('@'), 0, 0);
-                if (!menuRemark.isEmpty()) name = menuRemark;
-            }
+            QString menuRemark =
+                passMenuRemarkOf(type, Val(rs_.text(QStringLiteral("TypeNo"))), rs_.text(QStringLiteral("ItemName")));
+            if (kitchenEdition().menuRemarkEndsAtAt) menuRemark = menuRemark.section(QLatin1Char('@'), 0, 0);
+            if (!menuRemark.isEmpty()) name = menuRemark;
         }
         if (type == QLatin1String("S2") || type == QLatin1String("SX")) {
             name = S(p_.rows.setPartMark) + name;
@@ -776,9 +685,7 @@ bool PassListWriter::run() {
             return false;
         }
         // 6. The lines.
-        QVariantList values;
-        const QString sql = selection(values);
-        rs_ = requireConnection().queryStatic(sql, values);
+        rs_ = passListLines(selection());
         if (rs_.eof()) {
             if (p_.entry.logLines) kitchenLog(QStringLiteral("沒有K部門點單:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);
             return false;
@@ -823,6 +730,7 @@ bool PassListWriter::run() {
         pv_.KillDocument();
         return false;
     } catch (const ListFailure&) {
+        // The document's end already recorded why it did not print.
         return false;
     }
     if (p_.entry.logLines) kitchenLog(CurPOSID + QStringLiteral("菜口單OK:") + a_.orderPID + QLatin1Char('/') + a_.orderTime);

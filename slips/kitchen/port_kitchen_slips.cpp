@@ -7,12 +7,12 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/val.h"
-#include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "devices/line_stream.h"
 #include "slips/kitchen/kitchen_common.h"
 #include "slips/kitchen/kitchen_numbers.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 #include "slips/orders/port_lines.h"
 #include "slips/orders/port_slip_reads.h"
 #include "slips/orders/print_form.h"
@@ -39,7 +39,7 @@ KitchenLine kitchenLineOf(const RecordSet& rs) {
 
 // The open order's header; the critical box when there is none.
 bool openHeader(const QString& orderPID, RecordSet& header) {
-    header = requireConnection().query(QStringLiteral("SELECT * FROM ORDERH WHERE OrderPID = ? AND OPDate IS NULL"), {boundText(orderPID)});
+    header = streamOrderHeader(orderPID);
     if (!header.eof()) return true;
     MsgText = QStringLiteral("無法讀取點單資料");
     MsgBox(MsgText, vbCritical);
@@ -59,10 +59,7 @@ bool readKPortRound(const PortKitchenArgs& a, KPortRound& r) {
     r.servID = h.text(QStringLiteral("ServID"));
     QString sortByType;
     if (getParamValue(QStringLiteral("KPSortByType"), sortByType)) sortByType = sortByType.toUpper();
-    const QString order = sortByType == QLatin1String("Y") ? QStringLiteral(" ORDER BY TypeNo, ItemName") : QStringLiteral(" ORDER BY ListNo");
-    RecordSet rs = requireConnection().query(
-        QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND OrderTime = ? AND KPort = ?") + order,
-        {boundText(a.orderPID), boundText(a.orderTime), boundText(a.kport)});
+    RecordSet rs = streamPortLines(a.orderPID, a.orderTime, a.kport, sortByType == QLatin1String("Y"));
     for (; !rs.eof(); rs.moveNext()) r.lines.append(kitchenLineOf(rs));
     return true;
 }
@@ -136,6 +133,8 @@ bool writeKPort(LineStream& s, OrderPrintForm& form, const PortKitchenArgs& a, c
                 kportStrip(s, form, k, i + 1);
                 ok = true;
             } catch (const QdxError& e) {
+                // Shown, and the other strips still print; the status line
+                // and the log say which strip failed.
                 ShowError(QStringLiteral("frmTM88II_TM_LPTKPortItem"), e.error());
             }
             if (ok) {
@@ -187,16 +186,7 @@ bool readKListRound(const QString& orderPID, const QString& orderTime, KListRoun
     RecordSet h;
     if (!openHeader(orderPID, h)) return false;
     r.billTime = h.text(QStringLiteral("BillTime"));
-    QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ?");
-    QVariantList values{boundText(orderPID)};
-    if (!orderTime.isEmpty()) {
-        sql += QStringLiteral(" AND (") + sqlLeft(QStringLiteral("RefKPType"), 1) +
-               QStringLiteral(" = 'K' OR RefKPType = 'AK') AND KPort <> '補單' AND OrderTime = ? ORDER BY ListNo");
-        values.append(orderTime);
-    } else {
-        sql += QStringLiteral(" ORDER BY FileDate, ListNo");
-    }
-    for (RecordSet rs = requireConnection().query(sql, values); !rs.eof(); rs.moveNext()) r.lines.append(kitchenLineOf(rs));
+    for (RecordSet rs = streamPassLines(orderPID, orderTime); !rs.eof(); rs.moveNext()) r.lines.append(kitchenLineOf(rs));
     return !r.lines.isEmpty();
 }
 
