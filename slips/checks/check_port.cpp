@@ -95,18 +95,36 @@ QString centred40(const QString& t) {
     return blanks > 0 ? QString(blanks, QLatin1Char(' ')) + t : t;
 }
 
+// The edition's rules, or the standard ones for a row that follows none.
+const CheckEdition& editionOf(const P& p) { return checkEdition(p.editions ? CustApp : QString()); }
+
+// The footer's lines filled in by hand in place of the total.
+bool handFilled(const P& p) { return p.handFill && SlipRemark == QStringLiteral(".小菜另計"); }
+
+// Cash shown in the payments breakdown.
+bool cashShown(const P& p, double cashAmt) { return p.amtFmtBreakdown ? cashAmt != 0 : cashAmt > 0; }
+
+// The payments breakdown prints under the total.
+bool breakdownShown(const P& p, const QString& payType, double cashAmt) {
+    return payType == QLatin1String("X") || (!payType.isEmpty() && cashShown(p, cashAmt));
+}
+
+// The member card's movement prints.
+bool movementShown(const P& p) {
+    return p.movementWithOrder ? (!BatchKey.isEmpty() || CustCheckType == QLatin1String("V")) : (!BatchKey.isEmpty() && !flagOn(UseNatecCard));
+}
+
 struct Run {
     const P& p;
     EscPosWriter& w;
     OrderPrintForm* form;
     const QString& rePrintFlag;
-    QVariant key;   // the check number, bound
+    const PortCheckData& d;
     const CheckSwitches switches = loadCheckSwitches();
-    const CheckEdition& ed;   // the edition's rules, or the standard ones for a row that follows none
+    const CheckEdition& ed;
 
-    Run(const P& policy, EscPosWriter& writer, OrderPrintForm* f, const QString& reprint, const QString& checkNo)
-        : p(policy), w(writer), form(f), rePrintFlag(reprint), key((requireConnection(), checkKeyOf(checkNo))),
-          ed(checkEdition(policy.editions ? CustApp : QString())) {}
+    Run(const P& policy, EscPosWriter& writer, OrderPrintForm* f, const QString& reprint, const PortCheckData& data)
+        : p(policy), w(writer), form(f), rePrintFlag(reprint), d(data), ed(editionOf(policy)) {}
 
     // The check row.
     QString checkDate, billTime, servID, userID, remark, custTotal, custNo, vipNo, payType;
@@ -141,9 +159,8 @@ struct Run {
     }
     QString cardText() const { return cardNumberText(custNo, payType, 16); }
 
-    bool readCheck() {
-        CheckRecord r;
-        if (!readCheckRecord(key, r)) return false;
+    void takeCheck() {
+        const CheckRecord& r = d.check;
         checkDate = r.checkDate;
         billTime = r.billTime;
         servID = r.servID;
@@ -161,12 +178,12 @@ struct Run {
         deductAmt = r.deductAmt;
         cashAmt = r.cashAmt;
         for (int i = 0; i < 4; ++i) payAmt[i] = r.payAmt[i];
-        return true;
+        grouped = d.grouped;
     }
 
-    void readPayLabel() {
-        QString dscp;
-        const bool described = !payType.isEmpty() && getCodeDscp(QStringLiteral("PayType"), payType, dscp);
+    void takePayLabel() {
+        const bool described = d.payDescription.has_value();
+        const QString dscp = d.payDescription.value_or(QString());
         if (!p.english) {
             payLabel = payLabelOf(payType, checkAmt, cashAmt, described ? &dscp : nullptr);
         } else if (payType.isEmpty()) {
@@ -176,12 +193,8 @@ struct Run {
         }
     }
 
-    QList<CheckLine> queryLines() {
-        // The invoice-style and English checks neither select nor group by RefKPType.
-        return readCheckLines(key, {.grouped = grouped, .tableColumns = true, .kitchenType = p.prepaid});
-    }
-
-    void readTable(const QList<CheckLine>& lines) {
+    void takeTable() {
+        const QList<CheckLine>& lines = d.lines;
         if (!lines.isEmpty()) {
             tblName = lines.first().tblName;
             tblSeq = lines.first().tblSeq;
@@ -189,11 +202,10 @@ struct Run {
             setOrder(lastOrderPID);
             return;
         }
-        CheckOrder order;
-        if (readFirstCheckOrder(key, order)) {
-            tblName = order.tblName;
-            tblSeq = order.tblSeq;
-            lastOrderPID = order.orderPID;
+        if (d.firstOrder) {
+            tblName = d.firstOrder->tblName;
+            tblSeq = d.firstOrder->tblSeq;
+            lastOrderPID = d.firstOrder->orderPID;
         }
     }
 
@@ -210,11 +222,7 @@ struct Run {
         w.newLine();
         w.lineSpacing(70);
         if (p.heads == P::Heads::None) return;
-        QString head[4];
-        for (int i = 0; i < 4; ++i) {
-            QString v;
-            if (getParamValue(QStringLiteral("InvHead%1").arg(i), v)) head[i] = v.toUpper();
-        }
+        QString head[4] = {d.heads[0], d.heads[1], d.heads[2], d.heads[3]};
         const auto put = [this](const QString& t) { line(p.heads == P::Heads::Centred ? centred40(t) : t); };
         put(head[0]);
         if (!head[1].isEmpty()) put(head[1]);
@@ -293,18 +301,19 @@ struct Run {
         cutLine(f, 32, QLatin1Char(' ') + AlignRight(p.english ? QStringLiteral("FREE") : QStringLiteral("招待"), 5));
     }
 
-    QString groupedRemark(const QString& pid, const QString& name, double price, const QString& type, bool addRows) {
+    QString groupedRemark(const QList<LineRemark>& remarks, const QString& name, const QString& type, bool addRows) {
         QString out;
-        for (const LineRemark& r : readLineRemarks(key, pid, name, price)) {
+        for (const LineRemark& r : remarks) {
             out += r.remark;
             if (addRows && name != QStringLiteral("支出") && oneOf(type, {"IA", "NS", "SN", "SX"})) deductSum += r.amt;
         }
         return out;
     }
 
-    void items(const QList<CheckLine>& lines) {
+    void items() {
         static const QStringList takeAway{QStringLiteral("外賣"), QStringLiteral("外帶"), QStringLiteral("外送")};
-        for (const CheckLine& item : lines) {
+        for (qsizetype i = 0; i < d.lines.size(); ++i) {
+            const CheckLine& item = d.lines[i];
             const QString& name = item.itemName;
             const QString& type = item.itemType;
             QString caption = item.priceCap;
@@ -347,10 +356,10 @@ struct Run {
                     if (counted) deductSum += amt;
                     k = item.remark;
                 } else if (p.deductByRows) {
-                    k = groupedRemark(pid, name, price, type, true);
+                    k = groupedRemark(d.remarks.value(i), name, type, true);
                 } else {
                     if (name != QStringLiteral("支出") && (oneOf(type, {"IA", "NS", "SN", "SX"}) || refKP.isEmpty())) deductSum += amt;
-                    k = groupedRemark(pid, name, price, type, false);
+                    k = groupedRemark(d.remarks.value(i), name, type, false);
                 }
                 if (!k.isEmpty()) t += QLatin1Char('[') + k + QLatin1Char(']');
             } else if (p.prepaid && refKP == QLatin1String("NI")) {
@@ -379,7 +388,7 @@ struct Run {
 
     void groupedFreeLines() {
         if (!grouped) return;
-        for (const CheckLine& l : readFreeLines(key))
+        for (const CheckLine& l : d.freeLines)
             if (l.qty != 0) freeLine(l.itemName, l.priceCap, l.qty, l.price);
     }
 
@@ -388,7 +397,7 @@ struct Run {
         w.lineSpacing(20);
         if (!p.countRunning) {
             // Lines without a kitchen type count too: only 'DO' and 'NI' lines are left out.
-            itemCount = readCountedQuantity(key);
+            itemCount = d.countedQuantity;
         }
         w.rule(39);
         if (switches.countItems)
@@ -398,9 +407,8 @@ struct Run {
     }
 
     QString memberBalance() {
-        if (vipNo.isEmpty()) return QString();
-        MemberRecord member;
-        return readMember(vipNo, member) ? FormatNumber(member.bonusAmt, QStringLiteral("#,##0")) : QString();
+        if (vipNo.isEmpty() || !d.member) return QString();
+        return FormatNumber(d.member->bonusAmt, QStringLiteral("#,##0"));
     }
 
     void chineseTotals() {
@@ -435,7 +443,7 @@ struct Run {
         }
         if (tblName == QStringLiteral("會員加值") && fourCard && !balance.isEmpty()) lfLine(QStringLiteral("加值後餘額: ") + balance);
 
-        if (p.handFill && SlipRemark == QStringLiteral(".小菜另計")) {
+        if (handFilled(p)) {
             // Lines the staff fill in by hand in place of the total.
             lfLine(QStringLiteral("小菜30元: _____ 盤"));
             lfLine(QStringLiteral("小菜50元: _____ 盤"));
@@ -460,13 +468,11 @@ struct Run {
     }
 
     void breakdown() {
-        const bool cashShown = p.amtFmtBreakdown ? cashAmt != 0 : cashAmt > 0;
-        if (!(payType == QLatin1String("X") || (!payType.isEmpty() && cashShown))) return;
-        QString cap[4];
-        getMainPayType(cap[0], cap[1], cap[2], &cap[3]);
+        if (!breakdownShown(p, payType, cashAmt)) return;
+        const QString* cap = d.payCaptions;
         const auto fmt = [this](double v) { return p.amtFmtBreakdown ? money(v) : FormatNumber(v, QStringLiteral("#,##0")); };
         QString parts;
-        if (cashShown) parts += QStringLiteral("現金:") + fmt(cashAmt) + QLatin1Char(' ');
+        if (cashShown(p, cashAmt)) parts += QStringLiteral("現金:") + fmt(cashAmt) + QLatin1Char(' ');
         for (int i = 0; i < 3; ++i)
             if (payAmt[i] > 0) parts += cap[i] + QLatin1Char(':') + fmt(payAmt[i]) + QLatin1Char(' ');
         if (payAmt[3] > 0) parts += cap[3] + QLatin1Char(':') + fmt(payAmt[3]);
@@ -476,16 +482,15 @@ struct Run {
     }
 
     void movement() {
-        const bool shown = p.movementWithOrder ? (!BatchKey.isEmpty() || CustCheckType == QLatin1String("V"))
-                                      : (!BatchKey.isEmpty() && !flagOn(UseNatecCard));
-        if (!shown) return;
+        if (!movementShown(p)) return;
         w.newLine();
-        QString kind, txnRemark;
-        double before = 0, after = 0;
+        const QString& kind = d.movementKind;
+        const QString& txnRemark = d.movementRemark;
+        const double before = d.movementBefore, after = d.movementAfter;
         const QString card = QStringLiteral(" 會員卡號: ") + vipNo;
         static const QStringList valueKinds{QStringLiteral("抵扣"), QStringLiteral("加值"), QStringLiteral("抵扣沖正"), QStringLiteral("加值沖正")};
         static const QStringList pointKinds{QStringLiteral("加點"), QStringLiteral("扣點"), QStringLiteral("加點沖正"), QStringLiteral("扣點沖正")};
-        if (!GetTxnLog_VCard(vipNo, key.toString(), kind, before, after, txnRemark)) {
+        if (!d.movementFound) {
             line(QStringLiteral("VIP: ") + vipNo + (p.movementWithOrder ? QLatin1Char('/') + lastOrderPID : QString()));
         } else if (valueKinds.contains(kind)) {
             line(card);
@@ -510,12 +515,11 @@ struct Run {
     }
 
     void vouchers() {
-        const double n = readItemQuantity(key, QStringLiteral("贈百元券"));
+        const double n = d.voucherCount;
         if (n == 0) return;
         line(QStringLiteral(" 贈百元券: ") + plainNumber(n) + QStringLiteral("張"));
         QString numbers;
-        const QString store = CurStoreID;
-        for (const QString& no : readVoucherNumbers(key, checkDate, &store)) numbers += QLatin1Char('/') + no;
+        for (const QString& no : d.voucherNumbers) numbers += QLatin1Char('/') + no;
         line(QStringLiteral(" 券號: ") + numbers);
     }
 
@@ -559,29 +563,85 @@ QString shortCheckNumber(const QString& checkNo) {
     return p;
 }
 
+std::optional<PortCheckData> readPortCheck(const PortCheckPolicy& p, const QString& checkNo) {
+    requireConnection();
+    const QVariant key = checkKeyOf(checkNo);
+    PortCheckData d;
+    d.checkNo = checkNo;
+    if (!readCheckRecord(key, d.check)) return std::nullopt;
+    const CheckRecord& c = d.check;
+    QString dscp;
+    if (!c.payType.isEmpty() && getCodeDscp(QStringLiteral("PayType"), c.payType, dscp)) d.payDescription = dscp;
+    d.grouped = flagOn(PrintCheckSort);
+    // The invoice-style and English checks neither select nor group by RefKPType.
+    d.lines = readCheckLines(key, {.grouped = d.grouped, .tableColumns = true, .kitchenType = p.prepaid});
+    if (d.lines.isEmpty()) {
+        CheckOrder order;
+        if (readFirstCheckOrder(key, order)) d.firstOrder = order;
+    }
+    if (p.heads != P::Heads::None) {
+        for (int i = 0; i < 4; ++i) {
+            QString v;
+            if (getParamValue(QStringLiteral("InvHead%1").arg(i), v)) d.heads[i] = v.toUpper();
+        }
+    }
+    d.remarks.resize(d.lines.size());
+    if (d.grouped) {
+        // Lines of no quantity are not drawn, so their remarks are not read.
+        for (qsizetype i = 0; i < d.lines.size(); ++i) {
+            const CheckLine& l = d.lines[i];
+            if (l.qty != 0 && l.price < 0) d.remarks[i] = readLineRemarks(key, l.orderPID, l.itemName, l.price);
+        }
+        d.freeLines = readFreeLines(key);
+    }
+    if (!p.countRunning) d.countedQuantity = readCountedQuantity(key);
+    if (p.english) return d;
+
+    if (CustCheckType == QLatin1String("4") && !c.vipNo.isEmpty()) {
+        MemberRecord member;
+        if (readMember(c.vipNo, member)) d.member = member;
+    }
+    if (handFilled(p)) return d;
+    if (breakdownShown(p, c.payType, c.cashAmt)) getMainPayType(d.payCaptions[0], d.payCaptions[1], d.payCaptions[2], &d.payCaptions[3]);
+    if (movementShown(p))
+        d.movementFound = GetTxnLog_VCard(c.vipNo, key.toString(), d.movementKind, d.movementBefore, d.movementAfter, d.movementRemark);
+    if (editionOf(p).vouchers) {
+        d.voucherCount = readItemQuantity(key, QStringLiteral("贈百元券"));
+        if (d.voucherCount != 0) {
+            const QString store = CurStoreID;
+            d.voucherNumbers = readVoucherNumbers(key, c.checkDate, &store);
+        }
+    }
+    return d;
+}
+
+void drawPortCheck(EscPosWriter& w, const PortCheckPolicy& policy, const PortCheckData& data, const QString& rePrintFlag, OrderPrintForm* form) {
+    Run r(policy, w, form, rePrintFlag, data);
+    r.takeCheck();
+    r.takePayLabel();
+    r.setHead();
+    r.takeTable();
+    r.titleAndHeads();
+    r.numberLine(data.checkNo);
+    r.staffLines();
+    r.columnHead();
+    r.items();
+    r.groupedFreeLines();
+    r.countLine();
+    if (policy.english) r.englishTotals();
+    else r.chineseTotals();
+    r.end();
+}
+
 bool writePortCheck(Channel& channel, const PortCheckPolicy& policy, const QString& checkNo, const QString& rePrintFlag, OrderPrintForm* form) {
     EscPosWriter w(channel);
     w.init();
     Delay(0.5);
     DoEvents();
     w.align(Align::Left);
-    Run r(policy, w, form, rePrintFlag, checkNo);
-    if (!r.readCheck()) return false;
-    r.readPayLabel();
-    r.setHead();
-    r.grouped = flagOn(PrintCheckSort);
-    const QList<CheckLine> lines = r.queryLines();
-    r.readTable(lines);
-    r.titleAndHeads();
-    r.numberLine(checkNo);
-    r.staffLines();
-    r.columnHead();
-    r.items(lines);
-    r.groupedFreeLines();
-    r.countLine();
-    if (policy.english) r.englishTotals();
-    else r.chineseTotals();
-    r.end();
+    const std::optional<PortCheckData> data = readPortCheck(policy, checkNo);
+    if (!data) return false;
+    drawPortCheck(w, policy, *data, rePrintFlag, form);
     return true;
 }
 

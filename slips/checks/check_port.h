@@ -14,11 +14,17 @@
 // form are set as the check is read.
 #pragma once
 
+#include "slips/checks/check_reader.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace qdx {
 
 class Channel;
+class EscPosWriter;
 class OrderPrintForm;
 
 struct PortCheckPolicy {
@@ -51,6 +57,39 @@ struct PortCheckPolicy {
 
 // The row of a layout ("STD", "INV", "ENG"); QdxError for another name.
 const PortCheckPolicy& portCheckPolicy(const QString& name);
+
+// Everything a port check draws, read before its first line: the check
+// row and its item lines, and what the layout's rows and the switches ask
+// for besides. A value a layout does not ask for stays empty.
+struct PortCheckData {
+    QString checkNo;                        // as the caller gave it
+    CheckRecord check;
+    std::optional<QString> payDescription;  // of the payment type, when the code table has one
+    bool grouped = false;                   // PrintCheckSort
+    QList<CheckLine> lines;
+    // Per line: the remarks behind a negative grouped line (empty otherwise).
+    QList<QList<LineRemark>> remarks;
+    std::optional<CheckOrder> firstOrder;   // the check's first order, read when it has no lines
+    QString heads[4];                       // InvHead0 to InvHead3, upper case
+    QList<CheckLine> freeLines;             // grouped: the free list
+    double countedQuantity = 0;             // rows that count by query
+    std::optional<MemberRecord> member;     // the member, for the balance of a stored-value card
+    QString payCaptions[4];                 // captions of pay types 1 to 4, for the breakdown
+    // The member card's movement on this check.
+    bool movementFound = false;
+    QString movementKind, movementRemark;
+    double movementBefore = 0, movementAfter = 0;
+    double voucherCount = 0;                // "贈百元券" lines
+    QStringList voucherNumbers;
+};
+
+// Reads check `checkNo` for a layout row; nullopt when the check has no
+// row. QdxError when a query fails.
+std::optional<PortCheckData> readPortCheck(const PortCheckPolicy& policy, const QString& checkNo);
+
+// Draws a read check: from the title to the cut.
+void drawPortCheck(EscPosWriter& w, const PortCheckPolicy& policy, const PortCheckData& data, const QString& rePrintFlag,
+                   OrderPrintForm* form = nullptr);
 
 // Writes check `checkNo` into an open channel: ESC @ (then the wait of
 // Delay 0.5), ESC a 0, and the check when it exists. False for a missing

@@ -63,11 +63,64 @@ struct Head {
     bool settled() const { return !billTime.isEmpty(); }
 };
 
+// A line the layout draws; a line left out still moves the order.
+bool lineDrawn(const PagedPolicy& policy, const CheckLine& line, bool skip) {
+    const bool skipping = policy.kitchen && skip;
+    if (skipping && line.qty == 0) return false;
+    if (!policy.kitchen) return true;
+    const QString& type = line.itemType;
+    const auto isOf = [&type](std::initializer_list<const char*> l) {
+        for (const char* x : l)
+            if (type == QLatin1String(x)) return true;
+        return false;
+    };
+    if (isOf({"S2", "S3", "SX", "A1", "T1", "AN", "TN"})) return !(skipping && line.amt == 0);
+    return !isOf({"DC", "VH"});
+}
+
+// The check row, its lines and the order they begin with; false for a
+// missing check.
+bool readHead(const PagedPolicy& policy, const QVariant& key, PagedCheckData& d) {
+    if (!readCheckRecord(key, d.check)) return false;
+    QString dscp;
+    if (!d.check.payType.isEmpty() && getCodeDscp(QStringLiteral("PayType"), d.check.payType, dscp)) d.payDescription = dscp;
+    d.grouped = flagOn(PrintCheckSort);
+    d.lines = readCheckLines(key, {.grouped = d.grouped, .throughOrders = true});
+    if (!d.lines.isEmpty()) return true;
+    if (policy.kitchen) {
+        d.rooms = readRooms(key, false);
+    } else {
+        CheckOrder order;
+        if (readFirstCheckOrder(key, order)) d.firstOrder = order;
+    }
+    return true;
+}
+
+// What the lines and the totals need besides the head.
+void readBody(const PagedPolicy& policy, const QVariant& key, bool skip, PagedCheckData& d) {
+    d.guests.resize(d.lines.size());
+    d.remarks.resize(d.lines.size());
+    QString pid = d.lines.isEmpty() ? QString() : d.lines.first().orderPID;
+    for (qsizetype i = 0; i < d.lines.size(); ++i) {
+        const CheckLine& line = d.lines[i];
+        if (line.orderPID != pid) {
+            pid = line.orderPID;
+            // The grouped join carries the guests; order lines do not.
+            double guests = 0;
+            if (!d.grouped && readOrderGuests(key, pid, guests)) d.guests[i] = guests;
+        }
+        if (line.price < 0 && lineDrawn(policy, line, skip))
+            d.remarks[i] = readLineRemarks(key, line.orderPID, line.itemName, line.price, d.grouped);
+    }
+    if (d.grouped) d.freeLines = readOrderFreeLines(key);
+    if (policy.kitchen) d.openRooms = readRooms(key, true);
+}
+
 struct PagedCheck {
     const PagedPolicy& policy;
     PagedForm& f;
     Head head;
-    QVariant key;
+    const PagedCheckData& d;
     bool grouped = false;
 
     PrintView& pv() { return f.pv; }
@@ -181,35 +234,32 @@ struct PagedCheck {
         if (pv().CurrentY() > y) newPage();
     }
 
-    QList<CheckLine> queryLines() { return readCheckLines(key, {.grouped = grouped, .throughOrders = true}); }
-
     // The guest count of an order that joins the check: the grouped join
-    // carries it; order lines do not, so the plain mode asks the order of
-    // the check (the count stays as it was when there is none).
-    double guestsOf(const CheckLine& line, const QString& pid) {
-        if (grouped) return line.custTotal;
-        double guests = head.custTotal;
-        readOrderGuests(key, pid, guests);
-        return guests;
+    // carries it; order lines do not, so the plain mode takes that of the
+    // order of the check (the count stays as it was when there is none).
+    double guestsOf(qsizetype i) const {
+        if (grouped) return d.lines[i].custTotal;
+        return d.guests.value(i).value_or(head.custTotal);
     }
 
     // Remarks of the order lines behind a negative line, found by the line's
     // own name (and price when grouped); with `sum` their amounts add up.
-    QString remarksOf(const QString& pid, const QString& name, double price, double* sum) {
+    QString remarksOf(qsizetype i, double* sum) const {
         QString out;
-        for (const LineRemark& r : readLineRemarks(key, pid, name, price, grouped)) {
+        for (const LineRemark& r : d.remarks.value(i)) {
             out += r.remark;
             if (sum) *sum += r.amt;
         }
         return out;
     }
 
-    double drawLines(const QList<CheckLine>& lines, bool skip) {
+    double drawLines(bool skip) {
         double deduct = 0;
-        for (const CheckLine& line : lines) {
+        for (qsizetype i = 0; i < d.lines.size(); ++i) {
+            const CheckLine& line = d.lines[i];
             const QString& pid = line.orderPID;
             if (pid != head.orderPID) {
-                head.custTotal = guestsOf(line, pid);
+                head.custTotal = guestsOf(i);
                 head.orderPID = pid;
                 row(QStringLiteral(" .併單桌:") + pid + QStringLiteral(".||;"));
             }
@@ -223,8 +273,7 @@ struct PagedCheck {
             const QString& itemName = line.itemName;
             const QString& type = line.itemType;
             const double qty = line.qty, amt = line.amt, price = line.price;
-            const bool skipping = policy.kitchen && skip;
-            if (skipping && qty == 0) continue;
+            if (!lineDrawn(policy, line, skip)) continue;
             QString name = itemName;
             const auto isOf = [&type](std::initializer_list<const char*> l) {
                 for (const char* x : l)
@@ -232,22 +281,15 @@ struct PagedCheck {
                 return false;
             };
             if (policy.kitchen) {
-                if (isOf({"S2", "S3", "SX"})) {
-                    if (skipping && amt == 0) continue;
-                    name += QStringLiteral(" -");
-                } else if (isOf({"A1", "T1", "AN", "TN"})) {
-                    if (skipping && amt == 0) continue;
-                    name = QStringLiteral(" (") + name + QStringLiteral(") ");
-                } else if (isOf({"DC", "VH"})) {
-                    continue;
-                }
+                if (isOf({"S2", "S3", "SX"})) name += QStringLiteral(" -");
+                else if (isOf({"A1", "T1", "AN", "TN"})) name = QStringLiteral(" (") + name + QStringLiteral(") ");
             } else if (isOf({"S2", "SX"})) {
                 name = QStringLiteral(" -") + name;
             } else if (isOf({"A1", "T1", "AN", "TN"})) {
                 name = QStringLiteral(" (") + name + QStringLiteral(") ");
             }
             if (price < 0)
-                name += QLatin1Char('[') + remarksOf(pid, itemName, price, policy.kitchen ? nullptr : &deduct) + QLatin1Char(']');
+                name += QLatin1Char('[') + remarksOf(i, policy.kitchen ? nullptr : &deduct) + QLatin1Char(']');
             const QString& cap = line.priceCap;
             if (!cap.isEmpty()) name += QLatin1Char('-') + cap;
             const bool noAmount = policy.kitchen && isOf({"NS", "DO"});
@@ -257,7 +299,7 @@ struct PagedCheck {
     }
 
     void drawFreeList() {
-        for (const CheckLine& line : readOrderFreeLines(key)) {
+        for (const CheckLine& line : d.freeLines) {
             const double qty = line.qty;
             if (!policy.kitchen) {
                 if (qty == 0) continue;
@@ -279,10 +321,11 @@ struct PagedCheck {
     }
 };
 
-QString payLabel(const PagedPolicy& policy, const CheckRecord& r) {
+QString payLabel(const PagedPolicy& policy, const PagedCheckData& d) {
+    const CheckRecord& r = d.check;
     if (r.payType.isEmpty()) return !policy.kitchen && r.checkAmt <= 0 ? QStringLiteral("(結帳)") : QStringLiteral("(現收)");
-    QString dscp;
-    if (!getCodeDscp(QStringLiteral("PayType"), r.payType, dscp)) return QStringLiteral("(收)");
+    if (!d.payDescription) return QStringLiteral("(收)");
+    const QString& dscp = *d.payDescription;
     if (policy.kitchen && r.cashAmt != 0) return QLatin1Char('(') + dscp + QStringLiteral("+現收") + plainNumber(r.cashAmt) + QLatin1Char(')');
     return QLatin1Char('(') + dscp + QLatin1Char(')');
 }
@@ -308,28 +351,27 @@ bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, c
         }
         requireConnection();
         const QVariant key = checkKeyOf(checkNo);
-        CheckRecord r;
-        if (!readCheckRecord(key, r)) return false;
-        PagedCheck c{policy, f, {}, key, flagOn(PrintCheckSort)};
-        c.head = {r.checkNo, r.billTime, QString(), r.servID, r.userID, payLabel(policy, r), r.custTotal, r.checkAmt};
+        PagedCheckData d;
+        if (!readHead(policy, key, d)) return false;
+        const CheckRecord& r = d.check;
+        PagedCheck c{policy, f, {}, d, d.grouped};
+        c.head = {r.checkNo, r.billTime, QString(), r.servID, r.userID, payLabel(policy, d), r.custTotal, r.checkAmt};
         headOut = c.head;
 
-        const QList<CheckLine> lines = c.queryLines();
-        if (!lines.isEmpty()) {
-            c.head.orderPID = lines.first().orderPID;
+        if (!d.lines.isEmpty()) {
+            c.head.orderPID = d.lines.first().orderPID;
         } else if (policy.kitchen) {
-            const QList<RoomRecord> rooms = readRooms(key, false);
-            if (rooms.isEmpty()) {
+            if (d.rooms.isEmpty()) {
                 MsgText = QStringLiteral("無法找到包廂計費檔");
                 MsgBox(MsgText, vbOKOnly | vbQuestion, ProgramTitle());
                 return false;
             }
-            c.head.orderPID = rooms.first().orderPID;
-        } else {
-            CheckOrder order;
-            if (readFirstCheckOrder(key, order)) c.head.orderPID = order.orderPID;
+            c.head.orderPID = d.rooms.first().orderPID;
+        } else if (d.firstOrder) {
+            c.head.orderPID = d.firstOrder->orderPID;
         }
         headOut = c.head;
+        readBody(policy, key, skip, d);
 
         pv.BeginDocument();
         // The document has now taken the paper of this printer; before, the
@@ -344,7 +386,7 @@ bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, c
             pv.setFontSize(11);
         }
         pv.setTableBorder(0);
-        const double deduct = c.drawLines(lines, skip);
+        const double deduct = c.drawLines(skip);
         headOut = c.head;
         c.rule(policy.ruleWidth);
         if (c.grouped) c.drawFreeList();
@@ -383,7 +425,7 @@ bool runPaged(const PagedPolicy& policy, PagedForm& f, const QString& printer, c
             pv.setFontBold(false);
             pv.setTextAlign(6);
             pv.setTableBorder(0);
-            for (const RoomRecord& room : readRooms(key, true)) {
+            for (const RoomRecord& room : d.openRooms) {
                 const double amount = room.roomAmt;
                 pv.PrintTable(QStringLiteral(">450|<1400|>600|>700;"), QString(),
                               printable(room.tblName + QStringLiteral("|->") + room.timeB + QLatin1Char('-') + room.timeE + QStringLiteral("=|") +

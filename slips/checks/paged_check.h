@@ -20,8 +20,12 @@
 // printer of the control is put back only after a printed check.
 #pragma once
 
+#include "slips/checks/check_reader.h"
+
 #include <QString>
 #include <QVariant>
+
+#include <optional>
 
 namespace qdx {
 
@@ -34,6 +38,24 @@ struct KitchenCheckHead {
     QVariant HeadCheckNo, HeadBillTime, HeadOrderPID, HeadCustTotal, HeadCheckAmt, HeadServID, HeadUserID, HeadPayLabel;
 };
 KitchenCheckHead& kitchenCheckHead();
+
+// Everything a paged check draws, read before the document begins: the
+// head first (the check row, its lines and the order they begin with),
+// then what the lines and the totals need besides.
+struct PagedCheckData {
+    CheckRecord check;
+    std::optional<QString> payDescription;   // of the payment type, when the code table has one
+    bool grouped = false;                    // PrintCheckSort
+    QList<CheckLine> lines;
+    std::optional<CheckOrder> firstOrder;    // print form: the check's first order, when it has no lines
+    QList<RoomRecord> rooms;                 // kitchen copy: every room row, when the check has no lines
+    // Per line: the guests of the order a plain line moves to, when that
+    // order is the check's; the remarks behind a negative line.
+    QList<std::optional<double>> guests;
+    QList<QList<LineRemark>> remarks;
+    QList<CheckLine> freeLines;              // grouped: the free list of the orders
+    QList<RoomRecord> openRooms;             // kitchen copy: the rooms without an operation date
+};
 
 bool PrintCheckPaged(OrderPrintForm& form, const QString& printer, const QString& checkNo, bool preview);
 bool PrintCheckOnKitchenForm(KitchenSlipForm& form, const QString& printer, const QString& checkNo, bool preview);

@@ -58,26 +58,19 @@ OrderSlipSwitches readOrderSlipSwitches() {
 
 OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate, const std::optional<QString>& orderTime,
                               OrderSlipData& d) {
-    {
-        RecordSet h = queryOrderHeader(orderPID, QString());
-        if (h.eof()) return OrderReadResult::NoOrder;
-        d.orderPID = h.text(QStringLiteral("OrderPID"));
-        d.tblName = h.text(QStringLiteral("TblName"));
-        d.remark = h.text(QStringLiteral("Remark"));
-        d.custTotal = h.text(QStringLiteral("CustTotal"));
-        d.areaNo = h.text(QStringLiteral("AreaNo"));
-        d.tblNo = h.text(QStringLiteral("TblNo"));
-    }
+    OrderHead h;
+    if (!readOrderHead(orderPID, QString(), h)) return OrderReadResult::NoOrder;
+    d.orderPID = h.orderPID;
+    d.tblName = h.tblName;
+    d.remark = h.remark;
+    d.custTotal = h.custTotal;
+    d.areaNo = h.areaNo;
+    d.tblNo = h.tblNo;
     // A main table names its joined tables after its remark.
     if (d.remark.startsWith(QStringLiteral("桌數:"))) {
-        for (RecordSet j = queryJoinedTables(d.tblName, QString()); !j.eof(); j.moveNext())
-            d.remark += QStringLiteral(" /") + j.text(QStringLiteral("TblName"));
+        for (const QString& name : readJoinedTableNames(d.tblName, QString())) d.remark += QStringLiteral(" /") + name;
     }
-    {
-        RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime);
-        if (!rs.eof()) d.staff = rs.text(QStringLiteral("OrderUserID"));
-        for (; !rs.eof(); rs.moveNext()) d.lines.append(lineOf(rs));
-    }
+    d.lines = readOrderLines(orderDate, orderPID, orderTime, &d.staff);
     if (d.lines.isEmpty()) return OrderReadResult::NoLines;
     if (d.tblName == QStringLiteral("外送+") || d.tblName == QStringLiteral("來電+")) d.customerName = readCustomerName(d.remark);
     d.standardRemarks = readStandardRemarks();
@@ -95,6 +88,36 @@ RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate) {
     QVariantList values{bound(orderPID)};
     const QString sql = QStringLiteral("SELECT * FROM ORDERH WHERE OrderPID = ? AND ") + dayTerm(orderDate, values);
     return requireConnection().query(sql, values);
+}
+
+bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead& out) {
+    RecordSet h = queryOrderHeader(orderPID, orderDate);
+    if (h.eof()) return false;
+    out.orderPID = h.text(QStringLiteral("OrderPID"));
+    out.tblName = h.text(QStringLiteral("TblName"));
+    out.tblSeq = h.text(QStringLiteral("TblSeq"));
+    out.areaNo = h.text(QStringLiteral("AreaNo"));
+    out.tblNo = h.text(QStringLiteral("TblNo"));
+    out.custTotal = h.text(QStringLiteral("CustTotal"));
+    out.remark = h.text(QStringLiteral("Remark"));
+    out.userID = h.text(QStringLiteral("UserID"));
+    out.billTime = h.text(QStringLiteral("BillTime"));
+    out.orderDate = h.value(QStringLiteral("OrderDate"));
+    return true;
+}
+
+QStringList readJoinedTableNames(const QString& tblName, const QString& orderDate) {
+    QStringList names;
+    for (RecordSet j = queryJoinedTables(tblName, orderDate); !j.eof(); j.moveNext()) names.append(j.text(QStringLiteral("TblName")));
+    return names;
+}
+
+QList<OrderLine> readOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime, QString* staff) {
+    QList<OrderLine> lines;
+    RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime);
+    if (staff && !rs.eof()) *staff = rs.text(QStringLiteral("OrderUserID"));
+    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
+    return lines;
 }
 
 RecordSet queryOrderHeaderOnDay(const QString& orderPID, const QString& orderDate) {
@@ -145,6 +168,20 @@ RecordSet queryPortPackLines(const QString& orderPID, const QString& orderTime, 
     }
     sql += QStringLiteral(" ORDER BY ListNo");
     return requireConnection().query(sql, values);
+}
+
+QList<OrderLine> readPackLines(const QString& orderPID, const QString& orderTime, bool takeAway, QString* staff) {
+    QList<OrderLine> lines;
+    RecordSet rs = queryPackLines(orderPID, orderTime, takeAway);
+    if (staff && !rs.eof()) *staff = rs.text(QStringLiteral("OrderUserID"));
+    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
+    return lines;
+}
+
+QList<OrderLine> readPortPackLines(const QString& orderPID, const QString& orderTime, bool takeAway) {
+    QList<OrderLine> lines;
+    for (RecordSet rs = queryPortPackLines(orderPID, orderTime, takeAway); !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
+    return lines;
 }
 
 bool hasDeliveryOrder(const QString& tblName) {

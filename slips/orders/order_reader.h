@@ -9,6 +9,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <optional>
 
 namespace qdx {
@@ -43,6 +44,21 @@ OrderReadResult readOrderSlip(const QString& orderPID, const QString& orderDate,
 // those whose name ends with "..". Raises QdxError on a database failure.
 RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime);
 
+// An order's header (ORDERH) as the slips use it; texts as read.
+struct OrderHead {
+    QString orderPID, tblName, tblSeq, areaNo, tblNo, custTotal, remark, userID, billTime;
+    QVariant orderDate;   // as read: a date, or a date and time
+};
+// The header of the open business day (`orderDate` empty) or of that order
+// date; false when there is none.
+bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead& out);
+// The names of the tables joined to the main table `tblName`, in area and
+// table order.
+QStringList readJoinedTableNames(const QString& tblName, const QString& orderDate);
+// The lines of queryOrderLines; `staff` receives OrderUserID of the first.
+QList<OrderLine> readOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime,
+                                QString* staff = nullptr);
+
 // The header of an order: of the open business day (`orderDate` empty) or
 // of that order date.
 RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate);
@@ -61,6 +77,10 @@ QStringList readStandardRemarks();
 // given.
 RecordSet queryPackLines(const QString& orderPID, const QString& orderTime, bool takeAway);
 RecordSet queryPortPackLines(const QString& orderPID, const QString& orderTime, bool takeAway);
+// The lines of queryPackLines and queryPortPackLines; `staff` receives
+// OrderUserID of the first.
+QList<OrderLine> readPackLines(const QString& orderPID, const QString& orderTime, bool takeAway, QString* staff = nullptr);
+QList<OrderLine> readPortPackLines(const QString& orderPID, const QString& orderTime, bool takeAway);
 // True when some day holds an order of the table whose number is not 0 and
 // whose area is 90 and up or whose name begins "外帶", "外賣" or "外送".
 bool hasDeliveryOrder(const QString& tblName);

@@ -69,16 +69,16 @@ struct PackOrder {
     QString userID, remark, billTime;
 };
 
-PackLine lineOfOrder(const RecordSet& rs) {
+PackLine packLineOf(const OrderLine& o) {
     PackLine l;
-    l.itemName = rs.text(QStringLiteral("ItemName"));
-    l.itemType = rs.text(QStringLiteral("ItemType"));
-    l.qty = Val(rs.text(QStringLiteral("Qty")));
+    l.itemName = o.itemName;
+    l.itemType = o.itemType;
+    l.qty = o.qty;
     l.qtyText = plainNumber(l.qty);
-    l.amt = Val(rs.text(QStringLiteral("Amt")));
-    l.price = Val(rs.text(QStringLiteral("Price")));
-    l.priceCap = rs.text(QStringLiteral("PriceCap"));
-    l.remark = rs.text(QStringLiteral("Remark"));
+    l.amt = o.amt;
+    l.price = o.price;
+    l.priceCap = o.priceCap;
+    l.remark = o.remark;
     return l;
 }
 
@@ -280,18 +280,18 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
         const QString orderPID = a.tblName + QLatin1Char('-') + a.tblSeq;
         PackOrder order;
         {
-            RecordSet h = queryOrderHeader(orderPID.trimmed(), QString());
-            if (h.eof()) {
+            OrderHead h;
+            if (!readOrderHead(orderPID.trimmed(), QString(), h)) {
                 MsgText = orderPID + QStringLiteral("無法讀取點單資料");
                 frmSure().SHOWMSG(MsgText, QStringLiteral("訊息視窗"), QStringLiteral("N"));
                 return false;
             }
-            order.areaNo = Val(h.text(QStringLiteral("AreaNo")));
-            order.tblNo = Val(h.text(QStringLiteral("TblNo")));
-            order.custTotal = Val(h.text(QStringLiteral("CustTotal")));
-            order.userID = h.text(QStringLiteral("UserID"));
-            order.remark = h.text(QStringLiteral("Remark"));
-            order.billTime = h.text(QStringLiteral("BillTime"));
+            order.areaNo = Val(h.areaNo);
+            order.tblNo = Val(h.tblNo);
+            order.custTotal = Val(h.custTotal);
+            order.userID = h.userID;
+            order.remark = h.remark;
+            order.billTime = h.billTime;
         }
         const bool takeAway = order.areaNo >= 90 || order.tblNo == 0;
         const bool delivery = order.areaNo >= 91 || a.tblName.startsWith(kDelivery);
@@ -300,11 +300,7 @@ bool PrintPack(OrderPrintForm& form, const PackSlipArgs& a) {
         // its take-away lines.
         QList<PackLine> lines;
         QString staff;
-        {
-            RecordSet rs = queryPackLines(orderPID.trimmed(), a.orderTime, takeAway);
-            if (!rs.eof()) staff = rs.text(QStringLiteral("OrderUserID"));
-            for (; !rs.eof(); rs.moveNext()) lines.append(lineOfOrder(rs));
-        }
+        for (const OrderLine& l : readPackLines(orderPID.trimmed(), a.orderTime, takeAway, &staff)) lines.append(packLineOf(l));
         if (lines.isEmpty()) return false;
 
         const PackRows rows = buildPackRows(lines, kPack.rows);

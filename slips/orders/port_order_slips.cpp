@@ -45,31 +45,24 @@ struct PortOrder {
 
 bool readPortOrder(const PortOrderArgs& a, PortOrder& o) {
     const QString day = a.orderDate.value_or(QString());
-    {
-        RecordSet h = queryOrderHeader(a.orderPID, day);
-        if (h.eof()) {
-            MsgText = QStringLiteral("無法讀取點單資料");
-            MsgBox(MsgText, vbCritical);
-            return false;
-        }
-        o.orderPID = h.text(QStringLiteral("OrderPID"));
-        o.orderDate = dateText(h.value(QStringLiteral("OrderDate")));
-        o.tblName = h.text(QStringLiteral("TblName"));
-        o.tblSeq = h.text(QStringLiteral("TblSeq"));
-        o.areaNo = h.text(QStringLiteral("AreaNo"));
-        o.tblNo = h.text(QStringLiteral("TblNo"));
-        o.custTotal = plainNumber(Val(h.text(QStringLiteral("CustTotal"))));
-        o.remark = h.text(QStringLiteral("Remark"));
+    OrderHead h;
+    if (!readOrderHead(a.orderPID, day, h)) {
+        MsgText = QStringLiteral("無法讀取點單資料");
+        MsgBox(MsgText, vbCritical);
+        return false;
     }
+    o.orderPID = h.orderPID;
+    o.orderDate = dateText(h.orderDate);
+    o.tblName = h.tblName;
+    o.tblSeq = h.tblSeq;
+    o.areaNo = h.areaNo;
+    o.tblNo = h.tblNo;
+    o.custTotal = plainNumber(Val(h.custTotal));
+    o.remark = h.remark;
     if (o.remark.startsWith(QStringLiteral("桌數:"))) {
-        for (RecordSet j = queryJoinedTables(o.tblName, day); !j.eof(); j.moveNext())
-            o.remark += QStringLiteral(" /") + j.text(QStringLiteral("TblName"));
+        for (const QString& name : readJoinedTableNames(o.tblName, day)) o.remark += QStringLiteral(" /") + name;
     }
-    {
-        RecordSet rs = queryOrderLines(day, a.orderPID, a.orderTime.isEmpty() ? std::nullopt : std::optional<QString>(a.orderTime));
-        if (!rs.eof()) o.staff = rs.text(QStringLiteral("OrderUserID"));
-        for (; !rs.eof(); rs.moveNext()) o.lines.append(orderLineOf(rs));
-    }
+    o.lines = readOrderLines(day, a.orderPID, a.orderTime.isEmpty() ? std::nullopt : std::optional<QString>(a.orderTime), &o.staff);
     if (o.lines.isEmpty()) return false;
     o.standardRemarks = readStandardRemarks();
     return true;
@@ -180,22 +173,16 @@ struct PackOrder {
 };
 
 bool readPackOrder(const QString& orderPID, const QString& orderTime, PackOrder& o) {
-    QString areaNo, tblNo;
-    {
-        RecordSet h = queryOrderHeader(orderPID, QString());
-        if (h.eof()) {
-            frmSure().SHOWMSG(QStringLiteral("無法讀取點單資料") + orderPID, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
-                              QStringLiteral("確定"), QStringLiteral("取消"));
-            return false;
-        }
-        areaNo = h.text(QStringLiteral("AreaNo"));
-        tblNo = h.text(QStringLiteral("TblNo"));
-        o.billTime = h.text(QStringLiteral("BillTime"));
-        o.remark = h.text(QStringLiteral("Remark"));
+    OrderHead h;
+    if (!readOrderHead(orderPID, QString(), h)) {
+        frmSure().SHOWMSG(QStringLiteral("無法讀取點單資料") + orderPID, QStringLiteral("訊息視窗"), QStringLiteral("N"), nullptr,
+                          QStringLiteral("確定"), QStringLiteral("取消"));
+        return false;
     }
+    o.billTime = h.billTime;
+    o.remark = h.remark;
     // Names beginning with "^" never print.
-    for (RecordSet rs = queryPortPackLines(orderPID, orderTime, isTakeAwayOrder(areaNo, tblNo)); !rs.eof(); rs.moveNext())
-        o.lines.append(orderLineOf(rs));
+    o.lines = readPortPackLines(orderPID, orderTime, isTakeAwayOrder(h.areaNo, h.tblNo));
     return !o.lines.isEmpty();
 }
 

@@ -2,13 +2,16 @@
 // PostgreSQL): the fixture check in the standard, invoice-style and English
 // layouts byte for byte; a case table of the variants; the missing check,
 // the port that is not ready or cannot be opened, old bytes of the file, a
-// failed write, a plain file path and one run to the capture printer.
+// failed write, a plain file path and one run to the capture printer; and
+// checks built as read values (payments of two kinds, remarks behind a
+// grouped deduction) drawn without the database.
 #include "support/check_fixture.h"
 
 #include "common/fixed_width.h"
 #include "common/port_routines.h"
 #include "data/connection.h"
 #include "data/qdx6_settings.h"
+#include "devices/escpos_writer.h"
 #include "slips/checks/check_port.h"
 #include "slips/orders/print_form.h"
 #include "support/capture_printer.h"
@@ -422,5 +425,114 @@ TEST_P(PortCheck, SocketPortToTheCapturePrinter) {
 }
 
 QDX_SCHEMA_DB_BACKENDS(PortCheck);
+
+// A read check built by hand: the fixture's check of one line, drawn on
+// its own; each case changes what it reads and names byte runs the stream
+// must hold and must not.
+struct BuiltCase {
+    const char* name;
+    const char* layout;
+    std::function<void(PortCheckData&)> edit;
+    QList<QByteArray> present;
+    QList<QByteArray> absent = {};
+};
+
+PortCheckData builtCheck() {
+    PortCheckData d;
+    d.checkNo = QStringLiteral("231201-0012");
+    d.check.checkNo = d.checkNo;
+    d.check.billTime = QStringLiteral("12:34");
+    d.check.userID = QStringLiteral("U01");
+    d.check.custTotalText = QStringLiteral("2");
+    d.check.orderAmt = 300;
+    d.check.service = 30;
+    d.check.checkAmt = 330;
+    CheckLine l;
+    l.orderPID = QStringLiteral("A12-3");
+    l.tblName = QStringLiteral("A12");
+    l.tblSeq = QStringLiteral("3");
+    l.itemName = s("牛肉麵");
+    l.price = 150;
+    l.qty = 2;
+    l.amt = 300;
+    d.lines = {l};
+    d.remarks.resize(1);
+    return d;
+}
+
+CheckLine builtLine(const char* name, const char* type, double price, double qty, double amt) {
+    CheckLine l;
+    l.orderPID = QStringLiteral("A12-3");
+    l.itemName = s(name);
+    l.itemType = QLatin1String(type);
+    l.price = price;
+    l.qty = qty;
+    l.amt = amt;
+    return l;
+}
+
+TEST_P(PortCheck, DrawnFromBuiltReadValues) {
+    const auto twoKinds = [](PortCheckData& d) {
+        d.payCaptions[0] = s("信用卡");
+        d.payCaptions[1] = s("禮券");
+        d.check.payAmt[0] = 200;
+        d.check.payAmt[1] = 130;
+    };
+    const QList<BuiltCase> cases{
+        {"two kinds of payment, no cash", "STD",
+         [&](PortCheckData& d) {
+             twoKinds(d);
+             d.check.payType = QStringLiteral("X");
+         },
+         {B("  (信用卡:200 禮券:130 )\r\n")}, {B("現金:")}},
+        {"cash and a card", "STD",
+         [](PortCheckData& d) {
+             d.payCaptions[0] = s("信用卡");
+             d.check.payType = QStringLiteral("1");
+             d.payDescription = s("信用卡");
+             d.check.cashAmt = 100;
+             d.check.payAmt[0] = 230;
+         },
+         {B("(信用卡+現金)"), B("  (現金:100 信用卡:230 )\r\n")}},
+        {"invoice style: thousands without the money format", "INV",
+         [&](PortCheckData& d) {
+             twoKinds(d);
+             d.check.payType = QStringLiteral("X");
+             d.check.payAmt[0] = 1200;
+         },
+         {B("  (信用卡:1,200 禮券:130 )\r\n")}},
+        {"a type without a breakdown prints none", "STD",
+         [&](PortCheckData& d) {
+             twoKinds(d);
+             d.check.payType = QStringLiteral("1");
+         },
+         {}, {B("信用卡:200")}},
+        {"set head, its parts and an add-on", "STD",
+         [](PortCheckData& d) {
+             d.lines = {builtLine("套餐", "S1", 300, 1, 300), builtLine("湯", "S2", 0, 1, 0), builtLine("加蛋", "A1", 10, 1, 10)};
+             d.remarks.resize(3);
+         },
+         {B("套餐 x1"), B(" -湯 x1"), B(" (加蛋) x1"), B("<共計: 1份>")}},
+        {"grouped deduction: the remarks behind the line, the rows' own amounts", "INV",
+         [](PortCheckData& d) {
+             d.grouped = true;
+             d.lines.append(builtLine("折價券", "IA", -50, 2, -100));
+             d.remarks = {{}, {{QStringLiteral("R1"), -70}, {QStringLiteral("R2"), -40}}};
+         },
+         {B("折價券[R1R2] x2"), B("抵扣額:     -110元")}},
+    };
+    setSwitch(QStringLiteral("WS"), QStringLiteral("chkCountItem"));
+    for (const BuiltCase& c : cases) {
+        PortCheckData d = builtCheck();
+        c.edit(d);
+        CaptureChannel channel;
+        channel.open();
+        EscPosWriter w(channel);
+        drawPortCheck(w, portCheckPolicy(QLatin1String(c.layout)), d, QString());
+        const QByteArray& out = channel.record()->bytes;
+        for (const QByteArray& p : c.present) EXPECT_TRUE(out.contains(p)) << c.name << ": " << fromCp950(Cp950Bytes::fromRaw(p)).toStdString();
+        for (const QByteArray& a : c.absent) EXPECT_FALSE(out.contains(a)) << c.name << ": " << fromCp950(Cp950Bytes::fromRaw(a)).toStdString();
+    }
+}
 
 } // namespace
