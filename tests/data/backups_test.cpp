@@ -1,8 +1,8 @@
 // The business-day, menu and menu-database back-ups, the master-data export,
 // the e-invoice and advance-order files, on SQLite and PostgreSQL: golden
 // files are the same bytes on both.
-#include "backups/backup_fixture.h"
-#include "backups/golden_file.h"
+#include "support/backup_fixture.h"
+#include "support/golden_file.h"
 #include "core/clock.h"
 #include "core/log.h"
 #include "data/backups.h"

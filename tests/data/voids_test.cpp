@@ -1,7 +1,7 @@
 // Voiding a guest check in place and bringing it back, and the repairs that
 // follow a void (advance-order deposits, item codes), on SQLite and
 // PostgreSQL.
-#include "backups/backup_fixture.h"
+#include "support/backup_fixture.h"
 #include "common/globals.h"
 #include "common/sure_form.h"
 #include "data/advance_orders.h"

@@ -1,7 +1,7 @@
 // Restores and loads on SQLite and PostgreSQL: what the back-up writers
 // write comes back as it was, twice gives one copy, and a damaged or hostile
 // file changes nothing.
-#include "backups/backup_fixture.h"
+#include "support/backup_fixture.h"
 #include "core/log.h"
 #include "data/backups.h"
 #include "data/params.h"

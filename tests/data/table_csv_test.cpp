@@ -1,5 +1,5 @@
 // The SQL-literal CSV writers and the tab dump, on SQLite and PostgreSQL.
-#include "backups/backup_fixture.h"
+#include "support/backup_fixture.h"
 #include "core/run_error.h"
 #include "data/table_csv.h"
 
