@@ -181,11 +181,49 @@ QStringList writePngPages(const PrintModel& doc, const QString& stem, double dpi
     return paths;
 }
 
+namespace {
+
+bool isRule(const PrintItem& it) { return it.kind == PrintItemKind::Line && it.h == 0; }
+
+// How far right a drawn item reaches, in twips; a table row is as wide as
+// its columns.
+double rightEdgeOf(const PrintItem& it) {
+    if (it.kind == PrintItemKind::TableRow) {
+        double w = 0;
+        for (const TableColumn& c : it.columns) w += c.width;
+        return it.x + w;
+    }
+    return qMax(it.x, it.x + it.w);
+}
+
+// The factor a document's drawing is shrunk by to fit a raster `widthTwips`
+// wide: 1 when everything fits, else the print width over the right edge of
+// the widest item, the same for the whole document and both directions, so
+// nothing drawn is cut off at the roll's edge (a receipt driver's "shrink to
+// fit"). Rules do not count: they end at the print edge as drawn. Raw
+// blocks and the printer's bell draw nothing.
+double shrinkToFit(const PrintModel& doc, double widthTwips) {
+    double right = 0;
+    for (const PrintPage& page : doc.pages)
+        for (const PrintItem& it : page.items) {
+            if (it.kind == PrintItemKind::Raw || isRule(it)) continue;
+            if (it.kind == PrintItemKind::Text && isPrinterControlFont(it.style.fontName)) continue;
+            const double r = rightEdgeOf(it);
+            if (std::isfinite(r)) right = qMax(right, r);
+        }
+    // Half a twip of slack, as for the log line of a drawing past the roll.
+    return right > widthTwips + 0.5 ? widthTwips / right : 1.0;
+}
+
+} // namespace
+
 QByteArray renderEscPos(const PrintModel& doc, int dots) {
     ensureApplication();
     const int kDots = dots > 0 ? dots : doc.rasterDots > 0 ? doc.rasterDots : defaultRasterDots();
     constexpr double kDpi = 203.2;   // 8 dots a millimetre
-    const double scale = kDpi / kTwipsPerInch;
+    const double widthTwips = kDots * kTwipsPerInch / kDpi;
+    const double fit = shrinkToFit(doc, widthTwips);
+    const double scale = kDpi / kTwipsPerInch * fit;
     QByteArray out;
 
     auto flushBand = [&](const QList<const PrintItem*>& band) {
@@ -204,7 +242,18 @@ QByteArray renderEscPos(const PrintModel& doc, int dots) {
             QPainter p(&img);
             p.scale(scale, scale);
             p.translate(0, -top);
-            for (const PrintItem* it : band) drawPrintItem(p, *it);
+            for (const PrintItem* it : band) {
+                // A rule that reaches the print edge still ends there when
+                // the drawing is shrunk.
+                if (fit < 1 && isRule(*it) && rightEdgeOf(*it) >= widthTwips - 0.5 && qMin(it->x, it->x + it->w) < widthTwips) {
+                    PrintItem rule = *it;
+                    rule.x = qMin(it->x, it->x + it->w);
+                    rule.w = widthTwips / fit - rule.x;
+                    drawPrintItem(p, rule);
+                    continue;
+                }
+                drawPrintItem(p, *it);
+            }
         }
         RasterBits bits;
         bits.bytesPerRow = (kDots + 7) / 8;

@@ -29,7 +29,10 @@ void drawPrintItem(QPainter& p, const PrintItem& it);
 // Receipt-printer form of a document: raw blocks as they are, and every run
 // of drawn items between them as an ESC/POS raster image (GS v 0) from the
 // page's left edge, `dots` wide at 203 dpi: when 0, the document's roll
-// (PrintModel::rasterDots), else 576 dots (72 mm of an 80-mm roll).
+// (PrintModel::rasterDots), else 576 dots (72 mm of an 80-mm roll). A
+// document drawn wider than that is shrunk uniformly to the raster's width
+// (rules that reach the print edge still end there), so nothing is cut off;
+// the document itself is not changed.
 QByteArray renderEscPos(const PrintModel& doc, int dots = 0);
 
 } // namespace qdx

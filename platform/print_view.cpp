@@ -168,8 +168,9 @@ void clipRuleToWidth(PrintItem& it, double width) {
 
 // A roll document ends as long as what was drawn (labels keep their
 // length). Rules are cut at the print edge; anything else that reaches past
-// the roll's printable width does not print: the log names the document and
-// the widest item.
+// the roll's printable width is logged, naming the document and the widest
+// item: the layout is too wide for the roll, and its raster is shrunk to fit
+// (renderEscPos).
 void PrintView::endRollDocument() {
     doc_.rasterDots = rollDots_;
     double bottom = 0;

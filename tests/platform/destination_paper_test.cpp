@@ -106,10 +106,11 @@ TEST(DestinationPaper, LabelsAreCutFromTheRollAndKeepTheirFooterAtTheFoot) {
 }
 
 // An 80-mm layout on a 58-mm roll does not fit: the log names the document
-// and the widest item that loses print (what lies past the print edge is not
-// printed). A rule is cut at the print edge without a word: the 2800-twip
-// rule of the 58-mm layouts, drawn from their 90-twip offset, ends at the
-// edge of the 48 mm a 58-mm roll prints, every time and silently.
+// and the widest item, and the receipt printer prints it shrunk to its
+// width, the document unchanged. A rule is cut at the print edge without a
+// word: the 2800-twip rule of the 58-mm layouts, drawn from their 90-twip
+// offset, ends at the edge of the 48 mm a 58-mm roll prints, every time and
+// silently; shrunk or not, a rule at the edge ends at the raster's last dot.
 TEST(DestinationPaper, DrawingPastTheRollIsLoggedAndRulesEndAtTheEdge) {
     CapturePrinter printer;
     TestHome home;
@@ -125,18 +126,23 @@ TEST(DestinationPaper, DrawingPastTheRollIsLoggedAndRulesEndAtTheEdge) {
         double ruleEnd;        // where the rule ends in the document
         const char* log;       // the log line's tail; nullptr: nothing logged
         double widest;         // right end of the widest item the dump shows
+        int rasterDots;        // the roll's raster
+        int ruleDots[2];       // the rule's first and last dot in the raster; -1: not printed
     } cases[] = {
-        {"80-mm layout on an 80-mm roll", "ESCPOS", 3680, 3680, 3770, nullptr, 3770},
-        {"58-mm layout on a 58-mm roll", "ESCPOS58", 2800, 2400, 2721, nullptr, 2721},
-        {"80-mm layout on a 58-mm roll", "ESCPOS58", 3680, 3680, 2721, " 紙寬:2721 最寬:row x=90..3770 \"6 x 牛肉麵\"", 3770},
-        {"a rule starting past the roll", "ESCPOS58", -100, 0, 3000, " 紙寬:2721 最寬:line x=2900..3000 \"\"", 3000},
+        // Everything fits: drawn as laid out, 8 dots a millimetre.
+        {"80-mm layout on an 80-mm roll", "ESCPOS", 3680, 3680, 3770, nullptr, 3770, 576, {13, 532}},
+        {"58-mm layout on a 58-mm roll", "ESCPOS58", 2800, 2400, 2721, nullptr, 2721, 384, {13, 383}},
+        // Shrunk to 2721/3770 of its size, the rule still to the edge.
+        {"80-mm layout on a 58-mm roll", "ESCPOS58", 3680, 3680, 2721, " 紙寬:2721 最寬:row x=90..3770 \"6 x 牛肉麵\"", 3770, 384, {9, 383}},
+        // A rule is not what is shrunk for: it stays past the edge.
+        {"a rule starting past the roll", "ESCPOS58", -100, 0, 3000, " 紙寬:2721 最寬:line x=2900..3000 \"\"", 3000, 384, {-1, -1}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), queue.name(), QString::fromLatin1(c.setting));
         QFile::remove(LogFilePath);
+        const int jobsBefore = printer.jobs().size();
         PrintView pv;
-        pv.setPreview(true);
         pv.setDeviceName(queue.name());
         pv.setJobName(QStringLiteral("廚房單-0001"));
         pv.setMarginLeft(90);
@@ -164,6 +170,31 @@ TEST(DestinationPaper, DrawingPastTheRollIsLoggedAndRulesEndAtTheEdge) {
         const auto rule = std::find_if(items.begin(), items.end(), [](const PrintItem& it) { return it.kind == PrintItemKind::Line; });
         ASSERT_NE(rule, items.end());
         EXPECT_NEAR(rule->x + rule->w, c.ruleEnd, 0.5);
+
+        // The raster: the roll's width, everything drawn inside it, the rule
+        // the row with the most ink.
+        ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1));
+        const Raster raster = decodeRaster(printer.jobs().last());
+        ASSERT_EQ(raster.widthDots, c.rasterDots);
+        int ruleRow = -1, most = 0;
+        for (int y = 0; y < raster.rows.size(); ++y) {
+            int n = 0;
+            for (int x = 0; x < raster.widthDots; ++x) n += raster.black(x, y);
+            if (n > most) most = n, ruleRow = y;
+        }
+        ASSERT_GE(ruleRow, 0);
+        const auto [lo, hi] = raster.extent(ruleRow, ruleRow + 1);
+        if (c.ruleDots[0] < 0) {
+            EXPECT_LT(most, 100) << "no rule in the raster";
+            continue;
+        }
+        EXPECT_NEAR(lo, c.ruleDots[0], 2) << "the rule's left end";
+        EXPECT_NEAR(hi, c.ruleDots[1], 1) << "the rule's right end";
+        // The table row's text is there whole, below the rule: its ink ends
+        // well before the edge.
+        const auto [textLo, textHi] = raster.extent(ruleRow + 4, raster.rows.size());
+        EXPECT_GE(textLo, 0) << "the row is printed";
+        EXPECT_LT(textHi, c.rasterDots - 8);
     }
     LogFilePath = oldLog;
 }

@@ -3,12 +3,14 @@
 // 58-mm list, the item strips and the pass list of one round, printed
 // through real CUPS, read back from the dump and, on a receipt printer,
 // from the raster it received. An 80-mm layout on a 58-mm roll is the
-// user's mismatch: there only the log line is required. The drawn labels
-// of a round on the label stock of the same destinations.
+// user's mismatch: the log names it, and the receipt printer prints it
+// shrunk to its width. The drawn labels of a round (the order-round labels
+// and the kitchen port's) on the label stock of the same destinations.
 #include "core/cp950.h"
 #include "core/log.h"
 #include "slips/kitchen/kitchen_list58.h"
 #include "slips/kitchen/kitchen_port.h"
+#include "slips/kitchen/label_port.h"
 #include "slips/kitchen/order_round_labels.h"
 #include "slips/kitchen/pass_list.h"
 #include "support/kitchen_fixture.h"
@@ -69,7 +71,9 @@ TEST_P(FamilyPaper, EachKitchenFamilyLiesOnThePaperOfItsPrinter) {
             a.printer = queue->name();
             ASSERT_TRUE(f.print(a));
             ASSERT_GT(int(dumps().size()), dumpsBefore) << "a document was drawn";
-            ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1));
+            // A job a document (the item strips are one a line): the last
+            // job read must be this family's, not one still on its way.
+            ASSERT_TRUE(printer.waitForJobs(jobsBefore + int(dumps().size()) - dumpsBefore));
             expectFamilyOnDestination(lastDump(), printer.jobs().last(), d, f.layout58 ? 48 : 72,
                                       fromCp950(QByteArrayView(readAll(LogFilePath))));
         }
@@ -77,7 +81,8 @@ TEST_P(FamilyPaper, EachKitchenFamilyLiesOnThePaperOfItsPrinter) {
 }
 
 // The drawn labels of a round, one label a unit (2 + 3 + 1): the
-// order-round labels of the label printer in two layouts, on the label
+// order-round labels of the label printer in two layouts and the labels of
+// a kitchen port whose printer is a label printer, on the label
 // stock of each destination: 30-mm labels cut from a roll, the
 // driver's media on a driver queue.
 TEST_P(FamilyPaper, DrawnLabelsLieOnTheLabelStockOfTheirPrinter) {
@@ -89,10 +94,14 @@ TEST_P(FamilyPaper, DrawnLabelsLieOnTheLabelStockOfTheirPrinter) {
               {.name = "燙青菜", .price = 80, .refKPType = "K1"}});
     const struct {
         const char* name;
+        int jobs;   // the kitchen port rings the printer's bell in a job of its own first
         std::function<bool(const QString& printer)> print;
     } families[] = {
-        {"order-round labels WINP35", [](const QString&) { return printlabel(QStringLiteral("A1"), QStringLiteral("1"), QString::fromLatin1(kTime), QStringLiteral("WINP35")); }},
-        {"order-round labels WINP40", [](const QString&) { return printlabel(QStringLiteral("A1"), QStringLiteral("1"), QString::fromLatin1(kTime), QStringLiteral("WINP40")); }},
+        {"order-round labels WINP35", 1, [](const QString&) { return printlabel(QStringLiteral("A1"), QStringLiteral("1"), QString::fromLatin1(kTime), QStringLiteral("WINP35")); }},
+        {"order-round labels WINP40", 1, [](const QString&) { return printlabel(QStringLiteral("A1"), QStringLiteral("1"), QString::fromLatin1(kTime), QStringLiteral("WINP40")); }},
+        {"kitchen-port labels WINP40", 2, [](const QString& p) {
+             return LabelPrintKPort({QStringLiteral("A1-1"), QString::fromLatin1(kTime), QStringLiteral("K1"), p, QString(), QStringLiteral("WINP40")});
+         }},
     };
     CapturePrinter printer;
     QTemporaryDir ppds;
@@ -107,7 +116,8 @@ TEST_P(FamilyPaper, DrawnLabelsLieOnTheLabelStockOfTheirPrinter) {
             const int jobsBefore = int(printer.jobs().size());
             ASSERT_TRUE(f.print(queue->name()));
             ASSERT_GT(int(dumps().size()), dumpsBefore) << "a document was drawn";
-            ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1));
+            ASSERT_TRUE(printer.waitForJobs(jobsBefore + f.jobs));
+            if (f.jobs > 1) EXPECT_EQ(printer.jobs().at(jobsBefore), QByteArray("\x1b\x70\x30\x32\xfa", 5)) << "the bell, before the labels";
             expectLabelsOnPaper(lastDump(), d, 6);
             EXPECT_FALSE(fromCp950(QByteArrayView(readAll(LogFilePath))).contains(QStringLiteral("超出紙寬:")));
             if (d.rasterDots) EXPECT_EQ(decodeRaster(printer.jobs().last()).widthDots, d.rasterDots);

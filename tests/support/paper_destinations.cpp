@@ -148,6 +148,8 @@ void expectFamilyOnDestination(const QString& dump, const QByteArray& job, const
     const bool overflow = log.contains(QStringLiteral("超出紙寬:"));
     if (d.rasterDots && layoutMm > d.pageWidthMm + 0.5) {
         EXPECT_TRUE(overflow) << "the log names what does not fit";
+        // The receipt printer prints it all the same, shrunk to its width.
+        expectRasterShowsAlignment(job, dump, d);
         return;
     }
     expectOnPaper(dump, d);
@@ -170,19 +172,36 @@ void expectLabelsOnPaper(const QString& text, const Destination& d, int labels) 
     EXPECT_TRUE(noRowsOverlap(text));
 }
 
+double rasterFit(const PaperDump& dump, int rasterDots) {
+    double right = 0;
+    for (const DumpItem& it : dump.items)
+        if (!(it.kind == QLatin1String("line") && it.h == 0)) right = qMax(right, qMax(it.x, it.x + it.w));
+    const double width = rasterDots / (8 / kTwipsPerMm);
+    return right > width + 0.5 ? width / right : 1.0;
+}
+
 void expectRasterShowsAlignment(const QByteArray& job, const QString& text, const Destination& d) {
     const PaperDump dump = parsePaperDump(text);
     const Raster raster = decodeRaster(job);
     ASSERT_EQ(raster.widthDots, d.rasterDots) << "the raster is the roll's printable width";
-    const double dotsPerTwip = 8 / kTwipsPerMm;
+    const double fit = rasterFit(dump, d.rasterDots);
+    const double dotsPerTwip = 8 / kTwipsPerMm * fit;
+    // The raster begins at the top of the first item drawn. The rows of an
+    // item in it, a margin of two rows off its top and its bottom, which
+    // touch the items above and below.
+    double top = 1e18;
+    for (const DumpItem& it : dump.items) top = qMin(top, qMin(it.y, it.y + it.h));
+    const auto extentOf = [&](const DumpItem& it) {
+        return raster.extent(int((it.y - top) * dotsPerTwip) + 2, int((it.y + it.h - top) * dotsPerTwip) - 2);
+    };
     for (const DumpItem& it : dump.items) {
-        // A total: a caption ending in ":", then the amount right-aligned
-        // in the last column (not ending in a blank, which stops short).
+        // A right-aligned amount: a row whose last column is right-aligned
+        // and holds text (not ending in a blank, which stops short).
         const QString lastCell = it.text.section(QLatin1Char('|'), -1);
-        if (it.kind == QLatin1String("row") && it.text.section(QLatin1Char('|'), 0, 0).trimmed().endsWith(QLatin1Char(':')) &&
-            it.cols.section(QLatin1Char('|'), -1).startsWith(QLatin1Char('>')) && !lastCell.trimmed().isEmpty() && !lastCell.back().isSpace()) {
+        if (it.kind == QLatin1String("row") && it.cols.section(QLatin1Char('|'), -1).startsWith(QLatin1Char('>')) &&
+            !lastCell.trimmed().isEmpty() && !lastCell.back().isSpace() && !lastCell.contains(QLatin1String("\\n"))) {
             SCOPED_TRACE(it.text.toStdString());
-            const auto [lo, hi] = raster.extent(int(it.y * dotsPerTwip) + 2, int((it.y + it.h) * dotsPerTwip) - 2);
+            const auto [lo, hi] = extentOf(it);
             ASSERT_GE(lo, 0) << "the row is printed";
             const double end = (it.x + it.w) * dotsPerTwip;
             EXPECT_GT(hi, end - 16) << "the right-aligned cell ends at its column's right end";
@@ -193,7 +212,7 @@ void expectRasterShowsAlignment(const QByteArray& job, const QString& text, cons
         if (it.kind != QLatin1String("text") || it.text.trimmed().isEmpty() || (it.align != QLatin1String("C") && it.align != QLatin1String("R")))
             continue;
         SCOPED_TRACE(it.text.toStdString());
-        const auto [lo, hi] = raster.extent(int(it.y * dotsPerTwip) + 2, int((it.y + it.h) * dotsPerTwip) - 2);
+        const auto [lo, hi] = extentOf(it);
         ASSERT_GE(lo, 0) << "the line is printed";
         if (it.align == QLatin1String("C")) {
             EXPECT_NEAR((lo + hi) / 2.0, dump.centre() * dotsPerTwip, 12) << "centred on the roll";

@@ -88,7 +88,10 @@ void expectLabelsOnPaper(const QString& dump, const Destination& d, int labels);
 // centred and the right-aligned text items of the dump where the dump puts
 // them: centred on the roll, and up to its right print edge; a table row
 // whose last column is right-aligned (a total, an amount) ends at that
-// column's right end.
+// column's right end. A dump drawn wider than the roll (rules aside) is
+// read shrunk by rasterFit, as the printer receives it: the widest item then
+// ends at the print edge, not past it.
+double rasterFit(const PaperDump& dump, int rasterDots);
 void expectRasterShowsAlignment(const QByteArray& job, const QString& dump, const Destination& d);
 
 } // namespace qdxtest

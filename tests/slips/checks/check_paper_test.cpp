@@ -51,7 +51,8 @@ TEST_P(CheckPaper, GuestChecksLieOnThePaperOfTheirPrinter) {
         {"80-mm check", 72, [](OrderPrintForm& f, const QString& p) { return PrintCheckS1(f, p, kCheckNo, false, QString(), QString()); }},
         // Its item table (2760 twips) and rules start at the form's left
         // offset of 90 twips: they reach 2850 twips (50.3 mm), past the
-        // 48 mm a 58-mm roll prints, and the log says so.
+        // 48 mm a 58-mm roll prints. The log says so, and the raster is
+        // shrunk to the roll's 384 dots: the amounts end inside them.
         {"58-mm check", 50.3, [](OrderPrintForm& f, const QString& p) { return PrintCheck58S1(f, p, kCheckNo, false); }},
         {"kitchen copy of the paged check", 72,
          [](OrderPrintForm&, const QString& p) { return PrintCheckOnKitchenForm(kitchenSlipForm(), p, kCheckNo, false); }},
