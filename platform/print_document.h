@@ -72,6 +72,9 @@ struct PrintModel {
     // A receipt roll: the page is the printable width of the roll and as
     // long as what was drawn; its raster is `rasterDots` wide. 0: a sheet.
     int rasterDots = 0;
+    // On a roll, every page keeps its full height in the raster (labels cut
+    // from a roll one a page); else a page is cut to what was drawn on it.
+    bool rollPagesKeepHeight = false;
     QList<PrintPage> pages;
 
     bool hasDrawn() const;

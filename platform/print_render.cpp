@@ -11,6 +11,7 @@
 #include <QPdfWriter>
 
 #include <cmath>
+#include <limits>
 
 namespace qdx {
 namespace {
@@ -226,14 +227,18 @@ QByteArray renderEscPos(const PrintModel& doc, int dots) {
     const double scale = kDpi / kTwipsPerInch * fit;
     QByteArray out;
 
-    auto flushBand = [&](const QList<const PrintItem*>& band) {
-        if (band.isEmpty()) return;
-        double top = 1e18, bottom = -1e18;
+    // A band of drawn items between raw blocks, cut to what was drawn; a
+    // band that begins or ends a page that keeps its height reaches the
+    // page's top or foot (`from`, `to`; NaN where it is cut).
+    auto flushBand = [&](const QList<const PrintItem*>& band, double from, double to) {
+        if (band.isEmpty() && (std::isnan(from) || std::isnan(to))) return;
+        double top = std::isnan(from) ? 1e18 : from, bottom = std::isnan(to) ? -1e18 : to;
         for (const PrintItem* it : band) {
             top = qMin(top, qMin(it->y, it->y + it->h));
             bottom = qMax(bottom, qMax(it->y, it->y + it->h));
         }
-        const int rows = qMax(1, int(std::ceil((bottom - top) * scale)) + 1);
+        const int rows = std::isnan(from) || std::isnan(to) ? qMax(1, int(std::ceil((bottom - top) * scale)) + 1)
+                                                            : qMax(1, int(std::lround((bottom - top) * scale)));
         QImage img(kDots, rows, QImage::Format_RGB32);
         img.fill(Qt::white);
         img.setDotsPerMeterX(int(kTwipsPerInch / 0.0254));
@@ -268,23 +273,30 @@ QByteArray renderEscPos(const PrintModel& doc, int dots) {
         out.append(escPosRasterImage(bits));
     };
 
+    constexpr double cut = std::numeric_limits<double>::quiet_NaN();
     for (const PrintPage& page : doc.pages) {
         QList<const PrintItem*> band;
+        // A page that keeps its height: its first band starts at the page's
+        // top, its last ends at its foot.
+        double from = doc.rollPagesKeepHeight ? 0.0 : cut;
+        auto flush = [&](double to) {
+            flushBand(band, from, to);
+            band.clear();
+            from = cut;
+        };
         for (const PrintItem& it : page.items) {
             if (it.kind == PrintItemKind::Raw) {
-                flushBand(band);
-                band.clear();
+                flush(cut);
                 out.append(it.raw);
             } else if (it.kind == PrintItemKind::Text && isPrinterControlFont(it.style.fontName)) {
                 // The bell rings where the layout wrote it, after what came before.
-                flushBand(band);
-                band.clear();
+                flush(cut);
                 out.append(controlFontBytes(it.text));
             } else {
                 band.append(&it);
             }
         }
-        flushBand(band);
+        flush(doc.rollPagesKeepHeight ? doc.pageHeight : cut);
     }
     return out;
 }

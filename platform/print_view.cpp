@@ -183,6 +183,7 @@ void PrintView::endRollDocument() {
             if (!widest || rightOf(it) > rightOf(*widest)) widest = &it;
         }
     if (paperUse_ == PaperUse::Documents) doc_.pageHeight = qMax(bottom + marginBottom_, qMax(1.0, marginTop_ + marginBottom_));
+    doc_.rollPagesKeepHeight = paperUse_ == PaperUse::Labels;
     if (widest && rightOf(*widest) > doc_.pageWidth + 0.5)
         WriteLog(QStringLiteral("超出紙寬:%1 印表機:%2 紙寬:%3 最寬:%4 x=%5..%6 \"%7\"")
                      .arg(escapeControls(doc_.jobName), escapeControls(doc_.device))

@@ -120,7 +120,12 @@ TEST_P(FamilyPaper, DrawnLabelsLieOnTheLabelStockOfTheirPrinter) {
             if (f.jobs > 1) EXPECT_EQ(printer.jobs().at(jobsBefore), QByteArray("\x1b\x70\x30\x32\xfa", 5)) << "the bell, before the labels";
             expectLabelsOnPaper(lastDump(), d, 6);
             EXPECT_FALSE(fromCp950(QByteArrayView(readAll(LogFilePath))).contains(QStringLiteral("超出紙寬:")));
-            if (d.rasterDots) EXPECT_EQ(decodeRaster(printer.jobs().last()).widthDots, d.rasterDots);
+            if (d.rasterDots) {
+                const Raster raster = decodeRaster(printer.jobs().last());
+                EXPECT_EQ(raster.widthDots, d.rasterDots);
+                // Each label keeps its length on the roll, blank foot and all.
+                EXPECT_EQ(int(raster.rows.size()), qRound(6 * kRollLabelMm * 8)) << "six labels of " << kRollLabelMm << " mm";
+            }
         }
     }
 }
