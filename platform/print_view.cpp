@@ -71,6 +71,8 @@ QString PrintView::DeviceList(int index) {
     return index >= 0 && index < devices_.size() ? devices_.at(index) : QString();
 }
 
+bool PrintView::HasDevice(const QString& name) const { return cupsDestinationInstalled(name); }
+
 PrintView* PrintView::fromDeviceContext(qint64 handle) { return handle ? contexts().value(handle, nullptr) : nullptr; }
 
 // ---- errors -------------------------------------------------------------

@@ -499,3 +499,35 @@ TEST(PrintView, WritePdfReportsADeviceThatIsFull) {
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(pv.ErrorText().contains(QStringLiteral("/dev/full")));
 }
+
+// The printer test asks CUPS for one name; its answer must be the list's:
+// every listed name is found, and a name that differs only in case, in a
+// blank or by an instance suffix is not (CUPS itself matches names regardless
+// of case). Other programs add and remove queues on the same server, so only
+// names the list held (or lacked) both before and after the answers count.
+TEST(PrintView, HasDeviceAnswersAsTheDeviceList) {
+    PrintView pv;
+    auto snapshot = [&pv] {
+        QStringList names;
+        const int n = pv.DeviceCount();
+        for (int i = 0; i < n; ++i) names << pv.DeviceList(i);
+        return names;
+    };
+    const QStringList before = snapshot();
+    if (before.isEmpty()) GTEST_SKIP() << "no CUPS queue";
+    QList<std::pair<QString, bool>> answers;
+    for (const QString& name : before)
+        for (const QString& asked : {name, name.toUpper(), name.toLower(), name + QLatin1Char(' '),
+                                     QLatin1Char(' ') + name, name + QStringLiteral("/copy")})
+            answers.append({asked, pv.HasDevice(asked)});
+    const QStringList after = snapshot();
+    int compared = 0;
+    for (const auto& [asked, found] : answers) {
+        if (before.contains(asked) != after.contains(asked)) continue;
+        ++compared;
+        EXPECT_EQ(found, before.contains(asked)) << asked.toStdString();
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_FALSE(pv.HasDevice(QString()));
+    EXPECT_FALSE(pv.HasDevice(QStringLiteral("qdx-no-such-printer")));
+}
