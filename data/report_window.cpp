@@ -315,12 +315,7 @@ bool ReportWindow::PrintFile(const QString& pvFileName, const QString& pvPaperTy
 }
 
 bool ReportWindow::IsPrinterInstalled(const QString& pvPrinter) {
-    return trapped(QStringLiteral("IsPrinterInstalled"), [&] {
-        const int n = vsp_.DeviceCount();
-        for (int i = 0; i < n; ++i)
-            if (vsp_.DeviceList(i) == pvPrinter) return true;
-        return false;
-    });
+    return trapped(QStringLiteral("IsPrinterInstalled"), [&] { return vsp_.HasDevice(pvPrinter); });
 }
 
 bool ReportWindow::CheckSysPrinter() {

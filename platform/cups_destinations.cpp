@@ -39,6 +39,14 @@ cups_dest_s* cupsFindDestination(const QString& name) {
     return dest;
 }
 
+bool cupsDestinationInstalled(const QString& name) {
+    cups_dest_t* dest = cupsFindDestination(name);
+    if (!dest) return false;
+    const bool exact = !dest->instance && dest->name && name.toUtf8() == dest->name;
+    cupsFreeDests(1, dest);
+    return exact;
+}
+
 QStringList cupsDestinationNames() {
     cups_dest_t* dests = nullptr;
     const int n = cupsGetDests2(CUPS_HTTP_DEFAULT, &dests);

@@ -24,6 +24,13 @@ QStringList cupsDestinationNames();
 // look-up that reaches the service again ends the outage.
 cups_dest_s* cupsFindDestination(const QString& name);
 
+// Whether a printer of exactly this name (case and blanks count) is among
+// the destinations: one look-up of that name, whatever the number of queues
+// on the server, then the exact comparison with the name the service gives
+// back (the service itself matches names regardless of case). Same answer as
+// looking for the name in cupsDestinationNames(); the same outage report.
+bool cupsDestinationInstalled(const QString& name);
+
 // The device URI ("socket://host:9100", "usb://...") of the destination with
 // exactly this name; nothing when there is none.
 std::optional<QString> cupsDeviceUri(const QString& name);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QGlyphRun>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -35,6 +36,14 @@ struct TableColumn {
 // Blank kept on each side of a table cell and a text box, in twips.
 constexpr double kTableCellPad = 30.0;
 
+// Glyphs of one script item of a text run as the layout shaped them: `x`
+// twips from the run's start, the glyphs' positions from there (the first
+// at x 0) with the baseline at y 0.
+struct ShapedRun {
+    double x = 0;
+    QGlyphRun glyphs;
+};
+
 enum class PrintItemKind { Text, TableRow, Line, Box, TextBox, Picture, Raw };
 
 struct PrintItem {
@@ -47,6 +56,10 @@ struct PrintItem {
     PrintStyle style;
     PrintAlign align = PrintAlign::Left;
     QString text;               // text runs and text boxes
+    // Text runs: the glyphs the layout shaped when it measured the run;
+    // the PDF draws these and shapes nothing again. Empty: painting shapes
+    // `text` itself.
+    QList<ShapedRun> glyphs;
     QStringList lines;          // text boxes: the wrapped lines
     QList<TableColumn> columns; // table rows
     QStringList cells;          // table rows: cell texts as given

@@ -106,6 +106,38 @@ double textWidthTwips(const PrintStyle& style, const QString& text) {
     return w;
 }
 
+ShapedLine shapeLine(const PrintStyle& style, const QString& text) {
+    ShapedLine shaped;
+    if (text.isEmpty()) return shaped;
+    QTextLayout layout(text, printQFont(style), twipsDevice());
+    QTextOption opt;
+    opt.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(opt);
+    // Keep the shaping past endLayout(): glyphRuns() would shape again.
+    layout.setCacheEnabled(true);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    layout.endLayout();
+    if (!line.isValid()) return shaped;
+    shaped.width = line.horizontalAdvance();
+    // The line's runs, one per script item and face as painting the text
+    // would draw them (the layout's own list merges the items of a face).
+    // Each starts at x 0: an underline is drawn from where a run is drawn.
+    const double ascent = line.ascent();
+    const QList<QGlyphRun> runs = line.glyphRuns();
+    shaped.runs.reserve(runs.size());
+    for (const QGlyphRun& run : runs) {
+        QList<QPointF> at = run.positions();
+        double x = at.isEmpty() ? 0 : at.first().x();
+        for (const QPointF& p : at) x = qMin(x, p.x());   // right-to-left runs too
+        for (QPointF& p : at) p -= QPointF(x, ascent);
+        ShapedRun placed{x, run};
+        placed.glyphs.setPositions(at);
+        shaped.runs.append(std::move(placed));
+    }
+    return shaped;
+}
+
 QStringList wrapText(const PrintStyle& style, const QString& text, double width, double firstWidth) {
     if (firstWidth < 0) firstWidth = width;
     if (text.isEmpty()) return {QString()};

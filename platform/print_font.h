@@ -39,6 +39,15 @@ struct FontMeasure {
 FontMeasure measureFont(const PrintStyle& style);
 double textWidthTwips(const PrintStyle& style, const QString& text);
 
+// One line of text shaped once: its width in twips (the same as
+// textWidthTwips gives) and the glyph runs that draw it, one per script
+// item and face, in the order painting the text would draw them.
+struct ShapedLine {
+    double width = 0;
+    QList<ShapedRun> runs;
+};
+ShapedLine shapeLine(const PrintStyle& style, const QString& text);
+
 // Breaks text into lines no wider than `width` twips (the first line may be
 // given less room), at word boundaries where it can and anywhere where it
 // must; blanks at the start of a line are kept. A text that fits is one line.

@@ -7,6 +7,7 @@
 #include "platform/qt_app.h"
 
 #include <QBuffer>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPdfWriter>
 
@@ -93,7 +94,14 @@ void drawPrintItem(QPainter& p, const PrintItem& it) {
         if (isPrinterControlFont(it.style.fontName)) break;   // the printer's bell: nothing to draw
         if (it.style.white) p.fillRect(QRectF(it.x, it.y, it.w, it.h), Qt::black);
         setTextPen(p, it.style);
-        p.drawText(QPointF(it.x, it.y + it.ascent), it.text);
+        // The PDF takes the glyphs the layout shaped. A raster (page
+        // pictures, a roll's raster) paints the text itself: its scaled
+        // painter renders glyph runs a pixel differently here and there.
+        if (!it.glyphs.isEmpty() && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
+            for (const ShapedRun& run : it.glyphs) p.drawGlyphRun(QPointF(it.x + run.x, it.y + it.ascent), run.glyphs);
+        } else {
+            p.drawText(QPointF(it.x, it.y + it.ascent), it.text);
+        }
         break;
     }
     case PrintItemKind::TableRow: drawRow(p, it); break;

@@ -71,6 +71,8 @@ QString PrintView::DeviceList(int index) {
     return index >= 0 && index < devices_.size() ? devices_.at(index) : QString();
 }
 
+bool PrintView::HasDevice(const QString& name) const { return cupsDestinationInstalled(name); }
+
 PrintView* PrintView::fromDeviceContext(qint64 handle) { return handle ? contexts().value(handle, nullptr) : nullptr; }
 
 // ---- errors -------------------------------------------------------------
@@ -327,12 +329,17 @@ void PrintView::placeSegment(const QString& segment) {
     if (room < 1) room = 1e9;   // no printable width: never wrap
     if (align == PrintAlign::Left && rightEdge() - curX_ < 1 && curX_ > marginLeft_ + 0.5) lineEnd();
     const double first = align == PrintAlign::Left ? qMax(1.0, qMin(room, rightEdge() - curX_)) : room;
-    const QStringList lines = wrapText(style_, segment, room, first);
+    // Most segments fit: the shaping that measured the segment is the one
+    // that draws it. A segment that wraps is shaped again line by line.
+    ShapedLine whole = shapeLine(style_, segment);
+    const bool fits = whole.width <= first + 0.5;
+    const QStringList lines = fits ? QStringList{segment} : wrapText(style_, segment, room, first);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) lineEnd();
         breakPageFor(m.height);
         const QString& line = lines.at(i);
-        const double w = textWidthTwips(style_, line);
+        ShapedLine shaped = fits ? std::move(whole) : shapeLine(style_, line);
+        const double w = shaped.width;
         double x = curX_;
         if (align == PrintAlign::Center) x = marginLeft_ + (rightEdge() - marginLeft_ - w) / 2;
         else if (align == PrintAlign::Right) x = rightEdge() - w;
@@ -346,6 +353,7 @@ void PrintView::placeSegment(const QString& segment) {
         it.style = style_;
         it.align = align;
         it.text = line;
+        it.glyphs = std::move(shaped.runs);
         addItem(std::move(it));
         curX_ = x + w;
     }

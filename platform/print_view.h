@@ -57,6 +57,9 @@ public:
     // Devices: the CUPS destinations, asked afresh by DeviceCount.
     int DeviceCount();
     QString DeviceList(int index);
+    // Whether NAME is among the devices (exactly): one look-up of that name,
+    // the list is not read.
+    bool HasDevice(const QString& name) const;
     QString DeviceName() const { return deviceName_; }
     void setDeviceName(const QString& name) { deviceName_ = name; }
     QString JobName() const { return jobName_; }

@@ -53,12 +53,7 @@ void OrderPrintForm::formLoad(const QString& logoPath) {
 }
 
 bool printerInstalledOn(PrintView& vsp, const QString& printer) {
-    return trapped(QStringLiteral("IsPrinterInstalled"), [&] {
-        const int n = vsp.DeviceCount();
-        for (int i = 0; i < n; ++i)
-            if (vsp.DeviceList(i) == printer) return true;
-        return false;
-    }, false);
+    return trapped(QStringLiteral("IsPrinterInstalled"), [&] { return vsp.HasDevice(printer); }, false);
 }
 
 bool OrderPrintForm::IsPrinterInstalled(const QString& printer) { return printerInstalledOn(vsp_, printer); }

@@ -10,6 +10,7 @@
 #include <QFontInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -498,4 +499,110 @@ TEST(PrintView, WritePdfReportsADeviceThatIsFull) {
     EXPECT_FALSE(pv.writePdf(QStringLiteral("/dev/full")));
     EXPECT_EQ(events, 1);
     EXPECT_TRUE(pv.ErrorText().contains(QStringLiteral("/dev/full")));
+}
+
+// The printer test asks CUPS for one name; its answer must be the list's:
+// every listed name is found, and a name that differs only in case, in a
+// blank or by an instance suffix is not (CUPS itself matches names regardless
+// of case). Other programs add and remove queues on the same server, so only
+// names the list held (or lacked) both before and after the answers count.
+TEST(PrintView, HasDeviceAnswersAsTheDeviceList) {
+    PrintView pv;
+    auto snapshot = [&pv] {
+        QStringList names;
+        const int n = pv.DeviceCount();
+        for (int i = 0; i < n; ++i) names << pv.DeviceList(i);
+        return names;
+    };
+    const QStringList before = snapshot();
+    if (before.isEmpty()) GTEST_SKIP() << "no CUPS queue";
+    QList<std::pair<QString, bool>> answers;
+    for (const QString& name : before)
+        for (const QString& asked : {name, name.toUpper(), name.toLower(), name + QLatin1Char(' '),
+                                     QLatin1Char(' ') + name, name + QStringLiteral("/copy")})
+            answers.append({asked, pv.HasDevice(asked)});
+    const QStringList after = snapshot();
+    int compared = 0;
+    for (const auto& [asked, found] : answers) {
+        if (before.contains(asked) != after.contains(asked)) continue;
+        ++compared;
+        EXPECT_EQ(found, before.contains(asked)) << asked.toStdString();
+    }
+    EXPECT_GT(compared, 0);
+    EXPECT_FALSE(pv.HasDevice(QString()));
+    EXPECT_FALSE(pv.HasDevice(QStringLiteral("qdx-no-such-printer")));
+}
+
+// A text run is shaped once, as it is placed: the width the layout takes
+// from that shaping must be the one text is measured with everywhere else,
+// and the PDF drawn from its glyphs must read and look as the PDF drawn from
+// the text (poppler's text and its pages at 150 dpi).
+TEST(PrintView, ShapedTextMeasuresAndDrawsAsTheText) {
+    const char16_t* texts[] = {u"01 牛肉麵 大碗 加辣      x1    85", u"Total 1,234.50", u"  blanks before and after  ",
+                               u"單據印表機:K1", u"a\tb", u"全形　空白", u"€ ½ № ①", u"x"};
+    PrintStyle plain;
+    plain.fontName = QStringLiteral("細明體");
+    plain.fontSize = 12;
+    PrintStyle bold = plain;
+    bold.bold = true;
+    bold.underline = true;
+    bold.fontSize = 20;
+    PrintStyle latin;
+    latin.fontName = QStringLiteral("Arial");
+    latin.fontSize = 9;
+    latin.italic = true;
+    latin.color = 255;
+    PrintModel doc;
+    doc.pageWidth = 9000;
+    doc.pages.append(PrintPage{});
+    double y = 100;
+    for (const PrintStyle& style : {plain, bold, latin}) {
+        const FontMeasure m = measureFont(style);
+        for (const char16_t* t : texts) {
+            const QString text = QString::fromUtf16(t);
+            SCOPED_TRACE(style.fontName.toStdString() + " " + text.toStdString());
+            ShapedLine shaped = shapeLine(style, text);
+            EXPECT_EQ(shaped.width, textWidthTwips(style, text));
+            EXPECT_FALSE(shaped.runs.isEmpty());
+            PrintItem it;
+            it.kind = PrintItemKind::Text;
+            it.x = 100;
+            it.y = y;
+            it.w = shaped.width;
+            it.h = m.height;
+            it.ascent = m.ascent;
+            it.style = style;
+            it.text = text;
+            it.glyphs = std::move(shaped.runs);
+            doc.pages[0].items.append(it);
+            y += m.lineSpacing;
+        }
+    }
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
+    if (pdftotext.isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are needed";
+    QTemporaryDir dir;
+    auto read = [&](const PrintModel& model, const QString& name) {
+        const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
+        QFile f(pdf);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(renderPdf(model));
+        f.close();
+        QProcess text, pages;
+        text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+        pages.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
+                               dir.filePath(name)});
+        EXPECT_TRUE(text.waitForFinished(60000) && pages.waitForFinished(60000));
+        QFile png(dir.filePath(name + QStringLiteral(".png")));
+        EXPECT_TRUE(png.open(QIODevice::ReadOnly));
+        return std::pair{text.readAllStandardOutput(), png.readAll()};
+    };
+    const auto fromGlyphs = read(doc, QStringLiteral("glyphs"));
+    PrintModel asText = doc;
+    for (PrintItem& it : asText.pages[0].items) it.glyphs.clear();
+    const auto fromText = read(asText, QStringLiteral("text"));
+    EXPECT_TRUE(fromText.first.contains("1,234.50")) << fromText.first.constData();
+    EXPECT_EQ(fromGlyphs.first, fromText.first);
+    EXPECT_FALSE(fromText.second.isEmpty());
+    EXPECT_TRUE(fromGlyphs.second == fromText.second) << "the pages at 150 dpi differ";
 }

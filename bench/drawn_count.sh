@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# Instruction counts (callgrind) of the drawn road, start to job accepted by
+# CUPS, for slips of 40 and 1,000 lines, and where the instructions go (the
+# largest inclusive costs of our code and of Qt's PDF writer). With several
+# build folders (before, after) each is counted on the same slips and queue.
+# Usage: bench/drawn_count.sh [BUILD_DIR...]   (needs valgrind and a running CUPS)
+# KEEP_CALLGRIND=DIR keeps each callgrind file there for callgrind_annotate.
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+builds=()
+for b in "$@"; do builds+=("$(cd "$b" && pwd)"); done
+[ ${#builds[@]} -gt 0 ] || builds=("$top/build")
+command -v valgrind >/dev/null || { echo "needs valgrind" >&2; exit 1; }
+lpstat -r 2>/dev/null | grep -q "is running" || { echo "needs a running CUPS" >&2; exit 1; }
+
+work=$(mktemp -d)
+queue="qdx-bench-drawn-count-$$"
+cleanup() {
+  if lpstat -p "$queue" >/dev/null 2>&1; then cancel -a "$queue" >/dev/null 2>&1 || true; lpadmin -x "$queue" || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+lpadmin -p "$queue" -E -v socket://127.0.0.1:9 -m raw -o printer-error-policy=abort-job 2>/dev/null
+export QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
+
+slip() {   # lines file
+  { printf '<CENTER>\r\n<X2>\r\n'
+    for i in $(seq 1 $(($1 - 2))); do printf '%04d 牛肉麵 大碗 加辣      x1   %3d\r\n' "$i" $((i % 900 + 80)); done
+  } | iconv -f UTF-8 -t BIG5 >"$2"
+}
+slip 40 "$work/s40.txt"
+slip 1000 "$work/s1000.txt"
+
+for b in "${builds[@]}"; do
+  for n in 40 1000; do
+    home="$work/prog"; rm -rf "$home" "$work/in"; mkdir -p "$home" "$work/in"
+    QDX_HOME="$home" "$b/bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
+    cp "$work/s$n.txt" "$work/in/slip.txt"
+    QDX_HOME="$home" valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$b/bin/qdxprintslip" "$work/in/slip.txt" "$queue" >/dev/null 2>&1
+    cancel -a "$queue" >/dev/null 2>&1 || true
+    [ -n "${KEEP_CALLGRIND:-}" ] && cp "$work/cg" "$KEEP_CALLGRIND/$(basename "$(dirname "$b")")-$(basename "$b")-$n.cg"
+    printf '%-40s %5d lines %12s instructions\n' "$b" "$n" "$(grep -m1 '^summary:' "$work/cg" | awk '{print $2}')"
+    callgrind_annotate --inclusive=yes "$work/cg" 2>/dev/null |
+      grep -E 'placeSegment|drawPrintItem|QPainter::drawText\(|drawGlyphRun|embedFont|QPdfEngine::drawTextItem|qt_deflate|compress|_dl_relocate_object |FcConfig|renderPdf' |
+      grep -v '=>' | head -12 | sed 's/^/    /'
+  done
+done
