@@ -269,6 +269,8 @@ RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID) {
     return requireConnection().query(sql, values);
 }
 
+namespace {
+
 RecordSet queryAdvanceOrder(const QString& orderNo) {
     return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = ?"),
                                            {orderNo.isNull() ? QStringLiteral("") : orderNo});
@@ -277,6 +279,42 @@ RecordSet queryAdvanceOrder(const QString& orderNo) {
 RecordSet queryAdvanceOrderLines(const QString& orderNo) {
     return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_I WHERE OrderNo = ? ORDER BY ListNo"),
                                            {orderNo.isNull() ? QStringLiteral("") : orderNo});
+}
+
+} // namespace
+
+bool readAdvanceOrder(const QString& orderNo, AdvanceOrder& out) {
+    RecordSet h = queryAdvanceOrder(orderNo);
+    if (h.eof()) return false;
+    const auto col = [&](const char* name) { return h.text(QString::fromLatin1(name)); };
+    out.orderNo = col("OrderNo");
+    out.orderDate = h.value(QStringLiteral("OrderDate"));
+    out.shipDate = h.value(QStringLiteral("ShipDate"));
+    out.shipTime = col("ShipTime");
+    out.shipTerm = col("ShipTerm");
+    out.custName = col("CustName");
+    out.tel1 = col("Tel1");
+    out.tel2 = col("Tel2");
+    out.shipCustName = col("ShipCustName");
+    out.shipAddr = col("ShipAddr");
+    out.shipTel1 = col("ShipTEL1");
+    out.shipTel2 = col("ShipTEL2");
+    out.payType = col("PayType");
+    out.invType = col("INVType");
+    out.payedAmt = col("PayedAmt");
+    out.amt = col("Amt");
+    out.remark = col("Remark");
+    out.lines.clear();
+    for (RecordSet rs = queryAdvanceOrderLines(orderNo); !rs.eof(); rs.moveNext()) {
+        AdvanceOrderLine l;
+        l.itemName = rs.text(QStringLiteral("ItemName"));
+        l.priceCap = rs.text(QStringLiteral("PriceCap"));
+        l.price = Val(rs.text(QStringLiteral("Price")));
+        l.qty = Val(rs.text(QStringLiteral("Qty")));
+        l.remark = rs.text(QStringLiteral("Remark"));
+        out.lines.append(l);
+    }
+    return true;
 }
 
 RecordSet queryMenuItemByCode(const QString& itemCode) {

@@ -108,9 +108,22 @@ RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, b
 // ItemType and Amt of every line of an order, open day or that order date.
 RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID);
 
-// The advance order and its lines, every row read at once.
-RecordSet queryAdvanceOrder(const QString& orderNo);
-RecordSet queryAdvanceOrderLines(const QString& orderNo);
+// One line of an advance order (PO_I), numbers already taken from the text.
+struct AdvanceOrderLine {
+    QString itemName, priceCap, remark;
+    double price = 0;
+    double qty = 0;
+};
+// An advance order (PO_H) as its slip prints it; texts as read.
+struct AdvanceOrder {
+    QString orderNo, shipTime, shipTerm, custName, tel1, tel2, shipCustName, shipAddr, shipTel1, shipTel2, payType, invType;
+    QString payedAmt, amt, remark;
+    QVariant orderDate, shipDate;   // as read: a date, or a date and time
+    QList<AdvanceOrderLine> lines;  // in ListNo order
+};
+// The order and its lines; false (its lines not read) when there is no
+// order of that number. Raises QdxError on a database failure.
+bool readAdvanceOrder(const QString& orderNo, AdvanceOrder& out);
 
 // The menu item of an item code; the quantity of an item on the open lines
 // of a check; the check's orders; the check itself.
