@@ -8,6 +8,8 @@
 #include "data/record_values.h"
 #include "slips/orders/port_slip_reads.h"
 
+#include <algorithm>
+
 namespace qdx {
 namespace {
 
@@ -90,9 +92,10 @@ RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate) {
     return requireConnection().query(sql, values);
 }
 
-bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead& out) {
-    RecordSet h = queryOrderHeader(orderPID, orderDate);
-    if (h.eof()) return false;
+namespace {
+
+OrderHead headOf(const RecordSet& h) {
+    OrderHead out;
     out.orderPID = h.text(QStringLiteral("OrderPID"));
     out.tblName = h.text(QStringLiteral("TblName"));
     out.tblSeq = h.text(QStringLiteral("TblSeq"));
@@ -103,6 +106,22 @@ bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead&
     out.userID = h.text(QStringLiteral("UserID"));
     out.billTime = h.text(QStringLiteral("BillTime"));
     out.orderDate = h.value(QStringLiteral("OrderDate"));
+    return out;
+}
+
+} // namespace
+
+bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead& out) {
+    RecordSet h = queryOrderHeader(orderPID, orderDate);
+    if (h.eof()) return false;
+    out = headOf(h);
+    return true;
+}
+
+bool readOrderHeadOnDay(const QString& orderPID, const QString& orderDate, OrderHead& out) {
+    RecordSet h = queryOrderHeaderOnDay(orderPID, orderDate);
+    if (h.eof()) return false;
+    out = headOf(h);
     return true;
 }
 
@@ -238,6 +257,8 @@ RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTi
         {bound(orderPID), bound(orderTime), bound(kport)});
 }
 
+namespace {
+
 RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
     QVariantList values = onDayValues(orderDate);
     values.append(bound(orderPID));
@@ -253,6 +274,39 @@ RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, b
         values.append(splitRemark);
     }
     return requireConnection().query(sql + QStringLiteral(" ORDER BY OrderTime, ListNo"), values);
+}
+
+ReprintLine reprintLineOf(const RecordSet& rs, bool withRemark) {
+    ReprintLine l;
+    l.typeNo = Val(rs.text(QStringLiteral("TypeNo")));
+    l.itemName = rs.text(QStringLiteral("ItemName"));
+    l.itemType = rs.text(QStringLiteral("ItemType"));
+    l.priceCap = rs.text(QStringLiteral("PriceCap"));
+    l.servType = rs.text(QStringLiteral("ServType"));
+    l.price = Val(rs.text(QStringLiteral("Price")));
+    l.qty = Val(rs.text(QStringLiteral("Qty")));
+    l.amt = Val(rs.text(QStringLiteral("Amt")));
+    if (withRemark) l.remark = rs.text(QStringLiteral("Remark"));
+    return l;
+}
+
+} // namespace
+
+// The summed groups are put in order here, by code point, so that every
+// database lists them alike whatever its collation.
+QList<ReprintLine> readReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
+    QList<ReprintLine> lines;
+    for (RecordSet rs = queryReprintLines(orderPID, orderDate, summed, splitRemark); !rs.eof(); rs.moveNext())
+        lines.append(reprintLineOf(rs, !summed));
+    if (summed)
+        std::stable_sort(lines.begin(), lines.end(), [](const ReprintLine& a, const ReprintLine& b) {
+            if (a.typeNo != b.typeNo) return a.typeNo < b.typeNo;
+            if (const int c = QString::compare(a.itemName, b.itemName)) return c < 0;
+            if (const int c = QString::compare(a.priceCap, b.priceCap)) return c < 0;
+            if (const int c = QString::compare(a.servType, b.servType)) return c < 0;
+            return a.price < b.price;
+        });
+    return lines;
 }
 
 RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID) {

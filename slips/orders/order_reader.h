@@ -59,6 +59,10 @@ QStringList readJoinedTableNames(const QString& tblName, const QString& orderDat
 QList<OrderLine> readOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime,
                                 QString* staff = nullptr);
 
+// The header of an order of that order date (the reprint's term, also for
+// an empty date); false when there is none.
+bool readOrderHeadOnDay(const QString& orderPID, const QString& orderDate, OrderHead& out);
+
 // The header of an order: of the open business day (`orderDate` empty) or
 // of that order date.
 RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate);
@@ -101,9 +105,17 @@ QString readCustomerName(const QString& custNo);
 RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime);
 RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType);
 
-// The lines of a reprint on `orderDate`: summed by item (unsorted), or one
-// by one in order time, only those with `splitRemark` when it is not empty.
-RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark);
+// One line of a reprint; `remark` is read only for lines one by one.
+struct ReprintLine {
+    double typeNo = 0;
+    QString itemName, itemType, priceCap, servType, remark;
+    double price = 0, qty = 0, amt = 0;
+};
+// The lines of a reprint on `orderDate`: summed by item, in the order of
+// TypeNo, name, caption, service type and price (by code point, whatever
+// the database's collation), or one by one in order time, only those with
+// `splitRemark` when it is not empty.
+QList<ReprintLine> readReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark);
 
 // ItemType and Amt of every line of an order, open day or that order date.
 RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID);
