@@ -244,6 +244,8 @@ QString readCustomerName(const QString& custNo) {
     return c.eof() ? QString() : c.text(QStringLiteral("CustName"));
 }
 
+namespace {
+
 RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime) {
     return requireConnection().queryStatic(
         QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? ORDER BY ListNo, RNo"),
@@ -255,6 +257,27 @@ RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTi
         QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? AND KPort = ?") +
             (byType ? QStringLiteral(" ORDER BY TypeNo, ListNo") : QStringLiteral(" ORDER BY ListNo")),
         {bound(orderPID), bound(orderTime), bound(kport)});
+}
+
+QList<PagedLine> pagedLinesOf(RecordSet rs) {
+    QList<PagedLine> lines;
+    for (; !rs.eof(); rs.moveNext()) {
+        PagedLine l;
+        static_cast<OrderLine&>(l) = lineOf(rs);
+        l.listNo = Val(rs.text(QStringLiteral("ListNo")));
+        lines.append(l);
+    }
+    return lines;
+}
+
+} // namespace
+
+QList<PagedLine> readPagedOrderLines(const QString& orderPID, const QString& orderTime) {
+    return pagedLinesOf(queryPagedOrderLines(orderPID, orderTime));
+}
+
+QList<PagedLine> readPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType) {
+    return pagedLinesOf(queryPagedKitchenLines(orderPID, orderTime, kport, byType));
 }
 
 namespace {

@@ -100,10 +100,14 @@ bool readCustomerByNumber(const QString& custNo, PackCustomer& c);
 // The name of a customer by number; empty when there is none.
 QString readCustomerName(const QString& custNo);
 
+// A line of the paged order and kitchen slips: an order line and its ListNo.
+struct PagedLine : OrderLine {
+    double listNo = 0;
+};
 // The lines of the paged order slip and of the paged kitchen slip of one
-// round, every row read before the first is drawn.
-RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime);
-RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType);
+// round of the open order, every row read before the first is drawn.
+QList<PagedLine> readPagedOrderLines(const QString& orderPID, const QString& orderTime);
+QList<PagedLine> readPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType);
 
 // One line of a reprint; `remark` is read only for lines one by one.
 struct ReprintLine {
