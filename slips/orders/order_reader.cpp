@@ -408,16 +408,32 @@ RecordSet queryCheckOrders(const QString& checkNo) {
     return requireConnection().query(QStringLiteral("SELECT * FROM ORDERH h WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
 }
 
+namespace {
+
 RecordSet queryOrderTablesOfCheck(const QString& checkNo) {
     return requireConnection().query(QStringLiteral("SELECT OrderPID, TblName FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
+}
+
+} // namespace
+
+bool readFirstOrderTableOfCheck(const QString& checkNo, QString& orderPID, QString& tblName) {
+    RecordSet rs = queryOrderTablesOfCheck(checkNo);
+    if (rs.eof()) return false;
+    orderPID = rs.text(QStringLiteral("OrderPID"));
+    tblName = rs.text(QStringLiteral("TblName"));
+    return true;
 }
 
 RecordSet queryCheck(const QString& checkNo) {
     return requireConnection().query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {checkNo});
 }
 
-RecordSet queryParamRow(const QString& paramID) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM xxPARAM WHERE ParamID = ?"), {paramID});
+bool readParamRow(const QString& paramID, ParamRow& out) {
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM xxPARAM WHERE ParamID = ?"), {paramID});
+    if (rs.eof()) return false;
+    out.name = rs.text(QStringLiteral("ParamName"));
+    out.value = rs.text(QStringLiteral("ParamValue"));
+    return true;
 }
 
 QString GetEngName(const QString& itemName) {

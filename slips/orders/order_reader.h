@@ -146,11 +146,17 @@ bool readAdvanceOrder(const QString& orderNo, AdvanceOrder& out);
 RecordSet queryMenuItemByCode(const QString& itemCode);
 double readCheckItemQty(const QString& checkNo, const QString& itemName);
 RecordSet queryCheckOrders(const QString& checkNo);
-RecordSet queryOrderTablesOfCheck(const QString& checkNo);
 RecordSet queryCheck(const QString& checkNo);
+// The first order of a check (by OrderPID) and its table; false when the
+// check has none.
+bool readFirstOrderTableOfCheck(const QString& checkNo, QString& orderPID, QString& tblName);
 
-// One row of the parameter table by its id.
-RecordSet queryParamRow(const QString& paramID);
+// The name and value of one row of the parameter table by its id; false
+// when there is none.
+struct ParamRow {
+    QString name, value;
+};
+bool readParamRow(const QString& paramID, ParamRow& out);
 
 // The English name of a menu item: the fourth "/" field of its remark,
 // trimmed; empty when there is none (or after the error box).
