@@ -416,6 +416,28 @@ RecordSet queryOrderTablesOfCheck(const QString& checkNo) {
 
 } // namespace
 
+bool readMenuItemName(const QString& itemCode, QString& itemName) {
+    RecordSet rs = queryMenuItemByCode(itemCode);
+    if (rs.eof()) return false;
+    itemName = rs.text(QStringLiteral("ItemName"));
+    return true;
+}
+
+QString readFirstOrderOfCheck(const QString& checkNo) {
+    RecordSet rs = queryCheckOrders(checkNo);
+    return rs.eof() ? QString() : rs.text(QStringLiteral("OrderPID"));
+}
+
+bool readCheck(const QString& checkNo, CheckHead& out) {
+    RecordSet rs = queryCheck(checkNo);
+    if (rs.eof()) return false;
+    out.checkDate = rs.value(QStringLiteral("CheckDate"));
+    out.billTime = rs.text(QStringLiteral("BillTime"));
+    out.vipNo = rs.text(QStringLiteral("VIPNo"));
+    out.checkAmt = rs.text(QStringLiteral("CheckAmt"));
+    return true;
+}
+
 bool readFirstOrderTableOfCheck(const QString& checkNo, QString& orderPID, QString& tblName) {
     RecordSet rs = queryOrderTablesOfCheck(checkNo);
     if (rs.eof()) return false;

@@ -147,6 +147,16 @@ RecordSet queryMenuItemByCode(const QString& itemCode);
 double readCheckItemQty(const QString& checkNo, const QString& itemName);
 RecordSet queryCheckOrders(const QString& checkNo);
 RecordSet queryCheck(const QString& checkNo);
+// The name of the first menu item of an item code; false when there is none.
+bool readMenuItemName(const QString& itemCode, QString& itemName);
+// The OrderPID of a check's first order; empty when it has none.
+QString readFirstOrderOfCheck(const QString& checkNo);
+// A check (OCHECK) as its slips print it; texts as read.
+struct CheckHead {
+    QVariant checkDate;   // as read
+    QString billTime, vipNo, checkAmt;
+};
+bool readCheck(const QString& checkNo, CheckHead& out);
 // The first order of a check (by OrderPID) and its table; false when the
 // check has none.
 bool readFirstOrderTableOfCheck(const QString& checkNo, QString& orderPID, QString& tblName);
