@@ -55,12 +55,11 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
         const QString printer = GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("CPrinter"));
         if (form.IsPrinterInstalled(printer)) pv.setDeviceName(printer);
 
-        RecordSet h = queryAdvanceOrder(orderNo);
-        if (h.eof()) {
+        AdvanceOrder order;
+        if (!readAdvanceOrder(orderNo, order)) {
             WriteAPLog(programId(), QStringLiteral("Print_PO"), QStringLiteral("查不到訂單資料:") + orderNo);
             return false;
         }
-        const auto col = [&](const char* name) { return h.text(QString::fromLatin1(name)); };
         const auto down = [&](double twips) { pv.setCurrentY(pv.CurrentY() + twips); };
 
         pv.setTableSeparators(QStringLiteral("|;"));
@@ -82,32 +81,31 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
         if (!storeTel.isEmpty()) paragraph(pv, QStringLiteral("電話:") + storeTel);
         paragraph(pv, QString());
 
-        paragraph(pv, QStringLiteral("訂單編號:") + col("OrderNo"));
-        paragraph(pv, QStringLiteral("訂貨日期:") + dateText(h.value(QStringLiteral("OrderDate"))));
-        paragraph(pv, QStringLiteral("交貨日期:") + dateText(h.value(QStringLiteral("ShipDate"))));
-        paragraph(pv, QStringLiteral("交貨時間:") + col("ShipTime"));
-        paragraph(pv, QStringLiteral("取貨方式:") + col("ShipTerm"));
+        paragraph(pv, QStringLiteral("訂單編號:") + order.orderNo);
+        paragraph(pv, QStringLiteral("訂貨日期:") + dateText(order.orderDate));
+        paragraph(pv, QStringLiteral("交貨日期:") + dateText(order.shipDate));
+        paragraph(pv, QStringLiteral("交貨時間:") + order.shipTime);
+        paragraph(pv, QStringLiteral("取貨方式:") + order.shipTerm);
         down(150);
-        paragraph(pv, QStringLiteral("客戶姓名:") + col("CustName"));
+        paragraph(pv, QStringLiteral("客戶姓名:") + order.custName);
         if (!deposit) {
-            const auto filled = [&](const QString& caption, const char* name) {
-                const QString v = col(name);
+            const auto filled = [&](const QString& caption, const QString& v) {
                 if (!v.isEmpty()) paragraph(pv, caption + v);
             };
-            filled(QStringLiteral("電話: "), "Tel1");
-            filled(QStringLiteral("手機: "), "Tel2");
+            filled(QStringLiteral("電話: "), order.tel1);
+            filled(QStringLiteral("手機: "), order.tel2);
             down(150);
-            filled(QStringLiteral("收貨人:"), "ShipCustName");
-            filled(QStringLiteral("收貨地址:"), "ShipAddr");
-            filled(QStringLiteral("收貨人電話: "), "ShipTEL1");
-            filled(QStringLiteral("收貨人手機: "), "ShipTEL2");
-            filled(QStringLiteral("付款別: "), "PayType");
-            filled(QStringLiteral("發票別:"), "INVType");
+            filled(QStringLiteral("收貨人:"), order.shipCustName);
+            filled(QStringLiteral("收貨地址:"), order.shipAddr);
+            filled(QStringLiteral("收貨人電話: "), order.shipTel1);
+            filled(QStringLiteral("收貨人手機: "), order.shipTel2);
+            filled(QStringLiteral("付款別: "), order.payType);
+            filled(QStringLiteral("發票別:"), order.invType);
         }
         down(150);
-        paragraph(pv, QStringLiteral("訂金:") + FormatAmt(Val(col("PayedAmt"))));
-        paragraph(pv, QStringLiteral("金額:") + FormatAmt(Val(col("Amt"))));
-        paragraph(pv, QStringLiteral("備註:") + col("Remark"));
+        paragraph(pv, QStringLiteral("訂金:") + FormatAmt(Val(order.payedAmt)));
+        paragraph(pv, QStringLiteral("金額:") + FormatAmt(Val(order.amt)));
+        paragraph(pv, QStringLiteral("備註:") + order.remark);
 
         pv.setMarginLeft(300);
         pv.setFontSize(10);
@@ -119,16 +117,14 @@ bool Print_PO(OrderPrintForm& form, const QString& orderNo, const QString& type)
         pv.setTableSeparators(QStringLiteral("|;"));
         pv.PrintTable(format, QString(), heads, {}, {}, false);
 
-        RecordSet rs = queryAdvanceOrderLines(orderNo);
-        for (; !rs.eof(); rs.moveNext()) {
-            QString name = rs.text(QStringLiteral("ItemName"));
-            const QString cap = rs.text(QStringLiteral("PriceCap"));
-            if (!cap.isEmpty()) name += QLatin1Char('-') + cap;
-            const QString price = plainNumber(Val(rs.text(QStringLiteral("Price"))));
-            const QString qty = plainNumber(Val(rs.text(QStringLiteral("Qty"))));
+        for (const AdvanceOrderLine& line : order.lines) {
+            QString name = line.itemName;
+            if (!line.priceCap.isEmpty()) name += QLatin1Char('-') + line.priceCap;
+            const QString price = plainNumber(line.price);
+            const QString qty = plainNumber(line.qty);
             pv.PrintTable(format, heads,
                           name + QLatin1Char('|') + (swapped ? qty : price) + QLatin1Char('|') + (swapped ? price : qty) + QLatin1Char('|') +
-                              rs.text(QStringLiteral("Remark")) + QLatin1Char(';'),
+                              line.remark + QLatin1Char(';'),
                           {}, {}, true);
         }
         if (!closing.isEmpty()) {

@@ -24,18 +24,10 @@ bool PrintAutoItem(OrderPrintForm& form, const QString& pvCPrinter, const QStrin
     PrintView& pv = form.view();
     const bool done = trapped(errorName, [&] {
         QString itemName;
-        {
-            RecordSet rs = queryMenuItemByCode(pvAutoItemCode);
-            if (rs.eof()) return false;
-            itemName = rs.text(QStringLiteral("ItemName"));
-        }
+        if (!readMenuItemName(pvAutoItemCode, itemName)) return false;
         const double qty = readCheckItemQty(pvCheckNo, itemName);
         if (qty <= 0) return false;
-        QString orderPID;
-        {
-            RecordSet rs = queryCheckOrders(pvCheckNo);
-            if (!rs.eof()) orderPID = rs.text(QStringLiteral("OrderPID"));
-        }
+        QString orderPID = readFirstOrderOfCheck(pvCheckNo);
         QString note;
         if (!getParamValue(QStringLiteral("AutoAddItemRemark"), note) || note.isEmpty()) note = QStringLiteral("30天內兌換");
 
@@ -91,14 +83,11 @@ bool PrintSignBill_PIM(OrderPrintForm& form, const QString& pvCheckNo, const QSt
         }
         QString checkDate, billTime, vipNo, custName;
         double amount = 0;
-        {
-            RecordSet rs = queryCheck(pvCheckNo);
-            if (!rs.eof()) {
-                checkDate = DBDateDisp(rs.value(QStringLiteral("CheckDate")));
-                billTime = rs.text(QStringLiteral("BillTime"));
-                vipNo = rs.text(QStringLiteral("VIPNo"));
-                amount = Val(rs.text(QStringLiteral("CheckAmt")));
-            }
+        if (CheckHead check; readCheck(pvCheckNo, check)) {
+            checkDate = DBDateDisp(check.checkDate);
+            billTime = check.billTime;
+            vipNo = check.vipNo;
+            amount = Val(check.checkAmt);
         }
         if (!vipNo.isEmpty()) custName = readCustomerName(vipNo);
         pv.setDeviceName(printer);

@@ -8,6 +8,8 @@
 #include "data/record_values.h"
 #include "slips/orders/port_slip_reads.h"
 
+#include <algorithm>
+
 namespace qdx {
 namespace {
 
@@ -90,9 +92,10 @@ RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate) {
     return requireConnection().query(sql, values);
 }
 
-bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead& out) {
-    RecordSet h = queryOrderHeader(orderPID, orderDate);
-    if (h.eof()) return false;
+namespace {
+
+OrderHead headOf(const RecordSet& h) {
+    OrderHead out;
     out.orderPID = h.text(QStringLiteral("OrderPID"));
     out.tblName = h.text(QStringLiteral("TblName"));
     out.tblSeq = h.text(QStringLiteral("TblSeq"));
@@ -103,6 +106,22 @@ bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead&
     out.userID = h.text(QStringLiteral("UserID"));
     out.billTime = h.text(QStringLiteral("BillTime"));
     out.orderDate = h.value(QStringLiteral("OrderDate"));
+    return out;
+}
+
+} // namespace
+
+bool readOrderHead(const QString& orderPID, const QString& orderDate, OrderHead& out) {
+    RecordSet h = queryOrderHeader(orderPID, orderDate);
+    if (h.eof()) return false;
+    out = headOf(h);
+    return true;
+}
+
+bool readOrderHeadOnDay(const QString& orderPID, const QString& orderDate, OrderHead& out) {
+    RecordSet h = queryOrderHeaderOnDay(orderPID, orderDate);
+    if (h.eof()) return false;
+    out = headOf(h);
     return true;
 }
 
@@ -225,6 +244,8 @@ QString readCustomerName(const QString& custNo) {
     return c.eof() ? QString() : c.text(QStringLiteral("CustName"));
 }
 
+namespace {
+
 RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime) {
     return requireConnection().queryStatic(
         QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? ORDER BY ListNo, RNo"),
@@ -237,6 +258,29 @@ RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTi
             (byType ? QStringLiteral(" ORDER BY TypeNo, ListNo") : QStringLiteral(" ORDER BY ListNo")),
         {bound(orderPID), bound(orderTime), bound(kport)});
 }
+
+QList<PagedLine> pagedLinesOf(RecordSet rs) {
+    QList<PagedLine> lines;
+    for (; !rs.eof(); rs.moveNext()) {
+        PagedLine l;
+        static_cast<OrderLine&>(l) = lineOf(rs);
+        l.listNo = Val(rs.text(QStringLiteral("ListNo")));
+        lines.append(l);
+    }
+    return lines;
+}
+
+} // namespace
+
+QList<PagedLine> readPagedOrderLines(const QString& orderPID, const QString& orderTime) {
+    return pagedLinesOf(queryPagedOrderLines(orderPID, orderTime));
+}
+
+QList<PagedLine> readPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType) {
+    return pagedLinesOf(queryPagedKitchenLines(orderPID, orderTime, kport, byType));
+}
+
+namespace {
 
 RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
     QVariantList values = onDayValues(orderDate);
@@ -255,6 +299,39 @@ RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, b
     return requireConnection().query(sql + QStringLiteral(" ORDER BY OrderTime, ListNo"), values);
 }
 
+ReprintLine reprintLineOf(const RecordSet& rs, bool withRemark) {
+    ReprintLine l;
+    l.typeNo = Val(rs.text(QStringLiteral("TypeNo")));
+    l.itemName = rs.text(QStringLiteral("ItemName"));
+    l.itemType = rs.text(QStringLiteral("ItemType"));
+    l.priceCap = rs.text(QStringLiteral("PriceCap"));
+    l.servType = rs.text(QStringLiteral("ServType"));
+    l.price = Val(rs.text(QStringLiteral("Price")));
+    l.qty = Val(rs.text(QStringLiteral("Qty")));
+    l.amt = Val(rs.text(QStringLiteral("Amt")));
+    if (withRemark) l.remark = rs.text(QStringLiteral("Remark"));
+    return l;
+}
+
+} // namespace
+
+// The summed groups are put in order here, by code point, so that every
+// database lists them alike whatever its collation.
+QList<ReprintLine> readReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
+    QList<ReprintLine> lines;
+    for (RecordSet rs = queryReprintLines(orderPID, orderDate, summed, splitRemark); !rs.eof(); rs.moveNext())
+        lines.append(reprintLineOf(rs, !summed));
+    if (summed)
+        std::stable_sort(lines.begin(), lines.end(), [](const ReprintLine& a, const ReprintLine& b) {
+            if (a.typeNo != b.typeNo) return a.typeNo < b.typeNo;
+            if (const int c = QString::compare(a.itemName, b.itemName)) return c < 0;
+            if (const int c = QString::compare(a.priceCap, b.priceCap)) return c < 0;
+            if (const int c = QString::compare(a.servType, b.servType)) return c < 0;
+            return a.price < b.price;
+        });
+    return lines;
+}
+
 RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID) {
     QString sql = QStringLiteral("SELECT ItemType, Amt FROM ORDERI WHERE ");
     QVariantList values;
@@ -269,6 +346,8 @@ RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID) {
     return requireConnection().query(sql, values);
 }
 
+namespace {
+
 RecordSet queryAdvanceOrder(const QString& orderNo) {
     return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = ?"),
                                            {orderNo.isNull() ? QStringLiteral("") : orderNo});
@@ -277,6 +356,42 @@ RecordSet queryAdvanceOrder(const QString& orderNo) {
 RecordSet queryAdvanceOrderLines(const QString& orderNo) {
     return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_I WHERE OrderNo = ? ORDER BY ListNo"),
                                            {orderNo.isNull() ? QStringLiteral("") : orderNo});
+}
+
+} // namespace
+
+bool readAdvanceOrder(const QString& orderNo, AdvanceOrder& out) {
+    RecordSet h = queryAdvanceOrder(orderNo);
+    if (h.eof()) return false;
+    const auto col = [&](const char* name) { return h.text(QString::fromLatin1(name)); };
+    out.orderNo = col("OrderNo");
+    out.orderDate = h.value(QStringLiteral("OrderDate"));
+    out.shipDate = h.value(QStringLiteral("ShipDate"));
+    out.shipTime = col("ShipTime");
+    out.shipTerm = col("ShipTerm");
+    out.custName = col("CustName");
+    out.tel1 = col("Tel1");
+    out.tel2 = col("Tel2");
+    out.shipCustName = col("ShipCustName");
+    out.shipAddr = col("ShipAddr");
+    out.shipTel1 = col("ShipTEL1");
+    out.shipTel2 = col("ShipTEL2");
+    out.payType = col("PayType");
+    out.invType = col("INVType");
+    out.payedAmt = col("PayedAmt");
+    out.amt = col("Amt");
+    out.remark = col("Remark");
+    out.lines.clear();
+    for (RecordSet rs = queryAdvanceOrderLines(orderNo); !rs.eof(); rs.moveNext()) {
+        AdvanceOrderLine l;
+        l.itemName = rs.text(QStringLiteral("ItemName"));
+        l.priceCap = rs.text(QStringLiteral("PriceCap"));
+        l.price = Val(rs.text(QStringLiteral("Price")));
+        l.qty = Val(rs.text(QStringLiteral("Qty")));
+        l.remark = rs.text(QStringLiteral("Remark"));
+        out.lines.append(l);
+    }
+    return true;
 }
 
 RecordSet queryMenuItemByCode(const QString& itemCode) {
@@ -293,16 +408,54 @@ RecordSet queryCheckOrders(const QString& checkNo) {
     return requireConnection().query(QStringLiteral("SELECT * FROM ORDERH h WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
 }
 
+namespace {
+
 RecordSet queryOrderTablesOfCheck(const QString& checkNo) {
     return requireConnection().query(QStringLiteral("SELECT OrderPID, TblName FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
+}
+
+} // namespace
+
+bool readMenuItemName(const QString& itemCode, QString& itemName) {
+    RecordSet rs = queryMenuItemByCode(itemCode);
+    if (rs.eof()) return false;
+    itemName = rs.text(QStringLiteral("ItemName"));
+    return true;
+}
+
+QString readFirstOrderOfCheck(const QString& checkNo) {
+    RecordSet rs = queryCheckOrders(checkNo);
+    return rs.eof() ? QString() : rs.text(QStringLiteral("OrderPID"));
+}
+
+bool readCheck(const QString& checkNo, CheckHead& out) {
+    RecordSet rs = queryCheck(checkNo);
+    if (rs.eof()) return false;
+    out.checkDate = rs.value(QStringLiteral("CheckDate"));
+    out.billTime = rs.text(QStringLiteral("BillTime"));
+    out.vipNo = rs.text(QStringLiteral("VIPNo"));
+    out.checkAmt = rs.text(QStringLiteral("CheckAmt"));
+    return true;
+}
+
+bool readFirstOrderTableOfCheck(const QString& checkNo, QString& orderPID, QString& tblName) {
+    RecordSet rs = queryOrderTablesOfCheck(checkNo);
+    if (rs.eof()) return false;
+    orderPID = rs.text(QStringLiteral("OrderPID"));
+    tblName = rs.text(QStringLiteral("TblName"));
+    return true;
 }
 
 RecordSet queryCheck(const QString& checkNo) {
     return requireConnection().query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {checkNo});
 }
 
-RecordSet queryParamRow(const QString& paramID) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM xxPARAM WHERE ParamID = ?"), {paramID});
+bool readParamRow(const QString& paramID, ParamRow& out) {
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM xxPARAM WHERE ParamID = ?"), {paramID});
+    if (rs.eof()) return false;
+    out.name = rs.text(QStringLiteral("ParamName"));
+    out.value = rs.text(QStringLiteral("ParamValue"));
+    return true;
 }
 
 QString GetEngName(const QString& itemName) {

@@ -59,6 +59,10 @@ QStringList readJoinedTableNames(const QString& tblName, const QString& orderDat
 QList<OrderLine> readOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime,
                                 QString* staff = nullptr);
 
+// The header of an order of that order date (the reprint's term, also for
+// an empty date); false when there is none.
+bool readOrderHeadOnDay(const QString& orderPID, const QString& orderDate, OrderHead& out);
+
 // The header of an order: of the open business day (`orderDate` empty) or
 // of that order date.
 RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate);
@@ -96,32 +100,73 @@ bool readCustomerByNumber(const QString& custNo, PackCustomer& c);
 // The name of a customer by number; empty when there is none.
 QString readCustomerName(const QString& custNo);
 
+// A line of the paged order and kitchen slips: an order line and its ListNo.
+struct PagedLine : OrderLine {
+    double listNo = 0;
+};
 // The lines of the paged order slip and of the paged kitchen slip of one
-// round, every row read before the first is drawn.
-RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime);
-RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType);
+// round of the open order, every row read before the first is drawn.
+QList<PagedLine> readPagedOrderLines(const QString& orderPID, const QString& orderTime);
+QList<PagedLine> readPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType);
 
-// The lines of a reprint on `orderDate`: summed by item (unsorted), or one
-// by one in order time, only those with `splitRemark` when it is not empty.
-RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark);
+// One line of a reprint; `remark` is read only for lines one by one.
+struct ReprintLine {
+    double typeNo = 0;
+    QString itemName, itemType, priceCap, servType, remark;
+    double price = 0, qty = 0, amt = 0;
+};
+// The lines of a reprint on `orderDate`: summed by item, in the order of
+// TypeNo, name, caption, service type and price (by code point, whatever
+// the database's collation), or one by one in order time, only those with
+// `splitRemark` when it is not empty.
+QList<ReprintLine> readReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark);
 
 // ItemType and Amt of every line of an order, open day or that order date.
 RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID);
 
-// The advance order and its lines, every row read at once.
-RecordSet queryAdvanceOrder(const QString& orderNo);
-RecordSet queryAdvanceOrderLines(const QString& orderNo);
+// One line of an advance order (PO_I), numbers already taken from the text.
+struct AdvanceOrderLine {
+    QString itemName, priceCap, remark;
+    double price = 0;
+    double qty = 0;
+};
+// An advance order (PO_H) as its slip prints it; texts as read.
+struct AdvanceOrder {
+    QString orderNo, shipTime, shipTerm, custName, tel1, tel2, shipCustName, shipAddr, shipTel1, shipTel2, payType, invType;
+    QString payedAmt, amt, remark;
+    QVariant orderDate, shipDate;   // as read: a date, or a date and time
+    QList<AdvanceOrderLine> lines;  // in ListNo order
+};
+// The order and its lines; false (its lines not read) when there is no
+// order of that number. Raises QdxError on a database failure.
+bool readAdvanceOrder(const QString& orderNo, AdvanceOrder& out);
 
 // The menu item of an item code; the quantity of an item on the open lines
 // of a check; the check's orders; the check itself.
 RecordSet queryMenuItemByCode(const QString& itemCode);
 double readCheckItemQty(const QString& checkNo, const QString& itemName);
 RecordSet queryCheckOrders(const QString& checkNo);
-RecordSet queryOrderTablesOfCheck(const QString& checkNo);
 RecordSet queryCheck(const QString& checkNo);
+// The name of the first menu item of an item code; false when there is none.
+bool readMenuItemName(const QString& itemCode, QString& itemName);
+// The OrderPID of a check's first order; empty when it has none.
+QString readFirstOrderOfCheck(const QString& checkNo);
+// A check (OCHECK) as its slips print it; texts as read.
+struct CheckHead {
+    QVariant checkDate;   // as read
+    QString billTime, vipNo, checkAmt;
+};
+bool readCheck(const QString& checkNo, CheckHead& out);
+// The first order of a check (by OrderPID) and its table; false when the
+// check has none.
+bool readFirstOrderTableOfCheck(const QString& checkNo, QString& orderPID, QString& tblName);
 
-// One row of the parameter table by its id.
-RecordSet queryParamRow(const QString& paramID);
+// The name and value of one row of the parameter table by its id; false
+// when there is none.
+struct ParamRow {
+    QString name, value;
+};
+bool readParamRow(const QString& paramID, ParamRow& out);
 
 // The English name of a menu item: the fourth "/" field of its remark,
 // trimmed; empty when there is none (or after the error box).

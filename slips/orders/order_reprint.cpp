@@ -15,51 +15,10 @@
 #include "slips/orders/order_service.h"
 #include "slips/orders/paged_rows.h"
 
-#include <algorithm>
-
 namespace qdx {
 namespace {
 
 const QString kCrLf = QStringLiteral("\r\n");
-
-
-struct ReprintLine {
-    double typeNo = 0;
-    QString itemName, itemType, priceCap, servType, remark;
-    double price = 0, qty = 0, amt = 0;
-};
-
-ReprintLine lineOf(const RecordSet& rs, bool withRemark) {
-    ReprintLine l;
-    l.typeNo = Val(rs.text(QStringLiteral("TypeNo")));
-    l.itemName = rs.text(QStringLiteral("ItemName"));
-    l.itemType = rs.text(QStringLiteral("ItemType"));
-    l.priceCap = rs.text(QStringLiteral("PriceCap"));
-    l.servType = rs.text(QStringLiteral("ServType"));
-    l.price = Val(rs.text(QStringLiteral("Price")));
-    l.qty = Val(rs.text(QStringLiteral("Qty")));
-    l.amt = Val(rs.text(QStringLiteral("Amt")));
-    if (withRemark) l.remark = rs.text(QStringLiteral("Remark"));
-    return l;
-}
-
-// The lines of the order on its day. The summed groups are put in order
-// here, by code point, so that every database lists them alike whatever its
-// collation.
-QList<ReprintLine> readLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
-    QList<ReprintLine> lines;
-    RecordSet rs = queryReprintLines(orderPID, orderDate, summed, splitRemark);
-    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs, !summed));
-    if (summed)
-        std::stable_sort(lines.begin(), lines.end(), [](const ReprintLine& a, const ReprintLine& b) {
-            if (a.typeNo != b.typeNo) return a.typeNo < b.typeNo;
-            if (const int c = QString::compare(a.itemName, b.itemName)) return c < 0;
-            if (const int c = QString::compare(a.priceCap, b.priceCap)) return c < 0;
-            if (const int c = QString::compare(a.servType, b.servType)) return c < 0;
-            return a.price < b.price;
-        });
-    return lines;
-}
 
 bool isTakeAwayTable(const QString& tblName) {
     const QString head = tblName.left(2);
@@ -80,23 +39,16 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
         }
         pv.setDeviceName(printer);
 
-        QString tblName, custTotal, areaNo, tblNo, headerPID;
-        {
-            RecordSet h = queryOrderHeaderOnDay(orderPID, orderDate);
-            if (h.eof()) {
-                MsgText = QStringLiteral("無法讀取點單資料");
-                MsgBox(MsgText, vbCritical);
-                return false;
-            }
-            headerPID = h.text(QStringLiteral("OrderPID"));
-            tblName = h.text(QStringLiteral("TblName"));
-            custTotal = h.text(QStringLiteral("CustTotal"));
-            areaNo = h.text(QStringLiteral("AreaNo"));
-            tblNo = h.text(QStringLiteral("TblNo"));
+        OrderHead head;
+        if (!readOrderHeadOnDay(orderPID, orderDate, head)) {
+            MsgText = QStringLiteral("無法讀取點單資料");
+            MsgBox(MsgText, vbCritical);
+            return false;
         }
+        const QString& tblName = head.tblName;
         const QString splitRemark = splitRemarkArg.value_or(QString());
         const bool summed = itemSum.value_or(QStringLiteral("Y")) != QLatin1String("N");
-        const QList<ReprintLine> lines = readLines(orderPID, orderDate, summed, splitRemark);
+        const QList<ReprintLine> lines = readReprintLines(orderPID, orderDate, summed, splitRemark);
         if (lines.isEmpty()) {
             MsgText = QStringLiteral("無法讀取點單明細資料");
             MsgBox(MsgText, vbCritical);
@@ -122,7 +74,7 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
         pv.setLineSpacing(110);
         pv.setSpacingValue(50);
         pv.WriteText((hideTime ? tblName : form.OrderSlipTitle) + QStringLiteral("     ") + QStringLiteral("客數:") +
-                     plainNumber(Val(custTotal)) + kCrLf);
+                     plainNumber(Val(head.custTotal)) + kCrLf);
         pv.setCurrentY(pv.CurrentY() + 50);
         rule();
         pv.setFontBold(false);
@@ -171,7 +123,7 @@ bool RePrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& 
             totalRow(QStringLiteral("小計:"), total);
             if (kpFlag("chkPrintOrderSVC")) {
                 double service = 0, amount = 0, deduct = 0;
-                CalcOrderService(form.ServiceRate, orderDate, headerPID, areaNo, tblNo, tblName, service, amount, deduct);
+                CalcOrderService(form.ServiceRate, orderDate, head.orderPID, head.areaNo, head.tblNo, tblName, service, amount, deduct);
                 totalRow(QStringLiteral("總消費:"), amount);
                 // The form's service caption is empty: the cell reads ":".
                 totalRow(QStringLiteral(":"), service);

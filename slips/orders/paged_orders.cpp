@@ -16,6 +16,7 @@
 #include "platform/print_preview.h"
 #include "platform/settings_store.h"
 #include "slips/orders/order_family_writer.h"
+#include "slips/orders/order_reader.h"
 #include "slips/orders/order_slip.h"
 #include "slips/orders/paged_document.h"
 #include "slips/orders/paged_rows.h"
@@ -36,11 +37,11 @@ struct PagedSlip {
     QString noPrinterText;    // the box when it is not set
     double itemSize;
     bool copiesServID;
-    std::function<RecordSet()> readLines;   // every line of the round, in print order
+    std::function<QList<PagedLine>()> readLines;   // every line of the round, in print order
     bool noLinesIsDone;       // a round without lines ends with True
     std::function<bool()> number;   // sets the title; False stops the slip
     std::function<void(const OrderHRec&)> head;
-    std::function<void(const RecordSet&)> line;
+    std::function<void(const PagedLine&)> line;
     double ruleEnd;
     QString doneText;
 };
@@ -82,8 +83,8 @@ bool printPagedSlip(OrderPrintForm& form, const QString& orderPID, const QString
         }
         // Every line is read before the first is drawn: the numbering and
         // the drawing then run on a free connection.
-        RecordSet rs = s.readLines();
-        if (rs.eof()) {
+        const QList<PagedLine> lines = s.readLines();
+        if (lines.isEmpty()) {
             if (s.noLinesIsDone) return true;
             MsgText = IDMSG(QStringLiteral("ErrorGetOrderI"));
             MsgBox(MsgText, vbCritical);
@@ -94,7 +95,7 @@ bool printPagedSlip(OrderPrintForm& form, const QString& orderPID, const QString
         PagedDocument doc(pv, {.head = [&] { s.head(header); }, .foot = [&] { Order_Tail(form); }});
         form.OrderSlipTime = orderTime.left(5);
         doc.begin();
-        for (; !rs.eof(); rs.moveNext()) doc.row([&] { s.line(rs); });
+        for (const PagedLine& line : lines) doc.row([&] { s.line(line); });
         pv.DrawLine(form.LeftOffset, pv.CurrentY(), s.ruleEnd, pv.CurrentY());
         doc.finish();
         if (!pv.EndDocument()) {
@@ -123,7 +124,7 @@ bool PrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& or
     s.printer = kpSetting(QStringLiteral("OPrinter"));
     s.noPrinterText = QStringLiteral("未設定點單印表機, 無法列印");
     s.copiesServID = true;
-    s.readLines = [&] { return queryPagedOrderLines(orderPID, orderTime); };
+    s.readLines = [&] { return readPagedOrderLines(orderPID, orderTime); };
     s.noLinesIsDone = false;
     s.number = [&] {
         if (copy && flagOn(*copy)) return true;
@@ -132,18 +133,17 @@ bool PrintOrder(OrderPrintForm& form, const QString& orderPID, const QString& or
         return true;
     };
     s.head = [&](const OrderHRec& h) { Order_Head(form, h); };
-    s.line = [&](const RecordSet& rs) {
+    s.line = [&](const PagedLine& l) {
         pv.setTableBorder(0);
         pv.setTextAlign(6);
         pv.setFontSize(10);
         pv.setFontBold(false);
-        const bool isFree = rs.text(QStringLiteral("DelMark")).toUpper() == QLatin1String("F") && Val(rs.text(QStringLiteral("Amt"))) == 0;
+        const bool isFree = l.delMark.toUpper() == QLatin1String("F") && l.amt == 0;
         pv.PrintTable(QStringLiteral("^500|<2000|>600|<700;"), QString(),
-                      plainNumber(Val(rs.text(QStringLiteral("ListNo")))) + QLatin1Char('|') + pagedNameCell(rs) + QLatin1Char('|') +
-                          plainNumber(Val(rs.text(QStringLiteral("Qty")))) + QLatin1Char('|') +
+                      plainNumber(l.listNo) + QLatin1Char('|') + pagedNameCell(l) + QLatin1Char('|') +
+                          plainNumber(l.qty) + QLatin1Char('|') +
                           (isFree ? QStringLiteral("招待") : QString()) + QLatin1Char(';'));
-        const QString remark = rs.text(QStringLiteral("Remark"));
-        if (!remark.isEmpty()) pv.PrintTable(QStringLiteral("<3800;"), QString(), QStringLiteral(" >> ") + remark + QLatin1Char(';'));
+        if (!l.remark.isEmpty()) pv.PrintTable(QStringLiteral("<3800;"), QString(), QStringLiteral(" >> ") + l.remark + QLatin1Char(';'));
     };
     s.ruleEnd = form.LeftOffset + 3800;
     s.doneText = QStringLiteral("印表完成..");
@@ -160,7 +160,7 @@ bool PrintKB(OrderPrintForm& form, const QString& orderPID, const QString& order
     s.copiesServID = false;
     QString sortByType;
     const bool byType = getParamValue(QStringLiteral("KPSortByType"), sortByType) && flagOnAnyCase(sortByType);
-    s.readLines = [&] { return queryPagedKitchenLines(orderPID, orderTime, kport, byType); };
+    s.readLines = [&] { return readPagedKitchenLines(orderPID, orderTime, kport, byType); };
     s.noLinesIsDone = true;
     s.number = [&] {
         const std::optional<qint64> taken = takeKitchenRoundNumber(kport);
@@ -175,14 +175,14 @@ bool PrintKB(OrderPrintForm& form, const QString& orderPID, const QString& order
         return true;
     };
     s.head = [&](const OrderHRec& h) { KB_Head(form, h); };
-    s.line = [&](const RecordSet& rs) {
+    s.line = [&](const PagedLine& l) {
         pv.setTableBorder(0);
         pv.setTextAlign(6);
         pv.setFontSize(12);
         pv.setFontBold(false);
         pv.PrintTable(QStringLiteral("^500|<2000|>500|<800;"), QString(),
-                      plainNumber(Val(rs.text(QStringLiteral("ListNo")))) + QLatin1Char('|') + pagedNameCell(rs) + QLatin1Char('|') +
-                          plainNumber(Val(rs.text(QStringLiteral("Qty")))) + QLatin1Char('|') + rs.text(QStringLiteral("Remark")) +
+                      plainNumber(l.listNo) + QLatin1Char('|') + pagedNameCell(l) + QLatin1Char('|') +
+                          plainNumber(l.qty) + QLatin1Char('|') + l.remark +
                           QLatin1Char(';'));
     };
     s.ruleEnd = form.LeftOffset + form.LineWidth;

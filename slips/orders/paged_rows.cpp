@@ -10,10 +10,9 @@ QString pagedItemName(const QString& name, const QString& itemType, bool trailin
     return name;
 }
 
-QString pagedNameCell(const RecordSet& line) {
-    QString cell = pagedItemName(line.text(QStringLiteral("ItemName")), line.text(QStringLiteral("ItemType")), true);
-    const QString cap = line.text(QStringLiteral("PriceCap"));
-    if (!cap.isEmpty()) cell += QLatin1Char('-') + cap;
+QString pagedNameCell(const OrderLine& line) {
+    QString cell = pagedItemName(line.itemName, line.itemType, true);
+    if (!line.priceCap.isEmpty()) cell += QLatin1Char('-') + line.priceCap;
     return cell;
 }
 

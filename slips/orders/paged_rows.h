@@ -4,7 +4,7 @@
 // add a blank after it), and nothing is hidden or turned into a rule.
 #pragma once
 
-#include "data/recordset.h"
+#include "slips/orders/order_lines.h"
 
 #include <QString>
 
@@ -16,6 +16,6 @@ QString pagedItemName(const QString& name, const QString& itemType, bool trailin
 
 // The name cell of a paged order or kitchen-bar row: the decorated name
 // (with the trailing blank) and "-" + PriceCap when there is a caption.
-QString pagedNameCell(const RecordSet& line);
+QString pagedNameCell(const OrderLine& line);
 
 } // namespace qdx

@@ -124,11 +124,10 @@ bool PrintMKTQRCode() {
             getParamValue(QStringLiteral("MKTQRCodeRemark%1").arg(i), r);
             remarks.append(r.trimmed());
         }
-        RecordSet rs = queryParamRow(QStringLiteral("PrintMKTQRCode"));
-        if (rs.eof()) return false;
-        const QString heading = rs.text(QStringLiteral("ParamName"));
-        const QString data = rs.text(QStringLiteral("ParamValue"));
-        rs.close();
+        ParamRow row;
+        if (!readParamRow(QStringLiteral("PrintMKTQRCode"), row)) return false;
+        const QString& heading = row.name;
+        const QString& data = row.value;
 
         const QString server = qrSlipSetting("ServerName", ComputerName);
         const QString share = QStringLiteral("\\\\") + server + QStringLiteral("\\CPrinter");

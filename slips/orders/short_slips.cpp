@@ -129,13 +129,7 @@ bool PrintCallNo(OrderPrintForm& form, const QString& printer, const QString& ch
     return shortSlip(form, "PrintCallNo", nullptr, [&](PrintView& pv) {
         pv.setDeviceName(printer);
         QString orderPID, tblName;
-        {
-            RecordSet rs = queryOrderTablesOfCheck(checkNo.trimmed());
-            if (!rs.eof()) {
-                orderPID = rs.text(QStringLiteral("OrderPID"));
-                tblName = rs.text(QStringLiteral("TblName"));
-            }
-        }
+        readFirstOrderTableOfCheck(checkNo.trimmed(), orderPID, tblName);
         // The number line at the take-away number's size, 20 points bold,
         // where the classic form left it at 0 points.
         numberSlipHead(pv, QStringLiteral(" "));

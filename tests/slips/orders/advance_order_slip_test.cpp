@@ -100,7 +100,7 @@ TEST_P(AdvanceOrderSlip, UnknownOrderWritesTheLogRowAndPrintsNothing) {
 }
 
 TEST_P(AdvanceOrderSlip, FailureAfterTheDocumentBeganDropsIt) {
-    exec(QStringLiteral("DROP TABLE PO_I"));   // read once the document has begun
+    exec(QStringLiteral("DROP TABLE PO_I"));   // the order is found, its lines fail to read
     EXPECT_FALSE(Print_PO(*form_, QStringLiteral("P001"), QStringLiteral("出貨單")));
     EXPECT_TRUE(errText().contains(QStringLiteral("處理程序: (Print_PO)"))) << qPrintable(errText());
     EXPECT_FALSE(form_->view().isDocumentOpen());
