@@ -394,42 +394,26 @@ bool readAdvanceOrder(const QString& orderNo, AdvanceOrder& out) {
     return true;
 }
 
-RecordSet queryMenuItemByCode(const QString& itemCode) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM MENUITEM WHERE ItemCode = ? ORDER BY TypeNo"), {itemCode});
-}
-
 double readCheckItemQty(const QString& checkNo, const QString& itemName) {
     RecordSet rs = requireConnection().query(
         QStringLiteral("SELECT SUM(Qty) AS SumQty FROM ORDERI WHERE RefCheckNo = ? AND OPDate IS NULL AND ItemName = ?"), {checkNo, itemName});
     return rs.eof() ? 0 : Val(rs.text(QStringLiteral("SumQty")));
 }
 
-RecordSet queryCheckOrders(const QString& checkNo) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM ORDERH h WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
-}
-
-namespace {
-
-RecordSet queryOrderTablesOfCheck(const QString& checkNo) {
-    return requireConnection().query(QStringLiteral("SELECT OrderPID, TblName FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
-}
-
-} // namespace
-
 bool readMenuItemName(const QString& itemCode, QString& itemName) {
-    RecordSet rs = queryMenuItemByCode(itemCode);
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM MENUITEM WHERE ItemCode = ? ORDER BY TypeNo"), {itemCode});
     if (rs.eof()) return false;
     itemName = rs.text(QStringLiteral("ItemName"));
     return true;
 }
 
 QString readFirstOrderOfCheck(const QString& checkNo) {
-    RecordSet rs = queryCheckOrders(checkNo);
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM ORDERH h WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
     return rs.eof() ? QString() : rs.text(QStringLiteral("OrderPID"));
 }
 
 bool readCheck(const QString& checkNo, CheckHead& out) {
-    RecordSet rs = queryCheck(checkNo);
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {checkNo});
     if (rs.eof()) return false;
     out.checkDate = rs.value(QStringLiteral("CheckDate"));
     out.billTime = rs.text(QStringLiteral("BillTime"));
@@ -439,15 +423,11 @@ bool readCheck(const QString& checkNo, CheckHead& out) {
 }
 
 bool readFirstOrderTableOfCheck(const QString& checkNo, QString& orderPID, QString& tblName) {
-    RecordSet rs = queryOrderTablesOfCheck(checkNo);
+    RecordSet rs = requireConnection().query(QStringLiteral("SELECT OrderPID, TblName FROM ORDERH WHERE CheckNo = ? ORDER BY OrderPID"), {checkNo});
     if (rs.eof()) return false;
     orderPID = rs.text(QStringLiteral("OrderPID"));
     tblName = rs.text(QStringLiteral("TblName"));
     return true;
-}
-
-RecordSet queryCheck(const QString& checkNo) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM OCHECK WHERE CheckNo = ?"), {checkNo});
 }
 
 bool readParamRow(const QString& paramID, ParamRow& out) {

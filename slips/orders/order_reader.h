@@ -141,12 +141,8 @@ struct AdvanceOrder {
 // order of that number. Raises QdxError on a database failure.
 bool readAdvanceOrder(const QString& orderNo, AdvanceOrder& out);
 
-// The menu item of an item code; the quantity of an item on the open lines
-// of a check; the check's orders; the check itself.
-RecordSet queryMenuItemByCode(const QString& itemCode);
+// The quantity of an item on the open lines of a check.
 double readCheckItemQty(const QString& checkNo, const QString& itemName);
-RecordSet queryCheckOrders(const QString& checkNo);
-RecordSet queryCheck(const QString& checkNo);
 // The name of the first menu item of an item code; false when there is none.
 bool readMenuItemName(const QString& itemCode, QString& itemName);
 // The OrderPID of a check's first order; empty when it has none.
