@@ -74,12 +74,12 @@ bool PrintListItem(const ItemListArgs& a) {
     QString tblName;
     RecordSet rs;
     try {
-        RecordSet h = openOrderHeader(a.orderPID);
-        if (h.eof()) {
+        KitchenOrderHeader h;
+        if (!readKitchenOrderHeader(a.orderPID, h)) {
             kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);
             return false;
         }
-        tblName = h.text(QStringLiteral("TblName"));
+        tblName = h.tblName;
         rs = portRoundLinesAll(a.orderPID, a.orderTime, a.kport, form.KPSortByType == QLatin1String("Y"));
     } catch (const QdxError& e) {
         // Recorded, and the list ends before any document begins.

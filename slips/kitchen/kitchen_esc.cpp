@@ -226,10 +226,7 @@ bool ESCKPort(const KitchenPortArgs& a) {
     job.args = a;
     bool haveHeader = false;
     step(kRoute, [&] {
-        RecordSet rs = openOrderHeader(a.orderPID.trimmed());
-        if (rs.eof()) return;
-        job.header = kitchenOrderHeader(rs);
-        haveHeader = true;
+        haveHeader = readKitchenOrderHeader(a.orderPID.trimmed(), job.header);
     });
     if (!haveHeader) {
         kitchenLog(QStringLiteral("無法讀取點單主檔:") + a.orderPID);

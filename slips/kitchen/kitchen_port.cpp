@@ -76,28 +76,6 @@ const KitchenPortPaper kPort58 = {
 
 } // namespace
 
-KitchenOrderHeader kitchenOrderHeader(const RecordSet& rs) {
-    KitchenOrderHeader h;
-    h.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
-    h.checkNo = rs.text(QStringLiteral("CheckNo"));
-    h.custTotal = Val(rs.text(QStringLiteral("CustTotal")));
-    h.opDate = rs.text(QStringLiteral("OPDate"));
-    h.orderDate = rs.text(QStringLiteral("OrderDate"));
-    h.orderPID = rs.text(QStringLiteral("OrderPID"));
-    h.tblName = rs.text(QStringLiteral("TblName"));
-    h.tblNo = rs.text(QStringLiteral("TblNo"));
-    h.tblSeq = rs.text(QStringLiteral("TblSeq"));
-    h.userID = rs.text(QStringLiteral("UserID"));
-    h.servID = rs.text(QStringLiteral("ServID"));
-    h.fileDate = rs.text(QStringLiteral("FileDate"));
-    h.updDate = rs.text(QStringLiteral("UpdDate"));
-    h.custCount01 = Val(rs.text(QStringLiteral("CustCount01")));
-    h.custCount02 = Val(rs.text(QStringLiteral("CustCount02")));
-    h.storeID = rs.text(QStringLiteral("StoreID"));
-    h.remark = rs.text(QStringLiteral("Remark"));
-    return h;
-}
-
 KitchenRoutes& kitchenRoutes() {
     static KitchenRoutes routes = defaultRoutes();
     return routes;
@@ -125,9 +103,7 @@ bool kitchenPrinterReady(KitchenSlipForm& form, const QString& printer) {
 
 bool readOpenOrderHeader(KitchenSlipForm& form, KitchenPortJob& job, const QString& proc) {
     try {
-        RecordSet rs = openOrderHeader(job.args.orderPID.trimmed());
-        if (!rs.eof()) {
-            job.header = kitchenOrderHeader(rs);
+        if (readKitchenOrderHeader(job.args.orderPID.trimmed(), job.header)) {
             form.OrderHRemark = job.header.remark;
             return true;
         }

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "data/recordset.h"
+#include "slips/kitchen/kitchen_round_reader.h"
 
 #include <QString>
 
@@ -30,19 +31,6 @@ struct KitchenPortArgs {
 };
 
 // The open order header's values a print keeps.
-struct KitchenOrderHeader {
-    double areaNo = 0;
-    QString checkNo;
-    double custTotal = 0;
-    QString opDate, orderDate, orderPID, tblName, tblNo, tblSeq, userID, servID, fileDate, updDate;
-    double custCount01 = 0, custCount02 = 0;
-    QString storeID;
-    QString remark;
-};
-
-// The header values of the current row of an ORDERH record set.
-KitchenOrderHeader kitchenOrderHeader(const RecordSet& rs);
-
 // Everything one kitchen-port print has gathered for the list and strips.
 struct KitchenPortJob {
     KitchenPortArgs args;

@@ -81,9 +81,39 @@ QString menuItemCodeOf(const QString& typeNo, const QString& name, bool byNameTo
 
 // ---- the order ------------------------------------------------------------
 
-RecordSet openOrderHeader(const QString& orderPID) {
-    return requireConnection().queryStatic(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"),
-                                           {orderPID});
+namespace {
+
+KitchenOrderHeader headerOf(const RecordSet& rs) {
+    KitchenOrderHeader h;
+    h.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
+    h.checkNo = rs.text(QStringLiteral("CheckNo"));
+    h.custTotal = Val(rs.text(QStringLiteral("CustTotal")));
+    h.opDate = rs.text(QStringLiteral("OPDate"));
+    h.orderDate = rs.text(QStringLiteral("OrderDate"));
+    h.orderPID = rs.text(QStringLiteral("OrderPID"));
+    h.tblName = rs.text(QStringLiteral("TblName"));
+    h.tblNo = rs.text(QStringLiteral("TblNo"));
+    h.tblSeq = rs.text(QStringLiteral("TblSeq"));
+    h.userID = rs.text(QStringLiteral("UserID"));
+    h.servID = rs.text(QStringLiteral("ServID"));
+    h.fileDate = rs.text(QStringLiteral("FileDate"));
+    h.updDate = rs.text(QStringLiteral("UpdDate"));
+    h.custCount01 = Val(rs.text(QStringLiteral("CustCount01")));
+    h.custCount02 = Val(rs.text(QStringLiteral("CustCount02")));
+    h.storeID = rs.text(QStringLiteral("StoreID"));
+    h.remark = rs.text(QStringLiteral("Remark"));
+    h.billTime = rs.text(QStringLiteral("BillTime"));
+    return h;
+}
+
+} // namespace
+
+bool readKitchenOrderHeader(const QString& orderPID, KitchenOrderHeader& out) {
+    RecordSet rs = requireConnection().queryStatic(QStringLiteral("SELECT * FROM ORDERH WHERE OPDate IS NULL AND OrderPID = ?"),
+                                                   {orderPID});
+    if (rs.eof()) return false;
+    out = headerOf(rs);
+    return true;
 }
 
 QString areaRemarkOf(double areaNo) {

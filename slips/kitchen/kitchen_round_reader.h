@@ -52,8 +52,21 @@ QString menuItemCodeOf(const QString& typeNo, const QString& name, bool byNameTo
 
 // ---- the order ------------------------------------------------------------
 
-// The open order header of an order id (bound as given), as a static set.
-RecordSet openOrderHeader(const QString& orderPID);
+// The open order header of an order id, as the kitchen prints read it.
+struct KitchenOrderHeader {
+    double areaNo = 0;
+    QString checkNo;
+    double custTotal = 0;
+    QString opDate, orderDate, orderPID, tblName, tblNo, tblSeq, userID, servID, fileDate, updDate;
+    double custCount01 = 0, custCount02 = 0;
+    QString storeID;
+    QString remark;
+    QString billTime;
+};
+
+// The open order header of an order id (bound as given); false when there is
+// none. Raises QdxError on a database failure.
+bool readKitchenOrderHeader(const QString& orderPID, KitchenOrderHeader& out);
 
 // The remark of an area (its colour, "RED"); empty when there is none.
 QString areaRemarkOf(double areaNo);

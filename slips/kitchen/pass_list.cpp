@@ -190,11 +190,6 @@ QString clockOf(const QString& orderTime) {
     return t.isValid() ? t.toString(QStringLiteral("HH:mm")) : orderTime.left(5);
 }
 
-struct OrderHead {
-    QString billTime, orderPID, tblName, storeID, remark;
-    double areaNo = 0, custTotal = 0, custCount01 = 0, custCount02 = 0;
-};
-
 // The document could not be ended (its error record is written): the list
 // ends False.
 struct ListFailure {};
@@ -232,7 +227,7 @@ private:
     PrintView& pv_;
     QString printer_;
     QString marker_;
-    OrderHead h_;
+    KitchenOrderHeader h_;
     QString areaRemark_;
     RecordSet rs_;
     QString staff_;
@@ -258,17 +253,7 @@ void PassListWriter::reportFailure(const RunError& e) const {
 }
 
 bool PassListWriter::readHeader() {
-    RecordSet rs = openOrderHeader(a_.orderPID);
-    if (rs.eof()) return false;
-    h_.billTime = rs.text(QStringLiteral("BillTime"));
-    h_.orderPID = rs.text(QStringLiteral("OrderPID"));
-    h_.tblName = rs.text(QStringLiteral("TblName"));
-    h_.storeID = rs.text(QStringLiteral("StoreID"));
-    h_.remark = rs.text(QStringLiteral("Remark"));
-    h_.areaNo = Val(rs.text(QStringLiteral("AreaNo")));
-    h_.custTotal = Val(rs.text(QStringLiteral("CustTotal")));
-    h_.custCount01 = Val(rs.text(QStringLiteral("CustCount01")));
-    h_.custCount02 = Val(rs.text(QStringLiteral("CustCount02")));
+    if (!readKitchenOrderHeader(a_.orderPID, h_)) return false;
     h_.remark += joinedTablesSuffix(h_.remark, h_.tblName);
     areaRemark_ = areaRemarkOf(h_.areaNo);
     return true;
