@@ -440,7 +440,11 @@ int makeFolders(const std::string& p) {
         if (i < p.size() && p[i] != '/') continue;
         const std::string part = p.substr(0, i);
         if (isFolder(part)) continue;
-        if (::mkdir(part.c_str(), 0777) != 0 && errno != EEXIST) last = errno;
+        if (::mkdir(part.c_str(), 0777) != 0) {
+            // EEXIST too: a file standing where a folder should be.
+            const int e = errno;
+            if (!isFolder(part)) last = e;
+        }
     }
     return isFolder(p) ? 0 : (last ? last : EACCES);
 }
