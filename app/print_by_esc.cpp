@@ -11,25 +11,19 @@
 namespace qdx {
 namespace {
 
-const QString kProc = QStringLiteral("fmQDXPrinteSlip_PrintByESC");
+const QString kProc = printByEscErrorName();
+
+QByteArrayView bytesView(std::string_view b) { return QByteArrayView(b.data(), static_cast<qsizetype>(b.size())); }
 
 } // namespace
 
+QString printByEscErrorName() { return QStringLiteral("fmQDXPrinteSlip_PrintByESC"); }
+
 void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line) {
-    switch (slipTagOf(line)) {
-    case SlipTag::Left: out.align(Align::Left); return;
-    case SlipTag::Center: out.align(Align::Centre); return;
-    case SlipTag::Right: out.align(Align::Right); return;
-    case SlipTag::Bold: out.bold(true); return;
-    case SlipTag::White: out.reverse(true); return;
-    case SlipTag::X2: out.size(CharSize::Double); return;
-    case SlipTag::Reset:
-        out.reverse(false).size(CharSize::Normal).align(Align::Left).bold(false);
-        return;
-    case SlipTag::None: break;
-    }
-    // The slip's own bytes, as its author wrote them.
-    out.rawLine(line.view());
+    const SlipTag tag = slipTagOf(line);
+    // A tag's commands, else the slip's own bytes as its author wrote them.
+    if (tag != SlipTag::None) forEachTagCommand(tag, [&](std::string_view command) { out.raw(bytesView(command)); });
+    else out.rawLine(line.view());
 }
 
 SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
@@ -61,7 +55,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
     // The port takes each command and line as a write of its own, as it is made.
     EscPosWriter out(port, PaperProfile::paper80());
     try {
-        out.init();
+        out.raw(bytesView(kSlipInit));
     } catch (const QdxError& e) {
         // Not the trap: failed() closes the port and logs.
         return failed(e.error());
@@ -71,7 +65,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
 
     try {
         for (const Cp950Bytes& line : splitSlipLines(slip.bytes)) writeSlipLine(out, line);
-        out.feed(4).cut(CutForm::EscI).init();
+        out.raw(bytesView(kSlipFeed)).raw(bytesView(kSlipCut)).raw(bytesView(kSlipInit));
     } catch (const QdxError& e) {
         // Not the trap: failed() closes the port and logs.
         return failed(e.error());

@@ -10,6 +10,9 @@ namespace qdx {
 class Channel;
 class EscPosWriter;
 
+// The procedure text of the serial road's error records.
+QString printByEscErrorName();
+
 // Writes what a slip line turns into on the port: a tag's commands, or the
 // line's bytes and CR LF.
 void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line);

@@ -15,20 +15,8 @@
 namespace qdx {
 namespace {
 
-// Tags and the rule are ASCII, so a line is compared only when it is short
-// and pure ASCII once its blanks are gone: Big5 bytes are never compared as
-// text. Only blanks are trimmed (a tab keeps the line a text line); a blank
-// is never the second byte of a Big5 character.
-QByteArray asciiTrimmedUpper(const Cp950Bytes& line) {
-    const QByteArray& b = line.raw();
-    qsizetype from = 0, to = b.size();
-    while (from < to && b[from] == ' ') ++from;
-    while (to > from && b[to - 1] == ' ') --to;
-    if (to - from > 34) return {};   // longer than the longest tag or rule
-    const QByteArray t = b.mid(from, to - from);
-    for (char c : t)
-        if (static_cast<unsigned char>(c) >= 0x80) return {};
-    return t.toUpper();
+std::string_view bytesOf(const Cp950Bytes& line) {
+    return std::string_view(line.raw().constData(), static_cast<size_t>(line.size()));
 }
 
 } // namespace
@@ -58,16 +46,9 @@ FileRead readSlipFile(const SlipPath& path) { return readRegularFile(path.bytes,
 
 QList<Cp950Bytes> splitSlipLines(const QByteArray& all) {
     QList<Cp950Bytes> lines;
-    qsizetype start = 0;
-    const qsizetype n = all.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (all[i] == '\r' || all[i] == '\n') {
-            lines.append(Cp950Bytes::fromRaw(all.mid(start, i - start)));
-            if (all[i] == '\r' && i + 1 < n && all[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n) lines.append(Cp950Bytes::fromRaw(all.mid(start)));
+    forEachSlipLine(std::string_view(all.constData(), static_cast<size_t>(all.size())), [&](std::string_view line) {
+        lines.append(Cp950Bytes::fromRaw(QByteArray(line.data(), static_cast<qsizetype>(line.size()))));
+    });
     return lines;
 }
 
@@ -79,6 +60,13 @@ QList<Cp950Bytes> readSlipLines(const QString& path) {
     }
     return splitSlipLines(r.bytes);
 }
+
+RunError slipChangedError(const QString& shown) {
+    return {ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + shown +
+                                   QStringLiteral(": changed while it printed)")};
+}
+
+QString bakTargetShown(const QString& folder, const SlipPath& path) { return folder + QLatin1Char('/') + path.shownFileName(); }
 
 bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error) {
     auto fail = [&](const RunError& e) {
@@ -98,12 +86,11 @@ bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error
     // Only the file that was printed moves: a path that now names another
     // file (or a link) is left alone.
     if (!stillSameFile(path.bytes, read))
-        return fail({ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + path.shown +
-                                            QStringLiteral(": changed while it printed)")});
+        return fail(slipChangedError(path.shown));
     const qsizetype slash = path.bytes.lastIndexOf('/');
     const QByteArray name = slash < 0 ? path.bytes : path.bytes.mid(slash + 1);
     const QByteArray target = QFile::encodeName(folder) + '/' + name;
-    const QString shownTarget = folder + QLatin1Char('/') + path.shownFileName();
+    const QString shownTarget = bakTargetShown(folder, path);
     // rename() replaces a file of that name in one step on one file system.
     if (::rename(path.bytes.constData(), target.constData()) == 0) return true;
     if (errno != EXDEV) return fail(errnoError(errno, shownTarget).error());
@@ -133,21 +120,8 @@ bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error
     return true;
 }
 
-SlipTag slipTagOf(const Cp950Bytes& line) {
-    const QByteArray t = asciiTrimmedUpper(line);
-    if (t.isEmpty() || t[0] != '<') return SlipTag::None;
-    if (t == "<LEFT>") return SlipTag::Left;
-    if (t == "<CENTER>") return SlipTag::Center;
-    if (t == "<RIGHT>") return SlipTag::Right;
-    if (t == "<BOLD>") return SlipTag::Bold;
-    if (t == "<WHITE>") return SlipTag::White;
-    if (t == "<X2>") return SlipTag::X2;
-    if (t == "<RESET>") return SlipTag::Reset;
-    return SlipTag::None;
-}
+SlipTag slipTagOf(const Cp950Bytes& line) { return slipTagOf(bytesOf(line)); }
 
-bool isSlipRule(const Cp950Bytes& line) {
-    return asciiTrimmedUpper(line) == QByteArray(34, '-');
-}
+bool isSlipRule(const Cp950Bytes& line) { return isSlipRule(bytesOf(line)); }
 
 } // namespace qdx

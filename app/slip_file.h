@@ -2,6 +2,7 @@
 #pragma once
 
 #include "core/cp950.h"
+#include "core/lean/slip_text.h"
 #include "core/regular_file.h"
 
 #include <QByteArray>
@@ -18,8 +19,6 @@ enum class SlipOutcome : int {
     PrintFailed = 3,
     BakFailed = 4,
 };
-
-enum class SlipTag { None, Left, Center, Right, Bold, White, X2, Reset };
 
 // A slip's path as the command line gave it: its bytes reach the file
 // system unchanged (a Big5 file name stays Big5), and `shown` is how logs
@@ -53,6 +52,11 @@ QList<Cp950Bytes> readSlipLines(const QString& path);
 // folder cannot be made, the path no longer names the file that was read,
 // or the move fails.
 bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error);
+
+// The failure of a slip that is no longer the file that printed, and how a
+// slip's place in BAK is shown.
+RunError slipChangedError(const QString& shown);
+QString bakTargetShown(const QString& folder, const SlipPath& path);
 
 // The tag a line stands for (after trimming blanks, in capitals), or None.
 SlipTag slipTagOf(const Cp950Bytes& line);

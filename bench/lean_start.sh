@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Start-up of the program's roads against the floor of the same work, on one
 # machine, runs alternating:
-#   serial road (qdxprintslip SLIP COM1 on a file-mapped port) vs a C program
-#     writing the same bytes to the same file;
+#   serial road (qdxprintslip SLIP COM1 on a file-mapped port, the plain
+#     program on libc alone) vs a C program writing the same bytes to the
+#     same file;
 #   drawn road (qdxprintslip SLIP QUEUE, start to job accepted by CUPS) vs
 #     lp of the same PDF to the same raw queue (to a discard port);
 #   qdxcall GetFileName vs the same C program.
@@ -93,7 +94,13 @@ else
 fi
 
 if command -v valgrind >/dev/null; then
-  count() { valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$@" >/dev/null 2>&1; grep -m1 '^summary:' "$work/cg" | awk '{print $2}'; }
+  # Summed over the processes of the run: the plain qdxprintslip hands the
+  # drawn road to qdxprintslip-qt (and a failure's report to a child).
+  count() {
+    rm -f "$work"/cg.*
+    valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$@" >/dev/null 2>&1
+    cat "$work"/cg.* 2>/dev/null | awk '/^summary:/ {n += $2} END {print n}'
+  }
   cp "$work/slip.txt" "$work/in/slip.txt"
   printf '%-28s %12s instructions\n' "serial road" "$(count "$bin/qdxprintslip" "$work/in/slip.txt" COM1)"
   printf '%-28s %12s instructions\n' "qdxcall GetFileName" "$(count "$bin/qdxcall" GetFileName /a/b/c.txt)"

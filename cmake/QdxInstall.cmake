@@ -1,10 +1,12 @@
 # Installing the programs, and the Debian package made from that install
 # (cpack -G DEB, run by scripts/package.sh).
 #
-#   /usr/lib/qdxprintslip/     the two programs, their libraries and plugin
+#   /usr/lib/qdxprintslip/     the programs (qdxprintslip, the Qt program
+#                              qdxprintslip-qt it hands runs to, qdxcall),
+#                              their libraries and plugin
 #                              (RUNPATH $ORIGIN), qdxcall.modules,
 #                              qdx-print-fonts.conf and qdx-home.conf
-#   /usr/bin/                  links to the two programs
+#   /usr/bin/                  links to qdxprintslip and qdxcall
 #   /usr/share/man/man1, man5  qdxprintslip(1), qdxcall(1), ports.ini(5)
 #   /usr/share/qdxprintslip/   the sample files
 #   /var/lib/qdxprintslip/     the variable files: home/ (the program folder:
@@ -23,8 +25,8 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "/")
 endif()
 set(QDX_STATE_DIR "/var/lib/qdxprintslip" CACHE PATH "Variable files of an installed program (the program folder is its home/)")
 
-install(TARGETS qdxprintslip qdxcall RUNTIME DESTINATION ${QDX_INSTALL_DIR})
-install(TARGETS ${QDX_LIBRARIES} LIBRARY DESTINATION ${QDX_INSTALL_DIR} NAMELINK_SKIP)
+install(TARGETS qdxprintslip qdxprintslip-qt qdxcall RUNTIME DESTINATION ${QDX_INSTALL_DIR})
+install(TARGETS ${QDX_SHARED_LIBRARIES} LIBRARY DESTINATION ${QDX_INSTALL_DIR} NAMELINK_SKIP)
 install(FILES ${QDX_CALL_TABLE} ${CMAKE_BINARY_DIR}/bin/qdx-print-fonts.conf DESTINATION ${QDX_INSTALL_DIR})
 
 # Written only into the installed tree: a build tree's programs keep their

@@ -1,19 +1,30 @@
 # Declaring the print library's libraries (see CMakeLists.txt):
-#   qdx_library(NAME [PLUGIN] [USES word...] [LINKS lib...] [FOLDERS folder...] [FILES stem...])
+#   qdx_library(NAME [PLUGIN|STATIC] [USES word...] [LINKS lib...] [FOLDERS folder...] [FILES stem...])
 # A stem is a source path without its extension: it stands for the .cpp and
 # the .h of that name. qdx_sort_sources() then gives every source file of
 # QDX_SOURCE_FOLDERS its library (a FILES entry first, else the deepest
 # FOLDERS entry holding it), sets QDX_LIBRARIES, QDX_PLUGINS,
+# QDX_STATIC_LIBRARIES (plain C++, no USES: no Qt), QDX_SHARED_LIBRARIES,
 # QDX_SOURCES_<lib>, QDX_LINKS_<lib>, QDX_USES_WORDS_<lib>, and writes
 # qdx_libraries.txt for scripts/check_libraries.py. A stem named twice, a
 # stem with no file and a file no library takes stop the configuration.
 
 set(QDX_LIBRARIES)
 set(QDX_PLUGINS)
+set(QDX_STATIC_LIBRARIES)
+set(QDX_SHARED_LIBRARIES)
 
 function(qdx_library name)
-  cmake_parse_arguments(ARG "PLUGIN" "" "USES;LINKS;FOLDERS;FILES" ${ARGN})
+  cmake_parse_arguments(ARG "PLUGIN;STATIC" "" "USES;LINKS;FOLDERS;FILES" ${ARGN})
   set(QDX_LIBRARIES ${QDX_LIBRARIES} ${name} PARENT_SCOPE)
+  if(ARG_STATIC)
+    if(ARG_USES OR ARG_LINKS OR ARG_PLUGIN)
+      message(FATAL_ERROR "${name}: a static library is plain C++ and uses and links nothing")
+    endif()
+    set(QDX_STATIC_LIBRARIES ${QDX_STATIC_LIBRARIES} ${name} PARENT_SCOPE)
+  else()
+    set(QDX_SHARED_LIBRARIES ${QDX_SHARED_LIBRARIES} ${name} PARENT_SCOPE)
+  endif()
   if(ARG_PLUGIN)
     set(QDX_PLUGINS ${QDX_PLUGINS} ${name} PARENT_SCOPE)
   endif()
@@ -23,15 +34,16 @@ function(qdx_library name)
   set(QDX_FILES_${name} ${ARG_FILES} PARENT_SCOPE)
 endfunction()
 
-# The USES words of LIB and of every library it builds on.
-function(qdx_all_uses lib out)
-  set(words ${QDX_USES_WORDS_${lib}})
+# The values of QDX_<WHAT>_<lib> of LIB and of every library it builds on
+# (WHAT is USES_WORDS or LINKS).
+function(qdx_all_of lib what out)
+  set(values ${QDX_${what}_${lib}})
   foreach(other ${QDX_LINKS_${lib}})
-    qdx_all_uses(${other} more)
-    list(APPEND words ${more})
+    qdx_all_of(${other} ${what} more)
+    list(APPEND values ${more})
   endforeach()
-  list(REMOVE_DUPLICATES words)
-  set(${out} ${words} PARENT_SCOPE)
+  list(REMOVE_DUPLICATES values)
+  set(${out} ${values} PARENT_SCOPE)
 endfunction()
 
 macro(qdx_sort_sources)
@@ -82,9 +94,11 @@ macro(qdx_sort_sources)
     string(APPEND _qdx_manifest "file\t${file}\t${owner}\n")
   endforeach()
   foreach(lib ${QDX_LIBRARIES})
-    qdx_all_uses(${lib} _qdx_uses)
+    qdx_all_of(${lib} USES_WORDS _qdx_uses)
     string(REPLACE ";" " " _qdx_uses "${_qdx_uses}")
-    string(APPEND _qdx_manifest "library\t${lib}\t${_qdx_uses}\n")
+    qdx_all_of(${lib} LINKS _qdx_links)
+    string(REPLACE ";" " " _qdx_links "${_qdx_links}")
+    string(APPEND _qdx_manifest "library\t${lib}\t${_qdx_uses}\t${_qdx_links}\n")
   endforeach()
   if(_qdx_errors)
     string(REPLACE ";" "\n  " _qdx_errors "${_qdx_errors}")

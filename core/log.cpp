@@ -2,6 +2,8 @@
 
 #include "core/clock.h"
 #include "core/cp950.h"
+#include "core/lean/file_bytes.h"
+#include "core/lean/log_time.h"
 #include "core/ui.h"
 #include "core/val.h"
 
@@ -9,7 +11,6 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -33,17 +34,11 @@ QString recordBody(const QString& procedure, const RunError& err) {
            QStringLiteral("     ") + err.description + kCrLf + kCrLf;
 }
 
-// A log line's time, "yyyy-MM-dd HH:mm:ss", printed by hand: every slip
-// writes log lines, and Qt's date formatting would bring the locale and
-// calendar machinery into a road that uses neither.
 QString logTime(const QDateTime& at) {
     if (!at.isValid()) return QString();
     const QDate d = at.date();
     const QTime t = at.time();
-    char text[48];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(), t.minute(),
-                  t.second());
-    return QString::fromLatin1(text);
+    return QString::fromStdString(logTimeText({d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second()}));
 }
 
 QString recordTimeLine(const QDateTime& at) {
@@ -70,23 +65,7 @@ qint64 sizeLimit(const QString& sizeKB) {
 void setErrorRecordWatcher(ErrorRecordWatcher watcher) { recordWatcher = watcher; }
 
 int appendToFile(const QString& path, const QByteArray& bytes) {
-    const QByteArray p = QFile::encodeName(path);
-    const int fd = ::open(p.constData(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
-    // One write call keeps a line whole among concurrent appenders.
-    ssize_t done = 0;
-    int rc = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            rc = errno;
-            break;
-        }
-        done += n;
-    }
-    ::close(fd);
-    return rc;
+    return appendBytesToFile(QFile::encodeName(path).constData(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
 }
 
 QString errorRecordText(const QString& procedure, const RunError& err, const QDateTime& at) {

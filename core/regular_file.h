@@ -18,6 +18,7 @@ namespace qdx {
 inline constexpr qint64 kDefaultFileReadLimit = qint64(64) * 1024 * 1024;
 
 struct FileRead {
+    // In the order of FileReadStatus (core/lean/file_bytes.h).
     enum class Status { Ok, Missing, NotRegular, TooLarge, Failed };
     Status status = Status::Failed;
     QByteArray bytes;

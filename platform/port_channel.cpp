@@ -1,6 +1,7 @@
 #include "platform/port_channel.h"
 
 #include "core/ini_file.h"
+#include "core/lean/port_word.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
 
@@ -80,20 +81,23 @@ std::optional<PortTarget> parseTarget(const QString& value, QString* error) {
 
 } // namespace
 
-// COM1..COM999 or LPT1..LPT9 in any case, with an optional ":" (and, as
-// ever, one final line feed). Read by hand: every serial slip passes here,
-// and a regular expression would cost the slip its compilation.
 std::optional<QString> normalisePortName(const QString& word) {
-    QStringView w(word);
-    if (w.endsWith(u'\n')) w.chop(1);
-    if (w.endsWith(u':')) w.chop(1);
-    const bool com = w.startsWith(QLatin1String("COM"), Qt::CaseInsensitive);
-    if (!com && !w.startsWith(QLatin1String("LPT"), Qt::CaseInsensitive)) return std::nullopt;
-    const QStringView digits = w.mid(3);
-    if (digits.isEmpty() || digits.size() > (com ? 3 : 1) || digits.front() == u'0') return std::nullopt;
-    for (QChar c : digits)
-        if (c < u'0' || c > u'9') return std::nullopt;
-    return (com ? QStringLiteral("COM") : QStringLiteral("LPT")) + digits.toString();
+    // Port words are ASCII: anything else is no port.
+    for (const QChar c : word)
+        if (c.unicode() >= 0x80) return std::nullopt;
+    const QByteArray ascii = word.toLatin1();
+    const auto port = parsePortWord(std::string_view(ascii.constData(), static_cast<size_t>(ascii.size())));
+    if (!port) return std::nullopt;
+    return QString::fromStdString(port->name());
+}
+
+QdxError portBusyError(const QString& word, const QString& target) {
+    return QdxError(ErrDeviceUnavailable, describeError(ErrDeviceUnavailable) + QStringLiteral(" (") + word +
+                                              QStringLiteral(" is busy: another job holds ") + target + QLatin1Char(')'));
+}
+
+QdxError portWriteTimeoutError(const QString& word) {
+    return QdxError(ErrDeviceIO, QStringLiteral("Device I/O error (") + word + QStringLiteral(": write timed out)"));
 }
 
 std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
@@ -139,11 +143,7 @@ bool PortChannel::open() {
     const QByteArray p = QFile::encodeName(target->path);
     const bool device = target->kind == PortTarget::Kind::Device;
     const auto deadline = Clock::now() + lockWait_;
-    auto busy = [&] {
-        return fail(QdxError(ErrDeviceUnavailable, describeError(ErrDeviceUnavailable) + QStringLiteral(" (") + word_ +
-                                                       QStringLiteral(" is busy: another job holds ") + target->path +
-                                                       QLatin1Char(')')));
-    };
+    auto busy = [&] { return fail(portBusyError(word_, target->path)); };
     for (;;) {
         if (device) {
             // Never wait for carrier; speed and framing stay as they are set.
@@ -251,7 +251,7 @@ bool PortChannel::write(QByteArrayView bytes) {
         pollfd pfd{fd_, POLLOUT, 0};
         const int left = remainingMs(deadline);
         if (left == 0 || ::poll(&pfd, 1, left) <= 0)
-            return fail(QdxError(ErrDeviceIO, QStringLiteral("Device I/O error (") + word_ + QStringLiteral(": write timed out)")));
+            return fail(portWriteTimeoutError(word_));
         if (pfd.revents & (POLLERR | POLLHUP)) return fail(errnoError(EIO, word_));
     }
     return true;

@@ -34,6 +34,11 @@ struct PortTarget {
 // when the word is not a port or its ports.ini value is unusable.
 std::optional<PortTarget> resolvePort(const QString& word, QString* error = nullptr);
 
+// The failure of a port another job held past the wait, and of a write
+// the device did not take in time (`word` as the caller named the port).
+QdxError portBusyError(const QString& word, const QString& target);
+QdxError portWriteTimeoutError(const QString& word);
+
 // The wait for a held port: per-user setting [PORT] WaitSeconds of QDX6
 // (whole seconds, 0 to 3600), 30 seconds when missing or not a number.
 std::chrono::milliseconds portLockWait();

@@ -30,8 +30,11 @@ while IFS= read -r -d '' f; do
     if [ -n "$build" ] && [[ "$e" == *"$build"* ]]; then fail "$f: RUNPATH into the build tree: $e"; fi
   done
 done < <(find "$root" -type f -print0)
-[ "$elves" -ge 9 ] || fail "only $elves ELF files under $root"
-for f in qdxprintslip qdxcall qdxcall.modules qdx-print-fonts.conf qdx-home.conf; do
+[ "$elves" -ge 10 ] || fail "only $elves ELF files under $root"
+# The plain slip program needs libc alone (no Qt, no libstdc++.so).
+needed="$(readelf -d "$lib/qdxprintslip" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v -e '^libc\.so\.6$' -e '^ld-linux' || true)"
+[ -z "$needed" ] || fail "qdxprintslip needs more than libc: $needed"
+for f in qdxprintslip qdxprintslip-qt qdxcall qdxcall.modules qdx-print-fonts.conf qdx-home.conf; do
   [ -f "$lib/$f" ] || fail "missing $lib/$f"
 done
 [ -L "$root/usr/bin/qdxprintslip" ] && [ -L "$root/usr/bin/qdxcall" ] || fail "no /usr/bin links"
@@ -84,7 +87,8 @@ out="$(QDX_HOME="$tmp/home" run "$root/usr/bin/qdxcall" QRSelfTest 2>/dev/null)"
 [ -n "$out" ] || fail "qdxcall QRSelfTest printed nothing"
 
 # The windows plugin: a port that cannot be opened, on a display, shows a
-# box; the installed plugin must be the one mapped.
+# box (shown by qdxprintslip-qt, which the plain program reports through);
+# the installed plugin must be the one mapped.
 printf '[PORTS]\r\nCOM1=%s\r\n' "$tmp/no/such/dir/port.bin" > "$tmp/home/ports.ini"
 cp "$root/usr/share/qdxprintslip/samples/sample-slip.txt" "$tmp/slip3.txt"
 env -u LD_LIBRARY_PATH -u QDX_HEADLESS QDX_HOME="$tmp/home" DISPLAY=:97 QT_QPA_PLATFORM=offscreen \
@@ -92,12 +96,15 @@ env -u LD_LIBRARY_PATH -u QDX_HEADLESS QDX_HOME="$tmp/home" DISPLAY=:97 QT_QPA_P
 pid=$!
 plugin=""
 for _ in $(seq 300); do
-  plugin="$(grep -o "$lib/libqdxwindows[^ ]*" "/proc/$pid/maps" 2>/dev/null | head -1 || true)"
+  for p in $pid $(cat "/proc/$pid/task/$pid/children" 2>/dev/null); do
+    plugin="$(grep -o "$lib/libqdxwindows[^ ]*" "/proc/$p/maps" 2>/dev/null | head -1 || true)"
+    [ -n "$plugin" ] && break
+  done
   [ -n "$plugin" ] && break
   kill -0 "$pid" 2>/dev/null || break
   sleep 0.1
 done
-kill "$pid" 2>/dev/null || true
+for p in $(cat "/proc/$pid/task/$pid/children" 2>/dev/null) $pid; do kill "$p" 2>/dev/null || true; done
 wait "$pid" 2>/dev/null || true
 [ -n "$plugin" ] || fail "the windows plugin was not loaded from $lib"
 

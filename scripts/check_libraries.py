@@ -2,7 +2,8 @@
 """Checks that every source file's includes fit the library it is declared in.
 
 CMakeLists.txt declares the print library's libraries (qdx_library) and what
-each may use outside: Core, Gui, Widgets, Sql, Cups, Crypto, Office, Codes
+each may use outside (a plain library uses nothing, builds on no other and
+includes only its own headers): Core, Gui, Widgets, Sql, Cups, Crypto, Office, Codes
 (with those of the libraries it builds on). CMake writes the file-to-library
 table as it configures (build/qdx_libraries.txt). A file fits its library when
 every outside header it includes, and every outside header that the headers
@@ -59,9 +60,11 @@ def read_includes(root, rel):
     return out
 
 
-def check(root, qt_root, files, uses):
-    """Misfits as text lines. files: {rel: library}; uses: {library: set of words}."""
+def check(root, qt_root, files, uses, links=None):
+    """Misfits as text lines. files: {rel: library}; uses: {library: set of words};
+    links: {library: set of the libraries it builds on}."""
     includes = {rel: read_includes(root, rel) for rel in files}
+    links = links or {}
     reached = {}   # header -> {word: chain of headers to the outside header}
 
     def needs_of_header(rel, seen):
@@ -93,6 +96,13 @@ def check(root, qt_root, files, uses):
             else:
                 found = needs_of_header(target, frozenset()) if target in includes else {}
                 found = {w: [target] + chain for w, chain in found.items()}
+            # A plain library (it uses nothing outside and builds on no
+            # other) holds every header of ours it includes: it is linked
+            # alone, into a program without Qt.
+            if kind == '"' and target in files and not uses[lib] and not links.get(lib, {"?"}):
+                owner = files[target]
+                if owner != lib:
+                    misfits.append(f"{rel}:{n}: {target} is in {owner}, which {lib} does not build on")
             for word, chain in sorted(found.items()):
                 if word not in uses[lib]:
                     have = sorted(l for l, u in uses.items() if word in u) or ["no library"]
@@ -102,7 +112,7 @@ def check(root, qt_root, files, uses):
 
 
 def read_table(path):
-    files, uses = {}, {}
+    files, uses, links = {}, {}, {}
     with open(path, encoding="utf-8") as f:
         for line in f:
             cells = line.rstrip("\n").split("\t")
@@ -110,7 +120,9 @@ def read_table(path):
                 files[cells[1]] = cells[2]
             elif cells[0] == "library":
                 uses[cells[1]] = set(cells[2].split()) if len(cells) > 2 else set()
-    return files, uses
+                if len(cells) > 3:
+                    links[cells[1]] = set(cells[3].split())
+    return files, uses, links
 
 
 def main(argv):
@@ -118,8 +130,8 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     root, qt_root, table = argv[1:]
-    files, uses = read_table(table)
-    misfits = check(root, qt_root, files, uses)
+    files, uses, links = read_table(table)
+    misfits = check(root, qt_root, files, uses, links)
     for m in misfits:
         print(m, file=sys.stderr)
     return 1 if misfits else 0

@@ -14,7 +14,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
+
+#include <csignal>
 
 using namespace qdxtest;
 
@@ -84,7 +87,27 @@ long long cpuTicks(qint64 pid) {
 
 } // namespace
 
-TEST(LeanStart, SerialRoadMapsOnlyTheCore) {
+// The files the loader mapped for each program of a run (the plain program,
+// the Qt program it reported through), by the program's file name.
+std::map<QString, QStringList> mappedByProgram(const TestHome& home) {
+    std::map<QString, QStringList> out;
+    for (const QString& name : QDir(home.root()).entryList({QStringLiteral("ld.*")}, QDir::Files)) {
+        QString program;
+        QStringList files;
+        for (const QByteArray& line : readAll(home.path(name)).split('\n')) {
+            const qsizetype at = line.indexOf("file=");
+            if (at < 0) continue;
+            const qsizetype by = line.indexOf("needed by ");
+            if (program.isEmpty() && by >= 0 && line.contains("[0]"))
+                program = QString::fromUtf8(line.mid(by + 10).split(' ').first()).section(QLatin1Char('/'), -1);
+            files.append(QString::fromUtf8(line.mid(at + 5).split(' ').first()).section(QLatin1Char('/'), -1));
+        }
+        out[program] += files;
+    }
+    return out;
+}
+
+TEST(LeanStart, SerialRoadMapsOnlyLibc) {
     struct Row {
         const char* name;
         QString portFile;   // what COM1 is mapped to
@@ -92,6 +115,8 @@ TEST(LeanStart, SerialRoadMapsOnlyTheCore) {
     };
     const Row rows[] = {
         {"slip printed", QStringLiteral("port.bin"), 0},
+        // The failure is reported by the Qt program; the plain one still
+        // maps libc alone.
         {"port that cannot be opened, headless box", QStringLiteral("no/such/dir/port.bin"), 2},
     };
     for (const Row& row : rows) {
@@ -100,15 +125,45 @@ TEST(LeanStart, SerialRoadMapsOnlyTheCore) {
         home.mapPort(QStringLiteral("COM1"), home.path(row.portFile));
         const QString slip = home.write(QStringLiteral("in/slip.txt"), "<CENTER>\r\nA\r\n");
         RunResult r;
-        const QStringList files = mappedBy(home, QStringLiteral("qdxprintslip"), {slip, QStringLiteral("COM1")}, &r);
+        mappedBy(home, QStringLiteral("qdxprintslip"), {slip, QStringLiteral("COM1")}, &r);
         EXPECT_EQ(r.exitCode, row.exitCode) << r.err.constData();
-        ASSERT_TRUE(holdsLibrary(files, QStringLiteral("libqdxcore"))) << files.join(QLatin1Char(' ')).toStdString();
-        EXPECT_EQ(foreignIn(files), QStringList()) << files.join(QLatin1Char(' ')).toStdString();
-        if (row.exitCode == 0)
+        const auto byProgram = mappedByProgram(home);
+        ASSERT_TRUE(byProgram.count(QStringLiteral("qdxprintslip")));
+        const QStringList files = byProgram.at(QStringLiteral("qdxprintslip"));
+        const QString all = files.join(QLatin1Char(' '));
+        EXPECT_TRUE(holdsLibrary(files, QStringLiteral("libc"))) << all.toStdString();
+        for (const QString& f : files)
+            EXPECT_TRUE(f.startsWith(QLatin1String("libc.so")) || f.startsWith(QLatin1String("ld-linux")) ||
+                        f == QLatin1String("CP950.so") || f == QLatin1String("gconv-modules.cache"))
+                << f.toStdString() << " mapped by the serial road: " << all.toStdString();
+        EXPECT_FALSE(all.contains(QLatin1String("libstdc++"))) << all.toStdString();
+        EXPECT_FALSE(all.contains(QLatin1String("libQt6"))) << all.toStdString();
+        // Only a failure brings the Qt program in, to report it.
+        EXPECT_EQ(byProgram.count(QStringLiteral("qdxprintslip-qt")), row.exitCode == 0 ? 0u : 1u);
+        if (row.exitCode == 0) {
             EXPECT_TRUE(readAll(home.path(row.portFile)).contains("\x1B\x61\x01" "A\r\n"));
-        else
+        } else {
             EXPECT_TRUE(QFile::exists(slip));
+            EXPECT_EQ(foreignIn(byProgram.at(QStringLiteral("qdxprintslip-qt"))), QStringList());
+            EXPECT_TRUE(r.err.contains("fmQDXPrinteSlip_PrintByESC")) << r.err.constData();
+        }
     }
+}
+
+TEST(LeanStart, RunsTheSerialRoadCannotTakeGoToTheQtProgram) {
+    // A socket mapping: the Qt program takes the run in the same process
+    // (the plain program is replaced, not waited for) and prints the slip.
+    CapturePrinter printer;
+    TestHome home;
+    home.mapPort(QStringLiteral("COM5"), printer.uri());
+    const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
+    RunResult r;
+    const QStringList qt = mappedBy(home, QStringLiteral("qdxprintslip"), {slip, QStringLiteral("COM5")}, &r);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_TRUE(printer.waitForJobs(1));
+    EXPECT_FALSE(QFile::exists(slip));
+    EXPECT_TRUE(holdsLibrary(qt, QStringLiteral("libqdxcore"))) << qt.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(foreignIn(qt), QStringList());
 }
 
 TEST(LeanStart, QdxcallLoadsOnlyTheLibraryOfTheProcedure) {
@@ -168,12 +223,19 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     QProcess p;
     startOnADisplay(p, home, {slip, QStringLiteral("COM1")});
     ASSERT_TRUE(p.waitForStarted());
-    const QString maps = QStringLiteral("/proc/%1/maps").arg(p.processId());
+    // The box is shown by the Qt program the plain one reports through.
+    QString maps;
+    auto reporterMaps = [&] {
+        const QByteArray children =
+            readAll(QStringLiteral("/proc/%1/task/%1/children").arg(p.processId())).trimmed();
+        return children.isEmpty() ? QString() : QStringLiteral("/proc/%1/maps").arg(QString::fromLatin1(children.split(' ').first()));
+    };
     bool boxUp = false;
     QElapsedTimer t;
     t.start();
     while (!boxUp && p.state() == QProcess::Running && t.elapsed() < 30000) {
-        const QByteArray m = readAll(maps);
+        if (maps.isEmpty()) maps = reporterMaps();
+        const QByteArray m = maps.isEmpty() ? QByteArray() : readAll(maps);
         boxUp = m.contains("libQt6Widgets") && m.contains("/libqdxwindows.so");
         // An early end (no box) shows at once, with what it wrote.
         if (!boxUp && p.waitForFinished(50)) break;
@@ -184,6 +246,9 @@ TEST(LeanStart, PortFailureOnADisplayShowsAQtBox) {
     // The box needs Qt Widgets only: neither the database nor CUPS comes in
     // with it.
     const QByteArray mapped = readAll(maps);
+    const QByteArray children = readAll(QStringLiteral("/proc/%1/task/%1/children").arg(p.processId())).trimmed();
+    for (const QByteArray& child : children.split(' '))
+        if (!child.isEmpty()) ::kill(child.toInt(), SIGKILL);
     p.kill();
     p.waitForFinished();
     EXPECT_TRUE(boxUp) << p.readAllStandardError().constData();

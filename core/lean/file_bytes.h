@@ -1,0 +1,94 @@
+// Whole small files as bytes, without Qt: the reading of slips, settings
+// and INI files, and the append of log lines, shared by the Qt program and
+// the plain serial program.
+#pragma once
+
+#include <cerrno>
+#include <cstddef>
+#include <fcntl.h>
+#include <string_view>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+namespace qdx {
+
+enum class FileReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
+
+// What a read gave: `Buffer` is a byte buffer with size(), append(p, n),
+// reserve() and clear() (std::string or QByteArray).
+template <typename Buffer> struct FileBytesRead {
+    FileReadStatus status = FileReadStatus::Failed;
+    Buffer bytes;
+    int err = 0;          // errno of a failed open or read
+    dev_t device = 0;     // identity of the file that was read
+    ino_t inode = 0;
+};
+
+// Reads the whole file at `path` (bytes as the file system takes them), a
+// regular file only (a FIFO would block, /dev/zero never ends), at most
+// `maxBytes`. With `refuseFinalLink` a path whose last part is a symbolic
+// link is not followed and counts as not a regular file.
+template <typename Buffer>
+void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, FileBytesRead<Buffer>& r) {
+    int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    if (refuseFinalLink) flags |= O_NOFOLLOW;
+    const int fd = (!path || !*path) ? -1 : ::open(path, flags);
+    if (fd < 0) {
+        r.err = (!path || !*path) ? ENOENT : errno;
+        // O_NOFOLLOW on a final link fails with ELOOP: a link is not a
+        // regular file.
+        if (r.err == ELOOP && refuseFinalLink) r.status = FileReadStatus::NotRegular;
+        else if (r.err == ENOENT || r.err == ENOTDIR) r.status = FileReadStatus::Missing;
+        else r.status = FileReadStatus::Failed;
+        return;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        r.err = errno;
+        ::close(fd);
+        return;
+    }
+    r.device = st.st_dev;
+    r.inode = st.st_ino;
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        r.status = FileReadStatus::NotRegular;
+        return;
+    }
+    if (st.st_size > maxBytes) {
+        ::close(fd);
+        r.status = FileReadStatus::TooLarge;
+        return;
+    }
+    // The size may change while the file is read: read to its end, but never
+    // past the limit.
+    r.bytes.reserve(static_cast<decltype(r.bytes.size())>(st.st_size));
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            r.err = errno;
+            ::close(fd);
+            r.bytes.clear();
+            return;
+        }
+        if (n == 0) break;
+        if (static_cast<long long>(r.bytes.size()) + n > maxBytes) {
+            ::close(fd);
+            r.bytes.clear();
+            r.status = FileReadStatus::TooLarge;
+            return;
+        }
+        r.bytes.append(buf, static_cast<decltype(r.bytes.size())>(n));
+    }
+    ::close(fd);
+    r.status = FileReadStatus::Ok;
+}
+
+// Appends the bytes to the file (created 0644 when missing) in one write
+// call, which keeps a line whole among concurrent appenders; 0 or errno.
+int appendBytesToFile(const char* path, std::string_view bytes);
+
+} // namespace qdx

@@ -1,0 +1,42 @@
+// What both slip programs (the plain serial one and the Qt one) answer to
+// --help.
+#pragma once
+
+#include <cstdio>
+#include <cstring>
+
+namespace qdx {
+
+inline constexpr char kSlipProgramUsage[] =
+    "usage: qdxprintslip SLIPFILE PRINTER\n"
+    "       qdxprintslip --help | --version\n"
+    "\n"
+    "Prints one tagged slip file (Big5) and moves it into BAK.\n"
+    "PRINTER is a port (COM1..COM999, mapped in ports.ini) for ESC/POS bytes,\n"
+    "or a CUPS printer name for a drawn slip.\n"
+    "\n"
+    "Exit codes: 0 printed, 1 slip file missing, 2 printer or port not available,\n"
+    "3 print or port error, 4 printed but the move into BAK failed.\n"
+    "\n"
+    "Environment: QDX_HOME (program folder), QDX_HEADLESS, QDX_NOW, QDX_TRACE_DIR.\n"
+    "See qdxprintslip(1) and ports.ini(5).\n";
+
+// Answers a lone --help or --version (true) or leaves the words to the
+// slip (false).
+inline bool answerHelpOrVersion(int argc, char** argv, const char* version) {
+    if (argc != 2) return false;
+    if (std::strcmp(argv[1], "--help") == 0) {
+        std::fputs(kSlipProgramUsage, stdout);
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        std::printf("qdxprintslip %s\n", version);
+        return true;
+    }
+    return false;
+}
+
+// The Qt program the plain one hands a run to, in the same folder.
+inline constexpr char kQtSlipProgram[] = "qdxprintslip-qt";
+
+} // namespace qdx
