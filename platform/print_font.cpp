@@ -9,6 +9,9 @@
 #include <QRawFont>
 #include <QTextLayout>
 
+#include <array>
+#include <memory>
+
 namespace qdx {
 namespace {
 
@@ -36,6 +39,13 @@ protected:
 QString styleKey(const PrintStyle& s) {
     return s.fontName + QLatin1Char('\x1f') + QString::number(effectivePointSize(s.fontSize)) + QLatin1Char('\x1f') +
            QLatin1Char(s.bold ? 'B' : '-') + QLatin1Char(s.italic ? 'I' : '-') + QLatin1Char(s.underline ? 'U' : '-');
+}
+
+// Whether two styles draw with the same font (colours aside): what the
+// caches below are keyed by, compared without building the key.
+bool sameFace(const PrintStyle& a, const PrintStyle& b) {
+    return a.fontName == b.fontName && effectivePointSize(a.fontSize) == effectivePointSize(b.fontSize) && a.bold == b.bold &&
+           a.italic == b.italic && a.underline == b.underline;
 }
 
 } // namespace
@@ -80,15 +90,28 @@ QFont printQFont(const PrintStyle& style) {
 
 FontMeasure measureFont(const PrintStyle& style) {
     static QHash<QString, FontMeasure> cache;
+    // Every line asks twice (to place it and for the pitch after it).
+    static PrintStyle lastStyle;
+    static FontMeasure lastMeasure;
+    static bool haveLast = false;
+    if (haveLast && sameFace(style, lastStyle)) return lastMeasure;
     const QString key = styleKey(style);
     auto it = cache.constFind(key);
-    if (it != cache.constEnd()) return *it;
+    if (it != cache.constEnd()) {
+        lastStyle = style;
+        lastMeasure = *it;
+        haveLast = true;
+        return *it;
+    }
     const QFontMetricsF fm(printQFont(style), twipsDevice());
     FontMeasure m;
     m.ascent = fm.ascent();
     m.height = fm.ascent() + fm.descent();
     m.lineSpacing = m.height + qMax(0.0, fm.leading());
     cache.insert(key, m);
+    lastStyle = style;
+    lastMeasure = m;
+    haveLast = true;
     return m;
 }
 
@@ -160,6 +183,7 @@ bool plainCharacter(QChar c) {
 struct DirectGlyph {
     quint32 glyph = 0;
     double advance = 0;
+    bool known = false;   // asked of the face already
     bool direct = false;
     bool ligatureFirst = false, ligatureLater = false;
 };
@@ -171,7 +195,9 @@ struct DirectFace {
     QRawFont raw;
     LayoutTouch touch;
     bool usable = false;
-    QHash<char16_t, DirectGlyph> chars;
+    // What each character gives, by its high and low byte; a page of 256
+    // characters is made when one of them is first asked.
+    std::array<std::unique_ptr<std::array<DirectGlyph, 256>>, 256> chars;
     QHash<int, bool> scripts;   // script: QTextLayout draws it with `raw`
 
     explicit DirectFace(const PrintStyle& style) : font(printQFont(style), twipsDevice()) {
@@ -202,10 +228,12 @@ struct DirectFace {
         return same;
     }
 
-    DirectGlyph glyphFor(QChar c) {
-        auto it = chars.constFind(c.unicode());
-        if (it != chars.constEnd()) return *it;
-        DirectGlyph g;
+    const DirectGlyph& glyphFor(QChar c) {
+        auto& page = chars[c.unicode() >> 8];
+        if (!page) page = std::make_unique<std::array<DirectGlyph, 256>>();
+        DirectGlyph& g = (*page)[c.unicode() & 0xFF];
+        if (g.known) return g;
+        g.known = true;
         if (plainCharacter(c)) {
             int n = 1;
             if (raw.glyphIndexesForChars(&c, 1, &g.glyph, &n) && n == 1 && g.glyph != 0) {
@@ -217,15 +245,9 @@ struct DirectFace {
                 g.direct = !touch.changed.contains(g.glyph) && drawsScriptOf(c, g);
             }
         }
-        chars.insert(c.unicode(), g);
         return g;
     }
 };
-
-bool sameFace(const PrintStyle& a, const PrintStyle& b) {
-    return a.fontName == b.fontName && effectivePointSize(a.fontSize) == effectivePointSize(b.fontSize) && a.bold == b.bold &&
-           a.italic == b.italic && a.underline == b.underline;
-}
 
 // The face of a style, made once and kept for the process (never
 // destroyed: raw fonts hold font engines that must not outlive Qt's font
@@ -263,7 +285,7 @@ bool shapeDirect(const PrintStyle& style, const QString& text, double* width, QL
     QChar::Script script = QChar::Script_Common;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        const DirectGlyph g = face.glyphFor(c);
+        const DirectGlyph& g = face.glyphFor(c);
         if (!g.direct) return false;
         ligatureFirst |= g.ligatureFirst;
         ligatureLater |= g.ligatureLater;
