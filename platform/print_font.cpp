@@ -185,6 +185,7 @@ struct DirectGlyph {
     double advance = 0;
     bool known = false;   // asked of the face already
     bool direct = false;
+    QChar::Script script = QChar::Script_Common;
     bool ligatureFirst = false, ligatureLater = false;
 };
 
@@ -234,6 +235,7 @@ struct DirectFace {
         DirectGlyph& g = (*page)[c.unicode() & 0xFF];
         if (g.known) return g;
         g.known = true;
+        g.script = c.script();
         if (plainCharacter(c)) {
             int n = 1;
             if (raw.glyphIndexesForChars(&c, 1, &g.glyph, &n) && n == 1 && g.glyph != 0) {
@@ -273,50 +275,52 @@ DirectFace& directFace(const PrintStyle& style) {
 bool shapeDirect(const PrintStyle& style, const QString& text, double* width, QList<ShapedRun>* runs) {
     DirectFace& face = directFace(style);
     if (!face.usable) return false;
-    QList<quint32> glyphs;
-    QList<double> at;
-    QList<qsizetype> starts{0};
-    if (runs) {
-        glyphs.reserve(text.size());
-        at.reserve(text.size());
-    }
+    // Checked whole before anything is built: most texts that are not plain
+    // show it in their first characters.
     double x = 0;
     bool ligatureFirst = false, ligatureLater = false;
-    QChar::Script script = QChar::Script_Common;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
+    for (QChar c : text) {
         const DirectGlyph& g = face.glyphFor(c);
         if (!g.direct) return false;
         ligatureFirst |= g.ligatureFirst;
         ligatureLater |= g.ligatureLater;
-        if (ligatureFirst && ligatureLater) return false;   // a ligature may form
-        if (runs) {
-            const QChar::Script s = c.script();
-            if (s != QChar::Script_Common && s != script) {
-                if (script != QChar::Script_Common) starts.append(i);
-                script = s;
-            }
-            glyphs.append(g.glyph);
-            at.append(x);
-        }
         x += g.advance;
     }
+    if (ligatureFirst && ligatureLater) return false;   // a ligature may form
     *width = x;
     if (!runs) return true;
-    starts.append(text.size());
-    for (qsizetype r = 0; r + 1 < starts.size(); ++r) {
-        const qsizetype from = starts.at(r), count = starts.at(r + 1) - from;
-        const double x0 = at.at(from);
-        QList<QPointF> positions;
-        positions.reserve(count);
-        for (qsizetype i = from; i < from + count; ++i) positions.append(QPointF(at.at(i) - x0, 0));
+    QList<quint32> glyphs;
+    QList<QPointF> at;
+    double runX = 0;
+    x = 0;
+    auto endRun = [&] {
+        if (glyphs.isEmpty()) return;
         QGlyphRun run;
         run.setRawFont(face.raw);
-        run.setGlyphIndexes(glyphs.mid(from, count));
-        run.setPositions(positions);
+        run.setGlyphIndexes(glyphs);
+        run.setPositions(at);
         run.setUnderline(style.underline);
-        runs->append(ShapedRun{x0, std::move(run)});
+        runs->append(ShapedRun{runX, std::move(run)});
+        glyphs = {};
+        at = {};
+    };
+    QChar::Script script = QChar::Script_Common;
+    for (QChar c : text) {
+        const DirectGlyph& g = face.glyphFor(c);
+        if (g.script != QChar::Script_Common && g.script != script) {
+            if (script != QChar::Script_Common) endRun();
+            script = g.script;
+        }
+        if (glyphs.isEmpty()) {
+            glyphs.reserve(text.size());
+            at.reserve(text.size());
+            runX = x;
+        }
+        glyphs.append(g.glyph);
+        at.append(QPointF(x - runX, 0));
+        x += g.advance;
     }
+    endRun();
     return true;
 }
 
