@@ -47,6 +47,12 @@ struct ShapedLine {
     QList<ShapedRun> runs;
 };
 ShapedLine shapeLine(const PrintStyle& style, const QString& text);
+// The two roads shapeLine takes, for tests: plain text in a face whose
+// layout tables leave it alone is read from the face directly (false when
+// the text does not qualify); everything else is shaped by QTextLayout.
+// Both give the same width and runs.
+bool shapeLineDirectly(const PrintStyle& style, const QString& text, ShapedLine* shaped);
+ShapedLine shapeLineWithLayout(const PrintStyle& style, const QString& text);
 
 // Breaks text into lines no wider than `width` twips (the first line may be
 // given less room), at word boundaries where it can and anywhere where it

@@ -38,9 +38,11 @@ void drawTextLine(QPainter& p, const PrintStyle& st, const QRectF& cell, PrintAl
     p.drawText(QPointF(x, cell.top() + ascent), text);
 }
 
+void setTextColour(QPainter& p, const PrintStyle& st) { p.setPen(st.white ? QColor(Qt::white) : vbColour(st.color)); }
+
 void setTextPen(QPainter& p, const PrintStyle& st) {
     p.setFont(printQFont(st));
-    p.setPen(st.white ? QColor(Qt::white) : vbColour(st.color));
+    setTextColour(p, st);
 }
 
 void drawRow(QPainter& p, const PrintItem& it) {
@@ -93,13 +95,15 @@ void drawPrintItem(QPainter& p, const PrintItem& it) {
     case PrintItemKind::Text: {
         if (isPrinterControlFont(it.style.fontName)) break;   // the printer's bell: nothing to draw
         if (it.style.white) p.fillRect(QRectF(it.x, it.y, it.w, it.h), Qt::black);
-        setTextPen(p, it.style);
-        // The PDF takes the glyphs the layout shaped. A raster (page
-        // pictures, a roll's raster) paints the text itself: its scaled
-        // painter renders glyph runs a pixel differently here and there.
+        // The PDF takes the glyphs the layout shaped, in their own faces (the
+        // painter's font plays no part). A raster (page pictures, a roll's
+        // raster) paints the text itself: its scaled painter renders glyph
+        // runs a pixel differently here and there.
         if (!it.glyphs.isEmpty() && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
+            setTextColour(p, it.style);
             for (const ShapedRun& run : it.glyphs) p.drawGlyphRun(QPointF(it.x + run.x, it.y + it.ascent), run.glyphs);
         } else {
+            setTextPen(p, it.style);
             p.drawText(QPointF(it.x, it.y + it.ascent), it.text);
         }
         break;

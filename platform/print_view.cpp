@@ -30,20 +30,17 @@ qint64 g_nextContext = 0x5100;
 // line end follows piece i.
 QStringList splitLines(const QString& text, QList<bool>* breaks) {
     QStringList pieces;
-    QString cur;
+    qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n')) {
-            pieces.append(cur);
-            breaks->append(true);
-            cur.clear();
-            if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        } else {
-            cur += c;
-        }
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        pieces.append(text.mid(start, i - start));
+        breaks->append(true);
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        start = i + 1;
     }
-    if (!cur.isEmpty() || pieces.isEmpty()) {
-        pieces.append(cur);
+    if (start < text.size() || pieces.isEmpty()) {
+        pieces.append(text.mid(start));
         breaks->append(false);
     }
     return pieces;
