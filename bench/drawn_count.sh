@@ -36,11 +36,15 @@ for b in "${builds[@]}"; do
     home="$work/prog"; rm -rf "$home" "$work/in"; mkdir -p "$home" "$work/in"
     QDX_HOME="$home" "$b/bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
     cp "$work/s$n.txt" "$work/in/slip.txt"
-    QDX_HOME="$home" valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$b/bin/qdxprintslip" "$work/in/slip.txt" "$queue" >/dev/null 2>&1
+    # Every process of the run is counted: the plain qdxprintslip hands the
+    # drawn road to qdxprintslip-qt, whose file holds the breakdown.
+    rm -f "$work"/cg.*
+    QDX_HOME="$home" valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$b/bin/qdxprintslip" "$work/in/slip.txt" "$queue" >/dev/null 2>&1
     cancel -a "$queue" >/dev/null 2>&1 || true
-    [ -n "${KEEP_CALLGRIND:-}" ] && cp "$work/cg" "$KEEP_CALLGRIND/$(basename "$(dirname "$b")")-$(basename "$b")-$n.cg"
-    printf '%-40s %5d lines %12s instructions\n' "$b" "$n" "$(grep -m1 '^summary:' "$work/cg" | awk '{print $2}')"
-    callgrind_annotate --inclusive=yes "$work/cg" 2>/dev/null |
+    biggest=$(ls -S "$work"/cg.* | head -1)
+    [ -n "${KEEP_CALLGRIND:-}" ] && cp "$biggest" "$KEEP_CALLGRIND/$(basename "$(dirname "$b")")-$(basename "$b")-$n.cg"
+    printf '%-40s %5d lines %12s instructions\n' "$b" "$n" "$(cat "$work"/cg.* | awk '/^summary:/ {n += $2} END {print n}')"
+    callgrind_annotate --inclusive=yes "$biggest" 2>/dev/null |
       grep -E 'placeSegment|drawPrintItem|QPainter::drawText\(|drawGlyphRun|embedFont|QPdfEngine::drawTextItem|qt_deflate|compress|_dl_relocate_object |FcConfig|renderPdf' |
       grep -v '=>' | head -12 | sed 's/^/    /'
   done

@@ -39,9 +39,12 @@ count() {   # build -> instructions of one drawn slip
   rm -rf "$home"; mkdir -p "$home" "$work/in"
   QDX_HOME="$home" "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
   cp "$work/slip.txt" "$work/in/slip.txt"
-  QDX_HOME="$home" valgrind --tool=callgrind --callgrind-out-file="$work/cg" "$bin/qdxprintslip" "$work/in/slip.txt" "$queue" >/dev/null 2>&1
+  # Summed over the run's processes: the plain qdxprintslip hands the drawn
+  # road to qdxprintslip-qt.
+  rm -f "$work"/cg.*
+  QDX_HOME="$home" valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$bin/qdxprintslip" "$work/in/slip.txt" "$queue" >/dev/null 2>&1
   cancel -a "$queue" >/dev/null 2>&1 || true
-  grep -m1 '^summary:' "$work/cg" | awk '{print $2}'
+  cat "$work"/cg.* | awk '/^summary:/ {n += $2} END {print n}'
 }
 row() {
   local n; n=$(lpstat -e | wc -l)
