@@ -25,9 +25,12 @@ void* loadOwnLibrary(const QString& file, QString* why) {
         return nullptr;
     }
     const QByteArray path = (ownLibraryFolder() + QLatin1Char('/') + file).toLocal8Bit();
-    // Global, so that a part loaded later finds what this one defines; now,
-    // so that a missing symbol shows here and not in the middle of a slip.
-    void* handle = ::dlopen(path.constData(), RTLD_NOW | RTLD_GLOBAL);
+    // Global, so that a part loaded later finds what this one defines.
+    // Lazy, as a program's own libraries are bound: binding every function
+    // of Qt Gui, CUPS and their libraries at once cost the drawn road a
+    // tenth of its instructions. A missing symbol cannot show mid-slip: our
+    // libraries are linked with -z defs, so each was checked when built.
+    void* handle = ::dlopen(path.constData(), RTLD_LAZY | RTLD_GLOBAL);
     if (handle) loadedAny = true;
     if (!handle && why) *why = QString::fromLocal8Bit(::dlerror());
     return handle;
