@@ -277,7 +277,7 @@ PdfFontSubset::PdfFontSubset(const QRawFont& face) : face_(face) {
     cmap_ = face.fontTable("cmap");
     name_ = face.fontTable("name");
     os2_ = face.fontTable("OS/2");
-    if (head_.size() < 54 || hhea_.size() < 36 || maxp_.size() < 6 || cmap_.isEmpty() || face.fontTable("glyf").isEmpty()) return;
+    if (head_.size() < 54 || hhea_.size() < 36 || maxp_.size() < 6 || cmap_.isEmpty() || face.fontTable("loca").isEmpty()) return;   // TrueType outlines (glyf itself is large)
     metrics_.unitsPerEm = u16(head_, 18);
     if (metrics_.unitsPerEm <= 0) return;
     metrics_.xMin = s16(head_, 36);
