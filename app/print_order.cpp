@@ -62,6 +62,16 @@ void drawSlip(PrintView& pv, const QList<Cp950Bytes>& lines) {
 
 } // namespace
 
+PrintModel slipDocument(const QString& path) {
+    loadPrintFontConfig();
+    OrderPrintForm form;
+    PrintView& pv = form.view();
+    drawSlip(pv, readSlipLines(path));
+    pv.setPreview(true);
+    pv.EndDocument();
+    return pv.document();
+}
+
 QStringList previewSlipFile(const QString& path, const QString& stem) {
     loadPrintFontConfig();   // the preview draws as the road does
     OrderPrintForm form;

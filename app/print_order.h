@@ -3,6 +3,7 @@
 #pragma once
 
 #include "app/slip_file.h"
+#include "platform/print_document.h"
 
 #include <QString>
 #include <QStringList>
@@ -14,6 +15,10 @@ bool IsPrinterInstalled(const QString& printer);
 
 SlipOutcome PrintOrder(const QString& path, const QString& printer);
 SlipOutcome PrintOrder(const SlipPath& path, const QString& printer);
+
+// The document the slip draws on the system-printer road (on the print
+// form's own paper), without printing it.
+PrintModel slipDocument(const QString& path);
 
 // Draws the slip as the system-printer road would and writes it as
 // `stem`.pdf and `stem`-<page>.png instead of printing; the files written.

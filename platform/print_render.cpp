@@ -2,6 +2,7 @@
 
 #include "core/escpos_raster.h"
 #include "core/roll_paper.h"
+#include "platform/pdf_text_writer.h"
 #include "platform/print_font.h"
 #include "platform/printer_bell.h"
 #include "platform/qt_app.h"
@@ -138,6 +139,17 @@ void drawPrintItem(QPainter& p, const PrintItem& it) {
 }
 
 QByteArray renderPdf(const PrintModel& doc, int firstPage, int lastPage) {
+    ensureApplication();
+    // Documents of shaped text (the slips) are written by our own writer:
+    // the same pages, without the cost of Qt's engine.
+    if (textPdfCanDraw(doc, firstPage, lastPage)) {
+        QByteArray pdf = writeTextPdf(doc, firstPage, lastPage);
+        if (!pdf.isEmpty()) return pdf;
+    }
+    return renderPdfWithQt(doc, firstPage, lastPage);
+}
+
+QByteArray renderPdfWithQt(const PrintModel& doc, int firstPage, int lastPage) {
     ensureApplication();
     QByteArray out;
     QBuffer buf(&out);

@@ -15,7 +15,11 @@ namespace qdx {
 
 // The document as PDF bytes, one PDF page per page (at least one).
 // `firstPage`/`lastPage` (1-based, 0 = all) choose a range.
+// Documents made only of shaped text go through our own writer
+// (pdf_text_writer.h), everything else through Qt's QPdfWriter.
 QByteArray renderPdf(const PrintModel& doc, int firstPage = 0, int lastPage = 0);
+// The same document always drawn by Qt's QPdfWriter.
+QByteArray renderPdfWithQt(const PrintModel& doc, int firstPage = 0, int lastPage = 0);
 
 // One page as an image at `dpi` dots per inch on white.
 QImage renderPageImage(const PrintModel& doc, int page, double dpi = 150);
