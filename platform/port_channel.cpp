@@ -9,27 +9,14 @@
 #include <QUrl>
 
 #include <cerrno>
-#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <termios.h>
 #include <unistd.h>
-
-#include <thread>
 
 namespace qdx {
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-int remainingMs(Clock::time_point deadline) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-    return left < 0 ? 0 : static_cast<int>(left);
-}
 
 std::optional<PortTarget> parseTarget(const QString& value, QString* error) {
     PortTarget t;
@@ -141,64 +128,18 @@ bool PortChannel::open() {
                                                  QStringLiteral(" is the CUPS queue ") + target->path +
                                                  QStringLiteral(": open it as a raw job)")));
     const QByteArray p = QFile::encodeName(target->path);
-    const bool device = target->kind == PortTarget::Kind::Device;
-    const auto deadline = Clock::now() + lockWait_;
-    auto busy = [&] { return fail(portBusyError(word_, target->path)); };
-    for (;;) {
-        if (device) {
-            // Never wait for carrier; speed and framing stay as they are set.
-            // Read-write when allowed, so a device's answers can be read back.
-            fd_ = ::open(p.constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd_ < 0 && (errno == EACCES || errno == EROFS))
-                fd_ = ::open(p.constData(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        } else {
-            // Not emptied yet: the bytes belong to the job that holds it.
-            fd_ = ::open(p.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-        }
-        // A terminal held exclusively by another job refuses to open.
-        if (fd_ < 0 && errno == EBUSY && !probeOnly_) {
-            if (Clock::now() >= deadline) return busy();
-            std::this_thread::sleep_for(kLockPoll);
-            continue;
-        }
-        break;
+    PortDevice::Options options;
+    options.device = target->kind == PortTarget::Kind::Device;
+    options.probeOnly = probeOnly_;
+    options.keepFile = keepFile_;
+    options.lockWait = lockWait_;
+    int err = 0;
+    switch (port_.open(p.constData(), options, &err)) {
+    case PortDevice::Open::Ok: return true;
+    case PortDevice::Open::Busy: return fail(portBusyError(word_, target->path));
+    case PortDevice::Open::Failed: break;
     }
-    if (fd_ < 0) {
-        // A probe only asks whether the port is there: one held by a job is.
-        if (probeOnly_ && errno == EBUSY) return true;
-        return fail(errnoError(errno, target->path));
-    }
-    if (probeOnly_) return true;
-
-    // One job at a time on a port: its bytes never mix with another's.
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) break;   // no locks on this file system
-        if (Clock::now() >= deadline) {
-            ::close(fd_);
-            fd_ = -1;
-            return busy();
-        }
-        std::this_thread::sleep_for(kLockPoll);
-    }
-    if (::isatty(fd_)) {
-        // Other programs cannot open the terminal while the job runs.
-        exclusive_ = ::ioctl(fd_, TIOCEXCL) == 0;
-        // Printer bytes go out as they are: a terminal's output processing
-        // would turn every 0A inside a command into 0D 0A.
-        termios tio{};
-        if (::tcgetattr(fd_, &tio) == 0 && (tio.c_oflag & OPOST)) {
-            tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            ::tcsetattr(fd_, TCSANOW, &tio);
-        }
-    }
-    // Old bytes never follow new ones.
-    if (!device && !keepFile_ && ::ftruncate(fd_, 0) != 0) {
-        const int e = errno;
-        close();
-        return fail(errnoError(e, target->path));
-    }
-    return true;
+    return fail(errnoError(err, target->path));
 }
 
 bool PortChannel::openSocket(const PortTarget& t) {
@@ -213,14 +154,14 @@ bool PortChannel::openSocket(const PortTarget& t) {
     for (addrinfo* a = res; a; a = a->ai_next) {
         const int fd = ::socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (fd < 0) { lastErr = errno; continue; }
-        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) { fd_ = fd; isSocket_ = true; break; }
+        if (::connect(fd, a->ai_addr, a->ai_addrlen) == 0) { port_.adoptSocket(fd); break; }
         if (errno == EINPROGRESS) {
             pollfd pfd{fd, POLLOUT, 0};
             if (::poll(&pfd, 1, static_cast<int>(kConnectTimeout.count())) == 1) {
                 int soErr = 0;
                 socklen_t len = sizeof soErr;
                 ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &soErr, &len);
-                if (soErr == 0) { fd_ = fd; isSocket_ = true; break; }
+                if (soErr == 0) { port_.adoptSocket(fd); break; }
                 lastErr = soErr;
             } else {
                 lastErr = ETIMEDOUT;
@@ -231,51 +172,32 @@ bool PortChannel::openSocket(const PortTarget& t) {
         ::close(fd);
     }
     ::freeaddrinfo(res);
-    if (fd_ < 0) return fail(errnoError(lastErr, QStringLiteral("socket://%1:%2").arg(t.host).arg(t.port)));
+    if (!port_.isOpen()) return fail(errnoError(lastErr, QStringLiteral("socket://%1:%2").arg(t.host).arg(t.port)));
     return true;
 }
 
 bool PortChannel::write(QByteArrayView bytes) {
-    if (fd_ < 0) return fail(QdxError(ErrBadFileName, QStringLiteral("Bad file name or number (") + word_ + QStringLiteral(" is not open)")));
-    const auto deadline = Clock::now() + writeTimeout_;
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const size_t len = static_cast<size_t>(bytes.size() - done);
-        // A peer that went away must give an error, not SIGPIPE.
-        const ssize_t n = isSocket_ ? ::send(fd_, bytes.data() + done, len, MSG_NOSIGNAL)
-                                    : ::write(fd_, bytes.data() + done, len);
-        if (n > 0) { done += n; continue; }
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return fail(errnoError(errno, word_));
-        // The device is busy: wait for room, but never past the deadline.
-        pollfd pfd{fd_, POLLOUT, 0};
-        const int left = remainingMs(deadline);
-        if (left == 0 || ::poll(&pfd, 1, left) <= 0)
-            return fail(portWriteTimeoutError(word_));
-        if (pfd.revents & (POLLERR | POLLHUP)) return fail(errnoError(EIO, word_));
+    if (!port_.isOpen()) return fail(QdxError(ErrBadFileName, QStringLiteral("Bad file name or number (") + word_ + QStringLiteral(" is not open)")));
+    int err = 0;
+    switch (port_.write(std::string_view(bytes.data(), static_cast<size_t>(bytes.size())), writeTimeout_, &err)) {
+    case PortDevice::Write::Ok: return true;
+    case PortDevice::Write::TimedOut: return fail(portWriteTimeoutError(word_));
+    case PortDevice::Write::Failed: break;
     }
-    return true;
+    return fail(errnoError(err, word_));
 }
 
 QByteArray PortChannel::read(qsizetype maxBytes, int timeoutMs) {
-    if (fd_ < 0 || maxBytes <= 0) return {};
-    pollfd pfd{fd_, POLLIN, 0};
+    if (!port_.isOpen() || maxBytes <= 0) return {};
+    pollfd pfd{port_.fd(), POLLIN, 0};
     if (::poll(&pfd, 1, timeoutMs) <= 0 || !(pfd.revents & POLLIN)) return {};
     QByteArray buf(maxBytes, Qt::Uninitialized);
-    const ssize_t n = ::read(fd_, buf.data(), static_cast<size_t>(maxBytes));
+    const ssize_t n = ::read(port_.fd(), buf.data(), static_cast<size_t>(maxBytes));
     if (n <= 0) return {};
     buf.resize(n);
     return buf;
 }
 
-void PortChannel::close() {
-    if (fd_ >= 0) {
-        if (exclusive_) ::ioctl(fd_, TIOCNXCL);
-        exclusive_ = false;
-        ::close(fd_);
-        fd_ = -1;
-    }
-    isSocket_ = false;
-}
+void PortChannel::close() { port_.close(); }
 
 } // namespace qdx

@@ -11,6 +11,7 @@
 // portLockWait() and then fails as if the port could not be opened.
 #pragma once
 
+#include "core/lean/port_device.h"
 #include "platform/channel.h"
 
 #include <chrono>
@@ -52,7 +53,7 @@ public:
     bool write(QByteArrayView bytes) override;
     QByteArray read(qsizetype maxBytes, int timeoutMs) override;
     void close() override;
-    bool isOpen() const override { return fd_ >= 0; }
+    bool isOpen() const override { return port_.isOpen(); }
     QString name() const override { return word_; }
 
     // A file standing in for the port is emptied when opened, unless this
@@ -65,7 +66,7 @@ public:
     // How long open() waits for a port another job holds.
     void setLockWait(std::chrono::milliseconds t) { lockWait_ = t; }
     static constexpr std::chrono::milliseconds kDefaultLockWait{30000};
-    static constexpr std::chrono::milliseconds kLockPoll{50};
+    static constexpr std::chrono::milliseconds kLockPoll = PortDevice::kLockPoll;
 
     // How long one write may wait for a stalled device or peer.
     void setWriteTimeout(std::chrono::milliseconds t) { writeTimeout_ = t; }
@@ -75,11 +76,9 @@ public:
 private:
     bool openSocket(const PortTarget& t);
     QString word_;
-    int fd_ = -1;
-    bool isSocket_ = false;
+    PortDevice port_;
     bool keepFile_ = false;
     bool probeOnly_ = false;
-    bool exclusive_ = false;
     std::chrono::milliseconds lockWait_;
     std::chrono::milliseconds writeTimeout_ = kDefaultWriteTimeout;
 };

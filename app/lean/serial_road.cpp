@@ -3,6 +3,7 @@
 #include "core/lean/file_bytes.h"
 #include "core/lean/ini_lines.h"
 #include "core/lean/log_time.h"
+#include "core/lean/port_device.h"
 #include "core/lean/port_word.h"
 #include "core/lean/slip_program.h"
 #include "core/lean/slip_text.h"
@@ -18,16 +19,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <optional>
-#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <string_view>
 #include <strings.h>
-#include <sys/file.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 #include <vector>
 
@@ -36,14 +33,11 @@ extern char** environ;
 namespace qdx {
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 // Exit codes of the slip printer.
 enum Outcome : int { Printed = 0, SlipMissing = 1, PrinterUnavailable = 2, PrintFailed = 3, BakFailed = 4 };
 
 constexpr long long kDefaultSlipLimit = 64LL * 1024 * 1024;
 constexpr int kDefaultLockWaitMs = 30000;
-constexpr int kLockPollMs = 50;
 constexpr int kWriteTimeoutMs = 10000;
 constexpr long long kLogTrimBytes = 100 * 1024;
 constexpr std::size_t kLargestSettingsFile = 1024 * 1024;
@@ -342,92 +336,6 @@ std::string shownPathCp950(const std::string& path) {
     return out;
 }
 
-class Port {
-public:
-    ~Port() { close(); }
-    enum class Open { Ok, Busy, Failed };
-
-    Open open(const PortTarget& t, int lockWaitMs, int* err) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(lockWaitMs);
-        for (;;) {
-            if (t.device) {
-                // Never wait for carrier; speed and framing stay as they are.
-                fd_ = ::open(t.path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-                if (fd_ < 0 && (errno == EACCES || errno == EROFS))
-                    fd_ = ::open(t.path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            } else {
-                fd_ = ::open(t.path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            }
-            if (fd_ < 0 && errno == EBUSY) {
-                if (Clock::now() >= deadline) return Open::Busy;
-                ::usleep(kLockPollMs * 1000);
-                continue;
-            }
-            break;
-        }
-        if (fd_ < 0) {
-            *err = errno;
-            return Open::Failed;
-        }
-        // One job at a time on a port.
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) break;
-            if (Clock::now() >= deadline) {
-                close();
-                return Open::Busy;
-            }
-            ::usleep(kLockPollMs * 1000);
-        }
-        if (::isatty(fd_)) {
-            exclusive_ = ::ioctl(fd_, TIOCEXCL) == 0;
-            // Printer bytes go out as they are (no 0A turned into 0D 0A).
-            termios tio {};
-            if (::tcgetattr(fd_, &tio) == 0 && (tio.c_oflag & OPOST)) {
-                tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-                ::tcsetattr(fd_, TCSANOW, &tio);
-            }
-        }
-        if (!t.device && ::ftruncate(fd_, 0) != 0) {
-            *err = errno;
-            close();
-            return Open::Failed;
-        }
-        return Open::Ok;
-    }
-
-    enum class Write { Ok, Failed, TimedOut };
-
-    Write write(std::string_view bytes, int* err) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kWriteTimeoutMs);
-        std::size_t done = 0;
-        while (done < bytes.size()) {
-            const ssize_t n = ::write(fd_, bytes.data() + done, bytes.size() - done);
-            if (n > 0) { done += static_cast<std::size_t>(n); continue; }
-            if (n < 0 && errno == EINTR) continue;
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) { *err = errno; return Write::Failed; }
-            pollfd pfd {fd_, POLLOUT, 0};
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            if (left <= 0 || ::poll(&pfd, 1, static_cast<int>(left)) <= 0) return Write::TimedOut;
-            if (pfd.revents & (POLLERR | POLLHUP)) { *err = EIO; return Write::Failed; }
-        }
-        return Write::Ok;
-    }
-
-    void close() {
-        if (fd_ >= 0) {
-            if (exclusive_) ::ioctl(fd_, TIOCNXCL);
-            exclusive_ = false;
-            ::close(fd_);
-            fd_ = -1;
-        }
-    }
-
-private:
-    int fd_ = -1;
-    bool exclusive_ = false;
-};
-
 bool isFolder(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -519,19 +427,22 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
         return PrintFailed;
     }
 
-    Port port;
+    PortDevice port;
+    PortDevice::Options options;
+    options.device = target.device;
+    options.lockWait = std::chrono::milliseconds(lockWaitMs);
     int err = 0;
-    switch (port.open(target, lockWaitMs, &err)) {
-    case Port::Open::Ok: break;
-    case Port::Open::Busy: run.report({"port-busy", run.word(), target.path}); return PrinterUnavailable;
-    case Port::Open::Failed: run.report({"port-open", std::to_string(err), target.path}); return PrinterUnavailable;
+    switch (port.open(target.path.c_str(), options, &err)) {
+    case PortDevice::Open::Ok: break;
+    case PortDevice::Open::Busy: run.report({"port-busy", run.word(), target.path}); return PrinterUnavailable;
+    case PortDevice::Open::Failed: run.report({"port-open", std::to_string(err), target.path}); return PrinterUnavailable;
     }
     // Each command and line is a write of its own, as it is made.
     auto send = [&](std::string_view bytes) {
-        switch (port.write(bytes, &err)) {
-        case Port::Write::Ok: return true;
-        case Port::Write::Failed: run.report({"port-write", std::to_string(err), run.word()}); break;
-        case Port::Write::TimedOut: run.report({"port-timeout", run.word()}); break;
+        switch (port.write(bytes, std::chrono::milliseconds(kWriteTimeoutMs), &err)) {
+        case PortDevice::Write::Ok: return true;
+        case PortDevice::Write::Failed: run.report({"port-write", std::to_string(err), run.word()}); break;
+        case PortDevice::Write::TimedOut: run.report({"port-timeout", run.word()}); break;
         }
         port.close();
         return false;

@@ -1,0 +1,52 @@
+// A port's device, or the plain file standing in for it, held by one job
+// from open to close: both slip programs open, lock, write and close a port
+// through this one piece.
+#pragma once
+
+#include <chrono>
+#include <string_view>
+
+namespace qdx {
+
+class PortDevice {
+public:
+    enum class Open { Ok, Busy, Failed };
+    enum class Write { Ok, Failed, TimedOut };
+
+    struct Options {
+        bool device = true;         // a device (else a plain file)
+        bool probeOnly = false;     // only ask whether it opens: no lock, no wait
+        bool keepFile = false;      // a plain file is not emptied on open
+        std::chrono::milliseconds lockWait{30000};
+    };
+    static constexpr std::chrono::milliseconds kLockPoll{50};
+
+    PortDevice() = default;
+    ~PortDevice() { close(); }
+    PortDevice(const PortDevice&) = delete;
+    PortDevice& operator=(const PortDevice&) = delete;
+
+    // Opens PATH and takes the port: a terminal held exclusively by another
+    // job, or a lock another job holds, is waited for up to the lock wait
+    // (then Busy). Failed sets *err to the errno. A probe that finds the
+    // port held by a job is Ok with nothing open.
+    Open open(const char* path, const Options& options, int* err);
+
+    // Writes all of BYTES, waiting for a busy device or peer up to TIMEOUT
+    // in all. Failed sets *err to the errno (EIO for a hang-up).
+    Write write(std::string_view bytes, std::chrono::milliseconds timeout, int* err);
+
+    // Takes an open socket as the port (its writes never raise SIGPIPE).
+    void adoptSocket(int fd);
+
+    void close();
+    bool isOpen() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+private:
+    int fd_ = -1;
+    bool socket_ = false;
+    bool exclusive_ = false;
+};
+
+} // namespace qdx
