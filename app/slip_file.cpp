@@ -1,6 +1,7 @@
 #include "app/slip_file.h"
 
 #include "common/files.h"
+#include "core/lean/file_bytes.h"
 #include "core/run_error.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
@@ -9,8 +10,6 @@
 #include <QStringDecoder>
 
 #include <cerrno>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace qdx {
 namespace {
@@ -83,41 +82,18 @@ bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error
         }
     }
     if (!DirExists(folder)) return fail(errnoError(ENOENT, folder).error());
-    // Only the file that was printed moves: a path that now names another
-    // file (or a link) is left alone.
-    if (!stillSameFile(path.bytes, read))
-        return fail(slipChangedError(path.shown));
     const qsizetype slash = path.bytes.lastIndexOf('/');
     const QByteArray name = slash < 0 ? path.bytes : path.bytes.mid(slash + 1);
     const QByteArray target = QFile::encodeName(folder) + '/' + name;
-    const QString shownTarget = bakTargetShown(folder, path);
-    // rename() replaces a file of that name in one step on one file system.
-    if (::rename(path.bytes.constData(), target.constData()) == 0) return true;
-    if (errno != EXDEV) return fail(errnoError(errno, shownTarget).error());
-    // Another file system: write the bytes that were read beside the target,
-    // put them in its place, then remove the slip.
-    const QByteArray part = target + ".part";
-    const int fd = ::open(part.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return fail(errnoError(errno, shownTarget).error());
-    qsizetype done = 0;
-    while (done < read.bytes.size()) {
-        const ssize_t n = ::write(fd, read.bytes.constData() + done, static_cast<size_t>(read.bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(part.constData());
-            return fail(errnoError(e, shownTarget).error());
-        }
-        done += n;
+    int e = 0;
+    switch (moveReadFile(path.bytes.constData(), target.constData(), std::string_view(read.bytes.constData(), size_t(read.bytes.size())),
+                         read.device, read.inode, &e)) {
+    case ReadFileMove::Moved: return true;
+    case ReadFileMove::Changed: return fail(slipChangedError(path.shown));
+    case ReadFileMove::MoveFailed: return fail(errnoError(e, bakTargetShown(folder, path)).error());
+    case ReadFileMove::RemoveFailed: return fail(errnoError(e, path.shown).error());
     }
-    if (::close(fd) != 0 || ::rename(part.constData(), target.constData()) != 0) {
-        const int e = errno;
-        ::unlink(part.constData());
-        return fail(errnoError(e, shownTarget).error());
-    }
-    if (::unlink(path.bytes.constData()) != 0) return fail(errnoError(errno, path.shown).error());
-    return true;
+    return false;
 }
 
 SlipTag slipTagOf(const Cp950Bytes& line) { return slipTagOf(bytesOf(line)); }

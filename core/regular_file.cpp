@@ -5,7 +5,6 @@
 #include <QFile>
 
 #include <cerrno>
-#include <sys/stat.h>
 
 namespace qdx {
 
@@ -37,11 +36,6 @@ RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes)
     case FileRead::Status::Failed: break;
     }
     return errnoError(r.err ? r.err : EIO, shown).error();
-}
-
-bool stillSameFile(const QByteArray& path, const FileRead& r) {
-    struct stat st {};
-    return ::lstat(path.constData(), &st) == 0 && st.st_dev == r.device && st.st_ino == r.inode;
 }
 
 } // namespace qdx

@@ -43,7 +43,4 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes = kDefaultFileRead
 // system's reason.
 RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes = kDefaultFileReadLimit);
 
-// True when `path` (not followed) still names the file that was read.
-bool stillSameFile(const QByteArray& path, const FileRead& r);
-
 } // namespace qdx

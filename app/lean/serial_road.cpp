@@ -369,45 +369,17 @@ int moveIntoBak(const Run& run, const FileBytes& read) {
         run.report({"bak-missing"});
         return BakFailed;
     }
-    // Only the file that was printed moves.
-    struct stat st {};
-    if (::lstat(run.slip().c_str(), &st) != 0 || st.st_dev != read.device || st.st_ino != read.inode) {
-        run.report({"bak-changed", run.slip()});
-        return BakFailed;
-    }
     const std::size_t slash = run.slip().rfind('/');
     const std::string name = slash == std::string::npos ? run.slip() : run.slip().substr(slash + 1);
     const std::string target = folder + "/" + name;
-    auto fail = [&](const char* kind, int e) {
-        run.report({kind, std::to_string(e), run.slip()});
-        return BakFailed;
-    };
-    if (::rename(run.slip().c_str(), target.c_str()) == 0) return Printed;
-    if (errno != EXDEV) return fail("bak-move", errno);
-    // Another file system: write the bytes that were read beside the
-    // target, put them in its place, then remove the slip.
-    const std::string part = target + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
-    if (fd < 0) return fail("bak-move", errno);
-    std::size_t done = 0;
-    while (done < read.bytes.size()) {
-        const ssize_t n = ::write(fd, read.bytes.data() + done, read.bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(part.c_str());
-            return fail("bak-move", e);
-        }
-        done += static_cast<std::size_t>(n);
+    int e = 0;
+    switch (moveReadFile(run.slip().c_str(), target.c_str(), read.bytes, read.device, read.inode, &e)) {
+    case ReadFileMove::Moved: return Printed;
+    case ReadFileMove::Changed: run.report({"bak-changed", run.slip()}); break;
+    case ReadFileMove::MoveFailed: run.report({"bak-move", std::to_string(e), run.slip()}); break;
+    case ReadFileMove::RemoveFailed: run.report({"bak-unlink", std::to_string(e), run.slip()}); break;
     }
-    if (::close(fd) != 0 || ::rename(part.c_str(), target.c_str()) != 0) {
-        const int e = errno;
-        ::unlink(part.c_str());
-        return fail("bak-move", e);
-    }
-    if (::unlink(run.slip().c_str()) != 0) return fail("bak-unlink", errno);
-    return Printed;
+    return BakFailed;
 }
 
 int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int lockWaitMs) {

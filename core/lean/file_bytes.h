@@ -91,4 +91,14 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
 // call, which keeps a line whole among concurrent appenders; 0 or errno.
 int appendBytesToFile(const char* path, std::string_view bytes);
 
+// How moving a file that was read (into BAK) ended.
+enum class ReadFileMove { Moved, Changed, MoveFailed, RemoveFailed };
+
+// Moves the file at `from`, when it is still the file that was read
+// (`device`/`inode`; a path that now names another file or a link is
+// Changed and left alone), to `to`, replacing a file of that name. Across
+// file systems `bytes` (what was read) are written beside `to` and put in
+// its place, then `from` is removed. MoveFailed and RemoveFailed set *err.
+ReadFileMove moveReadFile(const char* from, const char* to, std::string_view bytes, dev_t device, ino_t inode, int* err);
+
 } // namespace qdx
