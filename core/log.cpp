@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/cp950.h"
+#include "core/lean/control_escape.h"
 #include "core/lean/file_bytes.h"
 #include "core/lean/log_time.h"
 #include "core/ui.h"
@@ -73,22 +74,11 @@ QString errorRecordText(const QString& procedure, const RunError& err, const QDa
 }
 
 QString escapeControls(const QString& text) {
-    QString out;
-    out.reserve(text.size());
     for (const QChar c : text) {
         const char16_t u = c.unicode();
-        if (u >= 0x20 && u != 0x7F && !(u >= 0x80 && u < 0xA0)) {
-            out += c;
-            continue;
-        }
-        switch (u) {
-        case '\n': out += QStringLiteral("\\n"); break;
-        case '\r': out += QStringLiteral("\\r"); break;
-        case '\t': out += QStringLiteral("\\t"); break;
-        default: out += QStringLiteral("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
-        }
+        if (u < 0x20 || u == 0x7F || (u >= 0x80 && u < 0xA0)) return QString::fromStdString(escapeControlsUtf8(text.toStdString()));
     }
-    return out;
+    return text;   // the common case: nothing to escape
 }
 
 void WriteLog(const QString& text, const QString& path) {
