@@ -13,14 +13,9 @@ for b in "$@"; do builds+=("$(cd "$b" && pwd)"); done
 command -v valgrind >/dev/null || { echo "needs valgrind" >&2; exit 1; }
 lpstat -r 2>/dev/null | grep -q "is running" || { echo "needs a running CUPS" >&2; exit 1; }
 
-work=$(mktemp -d)
+. "$top/bench/drawn_bench_lib.sh"
 queue="qdx-bench-drawn-count-$$"
-cleanup() {
-  if lpstat -p "$queue" >/dev/null 2>&1; then cancel -a "$queue" >/dev/null 2>&1 || true; lpadmin -x "$queue" || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
-lpadmin -p "$queue" -E -v socket://127.0.0.1:9 -m raw -o printer-error-policy=abort-job 2>/dev/null
+bench_add_queue "$queue"
 export QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
 
 slip() {   # lines file
@@ -36,14 +31,13 @@ for b in "${builds[@]}"; do
     home="$work/prog"; rm -rf "$home" "$work/in"; mkdir -p "$home" "$work/in"
     QDX_HOME="$home" "$b/bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
     cp "$work/s$n.txt" "$work/in/slip.txt"
-    # Every process of the run is counted: the plain qdxprintslip hands the
-    # drawn road to qdxprintslip-qt, whose file holds the breakdown.
-    rm -f "$work"/cg.*
-    QDX_HOME="$home" valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$b/bin/qdxprintslip" "$work/in/slip.txt" "$queue" >/dev/null 2>&1
+    # Every process of the run is counted; qdxprintslip-qt's file holds the
+    # breakdown.
+    total=$(QDX_HOME="$home" bench_count "$b/bin/qdxprintslip" "$work/in/slip.txt" "$queue")
     cancel -a "$queue" >/dev/null 2>&1 || true
     biggest=$(ls -S "$work"/cg.* | head -1)
     [ -n "${KEEP_CALLGRIND:-}" ] && cp "$biggest" "$KEEP_CALLGRIND/$(basename "$(dirname "$b")")-$(basename "$b")-$n.cg"
-    printf '%-40s %5d lines %12s instructions\n' "$b" "$n" "$(cat "$work"/cg.* | awk '/^summary:/ {n += $2} END {print n}')"
+    printf '%-40s %5d lines %12s instructions\n' "$b" "$n" "$total"
     callgrind_annotate --inclusive=yes "$biggest" 2>/dev/null |
       grep -E 'placeSegment|drawPrintItem|QPainter::drawText\(|drawGlyphRun|embedFont|QPdfEngine::drawTextItem|qt_deflate|compress|_dl_relocate_object |FcConfig|renderPdf' |
       grep -v '=>' | head -12 | sed 's/^/    /'

@@ -13,21 +13,13 @@ build="$(cd "${1:?build dir}" && pwd)"
 out="${2:?output dir}"
 mkdir -p "$out"; out="$(cd "$out" && pwd)"
 bin="$build/bin"
-work=$(mktemp -d)
+. "$top/bench/drawn_bench_lib.sh"
 queue="qdx-drawn-output-$$"
-cleanup() {
-  if lpstat -p "$queue" >/dev/null 2>&1; then cancel -a "$queue" >/dev/null 2>&1 || true; lpadmin -x "$queue" || true; fi
-  [ -n "${catcher:-}" ] && kill "$catcher" 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+bench_on_exit+=('[ -n "${catcher:-}" ] && kill "$catcher" 2>/dev/null')
 
 export QDX_HOME="$work/prog" XDG_CONFIG_HOME="$work/config" QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen
 mkdir -p "$QDX_HOME" "$XDG_CONFIG_HOME" "$work/in"
-{
-  printf '<CENTER>\r\n<X2>\r\n'
-  for i in $(seq 1 38); do printf '%02d 牛肉麵 大碗 加辣      x1   %3d\r\n' "$i" $((i * 5 + 80)); done
-} | iconv -f UTF-8 -t BIG5 >"$work/slip.txt"
+bench_demo_slip "$work/slip.txt"
 
 pages() {   # name pdf
   pdftotext -layout "$2" "$out/$1.txt"
@@ -56,7 +48,7 @@ with open(sys.argv[2], "wb") as f:
 PY
   catcher=$!
   sleep 0.3
-  lpadmin -p "$queue" -E -v "socket://127.0.0.1:$port" -m raw
+  bench_add_queue "$queue" "socket://127.0.0.1:$port"
   "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
   cp "$work/slip.txt" "$work/in/slip.txt"
   "$bin/qdxprintslip" "$work/in/slip.txt" "$queue"

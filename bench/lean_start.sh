@@ -17,23 +17,15 @@ build="$(cd "${1:-$top/build}" && pwd)"
 runs=${2:-40}
 bin="$build/bin"
 floor="$build/bench/write_bytes"
-work=$(mktemp -d)
+. "$top/bench/drawn_bench_lib.sh"
 queue="qdx-bench-lean-$$"
-cleanup() {
-  if lpstat -p "$queue" >/dev/null 2>&1; then cancel -a "$queue" >/dev/null 2>&1 || true; lpadmin -x "$queue" || true; fi
-  rm -rf "$work"
-}
-trap cleanup EXIT
 
 export QDX_HOME="$work/prog" XDG_CONFIG_HOME="$work/config" QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen
 mkdir -p "$QDX_HOME" "$XDG_CONFIG_HOME" "$work/in" "$work/DAT" "$work/LOG"
 printf '[PORTS]\r\nCOM1=%s\r\n' "$work/port.bin" >"$QDX_HOME/ports.ini"
 
 # A 40-line Big5 slip.
-{
-  printf '<CENTER>\r\n<X2>\r\n'
-  for i in $(seq 1 38); do printf '%02d 牛肉麵 大碗 加辣      x1   %3d\r\n' "$i" $((i * 5 + 80)); done
-} | iconv -f UTF-8 -t BIG5 >"$work/slip.txt"
+bench_demo_slip "$work/slip.txt"
 
 # One timed run: appends "wall_ms cpu_ms peak_kb" to FILE (bench/run_timed,
 # to the microsecond; /usr/bin/time, to ten milliseconds, where it is not built).
@@ -79,7 +71,7 @@ report "qdxcall GetFileName" "$work/call" "C program" "$work/floor2"
 # The drawn road on a raw queue to a discard port; a job that cannot be
 # delivered is dropped, so the queue stays open for the next run.
 if command -v lpadmin >/dev/null && lpstat -r 2>/dev/null | grep -q "is running"; then
-  lpadmin -p "$queue" -E -v socket://127.0.0.1:9 -m raw -o printer-error-policy=abort-job 2>/dev/null
+  bench_add_queue "$queue"
   "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
   "$bin/qdxcall" PreviewSlip "$work/slip.txt" "$work/drawn" >/dev/null
   : >"$work/drawn"; : >"$work/lp"
@@ -94,20 +86,13 @@ else
 fi
 
 if command -v valgrind >/dev/null; then
-  # Summed over the processes of the run: the plain qdxprintslip hands the
-  # drawn road to qdxprintslip-qt (and a failure's report to a child).
-  count() {
-    rm -f "$work"/cg.*
-    valgrind --tool=callgrind --trace-children=yes --callgrind-out-file="$work/cg.%p" "$@" >/dev/null 2>&1
-    cat "$work"/cg.* 2>/dev/null | awk '/^summary:/ {n += $2} END {print n}'
-  }
   cp "$work/slip.txt" "$work/in/slip.txt"
-  printf '%-28s %12s instructions\n' "serial road" "$(count "$bin/qdxprintslip" "$work/in/slip.txt" COM1)"
-  printf '%-28s %12s instructions\n' "qdxcall GetFileName" "$(count "$bin/qdxcall" GetFileName /a/b/c.txt)"
-  printf '%-28s %12s instructions\n' "C program" "$(count "$floor" "$work/bytes.bin" "$work/port.bin")"
+  printf '%-28s %12s instructions\n' "serial road" "$(bench_count "$bin/qdxprintslip" "$work/in/slip.txt" COM1)"
+  printf '%-28s %12s instructions\n' "qdxcall GetFileName" "$(bench_count "$bin/qdxcall" GetFileName /a/b/c.txt)"
+  printf '%-28s %12s instructions\n' "C program" "$(bench_count "$floor" "$work/bytes.bin" "$work/port.bin")"
   if lpstat -p "$queue" >/dev/null 2>&1; then
     cp "$work/slip.txt" "$work/in/slip.txt"
-    printf '%-28s %12s instructions\n' "drawn road" "$(count "$bin/qdxprintslip" "$work/in/slip.txt" "$queue")"
+    printf '%-28s %12s instructions\n' "drawn road" "$(bench_count "$bin/qdxprintslip" "$work/in/slip.txt" "$queue")"
     cancel -a "$queue" >/dev/null 2>&1 || true
   fi
 fi
