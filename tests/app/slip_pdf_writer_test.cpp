@@ -8,11 +8,9 @@
 #include "platform/print_render.h"
 #include "platform/print_view.h"
 #include "platform/qt_app.h"
+#include "support/pdf_pages.h"
 
-#include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -20,20 +18,13 @@
 #include <gtest/gtest.h>
 
 using namespace qdx;
+using namespace qdxtest;
 
 namespace {
 
-QByteArray run(const QString& program, const QStringList& args) {
-    QProcess p;
-    p.start(program, args);
-    EXPECT_TRUE(p.waitForFinished(60000)) << program.toStdString();
-    return p.readAllStandardOutput();
-}
-
-// What a reader sees of a PDF: its text, its fonts and its pages.
-struct Seen {
-    QByteArray text, fonts;
-    QList<QByteArray> pages;
+// What a reader sees of a PDF: its text, its pages and its fonts.
+struct Seen : PdfPages {
+    QByteArray fonts;
 };
 
 Seen look(const QByteArray& pdf, const QString& dir, const QString& name) {
@@ -42,11 +33,10 @@ Seen look(const QByteArray& pdf, const QString& dir, const QString& name) {
     EXPECT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(pdf);
     f.close();
-    Seen s;
-    s.text = run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    Seen s{readPdfPages(file), {}};
     // name type... emb sub uni: the subset tag ("QMAAAA+") is the object's
     // number and may differ.
-    const QList<QByteArray> lines = run(QStringLiteral("pdffonts"), {file}).split('\n');
+    const QList<QByteArray> lines = runTool(QStringLiteral("pdffonts"), {file}).out.split('\n');
     for (qsizetype i = 2; i < lines.size(); ++i) {
         QByteArray line = lines.at(i).simplified();
         if (line.isEmpty()) continue;
@@ -56,13 +46,6 @@ Seen look(const QByteArray& pdf, const QString& dir, const QString& name) {
         QList<QByteArray> words = line.split(' ');
         if (words.size() > 2) words.resize(words.size() - 2);
         s.fonts += words.join(' ') + '\n';
-    }
-    run(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), file, dir + QLatin1Char('/') + name});
-    QStringList pngs = QDir(dir).entryList({name + QStringLiteral("-*.png")}, QDir::Files, QDir::Name);
-    for (const QString& png : pngs) {
-        QFile p(dir + QLatin1Char('/') + png);
-        EXPECT_TRUE(p.open(QIODevice::ReadOnly));
-        s.pages.append(p.readAll());
     }
     return s;
 }

@@ -5,11 +5,11 @@
 // poppler and the control's own PNG pages are the same as with fontconfig's
 // own start-up and the full system configuration.
 #include "support/golden.h"
+#include "support/pdf_pages.h"
 #include "support/test_home.h"
 
 #include <QDir>
 #include <QProcess>
-#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -33,43 +33,6 @@ QByteArray demoSlip() {
     for (int i = 1; i <= 38; ++i)
         text += QStringLiteral("%1 牛肉麵 大碗 加辣      x1   %2\r\n").arg(i, 2, 10, QLatin1Char('0')).arg(i * 5 + 80, 3);
     return big5(text);
-}
-
-// A system tool (poppler's), found on the PATH.
-RunResult runTool(const QString& tool, const QStringList& args) {
-    QProcess p;
-    p.start(QStandardPaths::findExecutable(tool), args);
-    RunResult r;
-    if (!p.waitForStarted(10000) || !p.waitForFinished(60000)) return r;
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
-}
-
-// pdftotext -layout of a PDF, and its pages at 150 dpi as PNG bytes.
-struct Rendered {
-    QByteArray text;
-    QList<QByteArray> pages;
-};
-
-Rendered render(const QString& pdf) {
-    Rendered r;
-    const RunResult t = runTool(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    EXPECT_EQ(t.exitCode, 0) << t.err.constData();
-    r.text = t.out;
-    const QString stem = pdf + QStringLiteral(".page");
-    const RunResult p = runTool(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), pdf, stem});
-    EXPECT_EQ(p.exitCode, 0) << p.err.constData();
-    const QFileInfo info(stem);
-    for (const QString& name : QDir(info.path()).entryList({info.fileName() + QStringLiteral("-*.png")}, QDir::Files, QDir::Name))
-        r.pages.append(readAll(info.path() + QLatin1Char('/') + name));
-    return r;
-}
-
-bool havePoppler() {
-    return !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty() &&
-           !QStandardPaths::findExecutable(QStringLiteral("pdftoppm")).isEmpty();
 }
 
 } // namespace
@@ -102,8 +65,8 @@ TEST(DrawnFonts, DrawnOutputIsTheSameAsWithFontconfigsOwnStartUp) {
     }
     for (const QString& doc : {QStringLiteral("sample"), QStringLiteral("slip")}) {
         SCOPED_TRACE(doc.toStdString());
-        const Rendered own = render(home.path(QStringLiteral("own/") + doc + QStringLiteral(".pdf")));
-        const Rendered plain = render(home.path(QStringLiteral("fontconfig/") + doc + QStringLiteral(".pdf")));
+        const PdfPages own = readPdfPages(home.path(QStringLiteral("own/") + doc + QStringLiteral(".pdf")));
+        const PdfPages plain = readPdfPages(home.path(QStringLiteral("fontconfig/") + doc + QStringLiteral(".pdf")));
         EXPECT_FALSE(own.text.trimmed().isEmpty());
         EXPECT_EQ(own.text, plain.text);
         ASSERT_FALSE(own.pages.isEmpty());
@@ -125,6 +88,6 @@ TEST(DrawnFonts, DemoSlipTextIsTheGoldenText) {
     const QString slip = home.write(QStringLiteral("slip.txt"), demoSlip());
     const RunResult d = fonts(home, QStringLiteral("own"), {QStringLiteral("slip"), slip, home.path(QStringLiteral("slip"))});
     ASSERT_EQ(d.exitCode, 0) << d.err.constData();
-    const QByteArray text = render(home.path(QStringLiteral("slip.pdf"))).text;
+    const QByteArray text = readPdfPages(home.path(QStringLiteral("slip.pdf"))).text;
     EXPECT_TRUE(matchesGoldenText(QStringLiteral("drawn_road"), QStringLiteral("demo_slip"), QString::fromUtf8(text)));
 }

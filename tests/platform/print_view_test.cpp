@@ -6,11 +6,11 @@
 #include "platform/print_job.h"
 #include "platform/print_render.h"
 #include "platform/print_view.h"
+#include "support/pdf_pages.h"
 
 #include <QFontInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -578,24 +578,17 @@ TEST(PrintView, ShapedTextMeasuresAndDrawsAsTheText) {
             y += m.lineSpacing;
         }
     }
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    const QString pdftoppm = QStandardPaths::findExecutable(QStringLiteral("pdftoppm"));
-    if (pdftotext.isEmpty() || pdftoppm.isEmpty()) GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are needed";
+    if (!qdxtest::havePoppler()) GTEST_SKIP() << "pdftotext and pdftoppm (poppler-utils) are needed";
     QTemporaryDir dir;
+    // The text and the (one) page at 150 dpi.
     auto read = [&](const PrintModel& model, const QString& name) {
         const QString pdf = dir.filePath(name + QStringLiteral(".pdf"));
         QFile f(pdf);
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(renderPdf(model));
         f.close();
-        QProcess text, pages;
-        text.start(pdftotext, {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-        pages.start(pdftoppm, {QStringLiteral("-r"), QStringLiteral("150"), QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf,
-                               dir.filePath(name)});
-        EXPECT_TRUE(text.waitForFinished(60000) && pages.waitForFinished(60000));
-        QFile png(dir.filePath(name + QStringLiteral(".png")));
-        EXPECT_TRUE(png.open(QIODevice::ReadOnly));
-        return std::pair{text.readAllStandardOutput(), png.readAll()};
+        const qdxtest::PdfPages read = qdxtest::readPdfPages(pdf);
+        return std::pair{read.text, read.pages.value(0)};
     };
     const auto fromGlyphs = read(doc, QStringLiteral("glyphs"));
     PrintModel asText = doc;

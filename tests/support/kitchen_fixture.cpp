@@ -224,8 +224,10 @@ QStringList KitchenDbTest::dumpCells(const QString& dump) {
     return out;
 }
 
-QProcessEnvironment KitchenDbTest::qdxcallEnvironment() {
-    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
+QProcessEnvironment KitchenDbTest::qdxcallEnvironment(const QString& custName) {
+    QString ini = QStringLiteral("[PARAM]\r\nGCNT=") + db_->connString() + QStringLiteral("\r\n");
+    if (!custName.isEmpty()) ini += QStringLiteral("CustName=") + custName + QStringLiteral("\r\n");
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ini.toUtf8());
     setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
     QProcessEnvironment env = home_.env();
     env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));

@@ -113,10 +113,10 @@ protected:
     // Text of the log file written as WriteLog(text, path) in the current folder.
     QString fileText(const QString& name) const;
 
-    // For a qdxcall run over this database: DAT/IDPARAM.INI naming it, the
-    // business day set, and the program folder's environment with the
-    // fixture's clock.
-    QProcessEnvironment qdxcallEnvironment();
+    // For a qdxcall run over this database: DAT/IDPARAM.INI naming it (and
+    // the shop's name when given), the business day set, and the program
+    // folder's environment with the fixture's clock.
+    QProcessEnvironment qdxcallEnvironment(const QString& custName = QString());
 
     static constexpr const char* kTime = "2026-12-14 12:30:00";
     static constexpr const char* kDay = "20261214";

@@ -437,6 +437,17 @@ struct BuiltCase {
     QList<QByteArray> absent = {};
 };
 
+CheckLine builtLine(const char* name, const char* type, double price, double qty, double amt) {
+    CheckLine l;
+    l.orderPID = QStringLiteral("A12-3");
+    l.itemName = s(name);
+    l.itemType = QLatin1String(type);
+    l.price = price;
+    l.qty = qty;
+    l.amt = amt;
+    return l;
+}
+
 PortCheckData builtCheck() {
     PortCheckData d;
     d.checkNo = QStringLiteral("231201-0012");
@@ -447,28 +458,12 @@ PortCheckData builtCheck() {
     d.check.orderAmt = 300;
     d.check.service = 30;
     d.check.checkAmt = 330;
-    CheckLine l;
-    l.orderPID = QStringLiteral("A12-3");
+    CheckLine l = builtLine("牛肉麵", "", 150, 2, 300);
     l.tblName = QStringLiteral("A12");
     l.tblSeq = QStringLiteral("3");
-    l.itemName = s("牛肉麵");
-    l.price = 150;
-    l.qty = 2;
-    l.amt = 300;
     d.lines = {l};
     d.remarks.resize(1);
     return d;
-}
-
-CheckLine builtLine(const char* name, const char* type, double price, double qty, double amt) {
-    CheckLine l;
-    l.orderPID = QStringLiteral("A12-3");
-    l.itemName = s(name);
-    l.itemType = QLatin1String(type);
-    l.price = price;
-    l.qty = qty;
-    l.amt = amt;
-    return l;
 }
 
 TEST_P(PortCheck, DrawnFromBuiltReadValues) {

@@ -23,11 +23,7 @@ protected:
 
 TEST_P(FormsAtExit, QdxcallExitsCleanlyWithTheKitchenAndLabelFormsLoaded) {
     addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}, {"炒飯", 2}});
-    home_.write(QStringLiteral("DAT/IDPARAM.INI"),
-                ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\nCustName=" + QStringLiteral("測試店") + "\r\n").toUtf8());
-    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
-    QProcessEnvironment env = home_.env();
-    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
+    QProcessEnvironment env = qdxcallEnvironment(QStringLiteral("測試店"));
     env.insert(QStringLiteral("MALLOC_PERTURB_"), QStringLiteral("165"));
     const QString t = QString::fromLatin1(kTime), p = printerName();
     // Each case is one session; the forms it loads stay loaded to the end.

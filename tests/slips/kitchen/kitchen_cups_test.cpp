@@ -77,12 +77,8 @@ TEST_P(KitchenCups, PrinterLogNamesStayInTheCurrentFolder) {
 
 TEST_P(KitchenCups, QdxcallRunsAKitchenPortPrintEndToEnd) {
     // A child program on the same database: its GCNT and the day's settings.
-    home_.write(QStringLiteral("DAT/IDPARAM.INI"),
-                ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\nCustName=" + QStringLiteral("測試店") + "\r\n").toUtf8());
-    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    QProcessEnvironment env = qdxcallEnvironment(QStringLiteral("測試店"));
     setParam(QStringLiteral("LogMode"), QStringLiteral("Y"));
-    QProcessEnvironment env = home_.env();
-    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
     const qsizetype before = capture().jobs().size();
     const QString p = printerName();
     const QString input = QStringLiteral("frmTMSlip.Get\tLogMode\n"

@@ -203,13 +203,10 @@ TEST_P(KitchenList58, EditionsAndTakeAway) {
 // The 58-mm prints and the strips end to end through qdxcall: the list's
 // number, and a strip standing on a line leaves the round on its last add-on.
 TEST_P(KitchenList58, QdxcallRunsTheListAndTheStrips) {
-    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
-    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    QProcessEnvironment env = qdxcallEnvironment();
     addOrder({});
     const QList<qint64> rno =
         addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}, {"加蛋", 1, "A1"}, {"醬", 1, "T1"}, {"炒飯"}});
-    QProcessEnvironment env = home_.env();
-    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
     const QString t = QString::fromLatin1(kTime);
     const QString input = QStringLiteral("frmTMSlip.PrintList58\tA1-1\t%1\tK1\t%2\tN\tN\n"
                                          "frmTMSlip.Get\tListTitle\n"

@@ -215,13 +215,10 @@ TEST_P(KitchenKds, RefusedJobMarksNothing) {
 // The three entries through qdxcall on the same database: the ESC/POS
 // print, a rush and a kitchen-display strip with its number.
 TEST_P(KitchenKds, QdxcallRunsTheEntries) {
-    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
-    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    QProcessEnvironment env = qdxcallEnvironment();
     addOrder({});
     const QList<qint64> rnos = addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵"}, {"炒飯"}});
     addPort(QStringLiteral("K1"), QStringLiteral("EPSONTM"), printerName(), QStringLiteral("Y"), QString());
-    QProcessEnvironment env = home_.env();
-    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
     const QString r0 = QString::number(rnos[0]), r1 = QString::number(rnos[1]);
     const QString input = QStringLiteral("frmTMSlip.ESCKPort\tA1-1\t%1\tK1\t%2\tY\tN\n"
                                          "fmQDXPrintSlip.PrintKPFire\t%3\n"

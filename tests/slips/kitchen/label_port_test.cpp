@@ -283,12 +283,8 @@ TEST_P(LabelPort, GetA1itemsCollectsStampsAndLeavesTheSetOnTheLastAddOn) {
 
 TEST_P(LabelPort, QdxcallRunsTheLabelFormEndToEnd) {
     const QList<qint64> r = addRound(QStringLiteral("A1-1"), QString::fromLatin1(kTime), {{"牛肉麵", 2}, {"加蛋", 1, "A1", 10}});
-    home_.write(QStringLiteral("DAT/IDPARAM.INI"),
-                ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\nCustName=" + QStringLiteral("測試店") + "\r\n").toUtf8());
-    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
+    QProcessEnvironment env = qdxcallEnvironment(QStringLiteral("測試店"));
     setParam(QStringLiteral("KPLabelNoPrice"), QStringLiteral("y"));
-    QProcessEnvironment env = home_.env();
-    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
     const QString t = QString::fromLatin1(kTime);
     const QString input = QStringLiteral("frmL90.Get\tKPLabelNoPrice\n"
                                          "frmL90.PrintKPort\tA1-1\t%1\tK1\t%2\t\tL90P35\n"

@@ -449,10 +449,7 @@ TEST_P(LabelStreams, CupsQueueThatRefusesJobsIsNotReady) {
 }
 
 TEST_P(LabelStreams, QdxcallKeepsTheFileNumberAcrossLines) {
-    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ("[PARAM]\r\nGCNT=" + db_->connString() + "\r\n").toUtf8());
-    setParam(QStringLiteral("OPDATE"), QStringLiteral("2026/12/14"));
-    QProcessEnvironment env = home_.env();
-    env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:34:56"));
+    QProcessEnvironment env = qdxcallEnvironment();
     const QString input = QStringLiteral("frmL90.openport\tLPT3\n"
                                          "frmL90.L90P35\t1\t珍奶\t50\t大\t少冰\t1\t1001\t5\t2\tA1\n"
                                          "frmL90.ARGP35\t1\t珍奶\t50\t大\t少冰\t1\t1001\t5\t2\tA1\n"
