@@ -6,7 +6,6 @@
 #include "data/connection.h"
 #include "data/params.h"
 #include "slips/kitchen/kitchen_edition.h"
-#include "slips/orders/port_slip_reads.h"
 
 #include <QStringList>
 
@@ -400,21 +399,9 @@ QString passMenuRemarkOf(const QString& itemType, double typeNo, const QString& 
 
 // ---- the ESC/POS port slips -------------------------------------------------
 
-RecordSet streamOrderHeader(const QString& orderPID) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM ORDERH WHERE OrderPID = ? AND OPDate IS NULL"),
-                                     {boundText(orderPID)});
-}
-
-RecordSet streamPortLines(const QString& orderPID, const QString& orderTime, const QString& port, bool byType) {
-    const QString order = byType ? QStringLiteral(" ORDER BY TypeNo, ItemName") : QStringLiteral(" ORDER BY ListNo");
-    return requireConnection().query(
-        QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND OrderTime = ? AND KPort = ?") + order,
-        {boundText(orderPID), boundText(orderTime), boundText(port)});
-}
-
 RecordSet streamPassLines(const QString& orderPID, const QString& orderTime) {
     QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ?");
-    QVariantList values{boundText(orderPID)};
+    QVariantList values{orderPID};
     if (!orderTime.isEmpty()) {
         sql += QStringLiteral(" AND (") + sqlLeft(QStringLiteral("RefKPType"), 1) +
                QStringLiteral(" = 'K' OR RefKPType = 'AK') AND KPort <> '補單' AND OrderTime = ? ORDER BY ListNo");
