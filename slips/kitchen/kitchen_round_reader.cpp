@@ -204,10 +204,7 @@ double kitchenUnitsOfRound(const QString& orderPID, const QString& orderTime) {
 
 // ---- the rush slip ----------------------------------------------------------
 
-namespace {
-
-// "(?, ?, ?)" for the numbers, which go into `values`.
-QString inList(const QList<qint64>& rnos, QVariantList& values) {
+QString rnoInList(const QList<qint64>& rnos, QVariantList& values) {
     QStringList marks;
     for (qint64 r : rnos) {
         marks << QStringLiteral("?");
@@ -216,11 +213,9 @@ QString inList(const QList<qint64>& rnos, QVariantList& values) {
     return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-} // namespace
-
 QList<RushLine> rushLines(const QList<qint64>& rnos) {
     QVariantList values;
-    const QString in = inList(rnos, values);
+    const QString in = rnoInList(rnos, values);
     RecordSet rs = requireConnection().queryStatic(
         QStringLiteral("SELECT RNo, OrderPID, ItemName, KPort, RefKPType FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in,
         values);
@@ -233,7 +228,7 @@ QList<RushLine> rushLines(const QList<qint64>& rnos) {
 
 QList<RushItem> rushItemsOnPort(const QList<qint64>& rnos, const QString& port) {
     QVariantList values;
-    const QString in = inList(rnos, values);
+    const QString in = rnoInList(rnos, values);
     values << port;
     RecordSet rs = requireConnection().queryStatic(
         QStringLiteral("SELECT ItemName, Qty, Remark FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in +

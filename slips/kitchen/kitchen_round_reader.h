@@ -99,6 +99,9 @@ double kitchenUnitsOfRound(const QString& orderPID, const QString& orderTime);
 
 // ---- the rush slip ----------------------------------------------------------
 
+// "(?, ?, ?)" for the line numbers, which go into `values`.
+QString rnoInList(const QList<qint64>& rnos, QVariantList& values);
+
 struct RushLine {
     qint64 rno = 0;
     QString orderPID, itemName, kport, refKPType;
