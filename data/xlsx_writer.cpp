@@ -5,22 +5,29 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <xlsxwriter.h>
 #include <zip.h>
-
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-#include <sys/stat.h>
 
 namespace qdx {
 namespace {
 
 void setWhy(QString* why, const QString& text) {
     if (why) *why = text;
+}
+
+// Runs `step`; false with its failure's text in `why` when it raises.
+template <class Step>
+bool reported(QString* why, Step step) {
+    try {
+        step();
+        return true;
+    } catch (const QdxError& e) {
+        // The reason goes back to the caller, who reports it.
+        setWhy(why, e.description());
+        return false;
+    }
 }
 
 bool xmlAllowed(char16_t u) { return u >= 0x20 ? (u != 0xFFFE && u != 0xFFFF) : (u == 9 || u == 10 || u == 13); }
@@ -30,28 +37,10 @@ bool xmlAllowed(char16_t u) { return u >= 0x20 ? (u != 0xFFFE && u != 0xFFFF) : 
 class SiblingTemp {
 public:
     explicit SiblingTemp(const QString& target) : file_(target) {}
-    bool create(QString* why) {
-        try {
-            file_.open();
-            return true;
-        } catch (const QdxError& e) {
-            // The reason goes back to the caller, who reports it.
-            setWhy(why, e.description());
-        }
-        return false;
-    }
+    bool create(QString* why) { return reported(why, [this] { file_.open(); }); }
     QString path() const { return file_.tempPath(); }
     // Renames the finished file over the target.
-    bool commit(QString* why) {
-        try {
-            file_.commit();
-            return true;
-        } catch (const QdxError& e) {
-            // The reason goes back to the caller, who reports it.
-            setWhy(why, e.description());
-        }
-        return false;
-    }
+    bool commit(QString* why) { return reported(why, [this] { file_.commit(); }); }
 
 private:
     SafeFileWriter file_;

@@ -10,7 +10,6 @@
 #include "data/qdx6_settings.h"
 #include "slips/kitchen/kitchen_round_reader.h"
 
-#include <QStringList>
 
 namespace qdx {
 namespace {
@@ -117,14 +116,9 @@ void markKdsLines(const QString& mark, qint64 begin, qint64 end, const QString& 
 
 void markRushed(const QList<qint64>& rnos) {
     QVariantList values;
-    QStringList marks;
-    for (qint64 r : rnos) {
-        marks << QStringLiteral("?");
-        values << r;
-    }
     requireConnection().execute(
-        QStringLiteral("UPDATE ORDERI SET Remark = '*>' || COALESCE(Remark, '') WHERE OPDate IS NULL AND RNo IN (") +
-            marks.join(QStringLiteral(", ")) + QLatin1Char(')'),
+        QStringLiteral("UPDATE ORDERI SET Remark = '*>' || COALESCE(Remark, '') WHERE OPDate IS NULL AND RNo IN ") +
+            rnoInList(rnos, values),
         values);
 }
 

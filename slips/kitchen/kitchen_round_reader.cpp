@@ -6,7 +6,6 @@
 #include "data/connection.h"
 #include "data/params.h"
 #include "slips/kitchen/kitchen_edition.h"
-#include "slips/orders/port_slip_reads.h"
 
 #include <QStringList>
 
@@ -205,10 +204,7 @@ double kitchenUnitsOfRound(const QString& orderPID, const QString& orderTime) {
 
 // ---- the rush slip ----------------------------------------------------------
 
-namespace {
-
-// "(?, ?, ?)" for the numbers, which go into `values`.
-QString inList(const QList<qint64>& rnos, QVariantList& values) {
+QString rnoInList(const QList<qint64>& rnos, QVariantList& values) {
     QStringList marks;
     for (qint64 r : rnos) {
         marks << QStringLiteral("?");
@@ -217,11 +213,9 @@ QString inList(const QList<qint64>& rnos, QVariantList& values) {
     return QStringLiteral("(") + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-} // namespace
-
 QList<RushLine> rushLines(const QList<qint64>& rnos) {
     QVariantList values;
-    const QString in = inList(rnos, values);
+    const QString in = rnoInList(rnos, values);
     RecordSet rs = requireConnection().queryStatic(
         QStringLiteral("SELECT RNo, OrderPID, ItemName, KPort, RefKPType FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in,
         values);
@@ -234,7 +228,7 @@ QList<RushLine> rushLines(const QList<qint64>& rnos) {
 
 QList<RushItem> rushItemsOnPort(const QList<qint64>& rnos, const QString& port) {
     QVariantList values;
-    const QString in = inList(rnos, values);
+    const QString in = rnoInList(rnos, values);
     values << port;
     RecordSet rs = requireConnection().queryStatic(
         QStringLiteral("SELECT ItemName, Qty, Remark FROM ORDERI WHERE OPDate IS NULL AND RNo IN ") + in +
@@ -400,21 +394,9 @@ QString passMenuRemarkOf(const QString& itemType, double typeNo, const QString& 
 
 // ---- the ESC/POS port slips -------------------------------------------------
 
-RecordSet streamOrderHeader(const QString& orderPID) {
-    return requireConnection().query(QStringLiteral("SELECT * FROM ORDERH WHERE OrderPID = ? AND OPDate IS NULL"),
-                                     {boundText(orderPID)});
-}
-
-RecordSet streamPortLines(const QString& orderPID, const QString& orderTime, const QString& port, bool byType) {
-    const QString order = byType ? QStringLiteral(" ORDER BY TypeNo, ItemName") : QStringLiteral(" ORDER BY ListNo");
-    return requireConnection().query(
-        QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND OrderTime = ? AND KPort = ?") + order,
-        {boundText(orderPID), boundText(orderTime), boundText(port)});
-}
-
 RecordSet streamPassLines(const QString& orderPID, const QString& orderTime) {
     QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ?");
-    QVariantList values{boundText(orderPID)};
+    QVariantList values{orderPID};
     if (!orderTime.isEmpty()) {
         sql += QStringLiteral(" AND (") + sqlLeft(QStringLiteral("RefKPType"), 1) +
                QStringLiteral(" = 'K' OR RefKPType = 'AK') AND KPort <> '補單' AND OrderTime = ? ORDER BY ListNo");

@@ -99,6 +99,9 @@ double kitchenUnitsOfRound(const QString& orderPID, const QString& orderTime);
 
 // ---- the rush slip ----------------------------------------------------------
 
+// "(?, ?, ?)" for the line numbers, which go into `values`.
+QString rnoInList(const QList<qint64>& rnos, QVariantList& values);
+
 struct RushLine {
     qint64 rno = 0;
     QString orderPID, itemName, kport, refKPType;
@@ -160,12 +163,6 @@ RecordSet passListLines(const PassListSelection& s);
 QString passMenuRemarkOf(const QString& itemType, double typeNo, const QString& name);
 
 // ---- the ESC/POS port slips -------------------------------------------------
-// Texts are bound never NULL, so an empty value matches an empty column.
-
-// The open order header (one row or none).
-RecordSet streamOrderHeader(const QString& orderPID);
-// The round's lines of a port, by type and name (`byType`) or in ListNo order.
-RecordSet streamPortLines(const QString& orderPID, const QString& orderTime, const QString& port, bool byType);
 // The kitchen lines (departments "K…" and "AK") of a round, add-on rows
 // ("補單") left out, in ListNo order; with no round, every open line of the
 // order in filing order.

@@ -38,9 +38,8 @@ KitchenLine kitchenLineOf(const RecordSet& rs) {
 }
 
 // The open order's header; the critical box when there is none.
-bool openHeader(const QString& orderPID, RecordSet& header) {
-    header = streamOrderHeader(orderPID);
-    if (!header.eof()) return true;
+bool openHeader(const QString& orderPID, KitchenOrderHeader& header) {
+    if (readKitchenOrderHeader(orderPID, header)) return true;
     MsgText = QStringLiteral("無法讀取點單資料");
     MsgBox(MsgText, vbCritical);
     return false;
@@ -54,12 +53,12 @@ struct KPortRound {
 };
 
 bool readKPortRound(const PortKitchenArgs& a, KPortRound& r) {
-    RecordSet h;
+    KitchenOrderHeader h;
     if (!openHeader(a.orderPID, h)) return false;
-    r.servID = h.text(QStringLiteral("ServID"));
+    r.servID = h.servID;
     QString sortByType;
     if (getParamValue(QStringLiteral("KPSortByType"), sortByType)) sortByType = sortByType.toUpper();
-    RecordSet rs = streamPortLines(a.orderPID, a.orderTime, a.kport, sortByType == QLatin1String("Y"));
+    RecordSet rs = portRoundLinesAll(a.orderPID, a.orderTime, a.kport, sortByType == QLatin1String("Y"));
     for (; !rs.eof(); rs.moveNext()) r.lines.append(kitchenLineOf(rs));
     return true;
 }
@@ -183,9 +182,9 @@ struct KListRound {
 };
 
 bool readKListRound(const QString& orderPID, const QString& orderTime, KListRound& r) {
-    RecordSet h;
+    KitchenOrderHeader h;
     if (!openHeader(orderPID, h)) return false;
-    r.billTime = h.text(QStringLiteral("BillTime"));
+    r.billTime = h.billTime;
     for (RecordSet rs = streamPassLines(orderPID, orderTime); !rs.eof(); rs.moveNext()) r.lines.append(kitchenLineOf(rs));
     return !r.lines.isEmpty();
 }

@@ -11,29 +11,9 @@
 #include <algorithm>
 
 namespace qdx {
-namespace {
-
-// A bound text value: never NULL, so an empty id matches an empty column.
-QVariant bound(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-
-OrderLine lineOf(const RecordSet& rs) {
-    OrderLine l;
-    l.itemName = rs.text(QStringLiteral("ItemName"));
-    l.itemType = rs.text(QStringLiteral("ItemType"));
-    l.qty = Val(rs.text(QStringLiteral("Qty")));
-    l.price = Val(rs.text(QStringLiteral("Price")));
-    l.amt = Val(rs.text(QStringLiteral("Amt")));
-    l.priceCap = rs.text(QStringLiteral("PriceCap"));
-    l.remark = rs.text(QStringLiteral("Remark"));
-    l.delMark = rs.text(QStringLiteral("DelMark"));
-    return l;
-}
-
-} // namespace
-
 RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, const std::optional<QString>& orderTime) {
     QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ?");
-    QVariantList values{bound(orderPID)};
+    QVariantList values{orderPID};
     if (orderDate.isEmpty()) {
         sql += QStringLiteral(" AND OPDate IS NULL");
     } else {
@@ -44,7 +24,7 @@ RecordSet queryOrderLines(const QString& orderDate, const QString& orderPID, con
     sql += QStringLiteral(" AND ItemName NOT LIKE '%..'");
     if (orderTime) {
         sql += QStringLiteral(" AND OrderTime = ? ORDER BY ListNo");
-        values.append(bound(*orderTime));
+        values.append(*orderTime);
     } else {
         sql += QStringLiteral(" ORDER BY FileDate, ListNo");
     }
@@ -87,7 +67,7 @@ QString dayTerm(const QString& orderDate, QVariantList& values) {
 }
 
 RecordSet queryOrderHeader(const QString& orderPID, const QString& orderDate) {
-    QVariantList values{bound(orderPID)};
+    QVariantList values{orderPID};
     const QString sql = QStringLiteral("SELECT * FROM ORDERH WHERE OrderPID = ? AND ") + dayTerm(orderDate, values);
     return requireConnection().query(sql, values);
 }
@@ -135,13 +115,13 @@ QList<OrderLine> readOrderLines(const QString& orderDate, const QString& orderPI
     QList<OrderLine> lines;
     RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime);
     if (staff && !rs.eof()) *staff = rs.text(QStringLiteral("OrderUserID"));
-    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
+    for (; !rs.eof(); rs.moveNext()) lines.append(orderLineOf(rs));
     return lines;
 }
 
 RecordSet queryOrderHeaderOnDay(const QString& orderPID, const QString& orderDate) {
     QVariantList values = onDayValues(orderDate);
-    values.append(bound(orderPID));
+    values.append(orderPID);
     return requireConnection().query(
         QStringLiteral("SELECT * FROM ORDERH WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?"), values);
 }
@@ -176,7 +156,7 @@ RecordSet queryPackLines(const QString& orderPID, const QString& orderTime, bool
 RecordSet queryPortPackLines(const QString& orderPID, const QString& orderTime, bool takeAway) {
     QString sql = QStringLiteral("SELECT * FROM ORDERI WHERE OrderPID = ? AND OPDate IS NULL AND ") + sqlLeft(QStringLiteral("ItemName"), 1) +
                   QStringLiteral(" <> '^'");
-    QVariantList values{bound(orderPID)};
+    QVariantList values{orderPID};
     if (!orderTime.isEmpty()) {
         sql += QStringLiteral(" AND OrderTime = ?");
         values.append(orderTime);
@@ -193,13 +173,13 @@ QList<OrderLine> readPackLines(const QString& orderPID, const QString& orderTime
     QList<OrderLine> lines;
     RecordSet rs = queryPackLines(orderPID, orderTime, takeAway);
     if (staff && !rs.eof()) *staff = rs.text(QStringLiteral("OrderUserID"));
-    for (; !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
+    for (; !rs.eof(); rs.moveNext()) lines.append(orderLineOf(rs));
     return lines;
 }
 
 QList<OrderLine> readPortPackLines(const QString& orderPID, const QString& orderTime, bool takeAway) {
     QList<OrderLine> lines;
-    for (RecordSet rs = queryPortPackLines(orderPID, orderTime, takeAway); !rs.eof(); rs.moveNext()) lines.append(lineOf(rs));
+    for (RecordSet rs = queryPortPackLines(orderPID, orderTime, takeAway); !rs.eof(); rs.moveNext()) lines.append(orderLineOf(rs));
     return lines;
 }
 
@@ -240,7 +220,7 @@ bool readCustomerByNumber(const QString& custNo, PackCustomer& c) {
 
 QString readCustomerName(const QString& custNo) {
     RecordSet c = requireConnection().query(
-        QStringLiteral("SELECT CustNo, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNo = ?"), {bound(custNo)});
+        QStringLiteral("SELECT CustNo, CustName, Tel1, BillAddr1, BillAddr2, Remark1 FROM CUST WHERE CustNo = ?"), {custNo});
     return c.eof() ? QString() : c.text(QStringLiteral("CustName"));
 }
 
@@ -249,21 +229,21 @@ namespace {
 RecordSet queryPagedOrderLines(const QString& orderPID, const QString& orderTime) {
     return requireConnection().queryStatic(
         QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? ORDER BY ListNo, RNo"),
-        {bound(orderPID), bound(orderTime)});
+        {orderPID, orderTime});
 }
 
 RecordSet queryPagedKitchenLines(const QString& orderPID, const QString& orderTime, const QString& kport, bool byType) {
     return requireConnection().queryStatic(
         QStringLiteral("SELECT * FROM ORDERI WHERE OPDate IS NULL AND OrderPID = ? AND OrderTime = ? AND KPort = ?") +
             (byType ? QStringLiteral(" ORDER BY TypeNo, ListNo") : QStringLiteral(" ORDER BY ListNo")),
-        {bound(orderPID), bound(orderTime), bound(kport)});
+        {orderPID, orderTime, kport});
 }
 
 QList<PagedLine> pagedLinesOf(RecordSet rs) {
     QList<PagedLine> lines;
     for (; !rs.eof(); rs.moveNext()) {
         PagedLine l;
-        static_cast<OrderLine&>(l) = lineOf(rs);
+        static_cast<OrderLine&>(l) = orderLineOf(rs);
         l.listNo = Val(rs.text(QStringLiteral("ListNo")));
         lines.append(l);
     }
@@ -284,7 +264,7 @@ namespace {
 
 RecordSet queryReprintLines(const QString& orderPID, const QString& orderDate, bool summed, const QString& splitRemark) {
     QVariantList values = onDayValues(orderDate);
-    values.append(bound(orderPID));
+    values.append(orderPID);
     const QString where = QStringLiteral(" FROM ORDERI WHERE ") + onDayTerm(QStringLiteral("OrderDate")) + QStringLiteral(" AND OrderPID = ?");
     if (summed)
         return requireConnection().query(
@@ -342,7 +322,7 @@ RecordSet queryOrderAmounts(const QString& opDate, const QString& orderPID) {
         values += onDayValues(opDate);
     }
     sql += QStringLiteral(" AND OrderPID = ? ORDER BY RNo");
-    values.append(QString(orderPID.isNull() ? QStringLiteral("") : orderPID));
+    values.append(orderPID);
     return requireConnection().query(sql, values);
 }
 
@@ -350,12 +330,12 @@ namespace {
 
 RecordSet queryAdvanceOrder(const QString& orderNo) {
     return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = ?"),
-                                           {orderNo.isNull() ? QStringLiteral("") : orderNo});
+                                           {orderNo});
 }
 
 RecordSet queryAdvanceOrderLines(const QString& orderNo) {
     return requireConnection().queryStatic(QStringLiteral("SELECT * FROM PO_I WHERE OrderNo = ? ORDER BY ListNo"),
-                                           {orderNo.isNull() ? QStringLiteral("") : orderNo});
+                                           {orderNo});
 }
 
 } // namespace
@@ -441,7 +421,7 @@ bool readParamRow(const QString& paramID, ParamRow& out) {
 QString GetEngName(const QString& itemName) {
     return trapped(QStringLiteral("frmTM88II_GetEngName"), [&] {
         RecordSet rs = requireConnection().query(
-            QStringLiteral("SELECT Remark FROM MENUITEM WHERE ItemName = ? AND Remark <> ''"), {bound(itemName)});
+            QStringLiteral("SELECT Remark FROM MENUITEM WHERE ItemName = ? AND Remark <> ''"), {itemName});
         if (rs.eof()) return QString();
         const QStringList fields = rs.text(QStringLiteral("Remark")).split(QLatin1Char('/'));
         return fields.size() > 3 ? trimSpaces(fields.at(3)) : QString();
@@ -450,7 +430,7 @@ QString GetEngName(const QString& itemName) {
 
 bool CheckNewOrderData(const QString& orderDate, const QString& orderPID, const QString& orderTime) {
     return trapped(QStringLiteral("frmTM88II_CheckNewOrderData"), [&] {
-        RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime.isNull() ? QStringLiteral("") : orderTime);
+        RecordSet rs = queryOrderLines(orderDate, orderPID, orderTime);
         const bool found = !rs.eof();
         rs.close();
         return found;

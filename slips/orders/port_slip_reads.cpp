@@ -13,16 +13,16 @@ bool kpFlag(const char* key) {
     return flagOn(GetSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QString::fromLatin1(key)));
 }
 
-QVariant boundText(const QString& s) { return s.isNull() ? QVariant(QStringLiteral("")) : QVariant(s); }
-
 OrderLine orderLineOf(const RecordSet& rs) {
     OrderLine l;
     l.itemName = rs.text(QStringLiteral("ItemName"));
     l.itemType = rs.text(QStringLiteral("ItemType"));
     l.qty = Val(rs.text(QStringLiteral("Qty")));
+    l.price = Val(rs.text(QStringLiteral("Price")));
     l.amt = Val(rs.text(QStringLiteral("Amt")));
     l.priceCap = rs.text(QStringLiteral("PriceCap"));
     l.remark = rs.text(QStringLiteral("Remark"));
+    l.delMark = rs.text(QStringLiteral("DelMark"));
     return l;
 }
 
