@@ -29,7 +29,7 @@ public:
     virtual ~CachedStyle() = default;
     double ascent = 0, height = 0, lineSpacing = 0;   // twips, as the Qt road measured
     double pixelSize = 0;                             // the face's size in twips
-    bool syntheticBold = false;
+    bool bold = false;                                // drawn bold (PdfGlyphRun::bold)
     double lineThickness = 0;
     const PdfFace* face = nullptr;                    // owned by the cache
     // The character's glyph, or null when the plain program may not draw it.

@@ -41,8 +41,9 @@ public:
 struct PdfGlyphRun {
     const PdfFace* face = nullptr;
     double pixelSize = 0;          // the face's size in twips
-    bool syntheticBold = false;    // bold drawn again, half a line's thickness left
-    double lineThickness = 0;      // the face's underline thickness at that size
+    bool bold = false;             // drawn bold: a face that is not bold itself is
+                                   // drawn again, half a line's thickness left
+    double lineThickness = 0;      // the face's line thickness at that size
     double x = 0, y = 0;           // origin on the page (twips; y the baseline)
     std::vector<std::uint32_t> glyphs;
     std::vector<double> xs, ys;    // each glyph's position from the origin
