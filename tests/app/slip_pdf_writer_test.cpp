@@ -1,7 +1,9 @@
 // Our PDF writer against Qt's for the documents it takes: the same text
 // (pdftotext -layout), the same fonts (pdffonts: name without the subset
-// tag, type, embedded, Unicode map) and the same pages at 150 dpi, byte for
-// byte. Documents with anything else still go to Qt's writer.
+// tag, type, embedded, Unicode map), the same pages at 150 dpi, byte for
+// byte, and the same drawing operators with the same numbers (page boxes,
+// colours, glyph positions) to the last digit. Documents with anything else
+// still go to Qt's writer.
 #include "app/print_order.h"
 #include "core/cp950.h"
 #include "platform/pdf_text_writer.h"
@@ -64,6 +66,9 @@ void expectSameAsQt(const PrintModel& doc, const QString& what, int first = 0, i
     const Seen a = look(qt, dir.path(), QStringLiteral("qt")), b = look(mine, dir.path(), QStringLiteral("own"));
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.fonts, b.fonts);
+    const QList<QByteArray> qtDrawing = pdfDrawing(qt), ownDrawing = pdfDrawing(mine);
+    EXPECT_GE(qtDrawing.size(), 2 * a.pages.size());   // a box and a page matrix a page at least
+    EXPECT_EQ(qtDrawing.join('\n').toStdString(), ownDrawing.join('\n').toStdString());
     EXPECT_FALSE(a.fonts.isEmpty() && doc.itemCount() > 0);
     ASSERT_EQ(a.pages.size(), b.pages.size());
     ASSERT_FALSE(a.pages.isEmpty());
