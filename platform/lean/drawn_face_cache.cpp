@@ -184,11 +184,13 @@ public:
         const OutlineRecord r = outlineRecord(std::uint32_t(i));
         const unsigned char* points = view_.base() + r.dataOff;
         const unsigned char* kinds = points + 16 * std::uint64_t(r.count);
-        out.resize(r.count);
+        out.reserve(r.count);
         for (std::uint32_t k = 0; k < r.count; ++k) {
-            out[k].kind = static_cast<OutlineElement::Kind>(kinds[k]);
-            std::memcpy(&out[k].x, points + 16 * std::uint64_t(k), 8);
-            std::memcpy(&out[k].y, points + 16 * std::uint64_t(k) + 8, 8);
+            OutlineElement e;
+            e.kind = static_cast<OutlineElement::Kind>(kinds[k]);
+            std::memcpy(&e.x, points + 16 * std::uint64_t(k), 8);
+            std::memcpy(&e.y, points + 16 * std::uint64_t(k) + 8, 8);
+            out.push_back(e);
         }
         return out;
     }
@@ -277,8 +279,10 @@ public:
         if (!load()) return nullptr;
         const auto it = std::lower_bound(codes_.begin(), codes_.end(), c);
         if (it == codes_.end() || *it != c) return nullptr;
-        const CachedGlyph& g = glyphs_[std::size_t(it - codes_.begin())];
-        return face_->has(g.glyph) ? &g : nullptr;
+        const std::size_t i = std::size_t(it - codes_.begin());
+        // A character is drawn only with its glyph's outline intact.
+        if (outlines_[i] == Unchecked) outlines_[i] = face_->has(glyphs_[i].glyph) ? Intact : Damaged;
+        return outlines_[i] == Intact ? &glyphs_[i] : nullptr;
     }
 
     const StyleRecord& record() const { return rec_; }
@@ -305,6 +309,7 @@ private:
             g.script = r.script;
             glyphs_.push_back(g);
         }
+        outlines_.assign(rec_.charCount, Unchecked);
         return true;
     }
 
@@ -314,6 +319,7 @@ private:
     mutable State state_ = Unchecked;
     mutable std::vector<char16_t> codes_;
     mutable std::vector<CachedGlyph> glyphs_;
+    mutable std::vector<State> outlines_;   // of each character's glyph
 };
 
 class CacheImpl final : public DrawnFaceCache {

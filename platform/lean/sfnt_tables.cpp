@@ -1,8 +1,8 @@
 #include "platform/lean/sfnt_tables.h"
 
-#include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -19,21 +19,7 @@ constexpr std::uint32_t tagOf(const char* t) {
            std::uint32_t(static_cast<unsigned char>(t[2])) << 8 | static_cast<unsigned char>(t[3]);
 }
 
-// Exactly `n` bytes at `at`, or false.
-bool readAt(int fd, std::uint64_t at, void* into, std::size_t n) {
-    auto* p = static_cast<char*>(into);
-    while (n > 0) {
-        const ssize_t got = ::pread(fd, p, n, static_cast<off_t>(at));
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return false;
-        p += got;
-        at += std::uint64_t(got);
-        n -= std::size_t(got);
-    }
-    return true;
-}
-
-// More tables than any font has: a larger count is a damaged file.
+// More tables or faces than any font has: a larger count is a damaged file.
 constexpr std::uint32_t kMaxTables = 1024;
 constexpr std::uint32_t kMaxFaces = 65536;
 
@@ -42,47 +28,44 @@ constexpr std::uint32_t kMaxFaces = 65536;
 SfntFile::~SfntFile() { close(); }
 
 void SfntFile::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    if (base_) ::munmap(const_cast<unsigned char*>(base_), size_);
+    base_ = nullptr;
+    size_ = 0;
     entries_.clear();
 }
 
 bool SfntFile::open(const std::string& path, std::uint32_t faceIndex, struct stat* st) {
     close();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
     if (fd < 0) return false;
     struct stat own {};
-    if (::fstat(fd, &own) != 0 || !S_ISREG(own.st_mode)) {
-        ::close(fd);
-        return false;
-    }
-    const std::uint64_t size = std::uint64_t(own.st_size);
-    unsigned char head[12];
+    void* map = MAP_FAILED;
+    if (::fstat(fd, &own) == 0 && S_ISREG(own.st_mode) && own.st_size >= 12)
+        map = ::mmap(nullptr, std::size_t(own.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (map == MAP_FAILED) return false;
+    base_ = static_cast<const unsigned char*>(map);
+    size_ = std::uint64_t(own.st_size);
+
     std::uint64_t offsetTable = 0;
-    bool ok = size >= 12 && readAt(fd, 0, head, 12);
-    if (ok && be32(head) == tagOf("ttcf")) {
-        const std::uint32_t faces = be32(head + 8);
-        unsigned char at[4];
-        ok = faces <= kMaxFaces && faceIndex < faces && 12 + 4 * std::uint64_t(faces) <= size &&
-             readAt(fd, 12 + 4 * std::uint64_t(faceIndex), at, 4);
-        if (ok) offsetTable = be32(at);
-        ok = ok && offsetTable + 12 <= size && readAt(fd, offsetTable, head, 12);
+    bool ok = true;
+    if (be32(base_) == tagOf("ttcf")) {
+        const std::uint32_t faces = be32(base_ + 8);
+        ok = faces <= kMaxFaces && faceIndex < faces && 12 + 4 * std::uint64_t(faces) <= size_;
+        if (ok) offsetTable = be32(base_ + 12 + 4 * std::uint64_t(faceIndex));
     } else {
-        ok = ok && faceIndex == 0;
+        ok = faceIndex == 0;
     }
-    const std::uint32_t count = ok ? be16(head + 4) : 0;
-    ok = ok && count <= kMaxTables && offsetTable + 12 + 16 * std::uint64_t(count) <= size;
-    std::vector<unsigned char> dir(16 * std::size_t(count));
-    ok = ok && (count == 0 || readAt(fd, offsetTable + 12, dir.data(), dir.size()));
+    ok = ok && offsetTable + 12 <= size_;
+    const std::uint32_t count = ok ? be16(base_ + offsetTable + 4) : 0;
+    ok = ok && count <= kMaxTables && offsetTable + 12 + 16 * std::uint64_t(count) <= size_;
     if (!ok) {
-        ::close(fd);
+        close();
         return false;
     }
-    fd_ = fd;
-    size_ = size;
     entries_.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const unsigned char* e = dir.data() + 16 * i;
+        const unsigned char* e = base_ + offsetTable + 12 + 16 * i;
         entries_.push_back({be32(e), be32(e + 8), be32(e + 12)});
     }
     if (st) *st = own;
@@ -90,14 +73,12 @@ bool SfntFile::open(const std::string& path, std::uint32_t faceIndex, struct sta
 }
 
 std::string SfntFile::table(const char* tag) const {
-    if (fd_ < 0 || !tag || std::strlen(tag) != 4) return {};
+    if (!base_ || !tag || std::strlen(tag) != 4) return {};
     const std::uint32_t want = tagOf(tag);
     for (const Entry& e : entries_) {
         if (e.tag != want) continue;
         if (std::uint64_t(e.offset) + e.length > size_) return {};
-        std::string out(e.length, '\0');
-        if (e.length && !readAt(fd_, e.offset, out.data(), out.size())) return {};
-        return out;
+        return std::string(reinterpret_cast<const char*>(base_ + e.offset), e.length);
     }
     return {};
 }

@@ -1,7 +1,8 @@
 // The tables of one face of a TrueType or OpenType file, or of a font
-// collection (.ttc), read from the file as they stand: the table directory
-// once, then only the tables asked for. Every offset and length is checked
-// against the file (a font file is outside input).
+// collection (.ttc), read from the file as they stand: the file is mapped,
+// its table directory read once, then only the tables asked for are copied.
+// Every offset and length is checked against the file (a font file is
+// outside input).
 #pragma once
 
 #include <cstdint>
@@ -24,7 +25,7 @@ public:
     // no font file of that many faces. `st` receives the opened file's
     // status when given.
     bool open(const std::string& path, std::uint32_t faceIndex, struct stat* st = nullptr);
-    bool isOpen() const { return fd_ >= 0; }
+    bool isOpen() const { return base_ != nullptr; }
 
     // The table by its four-letter tag ("OS/2", "head"), as many bytes as
     // the directory gives; empty when the face has none or it lies beyond
@@ -37,7 +38,7 @@ private:
     };
     void close();
 
-    int fd_ = -1;
+    const unsigned char* base_ = nullptr;
     std::uint64_t size_ = 0;
     std::vector<Entry> entries_;
 };
