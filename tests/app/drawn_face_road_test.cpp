@@ -78,3 +78,19 @@ TEST(DrawnFaceRoad, NothingIsLeftBySlipsThatDidNotPrintOrByLibraryCalls) {
     EXPECT_FALSE(QFile::exists(slip)) << "the library call printed the slip";
     EXPECT_FALSE(QFile::exists(QString::fromStdString(file))) << "a library call leaves no cache";
 }
+
+TEST(DrawnFaceRoad, ACacheThatCannotBeWrittenChangesNothingOfTheSlip) {
+    LayoutKit kit;
+    const QString queue = kit.printerQueue();
+    const QString slip = kit.home().write(QStringLiteral("spool/A0001.txt"), big5(kSlip));
+    // The cache folder's place is taken by a file.
+    const QString blocked = kit.home().write(QStringLiteral("not-a-folder"), "x");
+    QProcessEnvironment env = kit.home().env();
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), blocked);
+    const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {slip, queue}, env);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_TRUE(r.err.isEmpty()) << r.err.toStdString();
+    EXPECT_FALSE(QFile::exists(kit.home().prog() + QStringLiteral("/QDXPrintSlip.Err")));
+    EXPECT_TRUE(kit.logText().endsWith(QStringLiteral("PrintOrder OKA0001.txt\r\n"))) << kit.logText().toStdString();
+    EXPECT_EQ(kit.printedJobs(1).size(), 1);
+}
