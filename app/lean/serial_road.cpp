@@ -106,9 +106,11 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
 
 int runPlainSlipProgram(int argc, char** argv) {
     const std::vector<std::string> words = commandWords(argc, argv);
-    // Only COMn is the serial road; a word the plain program cannot take
-    // (another printer, a word that is no port) goes to the Qt program.
-    if (words.size() < 2 || words[1].compare(0, 3, "COM") != 0) handOver(argv);
+    // Only COMn is the serial road. Any other printer word is the drawn
+    // road, which the plain drawn program takes; fewer than two words, or a
+    // COM word the plain program cannot take, go to the Qt program.
+    if (words.size() >= 2 && words[1].compare(0, 3, "COM") != 0) handRunTo(kDrawnSlipProgram, argv);
+    if (words.size() < 2) handOver(argv);
     const std::optional<PortWord> port = parsePortWord(words[1]);
     if (!port || !plainUtf8(words[1])) handOver(argv);
     const std::string& slipPath = words[0];

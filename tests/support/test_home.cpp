@@ -40,6 +40,9 @@ QProcessEnvironment TestHome::env() const {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("QDX_HOME"), prog());
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+    // The drawn road's face cache too: a child never reads or writes the
+    // user's own.
+    e.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
     e.insert(QStringLiteral("QDX_HEADLESS"), QStringLiteral("1"));
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return e;

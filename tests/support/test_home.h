@@ -1,5 +1,6 @@
 // A throw-away program folder for a test: prog/ (QDX_HOME), DAT/ and LOG/
-// beside it, and a private settings folder (XDG_CONFIG_HOME).
+// beside it, and a private settings folder (XDG_CONFIG_HOME) and cache
+// folder (XDG_CACHE_HOME, for the children it runs).
 #pragma once
 
 #include <QByteArray>
