@@ -4,23 +4,33 @@
 # the .h of that name. qdx_sort_sources() then gives every source file of
 # QDX_SOURCE_FOLDERS its library (a FILES entry first, else the deepest
 # FOLDERS entry holding it), sets QDX_LIBRARIES, QDX_PLUGINS,
-# QDX_STATIC_LIBRARIES (plain C++, no USES: no Qt), QDX_SHARED_LIBRARIES,
+# QDX_STATIC_LIBRARIES (plain C++: no Qt), QDX_SHARED_LIBRARIES,
 # QDX_SOURCES_<lib>, QDX_LINKS_<lib>, QDX_USES_WORDS_<lib>, and writes
 # qdx_libraries.txt for scripts/check_libraries.py. A stem named twice, a
 # stem with no file and a file no library takes stop the configuration.
+#
+# A STATIC library is plain C++ that a program without Qt links: it uses
+# only the plain words of QDX_PLAIN_USES and builds only on other static
+# libraries.
 
 set(QDX_LIBRARIES)
 set(QDX_PLUGINS)
 set(QDX_STATIC_LIBRARIES)
 set(QDX_SHARED_LIBRARIES)
+set(QDX_PLAIN_USES Zlib)
 
 function(qdx_library name)
   cmake_parse_arguments(ARG "PLUGIN;STATIC" "" "USES;LINKS;FOLDERS;FILES" ${ARGN})
   set(QDX_LIBRARIES ${QDX_LIBRARIES} ${name} PARENT_SCOPE)
   if(ARG_STATIC)
-    if(ARG_USES OR ARG_LINKS OR ARG_PLUGIN)
-      message(FATAL_ERROR "${name}: a static library is plain C++ and uses and links nothing")
+    if(ARG_PLUGIN)
+      message(FATAL_ERROR "${name}: a static library is no plugin")
     endif()
+    foreach(word ${ARG_USES})
+      if(NOT word IN_LIST QDX_PLAIN_USES)
+        message(FATAL_ERROR "${name}: a static library is plain C++ and may not use ${word} (only ${QDX_PLAIN_USES})")
+      endif()
+    endforeach()
     set(QDX_STATIC_LIBRARIES ${QDX_STATIC_LIBRARIES} ${name} PARENT_SCOPE)
   else()
     set(QDX_SHARED_LIBRARIES ${QDX_SHARED_LIBRARIES} ${name} PARENT_SCOPE)
@@ -98,7 +108,16 @@ macro(qdx_sort_sources)
     string(REPLACE ";" " " _qdx_uses "${_qdx_uses}")
     qdx_all_of(${lib} LINKS _qdx_links)
     string(REPLACE ";" " " _qdx_links "${_qdx_links}")
-    string(APPEND _qdx_manifest "library\t${lib}\t${_qdx_uses}\t${_qdx_links}\n")
+    if(lib IN_LIST QDX_STATIC_LIBRARIES)
+      foreach(other ${QDX_LINKS_${lib}})
+        if(NOT other IN_LIST QDX_STATIC_LIBRARIES)
+          list(APPEND _qdx_errors "${lib} is static and builds on ${other}, which is not")
+        endif()
+      endforeach()
+      string(APPEND _qdx_manifest "library\t${lib}\t${_qdx_uses}\t${_qdx_links}\tstatic\n")
+    else()
+      string(APPEND _qdx_manifest "library\t${lib}\t${_qdx_uses}\t${_qdx_links}\n")
+    endif()
   endforeach()
   if(_qdx_errors)
     string(REPLACE ";" "\n  " _qdx_errors "${_qdx_errors}")

@@ -2,9 +2,10 @@
 """Checks that every source file's includes fit the library it is declared in.
 
 CMakeLists.txt declares the print library's libraries (qdx_library) and what
-each may use outside (a plain library uses nothing, builds on no other and
-includes only its own headers): Core, Gui, Widgets, Sql, Cups, Crypto, Office, Codes
-(with those of the libraries it builds on). CMake writes the file-to-library
+each may use outside: Core, Gui, Widgets, Sql, Cups, Crypto, Office, Codes, Zlib
+(with those of the libraries it builds on). A static library is plain C++
+that a program without Qt links: it includes only its own headers and those
+of the static libraries it builds on. CMake writes the file-to-library
 table as it configures (build/qdx_libraries.txt). A file fits its library when
 every outside header it includes, and every outside header that the headers
 of ours it includes reach in turn, belongs to a library its library uses.
@@ -24,6 +25,7 @@ PREFIX_USES = [
     ("cups/", "Cups"), ("sodium", "Crypto"), ("openssl/", "Crypto"),
     ("xlsxwriter", "Office"), ("zip.h", "Office"), ("zint", "Codes"), ("qrencode", "Codes"),
     ("fontconfig/", "Gui"),   # fontconfig comes with Qt Gui
+    ("zlib.h", "Zlib"),
 ]
 # Qt headers are looked up in the Qt include folders, as their names do not
 # say their module. Qt Print Support is used by no library.
@@ -60,9 +62,9 @@ def read_includes(root, rel):
     return out
 
 
-def check(root, qt_root, files, uses, links=None):
+def check(root, qt_root, files, uses, links=None, static=frozenset()):
     """Misfits as text lines. files: {rel: library}; uses: {library: set of words};
-    links: {library: set of the libraries it builds on}."""
+    links: {library: set of the libraries it builds on}; static: the static libraries."""
     includes = {rel: read_includes(root, rel) for rel in files}
     links = links or {}
     reached = {}   # header -> {word: chain of headers to the outside header}
@@ -96,12 +98,12 @@ def check(root, qt_root, files, uses, links=None):
             else:
                 found = needs_of_header(target, frozenset()) if target in includes else {}
                 found = {w: [target] + chain for w, chain in found.items()}
-            # A plain library (it uses nothing outside and builds on no
-            # other) holds every header of ours it includes: it is linked
-            # alone, into a program without Qt.
-            if kind == '"' and target in files and not uses[lib] and not links.get(lib, {"?"}):
+            # A static library holds every header of ours it includes, or
+            # a static library it builds on holds it: it is linked into a
+            # program without Qt.
+            if kind == '"' and target in files and lib in static:
                 owner = files[target]
-                if owner != lib:
+                if owner != lib and owner not in links.get(lib, set()):
                     misfits.append(f"{rel}:{n}: {target} is in {owner}, which {lib} does not build on")
             for word, chain in sorted(found.items()):
                 if word not in uses[lib]:
@@ -112,7 +114,7 @@ def check(root, qt_root, files, uses, links=None):
 
 
 def read_table(path):
-    files, uses, links = {}, {}, {}
+    files, uses, links, static = {}, {}, {}, set()
     with open(path, encoding="utf-8") as f:
         for line in f:
             cells = line.rstrip("\n").split("\t")
@@ -122,7 +124,9 @@ def read_table(path):
                 uses[cells[1]] = set(cells[2].split()) if len(cells) > 2 else set()
                 if len(cells) > 3:
                     links[cells[1]] = set(cells[3].split())
-    return files, uses, links
+                if len(cells) > 4 and cells[4] == "static":
+                    static.add(cells[1])
+    return files, uses, links, static
 
 
 def main(argv):
@@ -130,8 +134,8 @@ def main(argv):
         print(__doc__, file=sys.stderr)
         return 2
     root, qt_root, table = argv[1:]
-    files, uses, links = read_table(table)
-    misfits = check(root, qt_root, files, uses, links)
+    files, uses, links, static = read_table(table)
+    misfits = check(root, qt_root, files, uses, links, static)
     for m in misfits:
         print(m, file=sys.stderr)
     return 1 if misfits else 0

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qdx::lean {
@@ -52,7 +53,7 @@ struct PdfGlyphRun {
 struct PdfTextItem {
     double x = 0, y = 0, w = 0, h = 0;   // twips
     bool white = false;                  // white text on a black box
-    std::uint8_t red = 0, green = 0, blue = 0;
+    std::uint8_t red = 0, green = 0, blue = 0;   // the text's colour (not white text)
     std::vector<PdfGlyphRun> runs;
 };
 
@@ -69,5 +70,16 @@ struct PdfTextDocument {
 // The PDF of the document; empty when a face of it cannot be embedded.
 // `creationDate` is "yyyyMMddHHmmss" in UTC.
 std::string writeTextPdf(const PdfTextDocument& doc, const std::string& creationDate);
+
+// What a face is by its own style bits (its OS/2 fsSelection, else its
+// head macStyle): a bold run in a face that is not bold is drawn twice; a
+// face that is not italic cannot draw italic text here.
+struct PdfFaceStyle {
+    bool bold = false, italic = false;
+};
+PdfFaceStyle pdfFaceStyle(std::string_view os2, std::string_view head);
+
+// The units to the em of a face's head table; 0 when it has none.
+double pdfUnitsPerEm(std::string_view head);
 
 } // namespace qdx::lean

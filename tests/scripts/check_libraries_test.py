@@ -19,6 +19,12 @@ TREE = {
     "devices/port.cpp": "#include <cups/cups.h>\n",
     "platform/page.cpp": "#include <QImage>\n#include <zint.h>\n",
     "platform/box.cpp": "#include <QMessageBox>\n#include <QPrinter>\n",
+    # Static libraries: their own headers, a static one they build on, zlib
+    # where declared; no Qt and no header of a shared library.
+    "core/plain.h": "#include <string>\n",
+    "core/lean/slip.h": "#include <string>\n",
+    "core/lean/slip.cpp": '#include "core/lean/slip.h"\n#include <zlib.h>\n',
+    "platform/lean/pdf.cpp": '#include "core/lean/slip.h"\n#include <zlib.h>\n#include "core/plain.h"\n#include <QString>\n',
 }
 TABLE = """file\tcore/grid.h\tqdxcore
 file\tcore/text.cpp\tqdxcore
@@ -27,6 +33,12 @@ file\tdata/loader.h\tqdxdata
 file\tdevices/port.cpp\tqdxcore
 file\tplatform/page.cpp\tqdxprinting
 file\tplatform/box.cpp\tqdxwindows
+file\tcore/plain.h\tqdxcore
+file\tcore/lean/slip.h\tqdxlean
+file\tcore/lean/slip.cpp\tqdxlean
+file\tplatform/lean/pdf.cpp\tqdxleandraw
+library\tqdxlean\t\t\tstatic
+library\tqdxleandraw\tZlib\tqdxlean\tstatic
 library\tqdxcore\tCore
 library\tqdxdata\tSql Crypto Core
 library\tqdxprinting\tCups Codes Gui Core
@@ -37,6 +49,9 @@ EXPECTED = [
     "data/loader.cpp:2: core/grid.h -> <QColor> needs Gui, which qdxdata does not use",
     "devices/port.cpp:1: <cups/cups.h> needs Cups, which qdxcore does not use",
     "platform/box.cpp:2: <QPrinter> needs PrintSupport",
+    "core/lean/slip.cpp:2: <zlib.h> needs Zlib, which qdxlean does not use",
+    "platform/lean/pdf.cpp:3: core/plain.h is in qdxcore, which qdxleandraw does not build on",
+    "platform/lean/pdf.cpp:4: <QString> needs Core, which qdxleandraw does not use",
 ]
 
 

@@ -3,36 +3,41 @@
 // first drawn (0 is the face's .notdef), outlines rebuilt from the face's
 // unscaled outlines in quadratic curves at 2048 units to the em, widths and
 // a ToUnicode map built from the face's own character map for the glyphs
-// used only. Fed by pdf_text_writer.
+// used only. Fed by pdf_text_core.
 #pragma once
 
-#include <QByteArray>
-#include <QList>
-#include <QRawFont>
+#include "platform/lean/pdf_text_core.h"
 
+#include <cstdint>
+#include <string>
 #include <vector>
 
-namespace qdx {
+namespace qdx::lean {
 
 class PdfFontSubset {
 public:
     // False from valid() when the face has no usable TrueType outlines or
-    // character map: such a face is left to Qt's writer.
-    explicit PdfFontSubset(const QRawFont& face);
+    // character map: such a face cannot be embedded. The face must outlive
+    // the subset.
+    explicit PdfFontSubset(const PdfFace& face);
 
     bool valid() const { return valid_; }
+    // Whether the face is bold by its own style bits: a bold run in any
+    // other face is drawn bold by drawing it twice.
+    bool boldFace() const { return boldFace_; }
     // The subset's number of `glyph` (added at its first use).
-    int addGlyph(quint32 glyph);
+    int addGlyph(std::uint32_t glyph);
     int glyphCount() const { return int(glyphs_.size()); }
 
     // The face's PostScript name, blanks as "_".
-    QByteArray postscriptName() const { return postscriptName_; }
-    // The font program (a TrueType file of the subset).
-    QByteArray truetype() const;
+    const std::string& postscriptName() const { return postscriptName_; }
+    // The font program (a TrueType file of the subset); empty when an
+    // outline the face gave is not a well-formed path.
+    std::string truetype() const;
     // "/W [...]" or "/DW n" of the CID font, in thousandths of the em.
-    QByteArray widthArray() const;
+    std::string widthArray() const;
     // The ToUnicode CMap of the glyphs used.
-    QByteArray toUnicodeMap() const;
+    std::string toUnicodeMap() const;
     // The descriptor's numbers from the face's head, hhea and post tables.
     struct Metrics {
         double xMin = 0, yMin = 0, xMax = 0, yMax = 0;   // font box, font units
@@ -43,18 +48,17 @@ public:
     const Metrics& metrics() const { return metrics_; }
 
 private:
-    int advance2048(quint32 glyph) const;
+    int advance2048(std::uint32_t glyph) const;
     std::vector<int> reverseMap() const;
 
-    QRawFont face_;       // the drawing face (any size)
-    QRawFont outlines_;   // the same face at one pixel a font unit
-    QByteArray head_, hhea_, hmtx_, maxp_, cmap_, name_, os2_;
-    QByteArray postscriptName_;
+    const PdfFace& face_;
+    std::string head_, hhea_, hmtx_, cmap_, name_, os2_;
+    std::string postscriptName_;
     Metrics metrics_;
     int numHMetrics_ = 0, numGlyphs_ = 0;
-    bool valid_ = false;
-    QList<quint32> glyphs_;        // subset order: face glyph numbers
-    std::vector<int> subsetOf_;    // face glyph -> subset number, -1 unused
+    bool valid_ = false, boldFace_ = false;
+    std::vector<std::uint32_t> glyphs_;   // subset order: face glyph numbers
+    std::vector<int> subsetOf_;           // face glyph -> subset number, -1 unused
 };
 
-} // namespace qdx
+} // namespace qdx::lean
