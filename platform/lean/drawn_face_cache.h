@@ -21,6 +21,11 @@ struct CachedGlyph {
     std::uint32_t glyph = 0;
     double advance = 0;                               // twips
     bool ligatureFirst = false, ligatureLater = false;   // a line with both is shaped by Qt
+    // The character's script as the Qt road cuts a line into runs: 0 for
+    // blanks, digits and punctuation, which belong to the script before
+    // them (leading ones to the first script that follows); any other value
+    // is a script, and a character of another script starts a new run.
+    std::uint16_t script = 0;
 };
 
 // One style of the printing control (no italic, no underline).

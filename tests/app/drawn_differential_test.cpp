@@ -17,12 +17,9 @@
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
+#include <cstdio>
 #include <functional>
 #include <memory>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 using namespace qdxtest;
 
@@ -42,36 +39,6 @@ QByteArray warmSlip() {
         text += kHan.left(15) + QStringLiteral("\r\n") + kHan.mid(15) + QStringLiteral("\r\n") + kFullWidth + QStringLiteral("\r\n");
     }
     return big5(text);
-}
-
-// Runs a built program with byte words (a Big5 file name stays Big5), the
-// standard error caught in a file; gives the exit code and the process id.
-int runBytes(const QString& program, const QList<QByteArray>& words, const QProcessEnvironment& env, const QString& errPath,
-             pid_t* pidOut = nullptr) {
-    QByteArray exe = QFile::encodeName(QStringLiteral(QDX_BIN_DIR "/") + program);
-    QList<QByteArray> all{exe};
-    all += words;
-    std::vector<char*> argv;
-    for (QByteArray& w : all) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    QList<QByteArray> envBytes;
-    for (const QString& e : env.toStringList()) envBytes.append(e.toUtf8());
-    std::vector<char*> envp;
-    for (QByteArray& e : envBytes) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const QByteArray errFile = QFile::encodeName(errPath);
-    posix_spawn_file_actions_addopen(&fa, 2, errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, exe.constData(), &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    if (pidOut) *pidOut = pid;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // The queues every case prints on, one capture printer behind them all.
@@ -168,7 +135,7 @@ protected:
         QProcessEnvironment env = home.env();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config->path());
         const int before = printers->printer.jobs().size();
-        const int rc = runBytes(QStringLiteral("qdxprintslip-qt"), {slip, printers->rawPdf.name().toUtf8()}, env, home.path(QStringLiteral("err")));
+        const int rc = runProgramBytes(QStringLiteral("qdxprintslip-qt"), {slip, printers->rawPdf.name().toUtf8()}, env, home.path(QStringLiteral("err")));
         EXPECT_EQ(rc, 0) << readAll(home.path(QStringLiteral("err"))).constData();
         EXPECT_TRUE(printers->printer.waitForJobs(before + 1));
         warmCache = new QByteArray(readAll(home.path(QStringLiteral("cache/qdxprintslip/drawn-faces"))));
@@ -212,8 +179,8 @@ protected:
         env.insert(QStringLiteral("LD_DEBUG_OUTPUT"), home.path(QStringLiteral("ld")));
         const int jobsBefore = printers->printer.jobs().size();
         Outcome o;
-        pid_t pid = 0;
-        o.exitCode = runBytes(program, {slipPath, queueName(*printers, c.queue).toUtf8()}, env, home.path(QStringLiteral("stderr.txt")), &pid);
+        qint64 pid = 0;
+        o.exitCode = runProgramBytes(program, {slipPath, queueName(*printers, c.queue).toUtf8()}, env, home.path(QStringLiteral("stderr.txt")), &pid);
         // A slip that printed left a job; anything else none.
         if (o.exitCode == 0 || o.exitCode == 4) {
             EXPECT_TRUE(printers->printer.waitForJobs(jobsBefore + 1)) << program.toStdString() << " sent no job";
