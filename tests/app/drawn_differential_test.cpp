@@ -53,6 +53,10 @@ struct Printers {
     // A raw queue with no setting (a receipt printer: ESC/POS raster).
     CupsQueue raw{QStringLiteral("qdx-drawn-raw-"), printer.uri()};
     CupsQueue stopped{QStringLiteral("qdx-drawn-stopped-"), printer.uri()};
+    // A raw queue set to PDF whose user quota is used up: CUPS refuses a
+    // job only when it is created, after every look-up found the queue
+    // usable.
+    CupsQueue quota{QStringLiteral("qdx-drawn-quota-"), printer.uri()};
 
     Printers() {
         roll = std::make_unique<CupsQueue>(QStringLiteral("qdx-drawn-roll-"), printer.uri());
@@ -70,6 +74,18 @@ struct Printers {
         f.close();
         EXPECT_EQ(runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), roll->name(), QStringLiteral("-P"), ppd}), 0);
         stopped.disable();
+        EXPECT_EQ(runCommand(QStringLiteral("lpadmin"), {QStringLiteral("-p"), quota.name(), QStringLiteral("-o"),
+                                                         QStringLiteral("job-quota-period=86400"), QStringLiteral("-o"),
+                                                         QStringLiteral("job-k-limit=1")}),
+                  0);
+        const int before = printer.jobs().size();
+        QFile filler(dir.path() + QStringLiteral("/filler.bin"));
+        EXPECT_TRUE(filler.open(QIODevice::WriteOnly));
+        filler.write(QByteArray(4096, 'x'));
+        filler.close();
+        EXPECT_EQ(runCommand(QStringLiteral("lp"), {QStringLiteral("-d"), quota.name(), filler.fileName()}), 0);
+        EXPECT_TRUE(printer.waitForJobs(before + 1));
+        EXPECT_TRUE(quota.waitIdle());
     }
     ~Printers() { stopped.enable(); }
 };
@@ -87,7 +103,8 @@ struct Case {
     QByteArray slip;
     int exitCode;
     Road road;
-    // The queue by its role: "pdf", "roll", "raw", "stopped", or a name.
+    // The queue by its role: "pdf", "roll", "raw", "stopped", "quota", or a
+    // name.
     QString queue = QStringLiteral("pdf");
     // QDX6 settings after the PDF setting of the "pdf" queue.
     QByteArray settings = {};
@@ -102,6 +119,7 @@ QString queueName(const Printers& p, const QString& role) {
     if (role == QLatin1String("roll")) return p.roll->name();
     if (role == QLatin1String("raw")) return p.raw.name();
     if (role == QLatin1String("stopped")) return p.stopped.name();
+    if (role == QLatin1String("quota")) return p.quota.name();
     return role;
 }
 
@@ -157,7 +175,7 @@ protected:
         QDir().mkpath(config->path() + QStringLiteral("/qdxprintslip"));
         QFile f(config->path() + QStringLiteral("/qdxprintslip/QDX6.ini"));
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write("[PRINTERS]\n" + printers->rawPdf.name().toUtf8() + "=PDF\n" + more);
+        f.write("[PRINTERS]\n" + printers->rawPdf.name().toUtf8() + "=PDF\n" + printers->quota.name().toUtf8() + "=PDF\n" + more);
     }
 
     // One run of `program` in a home of its own, the warm cache put in place
@@ -259,6 +277,9 @@ TEST_F(DrawnDifferential, SlipsPrintedByThePlainProgram) {
         // program, which writes the road's record.
         {"BAK that cannot be made", "A\r\n", 4, Road::Plain, QStringLiteral("pdf"), {},
          [](const TestHome& h, QByteArray&) { h.write(QStringLiteral("prog/BAK"), "a file"); }},
+        // CUPS refuses the job: the printing control's box and the road's
+        // record, through the Qt program; the slip stays.
+        {"job CUPS refuses", "A\r\n", 3, Road::Plain, QStringLiteral("quota")},
     };
     for (const Case& c : cases) expectSame(c);
 }
