@@ -67,8 +67,10 @@ struct PdfTextDocument {
     std::vector<PdfTextPage> pages;          // none: one blank page
 };
 
-// The PDF of the document; empty when a face of it cannot be embedded.
-// `creationDate` is "yyyyMMddHHmmss" in UTC.
+// The PDF of the document; empty when a face of it cannot be embedded (no
+// TrueType outlines, character map or PostScript name; an outline that is
+// no well-formed path) or a run names no face. `creationDate` is
+// "yyyyMMddHHmmss" in UTC.
 std::string writeTextPdf(const PdfTextDocument& doc, const std::string& creationDate);
 
 // What a face is by its own style bits (its OS/2 fsSelection, else its

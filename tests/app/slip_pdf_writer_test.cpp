@@ -18,7 +18,6 @@
 #include <functional>
 
 #include <gtest/gtest.h>
-#include <zlib.h>
 
 using namespace qdx;
 using namespace qdxtest;
@@ -53,35 +52,6 @@ Seen look(const QByteArray& pdf, const QString& dir, const QString& name) {
     return s;
 }
 
-// The page boxes and the drawing lines of the pages' content (colours,
-// boxes, matrices, fonts, glyphs, bold's hidden second pass), leaving out
-// the painter's own state lines that Qt's engine writes around them.
-QList<QByteArray> drawing(const QByteArray& pdf) {
-    QList<QByteArray> out;
-    static const QByteArray kBox("/MediaBox ["), kContent("/GSa gs /CSp cs /CSp CS");
-    for (qsizetype at = pdf.indexOf(kBox); at >= 0; at = pdf.indexOf(kBox, at + 1)) out.append(pdf.mid(at, pdf.indexOf(']', at) - at));
-    for (qsizetype at = pdf.indexOf("\nstream\n"); at >= 0; at = pdf.indexOf("\nstream\n", at + 1)) {
-        const qsizetype from = at + 8, to = pdf.indexOf("\nendstream", from);
-        if (to < 0) break;
-        QByteArray content;
-        int rc = Z_BUF_ERROR;
-        for (qsizetype room = 16 * (to - from) + 1024; rc == Z_BUF_ERROR && room < (qsizetype(1) << 28); room *= 4) {
-            content.resize(room);
-            uLongf size = uLongf(room);
-            rc = uncompress(reinterpret_cast<Bytef*>(content.data()), &size, reinterpret_cast<const Bytef*>(pdf.constData() + from), uLong(to - from));
-            content.truncate(qsizetype(size));
-        }
-        if (rc != Z_OK || !content.startsWith(kContent)) continue;   // a font program, a map, not compressed
-        for (const QByteArray& line : content.split('\n'))
-            for (const char* op : {" scn", " re", " cm", " Tm", " Tj", " BDC"})
-                if (line.endsWith(op) || line == "f" || line == "BT" || line == "ET" || line == "EMC") {
-                    out.append(line);
-                    break;
-                }
-    }
-    return out;
-}
-
 bool ours(const QByteArray& pdf) { return pdf.contains(QByteArray("/Producer (\xfe\xff\0Q\0D\0X", 19)); }
 
 // Renders the document both ways and compares what a reader sees.
@@ -96,7 +66,7 @@ void expectSameAsQt(const PrintModel& doc, const QString& what, int first = 0, i
     const Seen a = look(qt, dir.path(), QStringLiteral("qt")), b = look(mine, dir.path(), QStringLiteral("own"));
     EXPECT_EQ(a.text, b.text);
     EXPECT_EQ(a.fonts, b.fonts);
-    const QList<QByteArray> qtDrawing = drawing(qt), ownDrawing = drawing(mine);
+    const QList<QByteArray> qtDrawing = pdfDrawing(qt), ownDrawing = pdfDrawing(mine);
     EXPECT_GE(qtDrawing.size(), 2 * a.pages.size());   // a box and a page matrix a page at least
     EXPECT_EQ(qtDrawing.join('\n').toStdString(), ownDrawing.join('\n').toStdString());
     EXPECT_FALSE(a.fonts.isEmpty() && doc.itemCount() > 0);

@@ -28,4 +28,10 @@ struct PdfPages {
 // written beside it (<pdf>.page-N.png). Each tool must succeed.
 PdfPages readPdfPages(const QString& pdf);
 
+// The page boxes ("/MediaBox [0 0 W H") and the drawing lines of a PDF's
+// page contents (colours, boxes, matrices, fonts, glyphs, bold's hidden
+// second pass), in order, leaving out the painter's own state lines that
+// Qt's engine writes around them.
+QList<QByteArray> pdfDrawing(const QByteArray& pdf);
+
 } // namespace qdxtest
