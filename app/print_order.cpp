@@ -7,6 +7,7 @@
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/trap.h"
+#include "platform/drawn_face_store.h"
 #include "platform/font_config.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
@@ -145,11 +146,15 @@ namespace {
 
 // The program's drawn road, installed as this library loads: makes the
 // application object the printing control needs, with the drawn slips' font
-// configuration.
+// configuration. Once the slip has printed, what the road learnt of the
+// faces is kept for the plain program, which draws the next slips of these
+// faces without Qt.
 int drawnRoad(const SlipPath& path, const QString& printer) {
     loadPrintFontConfig();
     ensureApplication();
-    return static_cast<int>(PrintOrder(path, printer));
+    const SlipOutcome outcome = PrintOrder(path, printer);
+    if (outcome == SlipOutcome::Printed || outcome == SlipOutcome::BakFailed) storeDrawnFaces(QStringLiteral(QDX_VERSION));
+    return static_cast<int>(outcome);
 }
 
 const bool drawnRoadInstalled = (setDrawnRoad(&drawnRoad), true);

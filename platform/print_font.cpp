@@ -192,6 +192,7 @@ struct DirectGlyph {
 // One face of one style: its raw font, the glyphs its layout tables may
 // change, and what each character seen so far gives.
 struct DirectFace {
+    PrintStyle style;
     QFont font;          // as QTextLayout resolves it on the twips device
     QRawFont raw;
     LayoutTouch touch;
@@ -201,7 +202,7 @@ struct DirectFace {
     std::array<std::unique_ptr<std::array<DirectGlyph, 256>>, 256> chars;
     QHash<int, bool> scripts;   // script: QTextLayout draws it with `raw`
 
-    explicit DirectFace(const PrintStyle& style) : font(printQFont(style), twipsDevice()) {
+    explicit DirectFace(const PrintStyle& s) : style(s), font(printQFont(s), twipsDevice()) {
         raw = QRawFont::fromFont(font);
         if (!raw.isValid()) return;
         // HarfBuzz shapes a face with AAT tables by them; 'kern' is off in
@@ -251,16 +252,21 @@ struct DirectFace {
     }
 };
 
-// The face of a style, made once and kept for the process (never
+// The faces of the styles, each made once and kept for the process (never
 // destroyed: raw fonts hold font engines that must not outlive Qt's font
-// database at exit). The last one asked is found without a look-up.
-DirectFace& directFace(const PrintStyle& style) {
+// database at exit).
+QHash<QString, DirectFace*>& directFaces() {
     static auto* faces = new QHash<QString, DirectFace*>;
+    return *faces;
+}
+
+// The face of a style; the last one asked is found without a look-up.
+DirectFace& directFace(const PrintStyle& style) {
     static PrintStyle lastStyle;
     static DirectFace* last = nullptr;
     if (last && sameFace(style, lastStyle)) return *last;
     const QString key = styleKey(style);
-    DirectFace*& face = (*faces)[key];
+    DirectFace*& face = directFaces()[key];
     if (!face) face = new DirectFace(style);
     lastStyle = style;
     last = face;
@@ -362,6 +368,24 @@ bool shapeLineDirectly(const PrintStyle& style, const QString& text, ShapedLine*
     *shaped = ShapedLine{};
     if (text.isEmpty()) return true;
     return shapeDirect(style, text, &shaped->width, &shaped->runs);
+}
+
+QList<DirectStyleFace> directStyleFaces() {
+    QList<DirectStyleFace> out;
+    for (const DirectFace* face : std::as_const(directFaces())) {
+        if (!face->usable) continue;
+        DirectStyleFace f{face->style, face->raw, {}};
+        for (int hi = 0; hi < 256; ++hi) {
+            if (!face->chars[hi]) continue;
+            for (int lo = 0; lo < 256; ++lo) {
+                const DirectGlyph& g = (*face->chars[hi])[lo];
+                if (g.known && g.direct)
+                    f.characters.append({char16_t(hi << 8 | lo), g.glyph, g.advance, g.script, g.ligatureFirst, g.ligatureLater});
+            }
+        }
+        out.append(std::move(f));
+    }
+    return out;
 }
 
 ShapedLine shapeLine(const PrintStyle& style, const QString& text) {

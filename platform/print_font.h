@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QRawFont>
 #include <QString>
 #include <QStringList>
 
@@ -53,6 +54,24 @@ ShapedLine shapeLine(const PrintStyle& style, const QString& text);
 // Both give the same width and runs.
 bool shapeLineDirectly(const PrintStyle& style, const QString& text, ShapedLine* shaped);
 ShapedLine shapeLineWithLayout(const PrintStyle& style, const QString& text);
+
+// What the direct road read from the faces in this process: each style it
+// was asked for whose face it could read (the style as asked, the face),
+// with every character it took straight from that face, in character
+// order. For the drawn-face cache (platform/drawn_face_store.h).
+struct DirectCharacter {
+    char16_t code = 0;
+    quint32 glyph = 0;
+    double advance = 0;   // twips
+    QChar::Script script = QChar::Script_Common;
+    bool ligatureFirst = false, ligatureLater = false;
+};
+struct DirectStyleFace {
+    PrintStyle style;
+    QRawFont face;
+    QList<DirectCharacter> characters;
+};
+QList<DirectStyleFace> directStyleFaces();
 
 // Breaks text into lines no wider than `width` twips (the first line may be
 // given less room), at word boundaries where it can and anywhere where it

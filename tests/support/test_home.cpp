@@ -15,17 +15,21 @@
 
 namespace qdxtest {
 
-TestHome::TestHome() : oldHome_(qgetenv("QDX_HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")) {
+TestHome::TestHome()
+    : oldHome_(qgetenv("QDX_HOME")), oldConfig_(qgetenv("XDG_CONFIG_HOME")), oldCache_(qgetenv("XDG_CACHE_HOME")) {
     QDir(dir_.path()).mkpath(QStringLiteral("prog"));
     QDir(dir_.path()).mkpath(QStringLiteral("DAT"));
     QDir(dir_.path()).mkpath(QStringLiteral("config"));
+    QDir(dir_.path()).mkpath(QStringLiteral("cache"));
     qputenv("QDX_HOME", prog().toUtf8());
     qputenv("XDG_CONFIG_HOME", config().toUtf8());
+    qputenv("XDG_CACHE_HOME", cache().toUtf8());
 }
 
 TestHome::~TestHome() {
     if (oldHome_.isNull()) qunsetenv("QDX_HOME"); else qputenv("QDX_HOME", oldHome_);
     if (oldConfig_.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", oldConfig_);
+    if (oldCache_.isNull()) qunsetenv("XDG_CACHE_HOME"); else qputenv("XDG_CACHE_HOME", oldCache_);
 }
 
 QString TestHome::write(const QString& rel, const QByteArray& bytes) const {
@@ -46,9 +50,7 @@ QProcessEnvironment TestHome::env() const {
     QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
     e.insert(QStringLiteral("QDX_HOME"), prog());
     e.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
-    // The drawn road's face cache too: a child never reads or writes the
-    // user's own.
-    e.insert(QStringLiteral("XDG_CACHE_HOME"), path(QStringLiteral("cache")));
+    e.insert(QStringLiteral("XDG_CACHE_HOME"), cache());
     e.insert(QStringLiteral("QDX_HEADLESS"), QStringLiteral("1"));
     e.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     return e;

@@ -21,6 +21,8 @@ public:
     QString dat() const { return dir_.path() + QStringLiteral("/DAT"); }
     QString log() const { return dir_.path() + QStringLiteral("/LOG"); }
     QString config() const { return dir_.path() + QStringLiteral("/config"); }
+    // The user's cache folder (XDG_CACHE_HOME): the drawn-face cache.
+    QString cache() const { return dir_.path() + QStringLiteral("/cache"); }
     QString path(const QString& rel) const { return dir_.path() + QLatin1Char('/') + rel; }
 
     // Writes bytes to a file below the root (folders made as needed).
@@ -33,7 +35,7 @@ public:
 
 private:
     QTemporaryDir dir_;
-    QByteArray oldHome_, oldConfig_;
+    QByteArray oldHome_, oldConfig_, oldCache_;
     QStringList ports_;
 };
 
