@@ -210,6 +210,8 @@ protected:
         o.errFile = masked(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")), home);
         o.bak = listing(home.prog() + QStringLiteral("/BAK"));
         o.slipLeft = listing(home.path(QStringLiteral("in")));
+        // A Big5 file name is no name Qt can remove.
+        runCommand(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), home.root()});
         return o;
     }
 
@@ -299,8 +301,8 @@ TEST_F(DrawnDifferential, RunsHandedToTheQtProgram) {
         {"a tab", "A\tB\r\n", 0, Road::HandedOver},
         {"a line that wraps", QByteArray(400, 'W') + "\r\n", 0, Road::HandedOver},
         {"bytes that are no Big5", "A\x80\xFF\r\n", 0, Road::HandedOver},
-        {"ESCPOS setting", "A\r\n", 0, Road::HandedOver, QStringLiteral("pdf"),
-         "[PRINTERS]\n" + printers->rawPdf.name().toUtf8() + "=escpos\n"},
+        {"ESCPOS setting on a driver queue", "A\r\n", 0, Road::HandedOver, QStringLiteral("roll"),
+         "[PRINTERS]\n" + printers->roll->name().toUtf8() + "=escpos\n"},
         {"raw queue without a setting", "A\r\n", 0, Road::HandedOver, QStringLiteral("raw")},
         {"unknown printer", "A\r\n", 2, Road::HandedOver, QStringLiteral("qdx-no-such-printer")},
         {"printer name in other letters", "A\r\n", 2, Road::HandedOver, printers->rawPdf.name().toUpper()},
