@@ -15,7 +15,7 @@
 namespace qdx {
 namespace {
 
-const QString kProc = QStringLiteral("fmQDXPrintSlip_PrintOrder");
+const QString kProc = printOrderErrorName();
 
 // One slip line on the control: a tag changes settings, a rule of 34 dashes
 // prints 31, any other line prints as read.

@@ -1,6 +1,7 @@
-// The Qt program's report of a failure the plain serial program met after it
-// had begun (logged, sent bytes): the same error record, message box and
-// texts as the Qt serial road, written by the code that writes them there.
+// The Qt program's report of a failure a plain slip program (the serial one,
+// or the drawn one) met after it had begun (logged, sent bytes or a job):
+// the same error record, message box and texts as the Qt program's own road,
+// written by the code that writes them there.
 #pragma once
 
 #include <QByteArray>

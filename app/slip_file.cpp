@@ -60,6 +60,8 @@ QList<Cp950Bytes> readSlipLines(const QString& path) {
     return splitSlipLines(r.bytes);
 }
 
+QString printOrderErrorName() { return QStringLiteral("fmQDXPrintSlip_PrintOrder"); }
+
 RunError slipChangedError(const QString& shown) {
     return {ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + shown +
                                    QStringLiteral(": changed while it printed)")};

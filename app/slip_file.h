@@ -53,6 +53,10 @@ QList<Cp950Bytes> readSlipLines(const QString& path);
 // or the move fails.
 bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error);
 
+// The error name of the drawn road's records (the road of a slip on a
+// system printer).
+QString printOrderErrorName();
+
 // The failure of a slip that is no longer the file that printed, and how a
 // slip's place in BAK is shown.
 RunError slipChangedError(const QString& shown);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Instruction counts (callgrind) of the drawn road, start to job accepted by
-# CUPS, for slips of 40 and 1,000 lines, and where the instructions go (the
+# CUPS, for slips of 40 and 1,000 lines (after one run of qdxprintslip-qt
+# has recorded the slip's faces), and where the instructions go (the
 # largest inclusive costs of our code and of Qt's PDF writer). With several
 # build folders (before, after) each is counted on the same slips and queue.
 # Usage: bench/drawn_count.sh [BUILD_DIR...]   (needs valgrind and a running CUPS)
@@ -16,7 +17,7 @@ lpstat -r 2>/dev/null | grep -q "is running" || { echo "needs a running CUPS" >&
 . "$top/bench/drawn_bench_lib.sh"
 queue="qdx-bench-drawn-count-$$"
 bench_add_queue "$queue"
-export QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
+export QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 
 slip() {   # lines file
   { printf '<CENTER>\r\n<X2>\r\n'
@@ -30,6 +31,11 @@ for b in "${builds[@]}"; do
   for n in 40 1000; do
     home="$work/prog"; rm -rf "$home" "$work/in"; mkdir -p "$home" "$work/in"
     QDX_HOME="$home" "$b/bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
+    # One run of the Qt program first records the slip's faces (the
+    # plain drawn program draws from them where the build has it).
+    rm -rf "$work/cache"
+    cp "$work/s$n.txt" "$work/in/slip.txt"
+    QDX_HOME="$home" "$b/bin/qdxprintslip-qt" "$work/in/slip.txt" "$queue" >/dev/null 2>&1 || true
     cp "$work/s$n.txt" "$work/in/slip.txt"
     # Every process of the run is counted; qdxprintslip-qt's file holds the
     # breakdown.

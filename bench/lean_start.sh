@@ -4,8 +4,10 @@
 #   serial road (qdxprintslip SLIP COM1 on a file-mapped port, the plain
 #     program on libc alone) vs a C program writing the same bytes to the
 #     same file;
-#   drawn road (qdxprintslip SLIP QUEUE, start to job accepted by CUPS) vs
-#     lp of the same PDF to the same raw queue (to a discard port);
+#   drawn road (qdxprintslip SLIP QUEUE, start to job accepted by CUPS; the
+#     plain qdxprintslip-drawn once qdxprintslip-qt has drawn the slip and
+#     recorded its faces) vs lp of the same PDF to the same raw queue (to a
+#     discard port);
 #   qdxcall GetFileName vs the same C program.
 # Prints medians (wall ms, CPU ms, peak KB) and ratios, then callgrind
 # instruction counts of the serial road, of qdxcall GetFileName and of the
@@ -20,7 +22,7 @@ floor="$build/bench/write_bytes"
 . "$top/bench/drawn_bench_lib.sh"
 queue="qdx-bench-lean-$$"
 
-export QDX_HOME="$work/prog" XDG_CONFIG_HOME="$work/config" QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen
+export QDX_HOME="$work/prog" XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache" QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen
 mkdir -p "$QDX_HOME" "$XDG_CONFIG_HOME" "$work/in" "$work/DAT" "$work/LOG"
 printf '[PORTS]\r\nCOM1=%s\r\n' "$work/port.bin" >"$QDX_HOME/ports.ini"
 
@@ -74,6 +76,13 @@ if command -v lpadmin >/dev/null && lpstat -r 2>/dev/null | grep -q "is running"
   bench_add_queue "$queue"
   "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
   "$bin/qdxcall" PreviewSlip "$work/slip.txt" "$work/drawn" >/dev/null
+  # One run of the Qt program records the slip's faces; the plain drawn
+  # program then draws it itself (said when it does not).
+  cp "$work/slip.txt" "$work/in/slip.txt"; "$bin/qdxprintslip-qt" "$work/in/slip.txt" "$queue"
+  cp "$work/slip.txt" "$work/in/slip.txt"
+  if LD_DEBUG=files "$bin/qdxprintslip" "$work/in/slip.txt" "$queue" 2>&1 | grep -q 'file=libQt6Core'; then
+    echo "drawn road: handed to qdxprintslip-qt (no usable face cache)"
+  fi
   : >"$work/drawn"; : >"$work/lp"
   for _ in $(seq 1 "$runs"); do
     cp "$work/slip.txt" "$work/in/slip.txt"; timed "$work/drawn" "$bin/qdxprintslip" "$work/in/slip.txt" "$queue"

@@ -1,8 +1,9 @@
 # Installing the programs, and the Debian package made from that install
 # (cpack -G DEB, run by scripts/package.sh).
 #
-#   /usr/lib/qdxprintslip/     the programs (qdxprintslip, the Qt program
-#                              qdxprintslip-qt it hands runs to, qdxcall),
+#   /usr/lib/qdxprintslip/     the programs (qdxprintslip, the plain drawn
+#                              road qdxprintslip-drawn, the Qt program
+#                              qdxprintslip-qt they hand runs to, qdxcall),
 #                              their libraries and plugin
 #                              (RUNPATH $ORIGIN), qdxcall.modules,
 #                              qdx-print-fonts.conf and qdx-home.conf
@@ -25,7 +26,7 @@ if(CMAKE_INSTALL_LIBDIR MATCHES "/")
 endif()
 set(QDX_STATE_DIR "/var/lib/qdxprintslip" CACHE PATH "Variable files of an installed program (the program folder is its home/)")
 
-install(TARGETS qdxprintslip qdxprintslip-qt qdxcall RUNTIME DESTINATION ${QDX_INSTALL_DIR})
+install(TARGETS qdxprintslip qdxprintslip-drawn qdxprintslip-qt qdxcall RUNTIME DESTINATION ${QDX_INSTALL_DIR})
 install(TARGETS ${QDX_SHARED_LIBRARIES} LIBRARY DESTINATION ${QDX_INSTALL_DIR} NAMELINK_SKIP)
 install(FILES ${QDX_CALL_TABLE} ${CMAKE_BINARY_DIR}/bin/qdx-print-fonts.conf DESTINATION ${QDX_INSTALL_DIR})
 

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/roll_paper.h"
+#include "platform/lean/cups_queue.h"
 #include "platform/settings_store.h"
 
 #include <cups/cups.h>
@@ -40,11 +41,8 @@ cups_dest_s* cupsFindDestination(const QString& name) {
 }
 
 bool cupsDestinationInstalled(const QString& name) {
-    cups_dest_t* dest = cupsFindDestination(name);
-    if (!dest) return false;
-    const bool exact = !dest->instance && dest->name && name.toUtf8() == dest->name;
-    cupsFreeDests(1, dest);
-    return exact;
+    const lean::CupsQueue queue(cupsFindDestination(name));
+    return queue.exactlyNamed(name.toStdString());
 }
 
 QStringList cupsDestinationNames() {
@@ -77,40 +75,15 @@ std::optional<QString> cupsDeviceUri(const QString& name) {
 }
 
 bool cupsReachable(QString* address) {
-    const char* server = cupsServer();
-    if (address) {
-        *address = QString::fromUtf8(server ? server : "");
-        // A host without a port is served on the IPP port.
-        if (!address->startsWith(u'/') && !address->contains(u':')) *address += QStringLiteral(":%1").arg(ippPort());
-    }
-    http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-    if (!http) return false;
-    httpClose(http);
-    return true;
+    std::string where;
+    const bool up = lean::cupsServiceReachable(&where);
+    if (address) *address = QString::fromStdString(where);
+    return up;
 }
 
 bool cupsQueueIsRaw(const QString& destination) {
-    const QByteArray name = destination.toUtf8();
-    cups_dest_t* dest = destination.isEmpty() ? nullptr : cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (!dest) return false;
-    bool raw = false;
-    const char* model = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
-    if (model && QByteArray(model).compare("Local Raw Printer", Qt::CaseInsensitive) == 0) {
-        raw = true;
-    } else if (cups_dinfo_t* info = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-        // Only byte streams among the formats: nothing would turn a page
-        // description into what the printer speaks.
-        if (ipp_attribute_t* formats = cupsFindDestSupported(CUPS_HTTP_DEFAULT, dest, info, "document-format")) {
-            raw = ippGetCount(formats) > 0;
-            for (int i = 0; i < ippGetCount(formats); ++i) {
-                const QByteArray f(ippGetString(formats, i, nullptr));
-                if (f != "application/octet-stream" && f != "application/vnd.cups-raw") raw = false;
-            }
-        }
-        cupsFreeDestInfo(info);
-    }
-    cupsFreeDests(1, dest);
-    return raw;
+    lean::CupsQueue queue(destination.toStdString());
+    return queue.takesRawBytesOnly();
 }
 
 PrinterInput printerInput(const QString& destination) {

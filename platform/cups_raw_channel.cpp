@@ -1,8 +1,13 @@
 #include "platform/cups_raw_channel.h"
 
 #include "platform/cups_destinations.h"
+#include "platform/cups_errors.h"
+#include "platform/lean/cups_job.h"
+#include "platform/lean/cups_queue.h"
 
 #include <cups/cups.h>
+
+#include <memory>
 
 namespace qdx {
 
@@ -10,17 +15,12 @@ struct CupsRawChannel::State {
     cups_dest_t* dest = nullptr;
     cups_dinfo_t* info = nullptr;
     http_t* http = CUPS_HTTP_DEFAULT;   // a connection of its own for another server's queue
-    bool documentOpen = false;
-    qint64 written = 0;
+    std::unique_ptr<lean::CupsJob> job;
 };
 
 namespace {
 
-QString cupsLastError() { return QString::fromUtf8(cupsLastErrorString()); }
-
-QdxError cupsFailure(const QString& what) {
-    return QdxError(ErrDeviceIO, QStringLiteral("Device I/O error (") + what + QStringLiteral(": ") + cupsLastError() + QLatin1Char(')'));
-}
+QdxError cupsFailure(const QString& what) { return cupsRequestError(what, QString::fromUtf8(cupsLastErrorString())); }
 
 } // namespace
 
@@ -31,6 +31,7 @@ CupsRawChannel::~CupsRawChannel() { close(); }
 
 void CupsRawChannel::release() {
     if (!state_) return;
+    state_->job.reset();
     if (state_->info) cupsFreeDestInfo(state_->info);
     if (state_->dest) cupsFreeDests(1, state_->dest);
     if (state_->http) httpClose(state_->http);
@@ -65,86 +66,56 @@ bool CupsRawChannel::open() {
         release();
         return fail(cupsFailure(destination_));
     }
-    const QByteArray title = jobName_.toUtf8();
-    int job = 0;
-    if (cupsCreateDestJob(state_->http, state_->dest, state_->info, &job, title.constData(), 0, nullptr) != IPP_STATUS_OK || job <= 0) {
-        const QdxError e = cupsFailure(destination_);
+    state_->job = std::make_unique<lean::CupsJob>(state_->dest, state_->info, state_->http);
+    const QByteArray format = format_.toUtf8();
+    if (!state_->job->start(jobName_.toStdString(), std::string(format.constData(), size_t(format.size())))) {
+        const QdxError e = cupsRequestError(destination_, QString::fromStdString(state_->job->message()));
         release();
         return fail(e);
     }
-    jobId_ = job;
-    const QByteArray format = format_.isEmpty() ? QByteArray(CUPS_FORMAT_RAW) : format_.toUtf8();
-    if (cupsStartDestDocument(state_->http, state_->dest, state_->info, jobId_, title.constData(),
-                              format.constData(), 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
-        const QdxError e = cupsFailure(destination_);
-        cupsCancelDestJob(state_->http, state_->dest, jobId_);
-        release();
-        return fail(e);
-    }
-    state_->documentOpen = true;
+    jobId_ = state_->job->id();
     return true;
 }
 
 bool CupsRawChannel::write(QByteArrayView bytes) {
-    if (!state_ || !state_->documentOpen)
+    if (!state_ || !state_->job->documentOpen())
         return fail(QdxError(ErrBadFileName, QStringLiteral("Bad file name or number (no open job on ") + destination_ + QLatin1Char(')')));
-    if (bytes.isEmpty()) return true;
-    if (cupsWriteRequestData(state_->http, bytes.data(), static_cast<size_t>(bytes.size())) != HTTP_STATUS_CONTINUE)
-        return fail(cupsFailure(destination_));
-    state_->written += bytes.size();
+    if (!state_->job->write(bytes.data(), static_cast<size_t>(bytes.size())))
+        return fail(cupsRequestError(destination_, QString::fromStdString(state_->job->message())));
     return true;
 }
 
 bool CupsRawChannel::finish() {
     if (!state_) return fail(QdxError(ErrBadFileName, QStringLiteral("Bad file name or number (no open job on ") + destination_ + QLatin1Char(')')));
     bool ok = true;
-    if (state_->documentOpen && state_->written == 0) {
-        // A job of no bytes has printed all it holds; CUPS refuses a document
-        // without data, so the empty job is withdrawn instead of failing.
-        state_->documentOpen = false;
-        cupsFinishDestDocument(state_->http, state_->dest, state_->info);
-        cupsCancelDestJob(state_->http, state_->dest, jobId_);
-    } else if (state_->documentOpen) {
-        state_->documentOpen = false;
-        if (cupsFinishDestDocument(state_->http, state_->dest, state_->info) != IPP_STATUS_OK) {
-            ok = fail(cupsFailure(destination_));
-            cupsCancelDestJob(state_->http, state_->dest, jobId_);
-        }
-    }
+    if (!state_->job->finish()) ok = fail(cupsRequestError(destination_, QString::fromStdString(state_->job->message())));
     release();
     return ok;
 }
 
 void CupsRawChannel::close() {
-    if (!state_) return;
-    if (state_->documentOpen) {
-        // Closing an unfinished job: end the request, then cancel the job so
-        // half a document never prints.
-        state_->documentOpen = false;
-        cupsFinishDestDocument(state_->http, state_->dest, state_->info);
-        cupsCancelDestJob(state_->http, state_->dest, jobId_);
-    }
+    // Closing an unfinished job: end the request, then cancel the job so
+    // half a document never prints.
+    if (state_ && state_->job) state_->job->cancel();
     release();
 }
 
 bool cupsDestinationUsable(const QString& destination, QString* why) {
-    cups_dest_t* dest = cupsFindDestination(destination);
-    if (!dest) {
+    const lean::CupsQueue queue(cupsFindDestination(destination));
+    if (!queue.found()) {
         if (why) *why = QStringLiteral("no printer named ") + destination;
         return false;
     }
-    const char* accepting = cupsGetOption("printer-is-accepting-jobs", dest->num_options, dest->options);
-    const char* state = cupsGetOption("printer-state", dest->num_options, dest->options);
-    bool ok = true;
-    if (accepting && QByteArray(accepting) == "false") {
-        ok = false;
+    switch (queue.state()) {
+    case lean::CupsQueueState::Usable: return true;
+    case lean::CupsQueueState::NotAccepting:
         if (why) *why = destination + QStringLiteral(" is not accepting jobs");
-    } else if (state && QByteArray(state) == "5") {
-        ok = false;
+        return false;
+    case lean::CupsQueueState::Stopped:
         if (why) *why = destination + QStringLiteral(" is stopped");
+        return false;
     }
-    cupsFreeDests(1, dest);
-    return ok;
+    return false;
 }
 
 } // namespace qdx

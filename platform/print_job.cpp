@@ -3,10 +3,10 @@
 #include "core/roll_paper.h"
 #include "platform/cups_destinations.h"
 #include "platform/cups_raw_channel.h"
+#include "platform/lean/cups_queue.h"
 #include "platform/print_render.h"
 #include "platform/settings_store.h"
 
-#include <cups/cups.h>
 
 namespace qdx {
 namespace {
@@ -52,33 +52,8 @@ QByteArray escPosRasterJob(const PrintModel& doc, int firstPage, int lastPage, i
 }
 
 bool cupsDefaultPaper(const QString& destination, double* widthTwips, double* heightTwips) {
-    if (destination.isEmpty()) return false;
-    const QByteArray name = destination.toUtf8();
-    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, name.constData(), nullptr);
-    if (!dest) return false;
-    bool ok = false;
-    // A raw queue has no driver and so no paper of its own: its "default"
-    // would be the server's, not the printer's.
-    const char* info = cupsGetOption("printer-make-and-model", dest->num_options, dest->options);
-    if (!info || QByteArray(info).compare("Local Raw Printer", Qt::CaseInsensitive) != 0) {
-        if (cups_dinfo_t* dinfo = cupsCopyDestInfo(CUPS_HTTP_DEFAULT, dest)) {
-            // media-col-default carries the size in hundredths of a millimetre.
-            ipp_attribute_t* col = cupsFindDestDefault(CUPS_HTTP_DEFAULT, dest, dinfo, "media-col");
-            ipp_t* media = col ? ippGetCollection(col, 0) : nullptr;
-            ipp_attribute_t* sizeAttr = media ? ippFindAttribute(media, "media-size", IPP_TAG_BEGIN_COLLECTION) : nullptr;
-            ipp_t* size = sizeAttr ? ippGetCollection(sizeAttr, 0) : nullptr;
-            ipp_attribute_t* x = size ? ippFindAttribute(size, "x-dimension", IPP_TAG_INTEGER) : nullptr;
-            ipp_attribute_t* y = size ? ippFindAttribute(size, "y-dimension", IPP_TAG_INTEGER) : nullptr;
-            if (x && y && ippGetInteger(x, 0) > 0 && ippGetInteger(y, 0) > 0) {
-                *widthTwips = ippGetInteger(x, 0) * 1440.0 / 2540.0;
-                *heightTwips = ippGetInteger(y, 0) * 1440.0 / 2540.0;
-                ok = true;
-            }
-            cupsFreeDestInfo(dinfo);
-        }
-    }
-    cupsFreeDests(1, dest);
-    return ok;
+    lean::CupsQueue queue(destination.toStdString());
+    return queue.defaultPaper(widthTwips, heightTwips);
 }
 
 DestinationPaper destinationPaper(const QString& destination) {

@@ -1,6 +1,7 @@
 #include "platform/print_view.h"
 
 #include "core/cp950.h"
+#include "core/lean/text_flow.h"
 #include "core/log.h"
 #include "core/ui.h"
 #include "platform/cups_destinations.h"
@@ -289,28 +290,23 @@ void PrintView::addItem(PrintItem item) {
 
 void PrintView::breakPageFor(double height) {
     if (!autoPageBreak_ || editPage_ >= 0) return;
-    const double bottom = PageHeight() - marginBottom_;
-    if (curY_ + height <= bottom + 0.5) return;
-    if (curY_ <= marginTop_ + 0.5) return;                // already at the top
-    if (bottom - marginTop_ < height) return;             // would never fit
-    NewPage();
+    if (flowBreaksPage(curY_, height, PageHeight(), marginTop_, marginBottom_)) NewPage();
 }
 
 // ---- text ---------------------------------------------------------------
 
 PrintAlign PrintView::alignment() const {
-    switch (textAlign_) {
-    case 1: case 7: return PrintAlign::Center;
-    case 2: case 8: return PrintAlign::Right;
-    default: return PrintAlign::Left;
+    switch (flowAlignOf(textAlign_)) {
+    case FlowAlign::Center: return PrintAlign::Center;
+    case FlowAlign::Right: return PrintAlign::Right;
+    case FlowAlign::Left: break;
     }
+    return PrintAlign::Left;
 }
 
 double PrintView::linePitch() const {
     const FontMeasure m = measureFont(style_);
-    const double percent = lineSpacing_ > 0 ? lineSpacing_ : 100;
-    // Never closer than the font's own height: lines do not overprint.
-    return qMax(m.height, m.lineSpacing * percent / 100.0);
+    return flowLinePitch(m.height, m.lineSpacing, lineSpacing_);
 }
 
 void PrintView::lineEnd() {
@@ -322,14 +318,14 @@ void PrintView::placeSegment(const QString& segment) {
     if (segment.isEmpty()) return;
     const FontMeasure m = measureFont(style_);
     const PrintAlign align = alignment();
-    double room = rightEdge() - marginLeft_;
-    if (room < 1) room = 1e9;   // no printable width: never wrap
+    const FlowAlign flow = flowAlignOf(textAlign_);
+    const double room = flowRoom(marginLeft_, rightEdge());
     if (align == PrintAlign::Left && rightEdge() - curX_ < 1 && curX_ > marginLeft_ + 0.5) lineEnd();
-    const double first = align == PrintAlign::Left ? qMax(1.0, qMin(room, rightEdge() - curX_)) : room;
+    const double first = flowFirstRoom(flow, room, curX_, rightEdge());
     // Most segments fit: the shaping that measured the segment is the one
     // that draws it. A segment that wraps is shaped again line by line.
     ShapedLine whole = shapeLine(style_, segment);
-    const bool fits = whole.width <= first + 0.5;
+    const bool fits = flowFits(whole.width, first);
     const QStringList lines = fits ? QStringList{segment} : wrapText(style_, segment, room, first);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) lineEnd();
@@ -337,9 +333,7 @@ void PrintView::placeSegment(const QString& segment) {
         const QString& line = lines.at(i);
         ShapedLine shaped = fits ? std::move(whole) : shapeLine(style_, line);
         const double w = shaped.width;
-        double x = curX_;
-        if (align == PrintAlign::Center) x = marginLeft_ + (rightEdge() - marginLeft_ - w) / 2;
-        else if (align == PrintAlign::Right) x = rightEdge() - w;
+        const double x = flowLineX(flow, curX_, marginLeft_, rightEdge(), w);
         PrintItem it;
         it.kind = PrintItemKind::Text;
         it.x = x;

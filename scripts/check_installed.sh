@@ -34,7 +34,10 @@ done < <(find "$root" -type f -print0)
 # The plain slip program needs libc alone (no Qt, no libstdc++.so).
 needed="$(readelf -d "$lib/qdxprintslip" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v -e '^libc\.so\.6$' -e '^ld-linux' || true)"
 [ -z "$needed" ] || fail "qdxprintslip needs more than libc: $needed"
-for f in qdxprintslip qdxprintslip-qt qdxcall qdxcall.modules qdx-print-fonts.conf qdx-home.conf; do
+# The plain drawn road: libc, libcups and zlib, no Qt and no libstdc++.so.
+needed="$(readelf -d "$lib/qdxprintslip-drawn" | sed -n 's/.*(NEEDED).*\[\(.*\)\]/\1/p' | grep -v -e '^libc\.so\.6$' -e '^ld-linux' -e '^libcups\.so' -e '^libz\.so' -e '^libm\.so' || true)"
+[ -z "$needed" ] || fail "qdxprintslip-drawn needs more than libc, libcups and zlib: $needed"
+for f in qdxprintslip qdxprintslip-drawn qdxprintslip-qt qdxcall qdxcall.modules qdx-print-fonts.conf qdx-home.conf; do
   [ -f "$lib/$f" ] || fail "missing $lib/$f"
 done
 [ -L "$root/usr/bin/qdxprintslip" ] && [ -L "$root/usr/bin/qdxcall" ] || fail "no /usr/bin links"

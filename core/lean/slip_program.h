@@ -1,5 +1,5 @@
-// What both slip programs (the plain serial one and the Qt one) answer to
-// --help.
+// What the slip programs (the plain ones and the Qt one) answer to --help,
+// and their names.
 #pragma once
 
 #include <cstdio>
@@ -36,7 +36,9 @@ inline bool answerHelpOrVersion(int argc, char** argv, const char* version) {
     return false;
 }
 
-// The Qt program the plain one hands a run to, in the same folder.
+// The Qt program the plain ones hand a run to, in the same folder.
 inline constexpr char kQtSlipProgram[] = "qdxprintslip-qt";
+// The plain program of the drawn road (a CUPS printer), in the same folder.
+inline constexpr char kDrawnSlipProgram[] = "qdxprintslip-drawn";
 
 } // namespace qdx

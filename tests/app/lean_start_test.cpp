@@ -347,3 +347,31 @@ TEST(LeanStart, DrawnRoadOnADisplayShowsItsBoxOnAFailingPrinter) {
     EXPECT_FALSE(mapped.contains("libQt6Sql")) << mapped.constData();
     queue.enable();
 }
+
+TEST(LeanStart, DrawnRoadMapsNoQtOnceTheFacesAreRecorded) {
+    // The Qt program records the faces of a slip it drew; the same slip
+    // after it is drawn by the plain program, on libc, libcups and zlib,
+    // with no Qt and none of our libraries.
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-lean-plain-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    TestHome home;
+    home.write(QStringLiteral("config/qdxprintslip/QDX6.ini"), "[PRINTERS]\n" + queue.name().toUtf8() + "=PDF\n");
+    const QByteArray text = "<CENTER>\r\nA\r\n" + big5(QStringLiteral("牛肉麵 x1\r\n"));
+    const QString first = home.write(QStringLiteral("in/first.txt"), text);
+    const RunResult warm = runProgram(QStringLiteral("qdxprintslip-qt"), {first, queue.name()}, home.env());
+    ASSERT_EQ(warm.exitCode, 0) << warm.err.constData();
+    ASSERT_TRUE(printer.waitForJobs(1));
+
+    const QString slip = home.write(QStringLiteral("in/slip.txt"), text);
+    RunResult r;
+    const QStringList files = mappedBy(home, QStringLiteral("qdxprintslip"), {slip, queue.name()}, &r);
+    ASSERT_EQ(r.exitCode, 0) << r.err.constData();
+    ASSERT_TRUE(printer.waitForJobs(2));
+    EXPECT_TRUE(printer.jobs().at(1).startsWith("%PDF-"));
+    EXPECT_FALSE(QFile::exists(slip));
+    const QString all = files.join(QLatin1Char(' '));
+    EXPECT_TRUE(holdsLibrary(files, QStringLiteral("libcups"))) << all.toStdString();
+    for (const char* lib : {"libQt6", "libqdx", "libstdc++", "libfontconfig", "libfreetype"})
+        EXPECT_FALSE(all.contains(QLatin1String(lib))) << lib << " mapped by the plain drawn road: " << all.toStdString();
+}

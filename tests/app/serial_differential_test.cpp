@@ -13,9 +13,7 @@
 
 #include <fcntl.h>
 #include <functional>
-#include <spawn.h>
 #include <sys/file.h>
-#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -27,34 +25,6 @@ struct Outcome {
     int exitCode = -1;
     QByteArray err, port, log, errFile, bak, slipLeft;
 };
-
-// Runs a built program with byte words (a Big5 file name stays Big5), the
-// standard error caught in a file.
-int runBytes(const QString& program, const QList<QByteArray>& words, const QProcessEnvironment& env, const QString& errPath) {
-    QByteArray exe = QFile::encodeName(QStringLiteral(QDX_BIN_DIR "/") + program);
-    QList<QByteArray> all{exe};
-    all += words;
-    std::vector<char*> argv;
-    for (QByteArray& w : all) argv.push_back(w.data());
-    argv.push_back(nullptr);
-    QList<QByteArray> envBytes;
-    for (const QString& e : env.toStringList()) envBytes.append(e.toUtf8());
-    std::vector<char*> envp;
-    for (QByteArray& e : envBytes) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    const QByteArray errFile = QFile::encodeName(errPath);
-    posix_spawn_file_actions_addopen(&fa, 2, errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    pid_t pid = 0;
-    const int rc = posix_spawn(&pid, exe.constData(), &fa, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return -1;
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 // A pseudo-terminal kept open on both sides while a program writes to it.
 struct Pty {
@@ -126,7 +96,7 @@ Outcome runCase(const Case& c, const QString& program) {
     QProcessEnvironment env = home.env();
     env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-03-04 05:06:07"));
     Outcome o;
-    o.exitCode = runBytes(program, {slipPath, c.word}, env, home.path(QStringLiteral("stderr.txt")));
+    o.exitCode = runProgramBytes(program, {slipPath, c.word}, env, home.path(QStringLiteral("stderr.txt")));
     o.err = masked(readAll(home.path(QStringLiteral("stderr.txt"))), home);
     o.port = c.onPty ? pty.drain() : readAll(home.path(QStringLiteral("port.bin")));
     o.log = masked(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")), home);

@@ -7,6 +7,12 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
 namespace qdxtest {
 
 TestHome::TestHome()
@@ -74,6 +80,34 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     r.out = p.readAllStandardOutput();
     r.err = p.readAllStandardError();
     return r;
+}
+
+int runProgramBytes(const QString& program, const QList<QByteArray>& words, const QProcessEnvironment& env, const QString& errPath,
+                    qint64* pidOut) {
+    QByteArray exe = QFile::encodeName(QStringLiteral(QDX_BIN_DIR "/") + program);
+    QList<QByteArray> all{exe};
+    all += words;
+    std::vector<char*> argv;
+    for (QByteArray& w : all) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    QList<QByteArray> envBytes;
+    for (const QString& e : env.toStringList()) envBytes.append(e.toUtf8());
+    std::vector<char*> envp;
+    for (QByteArray& e : envBytes) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    const QByteArray errFile = QFile::encodeName(errPath);
+    posix_spawn_file_actions_addopen(&fa, 2, errFile.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    pid_t pid = 0;
+    const int rc = posix_spawn(&pid, exe.constData(), &fa, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return -1;
+    if (pidOut) *pidOut = pid;
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 QByteArray big5(const QString& text) { return qdx::toCp950(text).raw(); }

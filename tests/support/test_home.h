@@ -1,8 +1,10 @@
 // A throw-away program folder for a test: prog/ (QDX_HOME), DAT/ and LOG/
-// beside it, and a private settings folder (XDG_CONFIG_HOME).
+// beside it, and a private settings folder (XDG_CONFIG_HOME) and cache
+// folder (XDG_CACHE_HOME, for the children it runs).
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
@@ -47,6 +49,13 @@ struct RunResult {
 // vector and the test home's environment.
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QByteArray& input = {}, int timeoutMs = 60000);
+
+// Runs one of the built programs with byte words (a Big5 file name stays
+// Big5), its standard error written to `errPath` and its output dropped;
+// the exit code (-1 when it did not end normally), and its process id in
+// `pid` when given.
+int runProgramBytes(const QString& program, const QList<QByteArray>& words, const QProcessEnvironment& env, const QString& errPath,
+                    qint64* pid = nullptr);
 
 // Big5 bytes of a UTF-8 text, for building slips in tests.
 QByteArray big5(const QString& text);
