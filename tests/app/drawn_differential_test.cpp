@@ -123,18 +123,6 @@ QString queueName(const Printers& p, const QString& role) {
     return role;
 }
 
-QByteArray masked(QByteArray b, const TestHome& home) {
-    b.replace(QFile::encodeName(home.root()), "<home>");
-    return b;
-}
-
-QByteArray listing(const QString& folder) {
-    QByteArray out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        out += QFile::encodeName(f.fileName()) + "=" + (f.isDir() ? QByteArray("<dir>") : readAll(f.filePath())) + "\n";
-    return out;
-}
-
 // The PDF's creation date is the moment it was written.
 QByteArray withoutCreationDate(QByteArray pdf) {
     static const QRegularExpression date(QStringLiteral(R"(/CreationDate \(D:\d{14}Z\))"));
@@ -205,11 +193,11 @@ protected:
             if (printers->printer.jobs().size() > jobsBefore) o.job = withoutCreationDate(printers->printer.jobs().at(jobsBefore));
         }
         o.qtInProcess = readAll(home.path(QStringLiteral("ld.%1").arg(pid))).contains("libQt6Core");
-        o.err = masked(readAll(home.path(QStringLiteral("stderr.txt"))), home);
-        o.log = masked(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")), home);
-        o.errFile = masked(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")), home);
-        o.bak = listing(home.prog() + QStringLiteral("/BAK"));
-        o.slipLeft = listing(home.path(QStringLiteral("in")));
+        o.err = maskedHome(readAll(home.path(QStringLiteral("stderr.txt"))), home);
+        o.log = maskedHome(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")), home);
+        o.errFile = maskedHome(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")), home);
+        o.bak = folderListing(home.prog() + QStringLiteral("/BAK"));
+        o.slipLeft = folderListing(home.path(QStringLiteral("in")));
         // A Big5 file name is no name Qt can remove.
         runCommand(QStringLiteral("rm"), {QStringLiteral("-rf"), QStringLiteral("--"), home.root()});
         return o;

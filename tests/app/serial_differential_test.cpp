@@ -66,19 +66,6 @@ struct Case {
     bool onPty = false;
 };
 
-// The home's own path shown as "<home>", so that two homes compare.
-QByteArray masked(QByteArray b, const TestHome& home) {
-    b.replace(QFile::encodeName(home.root()), "<home>");
-    return b;
-}
-
-QByteArray listing(const QString& folder) {
-    QByteArray out;
-    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
-        out += QFile::encodeName(f.fileName()) + "=" + (f.isDir() ? QByteArray("<dir>") : readAll(f.filePath())) + "\n";
-    return out;
-}
-
 Outcome runCase(const Case& c, const QString& program) {
     TestHome home;
     QDir().mkpath(home.path(QStringLiteral("in")));
@@ -97,12 +84,12 @@ Outcome runCase(const Case& c, const QString& program) {
     env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-03-04 05:06:07"));
     Outcome o;
     o.exitCode = runProgramBytes(program, {slipPath, c.word}, env, home.path(QStringLiteral("stderr.txt")));
-    o.err = masked(readAll(home.path(QStringLiteral("stderr.txt"))), home);
+    o.err = maskedHome(readAll(home.path(QStringLiteral("stderr.txt"))), home);
     o.port = c.onPty ? pty.drain() : readAll(home.path(QStringLiteral("port.bin")));
-    o.log = masked(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")), home);
-    o.errFile = masked(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")), home);
-    o.bak = listing(home.prog() + QStringLiteral("/BAK"));
-    o.slipLeft = listing(home.path(QStringLiteral("in")));
+    o.log = maskedHome(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")), home);
+    o.errFile = maskedHome(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")), home);
+    o.bak = folderListing(home.prog() + QStringLiteral("/BAK"));
+    o.slipLeft = folderListing(home.path(QStringLiteral("in")));
     return o;
 }
 

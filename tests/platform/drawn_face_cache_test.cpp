@@ -137,10 +137,10 @@ const char16_t* const kSlipTexts[] = {
 // The child process of the tests below: draws the lines QDX_TEST_FACE_DRAW
 // names (one "font|size|bold|text" a line) and stores what it learnt.
 TEST(DrawnFaceStoreChild, StoresWhatItDrew) {
-    const QString spec = qEnvironmentVariable("QDX_TEST_FACE_DRAW");
-    if (spec.isEmpty()) GTEST_SKIP() << "run by the tests below as their child process";
+    const QString texts = qEnvironmentVariable("QDX_TEST_FACE_DRAW");
+    if (texts.isEmpty()) GTEST_SKIP() << "run by the tests below as their child process";
     startQt();
-    for (const QString& line : spec.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& line : texts.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const QStringList f = line.split(QLatin1Char('|'));
         ASSERT_EQ(f.size(), 4) << line.toStdString();
         shapeLine(styleOf(f[0], f[1].toDouble(), f[2] == QLatin1String("1")), f[3]);
@@ -151,8 +151,8 @@ TEST(DrawnFaceStoreChild, StoresWhatItDrew) {
 namespace {
 
 // Runs the child above with `env` (plus the lines to draw); its exit code.
-int storeInChild(const QString& spec, QProcessEnvironment env) {
-    env.insert(QStringLiteral("QDX_TEST_FACE_DRAW"), spec);
+int storeInChild(const QString& texts, QProcessEnvironment env) {
+    env.insert(QStringLiteral("QDX_TEST_FACE_DRAW"), texts);
     QProcess p;
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedChannels);

@@ -112,4 +112,16 @@ int runProgramBytes(const QString& program, const QList<QByteArray>& words, cons
 
 QByteArray big5(const QString& text) { return qdx::toCp950(text).raw(); }
 
+QByteArray maskedHome(QByteArray bytes, const TestHome& home) {
+    bytes.replace(QFile::encodeName(home.root()), "<home>");
+    return bytes;
+}
+
+QByteArray folderListing(const QString& folder) {
+    QByteArray out;
+    for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
+        out += QFile::encodeName(f.fileName()) + "=" + (f.isDir() ? QByteArray("<dir>") : readAll(f.filePath())) + "\n";
+    return out;
+}
+
 } // namespace qdxtest

@@ -41,6 +41,13 @@ private:
 
 QByteArray readAll(const QString& path);
 
+// The home's own path shown as "<home>", so that what two homes left
+// compares.
+QByteArray maskedHome(QByteArray bytes, const TestHome& home);
+// A folder's entries in name order, one line each: name=contents, or
+// name=<dir> for a folder.
+QByteArray folderListing(const QString& folder);
+
 struct RunResult {
     int exitCode = -1;
     QByteArray out, err;
