@@ -27,6 +27,15 @@ bench_demo_slip() {
   } | iconv -f UTF-8 -t BIG5 >"$1"
 }
 
+# bench_warm_faces BIN_DIR SLIP QUEUE: one run of the Qt program records the
+# slip's faces (in $XDG_CACHE_HOME), so that the plain drawn program then
+# draws the slip itself; the job it sent is cancelled.
+bench_warm_faces() {
+  cp "$2" "$work/in/slip.txt"
+  "$1/qdxprintslip-qt" "$work/in/slip.txt" "$3" >/dev/null 2>&1 || true
+  cancel -a "$3" >/dev/null 2>&1 || true
+}
+
 # bench_count COMMAND...: callgrind instructions summed over the run's
 # processes (the plain qdxprintslip hands the drawn road to qdxprintslip-qt,
 # and a failure's report to a child); the files stay in $work/cg.*.

@@ -34,8 +34,7 @@ for b in "${builds[@]}"; do
     # One run of the Qt program first records the slip's faces (the
     # plain drawn program draws from them where the build has it).
     rm -rf "$work/cache"
-    cp "$work/s$n.txt" "$work/in/slip.txt"
-    QDX_HOME="$home" "$b/bin/qdxprintslip-qt" "$work/in/slip.txt" "$queue" >/dev/null 2>&1 || true
+    QDX_HOME="$home" bench_warm_faces "$b/bin" "$work/s$n.txt" "$queue"
     cp "$work/s$n.txt" "$work/in/slip.txt"
     # Every process of the run is counted; qdxprintslip-qt's file holds the
     # breakdown.

@@ -78,7 +78,7 @@ if command -v lpadmin >/dev/null && lpstat -r 2>/dev/null | grep -q "is running"
   "$bin/qdxcall" PreviewSlip "$work/slip.txt" "$work/drawn" >/dev/null
   # One run of the Qt program records the slip's faces; the plain drawn
   # program then draws it itself (said when it does not).
-  cp "$work/slip.txt" "$work/in/slip.txt"; "$bin/qdxprintslip-qt" "$work/in/slip.txt" "$queue"
+  bench_warm_faces "$bin" "$work/slip.txt" "$queue"
   cp "$work/slip.txt" "$work/in/slip.txt"
   if LD_DEBUG=files "$bin/qdxprintslip" "$work/in/slip.txt" "$queue" 2>&1 | grep -q 'file=libQt6Core'; then
     echo "drawn road: handed to qdxprintslip-qt (no usable face cache)"

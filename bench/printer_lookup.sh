@@ -20,7 +20,7 @@ lpstat -r 2>/dev/null | grep -q "is running" || { echo "needs a running CUPS" >&
 prefix="qdx-bench-lookup-$$"
 queue="$prefix-0"
 
-export QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config"
+export QDX_HEADLESS=1 QT_QPA_PLATFORM=offscreen XDG_CONFIG_HOME="$work/config" XDG_CACHE_HOME="$work/cache"
 bench_demo_slip "$work/slip.txt"
 
 bench_add_queue "$queue"
@@ -28,6 +28,8 @@ count() {   # build -> instructions of one drawn slip
   local bin="$1/bin" home="$work/prog"
   rm -rf "$home"; mkdir -p "$home" "$work/in"
   QDX_HOME="$home" "$bin/qdxcall" SaveSetting QDX6 PRINTERS "$queue" PDF >/dev/null
+  rm -rf "$work/cache"
+  QDX_HOME="$home" bench_warm_faces "$bin" "$work/slip.txt" "$queue"
   cp "$work/slip.txt" "$work/in/slip.txt"
   QDX_HOME="$home" bench_count "$bin/qdxprintslip" "$work/in/slip.txt" "$queue"
   cancel -a "$queue" >/dev/null 2>&1 || true
