@@ -3,13 +3,12 @@
 #include "core/safe_file.h"
 #include "platform/lean/drawn_face_cache_file.h"
 #include "platform/lean/sfnt_tables.h"
+#include "platform/pdf_text_writer.h"
 #include "platform/print_font.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QPainterPath>
-#include <QtEndian>
 
 #include <fontconfig/fontconfig.h>
 
@@ -25,12 +24,6 @@ namespace qdx {
 namespace {
 
 using lean::DrawnFaceData;
-
-// A face's identity as the PDF writer keys its embedded fonts: family,
-// style name and the start of the head table.
-std::string identityOf(const QRawFont& raw) {
-    return (raw.familyName().toUtf8() + '\x1f' + raw.styleName().toUtf8() + '\x1f' + raw.fontTable("head").left(36)).toStdString();
-}
 
 struct FaceFile {
     std::string file;
@@ -73,25 +66,6 @@ std::optional<FaceFile> faceFileOf(const QRawFont& raw) {
     return matches == 1 ? found : std::nullopt;
 }
 
-lean::GlyphOutline outlineOf(const QPainterPath& path) {
-    lean::GlyphOutline out;
-    out.reserve(size_t(path.elementCount()));
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
-        lean::OutlineElement el;
-        switch (e.type) {
-        case QPainterPath::MoveToElement: el.kind = lean::OutlineElement::MoveTo; break;
-        case QPainterPath::LineToElement: el.kind = lean::OutlineElement::LineTo; break;
-        case QPainterPath::CurveToElement: el.kind = lean::OutlineElement::CurveTo; break;
-        case QPainterPath::CurveToDataElement: el.kind = lean::OutlineElement::CurveToData; break;
-        }
-        el.x = e.x;
-        el.y = e.y;
-        out.push_back(el);
-    }
-    return out;
-}
-
 std::uint16_t scriptOf(QChar::Script s) { return s == QChar::Script_Common ? 0 : std::uint16_t(s); }
 
 lean::CachedGlyph cachedGlyph(const DirectCharacter& c) {
@@ -132,7 +106,7 @@ bool holdsAll(const lean::DrawnFaceCache& cache, const QList<DirectStyleFace>& l
         const lean::CachedStyle* s = cache.style(want.fontName, want.pointSize, want.bold);
         if (!s || s->ascent != want.ascent || s->height != want.height || s->lineSpacing != want.lineSpacing ||
             s->pixelSize != want.pixelSize || s->lineThickness != want.lineThickness || s->bold != want.drawnBold ||
-            s->face->identity() != identityOf(f.face))
+            s->face->identity() != QtPdfFace(f.face).identity())
             return false;
         for (const DirectCharacter& c : f.characters) {
             const lean::CachedGlyph* g = s->find(c.code);
@@ -216,7 +190,8 @@ bool store(const QString& version, const QString& path) {
     for (const DirectStyleFace& f : learnt) {
         const QByteArray head = f.face.fontTable("head");
         if (head.size() < 54) continue;
-        const std::string identity = identityOf(f.face);
+        const QtPdfFace pdfFace(f.face);
+        const std::string identity = pdfFace.identity();
         auto face = std::find_if(data.faces.begin(), data.faces.end(), [&](const DrawnFaceData::Face& x) { return x.identity == identity; });
         if (face == data.faces.end()) {
             const std::optional<FaceFile> from = faceFileOf(f.face);
@@ -225,11 +200,9 @@ bool store(const QString& version, const QString& path) {
             face = data.faces.end() - 1;
         }
         paths.insert(face->file);
-        // The outlines at one pixel a font unit, as the PDF embeds them.
-        QRawFont units = f.face;
-        units.setPixelSize(qFromBigEndian<quint16>(head.constData() + 18));
+        // The outlines as the PDF embeds them.
         auto addOutline = [&](std::uint32_t glyph) {
-            if (!face->outlines.count(glyph)) face->outlines.emplace(glyph, outlineOf(units.pathForGlyph(glyph)));
+            if (!face->outlines.count(glyph)) face->outlines.emplace(glyph, pdfFace.outline(glyph));
         };
         addOutline(0);
         DrawnFaceData::Style want = styleRecord(f);

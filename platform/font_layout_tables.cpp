@@ -1,5 +1,7 @@
 #include "platform/font_layout_tables.h"
 
+#include "platform/lean/font_bytes.h"
+
 #include <QSet>
 
 #include <algorithm>
@@ -45,7 +47,7 @@ bool isDefaultFeature(quint32 tag) {
     static const char* const tags[] = {"rvrn", "ltra", "ltrm", "abvm", "blwm", "ccmp", "locl", "mark", "mkmk", "rlig",
                                        "calt", "clig", "curs", "dist", "kern", "liga", "rclt", "rand", "HARF", "BUZZ"};
     for (const char* t : tags)
-        if (tag == (quint32(uchar(t[0])) << 24 | quint32(uchar(t[1])) << 16 | quint32(uchar(t[2])) << 8 | uchar(t[3])))
+        if (tag == lean::fontTag(t))
             return true;
     return false;
 }

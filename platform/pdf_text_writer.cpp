@@ -48,41 +48,6 @@ void pageRange(const PrintModel& doc, int firstPage, int lastPage, int* from, in
     *to = lastPage > 0 ? qMin(lastPage, count) : count;
 }
 
-// A face of Qt's as the writer embeds it: its tables, and its outlines from
-// a copy at one pixel a font unit.
-class QtPdfFace final : public lean::PdfFace {
-public:
-    explicit QtPdfFace(const QRawFont& raw) : raw_(raw) {}
-
-    const QRawFont& raw() const { return raw_; }
-
-    std::string identity() const override {
-        const QByteArray key =
-            raw_.familyName().toUtf8() + '\x1f' + raw_.styleName().toUtf8() + '\x1f' + raw_.fontTable("head").left(36);
-        return key.toStdString();
-    }
-
-    std::string table(const char* tag) const override { return raw_.fontTable(tag).toStdString(); }
-
-    lean::GlyphOutline outline(std::uint32_t glyph) const override {
-        if (!outlines_.isValid()) {
-            outlines_ = raw_;
-            outlines_.setPixelSize(lean::pdfUnitsPerEm(view(raw_.fontTable("head"))));
-        }
-        const QPainterPath path = outlines_.pathForGlyph(glyph);
-        lean::GlyphOutline out(size_t(path.elementCount()));
-        for (int i = 0; i < path.elementCount(); ++i) {
-            const QPainterPath::Element& e = path.elementAt(i);
-            out[size_t(i)] = {lean::OutlineElement::Kind(e.type), e.x, e.y};
-        }
-        return out;
-    }
-
-private:
-    QRawFont raw_;
-    mutable QRawFont outlines_;
-};
-
 // The writer's document of the pages asked, with one face for each of Qt's
 // font engines the runs use.
 class Feed {
@@ -143,6 +108,27 @@ private:
 };
 
 } // namespace
+
+std::string QtPdfFace::identity() const {
+    const QByteArray key = raw_.familyName().toUtf8() + '\x1f' + raw_.styleName().toUtf8() + '\x1f' + raw_.fontTable("head").left(36);
+    return key.toStdString();
+}
+
+std::string QtPdfFace::table(const char* tag) const { return raw_.fontTable(tag).toStdString(); }
+
+lean::GlyphOutline QtPdfFace::outline(std::uint32_t glyph) const {
+    if (!outlines_.isValid()) {
+        outlines_ = raw_;
+        outlines_.setPixelSize(lean::pdfUnitsPerEm(view(raw_.fontTable("head"))));
+    }
+    const QPainterPath path = outlines_.pathForGlyph(glyph);
+    lean::GlyphOutline out(size_t(path.elementCount()));
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        out[size_t(i)] = {lean::OutlineElement::Kind(e.type), e.x, e.y};
+    }
+    return out;
+}
 
 bool textPdfCanDraw(const PrintModel& doc, int firstPage, int lastPage) {
     int from = 0, to = 0;

@@ -7,9 +7,11 @@
 // and Qt's QPdfWriter everywhere else.
 #pragma once
 
+#include "platform/lean/pdf_text_core.h"
 #include "platform/print_document.h"
 
 #include <QByteArray>
+#include <QRawFont>
 
 namespace qdx {
 
@@ -22,5 +24,23 @@ bool textPdfCanDraw(const PrintModel& doc, int firstPage = 0, int lastPage = 0);
 // The PDF of those pages; empty when a face of the document cannot be
 // embedded (the caller then draws the document with Qt).
 QByteArray writeTextPdf(const PrintModel& doc, int firstPage = 0, int lastPage = 0);
+
+// A face of Qt's as the writer embeds it: its identity (family, style name
+// and the start of its head table), its tables, and its outlines from a
+// copy at one pixel a font unit. The drawn-face store records faces through
+// it, so the plain program embeds them the same way.
+class QtPdfFace final : public lean::PdfFace {
+public:
+    explicit QtPdfFace(const QRawFont& raw) : raw_(raw) {}
+
+    const QRawFont& raw() const { return raw_; }
+    std::string identity() const override;
+    std::string table(const char* tag) const override;
+    lean::GlyphOutline outline(std::uint32_t glyph) const override;
+
+private:
+    QRawFont raw_;
+    mutable QRawFont outlines_;
+};
 
 } // namespace qdx

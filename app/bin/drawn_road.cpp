@@ -87,13 +87,9 @@ std::optional<std::u16string> big5Text(IconvConverter& conv, std::string_view by
         return out;
     }
     if (!conv.valid()) return std::nullopt;
-    std::string units(bytes.size() * 4 + 8, '\0');
-    char* src = const_cast<char*>(bytes.data());
-    std::size_t srcLeft = bytes.size();
-    char* dst = units.data();
-    std::size_t dstLeft = units.size();
-    if (iconv(conv.get(), &src, &srcLeft, &dst, &dstLeft) == static_cast<std::size_t>(-1) || srcLeft != 0) return std::nullopt;
-    const std::size_t n = (units.size() - dstLeft) / 2;
+    std::string units;
+    if (convertBytes(conv, bytes, {}, false, units) != 0) return std::nullopt;
+    const std::size_t n = units.size() / 2;
     out.resize(n);
     for (std::size_t i = 0; i < n; ++i)
         out[i] = static_cast<char16_t>(static_cast<unsigned char>(units[2 * i]) | static_cast<unsigned char>(units[2 * i + 1]) << 8);

@@ -29,16 +29,17 @@ private:
 // size() and resize(): std::string or QByteArray); on a sequence it cannot
 // convert it writes `replacement` and skips one input unit (a whole UTF-8
 // character when `utf8Input`, else one byte). Without a converter the bytes
-// are copied.
+// are copied. Returns how many sequences were replaced.
 template <typename Buffer>
-void convertBytes(IconvConverter& conv, std::string_view in, std::string_view replacement, bool utf8Input, Buffer& out) {
+std::size_t convertBytes(IconvConverter& conv, std::string_view in, std::string_view replacement, bool utf8Input, Buffer& out) {
     out.resize(0);
-    if (in.empty()) return;
+    if (in.empty()) return 0;
     if (!conv.valid()) {
         out.resize(in.size());
         std::memcpy(out.data(), in.data(), in.size());
-        return;
+        return 0;
     }
+    std::size_t replaced = 0;
     iconv_t cd = conv.get();
     out.resize(in.size() * 2 + 16);
     char* src = const_cast<char*>(in.data());
@@ -59,6 +60,7 @@ void convertBytes(IconvConverter& conv, std::string_view in, std::string_view re
             continue;
         }
         // EILSEQ or EINVAL: replace one unit.
+        ++replaced;
         std::size_t skip = 1;
         if (utf8Input) {
             const auto c = static_cast<unsigned char>(*src);
@@ -74,6 +76,7 @@ void convertBytes(IconvConverter& conv, std::string_view in, std::string_view re
         iconv(cd, nullptr, nullptr, nullptr, nullptr);
     }
     out.resize(dst - out.data());
+    return replaced;
 }
 
 } // namespace qdx

@@ -1,5 +1,7 @@
 #include "platform/lean/pdf_font_subset_core.h"
 
+#include "platform/lean/font_bytes.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -7,16 +9,6 @@
 
 namespace qdx::lean {
 namespace {
-
-std::uint16_t u16(std::string_view t, std::int64_t at) {
-    if (at < 0 || at + 2 > std::int64_t(t.size())) return 0;
-    return std::uint16_t(std::uint8_t(t[size_t(at)]) << 8 | std::uint8_t(t[size_t(at) + 1]));
-}
-std::int16_t s16(std::string_view t, std::int64_t at) { return std::int16_t(u16(t, at)); }
-std::uint32_t u32(std::string_view t, std::int64_t at) {
-    if (at < 0 || at + 4 > std::int64_t(t.size())) return 0;
-    return std::uint32_t(u16(t, at)) << 16 | u16(t, at + 2);
-}
 
 // Rounding as Qt rounds on this machine: half away from zero.
 int qtRound(double d) { return int(d + std::copysign(0.5, d)); }
@@ -28,11 +20,6 @@ struct Sink {
     void u16(int v) { u8(v >> 8); u8(v); }
     void u32(std::uint32_t v) { u16(int(v >> 16)); u16(int(v & 0xFFFF)); }
 };
-
-constexpr std::uint32_t tag(const char t[5]) {
-    return std::uint32_t(std::uint8_t(t[0])) << 24 | std::uint32_t(std::uint8_t(t[1])) << 16 |
-           std::uint32_t(std::uint8_t(t[2])) << 8 | std::uint8_t(t[3]);
-}
 
 // ---- outlines -------------------------------------------------------------
 //
@@ -247,7 +234,7 @@ double leftBearing(const GlyphOutline& path) {
 std::uint32_t checksum(std::string_view t) {
     std::uint32_t sum = 0;
     size_t at = 0;
-    for (; at + 3 < t.size(); at += 4) sum += u32(t, std::int64_t(at));
+    for (; at + 3 < t.size(); at += 4) sum += readU32(t, std::int64_t(at));
     int shift = 24;
     std::uint32_t rest = 0;
     for (; at < t.size(); ++at, shift -= 8) rest |= std::uint32_t(std::uint8_t(t[at])) << shift;
@@ -276,7 +263,7 @@ std::string bindTables(std::vector<Table> tables) {
     std::uint32_t offset = std::uint32_t(12 + 16 * tables.size());
     std::int64_t headAt = -1;
     for (const Table& t : tables) {
-        if (t.tag == tag("head")) headAt = offset;
+        if (t.tag == fontTag("head")) headAt = offset;
         f.u32(t.tag);
         f.u32(checksum(t.data));
         f.u32(offset);
@@ -329,11 +316,11 @@ struct CharMap {
 
     CharMap(std::string_view table, std::int64_t subtable) : t(table), at(subtable) {
         if (at < 0) return;
-        format = u16(t, at);
+        format = readU16(t, at);
         if (format == 12) {
-            groups = std::min<std::uint32_t>(u32(t, at + 12), std::uint32_t(std::max<std::int64_t>(0, (std::int64_t(t.size()) - at - 16) / 12)));
+            groups = std::min<std::uint32_t>(readU32(t, at + 12), std::uint32_t(std::max<std::int64_t>(0, (std::int64_t(t.size()) - at - 16) / 12)));
         } else {
-            segs = std::min<int>(u16(t, at + 6) / 2, int(std::max<std::int64_t>(0, (std::int64_t(t.size()) - at - 16) / 8)));
+            segs = std::min<int>(readU16(t, at + 6) / 2, int(std::max<std::int64_t>(0, (std::int64_t(t.size()) - at - 16) / 8)));
             ends = at + 14;
             starts = ends + 2 * segs + 2;
             deltas = starts + 2 * segs;
@@ -344,11 +331,11 @@ struct CharMap {
 
     // The glyph of a segment's code (`code` within segment k).
     std::uint32_t segmentGlyph(int k, std::uint32_t code) const {
-        const std::uint32_t first = u16(t, starts + 2 * k);
-        const int range = u16(t, ranges + 2 * k);
-        if (!range) return (code + u16(t, deltas + 2 * k)) & 0xFFFF;
-        const std::uint32_t g = u16(t, ranges + 2 * k + range + 2 * std::int64_t(code - first));
-        return g ? (g + u16(t, deltas + 2 * k)) & 0xFFFF : 0;
+        const std::uint32_t first = readU16(t, starts + 2 * k);
+        const int range = readU16(t, ranges + 2 * k);
+        if (!range) return (code + readU16(t, deltas + 2 * k)) & 0xFFFF;
+        const std::uint32_t g = readU16(t, ranges + 2 * k + range + 2 * std::int64_t(code - first));
+        return g ? (g + readU16(t, deltas + 2 * k)) & 0xFFFF : 0;
     }
 
     std::uint32_t lookup(std::uint32_t code) const {
@@ -356,13 +343,13 @@ struct CharMap {
         if (format == 12) {
             for (std::uint32_t k = 0; k < groups; ++k) {
                 const std::int64_t g = group(k);
-                if (code >= u32(t, g) && code <= u32(t, g + 4)) return u32(t, g + 8) + code - u32(t, g);
+                if (code >= readU32(t, g) && code <= readU32(t, g + 4)) return readU32(t, g + 8) + code - readU32(t, g);
             }
             return 0;
         }
         for (int k = 0; k < segs; ++k) {
-            if (code > u16(t, ends + 2 * k)) continue;
-            if (code < u16(t, starts + 2 * k)) return 0;
+            if (code > readU16(t, ends + 2 * k)) continue;
+            if (code < readU16(t, starts + 2 * k)) return 0;
             return segmentGlyph(k, code);
         }
         return 0;
@@ -374,7 +361,7 @@ struct CharMap {
 PdfFaceStyle pdfFaceStyle(std::string_view os2, std::string_view head) {
     PdfFaceStyle f;
     if (os2.size() >= 64) {
-        const int selection = u16(os2, 62);
+        const int selection = readU16(os2, 62);
         f.bold = selection & 32;
         f.italic = selection & (1 | 512);
     } else {
@@ -385,7 +372,7 @@ PdfFaceStyle pdfFaceStyle(std::string_view os2, std::string_view head) {
     return f;
 }
 
-double pdfUnitsPerEm(std::string_view head) { return u16(head, 18); }
+double pdfUnitsPerEm(std::string_view head) { return readU16(head, 18); }
 
 PdfFontSubset::PdfFontSubset(const PdfFace& face) : face_(face) {
     head_ = face.table("head");
@@ -398,25 +385,25 @@ PdfFontSubset::PdfFontSubset(const PdfFace& face) : face_(face) {
     if (head_.size() < 54 || hhea_.size() < 36 || maxp.size() < 6 || cmap_.empty() || face.table("loca").empty()) return;   // TrueType outlines (glyf itself is large)
     metrics_.unitsPerEm = pdfUnitsPerEm(head_);
     if (metrics_.unitsPerEm <= 0) return;
-    metrics_.xMin = s16(head_, 36);
-    metrics_.yMin = s16(head_, 38);
-    metrics_.xMax = s16(head_, 40);
-    metrics_.yMax = s16(head_, 42);
-    metrics_.ascent = s16(hhea_, 4);
-    metrics_.descent = -s16(hhea_, 6);
-    metrics_.lineThickness = s16(face.table("post"), 10);
-    numHMetrics_ = u16(hhea_, 34);
-    numGlyphs_ = u16(maxp, 4);
+    metrics_.xMin = readS16(head_, 36);
+    metrics_.yMin = readS16(head_, 38);
+    metrics_.xMax = readS16(head_, 40);
+    metrics_.yMax = readS16(head_, 42);
+    metrics_.ascent = readS16(hhea_, 4);
+    metrics_.descent = -readS16(hhea_, 6);
+    metrics_.lineThickness = readS16(face.table("post"), 10);
+    numHMetrics_ = readU16(hhea_, 34);
+    numGlyphs_ = readU16(maxp, 4);
     if (numHMetrics_ <= 0 || std::int64_t(hmtx_.size()) < 4 * std::int64_t(numHMetrics_)) return;
     boldFace_ = pdfFaceStyle(os2_, head_).bold;
 
     // The PostScript name (name 6), Windows Unicode first.
-    const int count = u16(name_, 2), strings = u16(name_, 4);
+    const int count = readU16(name_, 2), strings = readU16(name_, 4);
     std::string mac;
     for (int i = 0; i < count; ++i) {
         const std::int64_t r = 6 + 12 * i;
-        if (u16(name_, r + 6) != 6) continue;
-        const int platform = u16(name_, r), length = u16(name_, r + 8), offset = u16(name_, r + 10);
+        if (readU16(name_, r + 6) != 6) continue;
+        const int platform = readU16(name_, r), length = readU16(name_, r + 8), offset = readU16(name_, r + 10);
         const size_t from = std::min(name_.size(), size_t(strings + offset));
         const std::string_view raw = std::string_view(name_).substr(from, size_t(length));
         if (platform == 3 && postscriptName_.empty())
@@ -445,7 +432,7 @@ int PdfFontSubset::addGlyph(std::uint32_t glyph) {
 
 int PdfFontSubset::advance2048(std::uint32_t glyph) const {
     const int i = std::min(int(glyph), numHMetrics_ - 1);
-    return qtRound(u16(hmtx_, 4 * i) * 2048. / metrics_.unitsPerEm);
+    return qtRound(readU16(hmtx_, 4 * i) * 2048. / metrics_.unitsPerEm);
 }
 
 std::string PdfFontSubset::truetype() const {
@@ -459,7 +446,7 @@ std::string PdfFontSubset::truetype() const {
         const GlyphOutline path = face_.outline(g);
         if (!wellFormed(path)) return {};
         const int index = std::min(int(g), numHMetrics_ - 1);
-        const double advance = u16(hmtx_, 4 * index);
+        const double advance = readU16(hmtx_, 4 * index);
         const double lsb = leftBearing(path);
         TtGlyph t = makeGlyph(int(i), path, advance, lsb, ppem);
         xMin = std::min(xMin, t.xMin);
@@ -490,9 +477,9 @@ std::string PdfFontSubset::truetype() const {
     }
     if (shortLoca) ls.u16(int(glyf.size() >> 1));
     else ls.u32(std::uint32_t(glyf.size()));
-    tables.push_back({tag("glyf"), std::move(glyf)});
-    tables.push_back({tag("loca"), std::move(loca)});
-    tables.push_back({tag("hmtx"), std::move(hmtx)});
+    tables.push_back({fontTag("glyf"), std::move(glyf)});
+    tables.push_back({fontTag("loca"), std::move(loca)});
+    tables.push_back({fontTag("hmtx"), std::move(hmtx)});
 
     std::string head;
     Sink h{head};
@@ -509,7 +496,7 @@ std::string PdfFontSubset::truetype() const {
     h.u16(0);                           // direction hint
     h.u16(shortLoca ? 0 : 1);
     h.u16(0);
-    tables.push_back({tag("head"), std::move(head)});
+    tables.push_back({fontTag("head"), std::move(head)});
 
     const double scale = 2048. / ppem;
     std::string hhea;
@@ -517,16 +504,16 @@ std::string PdfFontSubset::truetype() const {
     hh.u32(0x00010000);
     hh.u16(qtRound(metrics_.ascent));
     hh.u16(-qtRound(metrics_.descent));
-    hh.u16(qtRound(s16(hhea_, 8) * 1.0));
-    hh.u16(qtRound(u16(hhea_, 10) * scale));
-    hh.u16(qtRound(s16(hhea_, 12) * scale));
-    hh.u16(qtRound(s16(hhea_, 14) * scale));
+    hh.u16(qtRound(readS16(hhea_, 8) * 1.0));
+    hh.u16(qtRound(readU16(hhea_, 10) * scale));
+    hh.u16(qtRound(readS16(hhea_, 12) * scale));
+    hh.u16(qtRound(readS16(hhea_, 14) * scale));
     hh.u16(xMaxExtent);
     hh.u16(1); hh.u16(0); hh.u16(0);    // caret
     hh.u16(0); hh.u16(0); hh.u16(0); hh.u16(0);
     hh.u16(0);                          // metric data format
     hh.u16(n);                          // one metric a glyph
-    tables.push_back({tag("hhea"), std::move(hhea)});
+    tables.push_back({fontTag("hhea"), std::move(hhea)});
 
     std::string maxp;
     Sink m{maxp};
@@ -538,9 +525,9 @@ std::string PdfFontSubset::truetype() const {
     m.u16(1);                           // zones: no instructions
     m.u16(0); m.u16(0); m.u16(0); m.u16(0); m.u16(0); m.u16(0);
     m.u16(0); m.u16(0);                 // component elements and depth
-    tables.push_back({tag("maxp"), std::move(maxp)});
-    tables.push_back({tag("name"), name_});
-    if (!os2_.empty()) tables.push_back({tag("OS/2"), os2_});
+    tables.push_back({fontTag("maxp"), std::move(maxp)});
+    tables.push_back({fontTag("name"), name_});
+    if (!os2_.empty()) tables.push_back({fontTag("OS/2"), os2_});
     return bindTables(std::move(tables));
 }
 
@@ -586,13 +573,13 @@ std::vector<int> PdfFontSubset::reverseMap() const {
     };
     // The subtable FreeType selects: full Unicode (3,10 or 0,4/0,6) before
     // the basic plane (3,1 or 0,x).
-    const int count = u16(cmap_, 2);
+    const int count = readU16(cmap_, 2);
     std::int64_t best = -1;
     int bestRank = 0;
     for (int i = 0; i < count; ++i) {
-        const int platform = u16(cmap_, 4 + 8 * i), encoding = u16(cmap_, 6 + 8 * i);
-        const std::int64_t at = u32(cmap_, 8 + 8 * i);
-        const int format = u16(cmap_, at);
+        const int platform = readU16(cmap_, 4 + 8 * i), encoding = readU16(cmap_, 6 + 8 * i);
+        const std::int64_t at = readU32(cmap_, 8 + 8 * i);
+        const int format = readU16(cmap_, at);
         int rank = 0;
         if ((platform == 3 && encoding == 10) || (platform == 0 && (encoding == 4 || encoding == 6))) rank = format == 12 ? 4 : 0;
         else if (platform == 3 && encoding == 1) rank = format == 4 ? 3 : 0;
@@ -606,12 +593,12 @@ std::vector<int> PdfFontSubset::reverseMap() const {
     if (best >= 0 && cm.format == 12) {
         for (std::uint32_t k = 0; k < cm.groups; ++k) {
             const std::int64_t g = cm.group(k);
-            const std::uint32_t first = u32(cmap_, g), last = std::min<std::uint32_t>(u32(cmap_, g + 4), 0xFFFF), glyph = u32(cmap_, g + 8);
+            const std::uint32_t first = readU32(cmap_, g), last = std::min<std::uint32_t>(readU32(cmap_, g + 4), 0xFFFF), glyph = readU32(cmap_, g + 8);
             for (std::uint32_t c = first; c <= last && c <= 0xFFFF; ++c) give(c, glyph + c - first);
         }
     } else if (best >= 0) {
         for (int k = 0; k < cm.segs; ++k) {
-            const std::uint32_t first = u16(cmap_, cm.starts + 2 * k), last = u16(cmap_, cm.ends + 2 * k);
+            const std::uint32_t first = readU16(cmap_, cm.starts + 2 * k), last = readU16(cmap_, cm.ends + 2 * k);
             for (std::uint32_t c = first; c <= last; ++c)
                 if (const std::uint32_t g = cm.segmentGlyph(k, c)) give(c, g);
         }

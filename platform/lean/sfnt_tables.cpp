@@ -1,5 +1,7 @@
 #include "platform/lean/sfnt_tables.h"
 
+#include "platform/lean/font_bytes.h"
+
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -8,16 +10,6 @@
 
 namespace qdx::lean {
 namespace {
-
-std::uint32_t be32(const unsigned char* p) {
-    return std::uint32_t(p[0]) << 24 | std::uint32_t(p[1]) << 16 | std::uint32_t(p[2]) << 8 | p[3];
-}
-std::uint16_t be16(const unsigned char* p) { return std::uint16_t(p[0] << 8 | p[1]); }
-
-constexpr std::uint32_t tagOf(const char* t) {
-    return std::uint32_t(static_cast<unsigned char>(t[0])) << 24 | std::uint32_t(static_cast<unsigned char>(t[1])) << 16 |
-           std::uint32_t(static_cast<unsigned char>(t[2])) << 8 | static_cast<unsigned char>(t[3]);
-}
 
 // More tables or faces than any font has: a larger count is a damaged file.
 constexpr std::uint32_t kMaxTables = 1024;
@@ -47,17 +39,18 @@ bool SfntFile::open(const std::string& path, std::uint32_t faceIndex, struct sta
     base_ = static_cast<const unsigned char*>(map);
     size_ = std::uint64_t(own.st_size);
 
+    const std::string_view file(reinterpret_cast<const char*>(base_), size_);
     std::uint64_t offsetTable = 0;
     bool ok = true;
-    if (be32(base_) == tagOf("ttcf")) {
-        const std::uint32_t faces = be32(base_ + 8);
+    if (readU32(file, 0) == fontTag("ttcf")) {
+        const std::uint32_t faces = readU32(file, 8);
         ok = faces <= kMaxFaces && faceIndex < faces && 12 + 4 * std::uint64_t(faces) <= size_;
-        if (ok) offsetTable = be32(base_ + 12 + 4 * std::uint64_t(faceIndex));
+        if (ok) offsetTable = readU32(file, std::int64_t(12 + 4 * std::uint64_t(faceIndex)));
     } else {
         ok = faceIndex == 0;
     }
     ok = ok && offsetTable + 12 <= size_;
-    const std::uint32_t count = ok ? be16(base_ + offsetTable + 4) : 0;
+    const std::uint32_t count = ok ? readU16(file, std::int64_t(offsetTable + 4)) : 0;
     ok = ok && count <= kMaxTables && offsetTable + 12 + 16 * std::uint64_t(count) <= size_;
     if (!ok) {
         close();
@@ -65,8 +58,8 @@ bool SfntFile::open(const std::string& path, std::uint32_t faceIndex, struct sta
     }
     entries_.reserve(count);
     for (std::uint32_t i = 0; i < count; ++i) {
-        const unsigned char* e = base_ + offsetTable + 12 + 16 * i;
-        entries_.push_back({be32(e), be32(e + 8), be32(e + 12)});
+        const auto e = std::int64_t(offsetTable + 12 + 16 * std::uint64_t(i));
+        entries_.push_back({readU32(file, e), readU32(file, e + 8), readU32(file, e + 12)});
     }
     if (st) *st = own;
     return true;
@@ -74,7 +67,7 @@ bool SfntFile::open(const std::string& path, std::uint32_t faceIndex, struct sta
 
 std::string SfntFile::table(const char* tag) const {
     if (!base_ || !tag || std::strlen(tag) != 4) return {};
-    const std::uint32_t want = tagOf(tag);
+    const std::uint32_t want = fontTag(tag);
     for (const Entry& e : entries_) {
         if (e.tag != want) continue;
         if (std::uint64_t(e.offset) + e.length > size_) return {};
