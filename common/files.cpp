@@ -3,6 +3,7 @@
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/run_error.h"
+#include "core/safe_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -71,9 +72,11 @@ void MakeFolderPath(const QString& path) {
 }
 
 void MakeEmptyFile(const QString& path) {
-    QFile::remove(path);
-    QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) f.close();
+    try {
+        writeWholeFile(path, {});
+    } catch (const QdxError&) {
+        // As before: a file that cannot be made is left as it is, silently.
+    }
 }
 
 void ListFolderFiles(QStringList& list, const QString& folder) {
@@ -96,11 +99,10 @@ void TxtLoadFile(const QString& path, QString& text) {
 }
 
 void TxtSaveFile(const QString& path, const QString& text) {
-    QFile f(path);
-    const QByteArray bytes = toCp950(text + QStringLiteral("\r\n")).raw();
-    // The bytes are buffered: a full disk shows only when they are flushed.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-        ShowError(QStringLiteral("TxtSaveFile"), QdxError(ErrPathFileAccess, f.errorString()).error());
+    try {
+        writeWholeFile(path, toCp950(text + QStringLiteral("\r\n")).raw());
+    } catch (const QdxError& e) {
+        ShowError(QStringLiteral("TxtSaveFile"), e.error());
     }
 }
 

@@ -25,6 +25,8 @@ void MakeEmptyFile(const QString& path);
 // Names of the ordinary (not hidden) files of a folder.
 void ListFolderFiles(QStringList& list, const QString& folder);
 // The whole file as text (CP950), and text written as the whole file + CR LF.
+// A file written whole (here and by MakeEmptyFile) replaces a link at the
+// path, never writes through it.
 void TxtLoadFile(const QString& path, QString& text);
 void TxtSaveFile(const QString& path, const QString& text);
 

@@ -2,6 +2,7 @@
 
 #include "core/cp950.h"
 #include "core/log.h"
+#include "core/safe_file.h"
 #include "core/ui.h"
 #include "common/credentials.h"   // the identity kit's name and the credentials file
 #include "platform/cups_destinations.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <optional>
@@ -123,10 +123,10 @@ bool GetCurrentKeyToFile(const QString& path) {
         }
         text += e.application + u',' + e.section + u',' + e.key + u',' + e.value + QStringLiteral("\r\n");
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(toCp950(text).raw()) < 0 || !f.commit()) {
-        LogError(QStringLiteral("bmRegistry_GetCurrentKeyToFile"),
-                 RunError{ErrPathFileAccess, QStringLiteral("cannot write ") + path});
+    try {
+        writeWholeFile(path, toCp950(text).raw());
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("bmRegistry_GetCurrentKeyToFile"), e.error());
         return false;
     }
     return true;

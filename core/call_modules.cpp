@@ -1,9 +1,9 @@
 #include "core/call_modules.h"
 
 #include "core/own_library.h"
+#include "core/safe_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 #include <map>
 #include <set>
@@ -73,9 +73,10 @@ bool writeCallModuleTable(const QString& path, const QStringList& libraries, QSt
     QByteArray text;
     for (const auto& [name, library] : owner)
         if (callRegistry().count(name)) text += name.toUtf8() + '\t' + library.toUtf8() + '\n';
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(text) != text.size() || !f.commit()) {
-        if (why) *why = f.errorString();
+    try {
+        writeWholeFile(path, text);
+    } catch (const QdxError& e) {
+        if (why) *why = e.description();
         return false;
     }
     return true;

@@ -256,11 +256,7 @@ QString Grid::toCsvText() const {
 
 bool Grid::SaveToFile(const QString& path, int /*flags*/, int* error) const {
     try {
-        SafeFileWriter f(path);
-        f.open();
-        const QByteArray bytes = toCp950(toCsvText()).raw();
-        if (f.device().write(bytes) != bytes.size()) throw QdxError(ErrDeviceIO);
-        f.commit();
+        writeWholeFile(path, toCp950(toCsvText()).raw());
         return true;
     } catch (const QdxError& e) {
         // The error number goes back to the caller; nothing is recorded here.

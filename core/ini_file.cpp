@@ -3,9 +3,9 @@
 #include "core/cp950.h"
 #include "core/log.h"
 #include "core/regular_file.h"
+#include "core/safe_file.h"
 
 #include <QFile>
-#include <QSaveFile>
 
 namespace qdx {
 namespace {
@@ -137,10 +137,12 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
         raw.append(toCp950(QLatin1Char('[') + section + QLatin1Char(']')).raw());
         raw.append(entry);
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(raw.join("\r\n") + "\r\n");
-    return f.commit();
+    try {
+        writeWholeFile(path, raw.join("\r\n") + "\r\n");
+    } catch (const QdxError&) {
+        return false;
+    }
+    return true;
 }
 
 QString INIValue(const QString& path, const QString& section, const QString& key) {

@@ -73,8 +73,15 @@ SafeFileWriter::~SafeFileWriter() {
 void SafeFileWriter::open(bool keepOld) {
     if (target_.isEmpty()) throw errnoError(ENOENT, target_);
     // A folder in the file's place could never be replaced: said at once.
+    // A device, FIFO or socket there is refused too: renaming over it would
+    // take away the device node itself (/dev/null, a printer) for everyone.
     struct stat st {};
-    if (::lstat(QFile::encodeName(target_).constData(), &st) == 0 && S_ISDIR(st.st_mode)) throw errnoError(EISDIR, target_);
+    if (::lstat(QFile::encodeName(target_).constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) throw errnoError(EISDIR, target_);
+        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
+            throw QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + target_ +
+                                                  QStringLiteral(": not a regular file)"));
+    }
     errno = 0;
     if (!file_.open()) throw errnoError(errno ? errno : EACCES, target_);
     // The mode a newly created file would get (the temporary one is 0600).
@@ -96,6 +103,14 @@ void SafeFileWriter::commit() {
         throw errnoError(errno, target_);
     file_.setAutoRemove(false);
     committed_ = true;
+}
+
+void writeWholeFile(const QString& target, QByteArrayView bytes) {
+    SafeFileWriter f(target);
+    f.open();
+    errno = 0;
+    if (f.device().write(bytes.data(), bytes.size()) != bytes.size()) throw errnoError(errno ? errno : EIO, target);
+    f.commit();
 }
 
 } // namespace qdx

@@ -51,4 +51,9 @@ private:
     bool committed_ = false;
 };
 
+// The whole file at `target` becomes `bytes`, through a SafeFileWriter: a
+// link there is replaced, never followed. Raises QdxError as open() and
+// commit() do (a short write as a device error naming the target).
+void writeWholeFile(const QString& target, QByteArrayView bytes);
+
 } // namespace qdx

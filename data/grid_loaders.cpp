@@ -158,10 +158,7 @@ bool writeNewFile(const QString& path, const QByteArray& bytes) {
         MsgBox(LocalMsg(QStringLiteral("FileExist")), vbOKOnly);
         return false;
     }
-    SafeFileWriter f(path);
-    f.open();
-    if (f.device().write(bytes) != bytes.size()) throw QdxError(ErrDeviceIO, describeError(ErrDeviceIO) + QStringLiteral(": ") + path);
-    f.commit();
+    writeWholeFile(path, bytes);
     return true;
 }
 

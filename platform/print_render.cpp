@@ -2,6 +2,7 @@
 
 #include "core/escpos_raster.h"
 #include "core/roll_paper.h"
+#include "core/safe_file.h"
 #include "platform/pdf_text_writer.h"
 #include "platform/print_font.h"
 #include "platform/printer_bell.h"
@@ -201,7 +202,16 @@ QStringList writePngPages(const PrintModel& doc, const QString& stem, double dpi
     QStringList paths;
     for (int i = 1; i <= doc.pages.size(); ++i) {
         const QString path = stem + QStringLiteral("-%1.png").arg(i);
-        if (renderPageImage(doc, i, dpi).save(path, "PNG")) paths.append(path);
+        QByteArray png;
+        QBuffer buf(&png);
+        buf.open(QIODevice::WriteOnly);
+        if (!renderPageImage(doc, i, dpi).save(&buf, "PNG")) continue;
+        try {
+            writeWholeFile(path, png);
+            paths.append(path);
+        } catch (const QdxError&) {
+            // A page that cannot be written is left out of the list.
+        }
     }
     return paths;
 }

@@ -3,6 +3,7 @@
 #include "core/cp950.h"
 #include "core/lean/text_flow.h"
 #include "core/log.h"
+#include "core/safe_file.h"
 #include "core/ui.h"
 #include "platform/cups_destinations.h"
 #include "platform/print_dump.h"
@@ -556,11 +557,10 @@ void PrintView::addRawBlock(const QByteArray& bytes) {
 QString PrintView::dump() const { return dumpDocument(doc_); }
 
 bool PrintView::writePdf(const QString& path) {
-    QFile f(path);
-    const QByteArray pdf = renderPdf(doc_);
-    // Checked through the flush: a buffered write fails only there.
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(pdf) != pdf.size() || !f.flush()) {
-        raiseError(ErrPathFileAccess, QStringLiteral("Cannot write ") + path + QStringLiteral(": ") + f.errorString());
+    try {
+        writeWholeFile(path, renderPdf(doc_));
+    } catch (const QdxError& e) {
+        raiseError(e.error());
         return false;
     }
     return true;

@@ -6,8 +6,19 @@
 namespace qdx {
 
 int appendBytesToFile(const char* path, std::string_view bytes) {
-    const int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return errno;
+    // An existing file is appended to, as ">>" does; a missing one is made
+    // with O_EXCL, which never creates a file through a link left dangling
+    // at the path.
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+        fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        if (fd >= 0 || errno != EEXIST) break;
+        // Made by another appender meanwhile (open it again), or a link to
+        // no file (EEXIST again).
+    }
+    if (fd < 0) return errno == EEXIST ? ELOOP : errno;
     std::size_t done = 0;
     int rc = 0;
     while (done < bytes.size()) {

@@ -89,6 +89,8 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
 
 // Appends the bytes to the file (created 0644 when missing) in one write
 // call, which keeps a line whole among concurrent appenders; 0 or errno.
+// A link to an existing file is appended through; a link to no file is not
+// followed to create one (ELOOP).
 int appendBytesToFile(const char* path, std::string_view bytes);
 
 // How moving a file that was read (into BAK) ended.
