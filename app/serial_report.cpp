@@ -73,6 +73,7 @@ bool reportDrawnFailure(const QByteArray& kind, const QList<QByteArray>& a, cons
 //   log-write ERRNO                      the log line could not be appended
 //   read notregular|toolarge|failed ERRNO LIMIT SLIP
 //   port-open ERRNO TARGET               port-busy WORD TARGET
+//   port-link WORD TARGET
 //   port-write ERRNO WORD                port-timeout WORD
 //   bak-folder ERRNO    bak-missing      bak-changed SLIP
 //   bak-move ERRNO SLIP                  bak-unlink ERRNO SLIP
@@ -112,6 +113,10 @@ bool reportSerialFailure(const QList<QByteArray>& words) {
     }
     if (kind == "port-busy" && a.size() == 2) {
         ShowError(kPrintByEsc, portBusyError(text(a[0]), text(a[1])).error());
+        return true;
+    }
+    if (kind == "port-link" && a.size() == 2) {
+        ShowError(kPrintByEsc, portLinkError(text(a[0]), text(a[1])).error());
         return true;
     }
     if (kind == "port-write" && a.size() == 2 && number(a[0], &e)) {

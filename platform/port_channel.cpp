@@ -87,6 +87,11 @@ QdxError portWriteTimeoutError(const QString& word) {
     return QdxError(ErrDeviceIO, QStringLiteral("Device I/O error (") + word + QStringLiteral(": write timed out)"));
 }
 
+QdxError portLinkError(const QString& word, const QString& target) {
+    return QdxError(ErrDeviceUnavailable, QStringLiteral("連接埠無法使用:") + word + QStringLiteral(" (") + target +
+                                              QStringLiteral(" is a link that does not end at a device)"));
+}
+
 std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
     const auto name = normalisePortName(word);
     if (!name) {
@@ -137,6 +142,7 @@ bool PortChannel::open() {
     switch (port_.open(p.constData(), options, &err)) {
     case PortDevice::Open::Ok: return true;
     case PortDevice::Open::Busy: return fail(portBusyError(word_, target->path));
+    case PortDevice::Open::LinkToFile: return fail(portLinkError(word_, target->path));
     case PortDevice::Open::Failed: break;
     }
     return fail(errnoError(err, target->path));

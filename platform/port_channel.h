@@ -39,6 +39,9 @@ std::optional<PortTarget> resolvePort(const QString& word, QString* error = null
 // the device did not take in time (`word` as the caller named the port).
 QdxError portBusyError(const QString& word, const QString& target);
 QdxError portWriteTimeoutError(const QString& word);
+// A port mapped to a symbolic link that does not end at a device: it is not
+// written through ("連接埠無法使用:" and the port).
+QdxError portLinkError(const QString& word, const QString& target);
 
 // The wait for a held port: per-user setting [PORT] WaitSeconds of QDX6
 // (whole seconds, 0 to 3600), 30 seconds when missing or not a number.

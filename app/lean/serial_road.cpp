@@ -71,6 +71,7 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
     case PortDevice::Open::Ok: break;
     case PortDevice::Open::Busy: run.report({"port-busy", run.word(), target.path}); return PrinterUnavailable;
     case PortDevice::Open::Failed: run.report({"port-open", std::to_string(err), target.path}); return PrinterUnavailable;
+    case PortDevice::Open::LinkToFile: run.report({"port-link", run.word(), target.path}); return PrinterUnavailable;
     }
     // Each command and line is a write of its own, as it is made.
     auto send = [&](std::string_view bytes) {

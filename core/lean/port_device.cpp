@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -17,15 +18,26 @@ using Clock = std::chrono::steady_clock;
 PortDevice::Open PortDevice::open(const char* path, const Options& o, int* err) {
     close();
     const auto deadline = Clock::now() + o.lockWait;
+    bool throughLink = false;
     for (;;) {
         if (o.device) {
             // Never wait for carrier; speed and framing stay as they are set.
             // Read-write when allowed, so a device's answers can be read back.
-            fd_ = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd_ < 0 && (errno == EACCES || errno == EROFS)) fd_ = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+            // A link is followed (udev names ports by links), but only to a
+            // device: that is checked once it is open.
+            const auto openDevice = [&](int follow) {
+                fd_ = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | follow);
+                if (fd_ < 0 && (errno == EACCES || errno == EROFS))
+                    fd_ = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | follow);
+            };
+            openDevice(O_NOFOLLOW);
+            throughLink = fd_ < 0 && errno == ELOOP;
+            if (throughLink) openDevice(0);
         } else {
             // Not emptied yet: the bytes belong to the job that holds it.
-            fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
+            // A plain file is never reached through a link.
+            fd_ = ::open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+            if (fd_ < 0 && errno == ELOOP) return Open::LinkToFile;
         }
         // A terminal held exclusively by another job refuses to open.
         if (fd_ < 0 && errno == EBUSY && !o.probeOnly) {
@@ -40,6 +52,13 @@ PortDevice::Open PortDevice::open(const char* path, const Options& o, int* err) 
         if (o.probeOnly && errno == EBUSY) return Open::Ok;
         *err = errno;
         return Open::Failed;
+    }
+    if (throughLink) {
+        struct stat st {};
+        if (::fstat(fd_, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+            close();
+            return Open::LinkToFile;
+        }
     }
     if (o.probeOnly) return Open::Ok;
 

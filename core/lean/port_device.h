@@ -10,7 +10,9 @@ namespace qdx {
 
 class PortDevice {
 public:
-    enum class Open { Ok, Busy, Failed };
+    // LinkToFile: the path is a symbolic link that does not end at a device
+    // (a regular file, or nothing): a port is never written through it.
+    enum class Open { Ok, Busy, Failed, LinkToFile };
     enum class Write { Ok, Failed, TimedOut };
 
     struct Options {

@@ -4,6 +4,7 @@
 // whether the plain program prints the slip itself or hands the run over.
 #include "support/capture_printer.h"
 #include "support/test_home.h"
+#include "support/test_pty.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
-#include <termios.h>
 #include <unistd.h>
 
 using namespace qdxtest;
@@ -24,34 +24,6 @@ namespace {
 struct Outcome {
     int exitCode = -1;
     QByteArray err, port, log, errFile, bak, slipLeft;
-};
-
-// A pseudo-terminal kept open on both sides while a program writes to it.
-struct Pty {
-    int master = -1, keep = -1;
-    QString slave;
-    Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
-        ::grantpt(master);
-        ::unlockpt(master);
-        slave = QString::fromLatin1(::ptsname(master));
-        keep = ::open(slave.toLatin1().constData(), O_RDWR | O_NOCTTY);
-        termios tio{};
-        ::tcgetattr(keep, &tio);
-        ::cfmakeraw(&tio);
-        tio.c_oflag |= OPOST | ONLCR;   // the programs switch it off themselves
-        ::tcsetattr(keep, TCSANOW, &tio);
-    }
-    ~Pty() {
-        ::close(keep);
-        ::close(master);
-    }
-    QByteArray drain() const {
-        QByteArray got;
-        char buf[4096];
-        for (ssize_t n; (n = ::read(master, buf, sizeof buf)) > 0;) got.append(buf, n);
-        return got;
-    }
 };
 
 struct Case {
@@ -64,13 +36,19 @@ struct Case {
     // the slip path's bytes in place of in/<slipName>.
     std::function<void(const TestHome&, QByteArray& slipPath)> setUp = {};
     bool onPty = false;
+    bool ptyByLink = false;   // the port mapped to a link to the terminal
 };
 
 Outcome runCase(const Case& c, const QString& program) {
     TestHome home;
     QDir().mkpath(home.path(QStringLiteral("in")));
-    Pty pty;
-    home.mapPort(QStringLiteral("COM1"), c.onPty ? pty.slave : home.path(QStringLiteral("port.bin")));
+    TestPty pty({.nonBlockingMaster = true, .outputProcessing = true});   // the programs switch it off themselves
+    QString portPath = c.onPty ? pty.slave : home.path(QStringLiteral("port.bin"));
+    if (c.ptyByLink) {
+        QFile::link(pty.slave, home.path(QStringLiteral("by-id")));
+        portPath = home.path(QStringLiteral("by-id"));
+    }
+    home.mapPort(QStringLiteral("COM1"), portPath);
     QByteArray slipPath = QFile::encodeName(home.path(QStringLiteral("in/"))) + c.slipName;
     if (!c.slipName.isEmpty()) {
         // Written by the bytes of its name: a Big5 name stays Big5.
@@ -136,6 +114,7 @@ TEST(SerialDifferential, SlipsPrintedAlike) {
              h.write(QStringLiteral("prog/ports.ini"), "; ports\r\n[ports]\r\n  com1: = " + QFile::encodeName(h.path(QStringLiteral("port.bin"))) + "  \r\n");
          }},
         {"pseudo-terminal", "slip.txt", "A\nB\r\n", "COM1", 0, {}, true},
+        {"pseudo-terminal through a link", "slip.txt", "A\nB\r\n", "COM1", 0, {}, true, true},
         {"settings beside", "slip.txt", "A\r\n", "COM1", 0,
          [](const TestHome& h, QByteArray&) {
              setting(h, "# mine\n[KP]\nOPrinter=" + QStringLiteral("廚房").toUtf8() + "\n[SLIP]\nMaxMegabytes=2\n[PORT]\nWaitSeconds=1\n");
@@ -175,6 +154,17 @@ TEST(SerialDifferential, FailuresReportedAlike) {
         {"unmapped port whose device is absent", "slip.txt", "A\r\n", "COM250", 2},
         {"mapped file in a missing folder", "slip.txt", "A\r\n", "COM1", 2,
          [](const TestHome& h, QByteArray&) { mapOnly(h, QStringLiteral("COM1"), h.path(QStringLiteral("no/dir/port.bin"))); }},
+        {"mapped link to a plain file", "slip.txt", "A\r\n", "COM1", 2,
+         [](const TestHome& h, QByteArray&) {
+             h.write(QStringLiteral("victim.bin"), "victim");
+             QFile::link(h.path(QStringLiteral("victim.bin")), h.path(QStringLiteral("link.bin")));
+             mapOnly(h, QStringLiteral("COM1"), h.path(QStringLiteral("link.bin")));
+         }},
+        {"mapped link to nothing", "slip.txt", "A\r\n", "COM1", 2,
+         [](const TestHome& h, QByteArray&) {
+             QFile::link(h.path(QStringLiteral("nowhere.bin")), h.path(QStringLiteral("link.bin")));
+             mapOnly(h, QStringLiteral("COM1"), h.path(QStringLiteral("link.bin")));
+         }},
         {"port that takes no bytes", "slip.txt", "A\r\n", "COM1", 3,
          [](const TestHome& h, QByteArray&) { mapOnly(h, QStringLiteral("COM1"), QStringLiteral("/dev/full")); }},
         {"BAK that cannot be made", "slip.txt", "A\r\n", "COM1", 4,

@@ -2,6 +2,7 @@
 // pseudo-terminal arrive one after another, and a job that cannot get the
 // port within its wait fails like an unopenable port and keeps its slip.
 #include "support/test_home.h"
+#include "support/test_pty.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <memory>
@@ -25,27 +25,6 @@ namespace {
 const QByteArray kInit("\x1B\x40", 2);
 const QByteArray kTail("\x1B\x64\x04\x1B\x69\x01\x1B\x40", 8);
 
-// A pseudo-terminal in raw mode; the test keeps the slave open too, so the
-// terminal lives on between jobs.
-struct Pty {
-    int master = -1, keep = -1;
-    QString slave;
-    Pty() {
-        master = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0) return;
-        slave = QString::fromLatin1(::ptsname(master));
-        keep = ::open(slave.toLatin1().constData(), O_RDWR | O_NOCTTY);
-        termios tio{};
-        ::tcgetattr(keep, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(keep, TCSANOW, &tio);
-    }
-    ~Pty() {
-        if (keep >= 0) ::close(keep);
-        if (master >= 0) ::close(master);
-    }
-};
-
 void setWait(const TestHome& home, int seconds) {
     home.write(QStringLiteral("config/qdxprintslip/QDX6.ini"), "[PORT]\nWaitSeconds=" + QByteArray::number(seconds) + "\n");
 }
@@ -53,7 +32,7 @@ void setWait(const TestHome& home, int seconds) {
 } // namespace
 
 TEST(PortLock, SlipsStartedTogetherOnOneSlowPortArriveWholeOneAfterAnother) {
-    Pty pty;
+    TestPty pty;
     ASSERT_GE(pty.keep, 0);
     TestHome home;
     home.mapPort(QStringLiteral("COM5"), pty.slave);
@@ -109,7 +88,7 @@ TEST(PortLock, SlipsStartedTogetherOnOneSlowPortArriveWholeOneAfterAnother) {
 }
 
 TEST(PortLock, AJobThatCannotGetThePortInItsWaitFailsAndKeepsItsSlip) {
-    Pty pty;
+    TestPty pty;
     ASSERT_GE(pty.keep, 0);
     const struct { const char* name; bool file; } rows[] = {{"terminal", false}, {"file standing in for a port", true}};
     for (const auto& row : rows) {
