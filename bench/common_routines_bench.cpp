@@ -1,5 +1,7 @@
 // Cost of the routines every receipt line goes through: a money amount in
-// "#,##0", a date code, and a fixed-width column of Chinese text.
+// "#,##0", a date code, and a fixed-width column of Chinese text; and of
+// reading a connection string, which every connect does.
+#include "common/conn_string.h"
 #include "common/fixed_width.h"
 #include "common/format.h"
 
@@ -43,5 +45,18 @@ static void BM_ReceiptLines(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ReceiptLines);
+
+// A connection string as long as the argument, read as every connect reads
+// it: the cost must grow with the length, not with its square.
+static void BM_ParseLongConnString(benchmark::State& state) {
+    const QString s = QStringLiteral("Provider=SQLite3;Data Source=QDX6.db;Extended Properties=") +
+                      QString(state.range(0), QLatin1Char('x')) + QStringLiteral(";Pwd={a;b};");
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(qdx::parseConnString(s));
+        benchmark::DoNotOptimize(qdx::HidePassword(s));
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(BM_ParseLongConnString)->RangeMultiplier(4)->Range(1 << 10, 1 << 18)->Complexity();
 
 BENCHMARK_MAIN();

@@ -19,34 +19,39 @@ QString unwrap(const QString& v) {
 
 // Splits at ";" that stand outside {...}, "..." and '...' so that a password
 // such as Pwd={a;b} stays one item (and is hidden whole).
+// One pass over the string: what the item so far holds is kept as two
+// marks, so a long string costs no more than its length.
 QStringList splitConnItems(const QString& s) {
     QStringList out;
-    QString cur;
+    qsizetype start = 0;
+    bool keyEnded = false;      // the item holds its "="
+    bool valueBegun = false;    // and something other than blanks after it
     QChar closer;
     for (qsizetype i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (!closer.isNull()) {
-            cur += c;
             if (c == closer && closer != QLatin1Char('}') && i + 1 < s.size() && s.at(i + 1) == closer)
-                cur += s.at(++i);   // a doubled quote mark stays inside the value
+                ++i;   // a doubled quote mark stays inside the value
             else if (c == closer)
                 closer = QChar();
             continue;
         }
         if (c == QLatin1Char(';')) {
-            out.append(cur);
-            cur.clear();
+            out.append(s.mid(start, i - start));
+            start = i + 1;
+            keyEnded = valueBegun = false;
             continue;
         }
         // A brace or quote opens only at the start of a value (x{;Pwd=... is
         // two items, as the drivers read it).
-        const bool valueStart = cur.contains(QLatin1Char('=')) && cur.section(QLatin1Char('='), 1).trimmed().isEmpty();
+        const bool valueStart = keyEnded && !valueBegun;
         if (valueStart && c == QLatin1Char('{')) closer = QLatin1Char('}');
         else if (valueStart && (c == QLatin1Char('"') || c == QLatin1Char('\'')))
             closer = c;
-        cur += c;
+        if (!keyEnded) keyEnded = c == QLatin1Char('=');
+        else if (!c.isSpace()) valueBegun = true;
     }
-    out.append(cur);
+    out.append(s.mid(start));
     return out;
 }
 
@@ -124,6 +129,13 @@ QString connValueText(const QString& value) {
     if (!value.contains(QLatin1Char('\''))) return QLatin1Char('\'') + value + QLatin1Char('\'');
     // "}", '"' and "'" all in the value: double quotes with the inner ones doubled.
     return QLatin1Char('"') + QString(value).replace(QLatin1String("\""), QLatin1String("\"\"")) + QLatin1Char('"');
+}
+
+RunError connStringTooLongError(const QString& where, qsizetype length) {
+    return RunError{ErrInvalidArgument, QStringLiteral("Connection string too long (%1: %2 characters, at most %3)")
+                                            .arg(where)
+                                            .arg(length)
+                                            .arg(kMaxConnStringLength)};
 }
 
 bool hasPasswordItem(const QString& connStr) {

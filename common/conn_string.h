@@ -4,6 +4,8 @@
 // of a string before it is logged, shown or stored.
 #pragma once
 
+#include "core/run_error.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -36,6 +38,13 @@ QString HidePassword(const QString& connStr);
 // back whole: plain when it can be, else in braces, or in double or single
 // quotes when it holds "}" (the splitter ends a braced value at its first "}").
 QString connValueText(const QString& value);
+
+// The longest connection string a setting may hold: far beyond any real one,
+// and short enough that a damaged settings file cannot slow every call.
+inline constexpr qsizetype kMaxConnStringLength = 8192;
+// The error of a connection-string setting longer than that; `where` names
+// the file and the key.
+RunError connStringTooLongError(const QString& where, qsizetype length);
 
 // True when the string holds a password item (any case), even an empty one.
 bool hasPasswordItem(const QString& connStr);

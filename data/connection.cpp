@@ -498,9 +498,21 @@ QString withPassword(const QString& connStr, const QString& password, bool jet) 
 
 QString iniGcnt() { return readIniValue(gcntIniPath(), QStringLiteral("PARAM"), QStringLiteral("GCNT")).value_or(QString()); }
 
+// A connection string read from a setting, refused with a record under
+// `procedure` when it is longer than any real one (a damaged file).
+bool connStringFits(const QString& value, const QString& procedure, const QString& where) {
+    if (value.size() <= kMaxConnStringLength) return true;
+    LogError(procedure, connStringTooLongError(where, value.size()));
+    return false;
+}
+
 // The INI road: GCNT, the password when asked for, the open and the dialect.
-bool openFromIni(bool askAlways) {
+bool openFromIni(bool askAlways, const QString& procedure) {
     ConnStr = iniGcnt();
+    if (!connStringFits(ConnStr, procedure, gcntIniPath() + QStringLiteral(" [PARAM] GCNT"))) {
+        ConnStr.clear();
+        return false;
+    }
     if (ConnStr.trimmed().isEmpty()) ConnStr = defaultConnString();
     // SQLite has no password; PostgreSQL may have one stored.
     const DbKind kind = resolveKindNoThrow(ConnStr);
@@ -577,6 +589,13 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
         CurAPID = apid.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")) : apid;
         const QString kit = identityKitApp();
         ConnStr = GetSetting(kit, QStringLiteral("ADOCntStr"), CurAPID);
+        if (!connStringFits(ConnStr, QStringLiteral("basADODB_InitGCNT"),
+                            settingsFilePath(kit) + QStringLiteral(" [ADOCntStr] ") + CurAPID)) {
+            ConnStr.clear();
+            MsgBox(QStringLiteral("連線失敗!") + kCrLf + currentError().description, vbCritical);
+            g_processEnd(1);
+            return false;
+        }
         std::optional<QString> pwd = storedDbPassword(CurAPID);
         if (!pwd) pwd = takeScrambledDbPassword(CurAPID);
         DBPassword = pwd.value_or(QString());
@@ -611,7 +630,7 @@ namespace {
 // open is reported.
 bool iniConnector(bool askAlways, const QString& procedure, void (*reportFailure)(const QString& text)) {
     return trappedLogged(procedure, [&] {
-        if (openFromIni(askAlways)) return true;
+        if (openFromIni(askAlways, procedure)) return true;
         if (reportFailure)
             reportFailure(QStringLiteral("連線失敗!") + kCrLf + HidePassword(ConnStr) + kCrLf + QStringLiteral("請檢查GCNT設定:") + gcntIniPath());
         return false;

@@ -341,6 +341,33 @@ TEST(ConnectorsDefault, RegistryStringGetsOnePasswordItemOfItsKind) {
     qdx::DBConn.reset();
 }
 
+TEST(ConnectorsDefault, AConnectionStringPastItsBoundIsRefusedNamingTheFileAndKey) {
+    // A damaged shared IDPARAM.INI (or settings file) must neither hang every
+    // call nor be tried: each connect refuses it at once with a record.
+    TestHome home;
+    const QByteArray longGcnt = "Provider=SQLite3;Data Source=QDX6.db;" + QByteArray(100000, 'x') + "=;{" + QByteArray(1000, ';');
+    home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\nGCNT=" + longGcnt + "\r\n");
+    const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), "InitINIgCNT_S\nSetINIGCNT\n");
+    EXPECT_EQ(out(r), QStringLiteral("False\nFalse\n")) << r.out.constData();
+    const QString rec = qdx::fromCp950(qdxtest::readAll(home.path(QStringLiteral("prog/QDXPrintSlip.Err"))));
+    EXPECT_TRUE(rec.contains(QStringLiteral("(basADODB_InitINIgCNT_S)"))) << rec.toStdString();
+    EXPECT_TRUE(rec.contains(home.dat() + QStringLiteral("/IDPARAM.INI [PARAM] GCNT: %1 characters, at most 8192").arg(longGcnt.size())))
+        << rec.left(2000).toStdString();
+    EXPECT_LT(rec.size(), 20000) << "the string itself is not written out";
+
+    // The same bound holds for the registry road's ADOCntStr.
+    qdx::ErrFilePath = home.path(QStringLiteral("prog/QDXPrintSlip.Err"));
+    qdx::setProcessEndHook(network::end);
+    qdx::SaveSetting(qdx::identityKitApp(), QStringLiteral("ADOCntStr"), QStringLiteral("POS"), QString::fromLatin1(longGcnt));
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(qdx::InitGCNT(QStringLiteral("POS")));
+    testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(qdx::fromCp950(qdxtest::readAll(qdx::ErrFilePath)).contains(QStringLiteral("[ADOCntStr] POS: %1 characters").arg(longGcnt.size())));
+    EXPECT_TRUE(qdx::ConnStr.isEmpty());
+    qdx::setProcessEndHook(nullptr);
+    qdx::DBConn.reset();
+}
+
 // On a new machine InitSchema makes the DAT folder of the SQLite file; a
 // missing folder elsewhere (a share not mounted, say) is named, not made.
 TEST(SchemaOnANewMachine, InitSchemaMakesTheDatFolderAndNamesAnyOtherMissingFolder) {
