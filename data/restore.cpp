@@ -4,6 +4,7 @@
 #include "common/strings.h"
 #include "core/cp950.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/run_error.h"
 #include "core/trap.h"
 #include "data/ap_log.h"
@@ -38,12 +39,15 @@ public:
 
 [[noreturn]] void refuse(int line, qint64 rec, const QString& why) { throw LoadFailed({line, rec, why}); }
 
+// Read as every whole-file reader of the suite reads: a regular file, up to
+// the common size limit, so a damaged file cannot take all memory.
 QString readTextFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw errnoError(errno ? errno : ENOENT, path);
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) throw errnoError(EIO, path);
-    return fromCp950(bytes);
+    const FileRead r = readRegularFile(path);
+    if (!r.ok()) {
+        const RunError e = fileReadError(r, path);
+        throw QdxError(e.number, e.description);
+    }
+    return fromCp950(r.bytes);
 }
 
 // The columns of a table that a file may fill, as the schema spells them.

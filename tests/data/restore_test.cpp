@@ -287,6 +287,26 @@ TEST_P(Restore, LoadTextToDBAndItsCheckingTwin) {
     EXPECT_TRUE(errText().contains(QStringLiteral("LoadTextToDB")));
 }
 
+TEST_P(Restore, AFilePastTheReadLimitIsRefusedBeforeAnyRow) {
+    // One line of 72 MB, past the 64 MB every whole-file reader stops at:
+    // refused with the readers' own error, not read into memory and tried.
+    DBConn->execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('StoreID', 'S01')"));
+    const QString before = dump();
+    QByteArray big = "ParamID,ParamValue\r\n'A','";
+    big.append(QByteArray(72 * 1024 * 1024, 'x'));
+    big.append("'\r\n");
+    home_.write(QStringLiteral("out/big.txt"), big);
+    big.clear();
+    qint64 read = -1, failed = -1;
+    EXPECT_FALSE(LoadText2DB(out(QStringLiteral("big.txt")), QStringLiteral("xxPARAM"), DBConn.get(), read, failed));
+    EXPECT_FALSE(LoadTextToDB(out(QStringLiteral("big.txt")), QStringLiteral("xxPARAM"), DBConn.get(), read));
+    EXPECT_EQ(dump(), before);
+    const QString err = errText();
+    EXPECT_TRUE(err.contains(QStringLiteral("(LoadText2DB)"))) << qPrintable(err);
+    EXPECT_EQ(err.count(QStringLiteral("big.txt: larger than 67108864 bytes)")), 2) << qPrintable(err);
+    QFile::remove(out(QStringLiteral("big.txt")));
+}
+
 TEST_P(Restore, StoreMenuAndItsDate) {
     home_.write(QStringLiteral("out/store.txt"),
                 big5(QStringLiteral("FILEDATE 20260105\r\nTABLECSV_MENUITEM\r\nTypeNo,ItemNo,ItemName,Price1\r\n1,1,'湯麵',50\r\n1,2,'乾麵, 大',60\r\n"
