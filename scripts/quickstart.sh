@@ -63,7 +63,8 @@ export QDX_NOW="${QDX_NOW:-2026-03-04 13:00:00}"
 # a hidden file, so the folder is listed with find.
 pdfdir="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF"
 is_pdf_queue() { lpstat -v "$1" 2>/dev/null | grep -q "cups-pdf:"; }
-pdfs() { find "$pdfdir" -maxdepth 1 -name '*.pdf' 2>/dev/null | sort; }
+# Before the first cups-pdf job the folder is not there yet: no PDFs.
+pdfs() { { find "$pdfdir" -maxdepth 1 -name '*.pdf' 2>/dev/null || true; } | sort; }
 
 step=0
 failed=0
