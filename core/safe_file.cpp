@@ -76,7 +76,8 @@ void SafeFileWriter::open(bool keepOld) {
     // A device, FIFO or socket there is refused too: renaming over it would
     // take away the device node itself (/dev/null, a printer) for everyone.
     struct stat st {};
-    if (::lstat(QFile::encodeName(target_).constData(), &st) == 0) {
+    const bool exists = ::lstat(QFile::encodeName(target_).constData(), &st) == 0;
+    if (exists) {
         if (S_ISDIR(st.st_mode)) throw errnoError(EISDIR, target_);
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
             throw QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + target_ +
@@ -84,10 +85,11 @@ void SafeFileWriter::open(bool keepOld) {
     }
     errno = 0;
     if (!file_.open()) throw errnoError(errno ? errno : EACCES, target_);
-    // The mode a newly created file would get (the temporary one is 0600).
+    // The mode of the file it replaces (a private file stays private), else
+    // the mode a newly created file would get (the temporary one is 0600).
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    ::fchmod(file_.handle(), 0666 & ~mask);
+    ::fchmod(file_.handle(), exists && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : (0666 & ~mask));
     if (keepOld) copyOldBytes(target_, file_);
 }
 

@@ -105,3 +105,17 @@ TEST(WrittenThroughLinks, AppendingWritersAppendThroughALinkButCreateNothingThro
         EXPECT_TRUE(isLink(dangling));
     }
 }
+
+TEST(WrittenThroughLinks, AFileWrittenWholeKeepsTheModeOfTheFileItReplaces) {
+    // IDPARAM.INI may be kept private: a value set in it must not make it
+    // readable by all.
+    TestHome home;
+    const QString ini = home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=QDX6.db;\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+    const RunResult r = callLines(home, {"SetINIValue\t" + ini + "\tPARAM\tDateSep\t-"});
+    EXPECT_EQ(r.out, "True\n") << r.err.constData();
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(ini).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_TRUE(readAll(ini).endsWith("DateSep=-\r\n"));
+}
