@@ -52,6 +52,43 @@ bool isLeadByteAt(QByteArrayView bytes, qsizetype i) {
     return false;
 }
 
+namespace {
+// Private-use characters of asciiMarkView: U+E000 + a lead or stray high
+// byte, U+E100 + a trail byte.
+constexpr char16_t kHighByteMark = 0xE000;
+constexpr char16_t kTrailByteMark = 0xE100;
+} // namespace
+
+QString asciiMarkView(QByteArrayView bytes) {
+    QString view;
+    view.reserve(bytes.size());
+    for (qsizetype p = 0; p < bytes.size(); ++p) {
+        const unsigned char c = static_cast<unsigned char>(bytes[p]);
+        if (c < 0x80) {
+            view += QChar(char16_t(c));
+            continue;
+        }
+        view += QChar(char16_t(kHighByteMark + c));
+        // The same lead-byte rule as isLeadByteAt: the next byte is its trail.
+        if (c >= 0x81 && c <= 0xFE && p + 1 < bytes.size())
+            view += QChar(char16_t(kTrailByteMark + static_cast<unsigned char>(bytes[++p])));
+    }
+    return view;
+}
+
+QByteArray asciiMarkBytes(const QString& view) {
+    QByteArray bytes;
+    bytes.reserve(view.size());
+    for (const QChar ch : view) {
+        const char16_t u = ch.unicode();
+        if (u < 0x80) bytes += char(u);
+        else if (u >= kHighByteMark && u < kHighByteMark + 0x100) bytes += char(u - kHighByteMark);
+        else if (u >= kTrailByteMark && u < kTrailByteMark + 0x100) bytes += char(u - kTrailByteMark);
+        else bytes += '?';   // no byte of the view: text added by a caller
+    }
+    return bytes;
+}
+
 QByteArray cutCp950(QByteArrayView bytes, qsizetype width) {
     if (width <= 0) return {};
     if (bytes.size() <= width) return QByteArray(bytes.data(), bytes.size());

@@ -50,6 +50,14 @@ qsizetype cp950Width(const QString& text);
 // never mistaken for lead bytes.
 bool isLeadByteAt(QByteArrayView bytes, qsizetype i);
 
+// The bytes as text for rules that look only for ASCII marks ("=", ";",
+// "[", braces): every ASCII byte stands as itself, and every other byte (the
+// lead and the trail of a double-byte character, a stray high byte) as a
+// private-use character of its own, so a Big5 trail byte is never read as a
+// mark. asciiMarkBytes gives the exact bytes back.
+QString asciiMarkView(QByteArrayView bytes);
+QByteArray asciiMarkBytes(const QString& view);
+
 // Cuts a CP950 buffer to at most `width` bytes; when the cut would fall inside
 // a double-byte character the half is replaced by a blank, so the result is
 // exactly `width` bytes when the input was longer.

@@ -6,6 +6,7 @@
 #include "core/trap.h"
 #include "common/strings.h"
 #include "data/connection.h"
+#include "data/params.h"
 #include "data/qdx6_settings.h"
 #include "data/record_values.h"
 #include "data/recordset.h"
@@ -80,6 +81,18 @@ QVector<CsvColumn> columnsOfList(const BackupSection& s, const QString& list) {
     for (CsvColumn& c : cols)
         if (!s.hidePasswordColumn.isEmpty() && c.name.compare(s.hidePasswordColumn, Qt::CaseInsensitive) == 0) c.hidePassword = true;
     return cols;
+}
+
+// No secret parameter (isSecretParamId) leaves the station in a back-up or
+// transfer file, whichever section reads xxPARAM. The rows are left out
+// here rather than in the query, so SQLite and PostgreSQL leave out the
+// same ones (their LIKE differs in letter case).
+RowFilter leftOutRows(const BackupSection& s, const RecordSet& rs) {
+    if (s.table.compare(QLatin1String("xxPARAM"), Qt::CaseInsensitive) != 0) return {};
+    const int id = rs.indexOf(QStringLiteral("ParamID"));
+    if (id < 0)
+        throw QdxError(ErrInvalidArgument, QStringLiteral("a section of xxPARAM must read ParamID to leave out the secret parameters"));
+    return [id](const RecordSet& r) { return isSecretParamId(r.text(id)); };
 }
 
 class Runner {
@@ -164,12 +177,16 @@ private:
         return s.policy == SectionPolicy::IfTableExists && !DBTableExists(&conn_, s.table);
     }
 
-    // The rows of a section that is not skipped; false with `stop` set when
-    // its query failed in a way that ends the routine, or when it has no row.
-    bool fetch(const BackupSection& s, QVector<CsvColumn>& cols, RecordSet& rs, std::optional<BackupOutcome>& stop) {
+    // The rows of a section that is not skipped, with the rows it leaves
+    // out; false with `stop` set when its query failed in a way that ends
+    // the routine, or when it has no row to write.
+    bool fetch(const BackupSection& s, QVector<CsvColumn>& cols, RecordSet& rs, RowFilter& leaveOut,
+               std::optional<BackupOutcome>& stop) {
         if (skipped(s)) return false;
         try {
             rs = query(s, cols);
+            leaveOut = leftOutRows(s, rs);
+            while (leaveOut && !rs.eof() && leaveOut(rs)) rs.moveNext();
         } catch (const QdxError& e) {
             // failed() decides whether the routine stops or the next section runs.
             stop = failed(s, e, true);
@@ -185,13 +202,14 @@ private:
         if (!s.joinsPrevious) keyWritten_ = false;
         QVector<CsvColumn> cols;
         RecordSet rs;
+        RowFilter leaveOut;
         std::optional<BackupOutcome> stop;
-        if (!fetch(s, cols, rs, stop)) return stop;
+        if (!fetch(s, cols, rs, leaveOut, stop)) return stop;
         try {
             if (!file_) openFile();
             if (!continues) writeTextLine(file_->device(), QStringLiteral("TABLECSV_") + s.key);
             keyWritten_ = true;
-            writeCsvRows(file_->device(), rs, cols, !continues);
+            writeCsvRows(file_->device(), rs, cols, !continues, leaveOut);
         } catch (const QdxError& e) {
             // failed() decides whether the routine stops or the next section runs.
             return failed(s, e, false);
@@ -203,8 +221,9 @@ private:
         const QString path = job_.folder + QLatin1Char('/') + s.key + QStringLiteral(".TXT");
         QVector<CsvColumn> cols;
         RecordSet rs;
+        RowFilter leaveOut;
         std::optional<BackupOutcome> stop;
-        if (!fetch(s, cols, rs, stop)) {
+        if (!fetch(s, cols, rs, leaveOut, stop)) {
             // The older file of an emptied table goes, so no stale rows return.
             if (!stop && rs.isOpen() && QFile::exists(path) && !QFile::remove(path)) {
                 fileNotWritten(s, path, errnoError(EACCES, path));
@@ -214,7 +233,7 @@ private:
         }
         try {
             std::unique_ptr<SafeFileWriter> f = openTextOut(path, false);
-            writeCsvRows(f->device(), rs, cols, true);
+            writeCsvRows(f->device(), rs, cols, true, leaveOut);
             f->commit();
         } catch (const QdxError& e) {
             // The file's own record first, then failed() decides whether the routine stops.

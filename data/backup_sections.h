@@ -3,7 +3,9 @@
 // failure of the section means) and a target (one TABLECSV file with a key
 // line per section, or one SQL-literal CSV file per section in a folder).
 // Every value reaches the database bound; the day conditions take a day
-// stored with or without a time of day on every database.
+// stored with or without a time of day on every database. No secret
+// parameter (a row of xxPARAM whose id ends in Pwd or Password) is written,
+// whichever section reads that table.
 #pragma once
 
 #include <QString>

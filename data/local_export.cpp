@@ -7,6 +7,7 @@
 #include "core/safe_file.h"
 #include "core/trap.h"
 #include "data/backup_sections.h"
+#include "data/params.h"
 #include "common/conn_string.h"
 #include "platform/program_paths.h"
 
@@ -57,17 +58,30 @@ std::vector<BackupSection> localSections() {
 
 QByteArray iniWithoutPasswords(const QByteArray& ini) {
     QByteArray out;
+    bool secretSection = false;
     const QList<QByteArray> lines = ini.split('\n');
     for (qsizetype i = 0; i < lines.size(); ++i) {
         QByteArray line = lines.at(i);
         if (i == lines.size() - 1 && line.isEmpty()) break;   // after the last line break
         if (line.endsWith('\r')) line.chop(1);
-        // The key is ASCII, so the test on the decoded text is safe; only the
-        // GCNT line is decoded and written again.
-        const QString text = fromCp950(line);
-        const qsizetype eq = text.indexOf(QLatin1Char('='));
-        if (eq > 0 && text.left(eq).trimmed().compare(QLatin1String("GCNT"), Qt::CaseInsensitive) == 0)
-            line = toCp950(text.left(eq + 1) + HidePassword(text.mid(eq + 1))).raw();
+        // The marks looked for are ASCII; the view never reads a Big5 trail
+        // byte as one, and a line that changes keeps the bytes of what stays.
+        const QString view = asciiMarkView(line);
+        const QString trimmed = view.trimmed();
+        if (trimmed.startsWith(QLatin1Char('['))) {
+            // A section named like a secret ([DBPWD]) goes with its lines.
+            const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
+            secretSection = isSecretParamId(trimmed.mid(1, close < 0 ? -1 : close - 1));
+            if (secretSection) continue;
+        } else if (secretSection) {
+            continue;
+        } else if (const qsizetype eq = view.indexOf(QLatin1Char('=')); eq >= 0) {
+            if (isSecretParamId(view.left(eq))) continue;   // DBPWD=, HiB2BPwd= ...
+            // Any value that is a connection string loses its password items.
+            const QString value = view.mid(eq + 1);
+            const QString hidden = HidePassword(value);
+            if (hidden != value) line = asciiMarkBytes(view.left(eq + 1) + hidden);
+        }
         out += line;
         out += "\r\n";
     }

@@ -1,6 +1,6 @@
 // The store's master data exported to a folder for a station to work from:
 // one SQL-literal CSV file per table ("TBLAREA.TXT" ...) and QDXINI.TXT, a
-// copy of DAT/IDPARAM.INI whose GCNT connection string has no password.
+// copy of DAT/IDPARAM.INI without its passwords.
 #pragma once
 
 #include <QString>
@@ -13,8 +13,11 @@ namespace qdx {
 // A table without rows removes its older file from the folder.
 bool SaveLocalData(const QString& folder, QString& errText);
 
-// The lines of an IDPARAM.INI (CP950) with the password items taken out of
-// its GCNT connection string; every other line keeps its bytes.
+// The lines of an IDPARAM.INI (CP950) with nothing secret: every value
+// that is a connection string (GCNT, MenuDBConnStr, ADOCntStr ...) loses its
+// password items, and a line whose key, or a section whose name, is named
+// like a secret parameter (DBPWD, HiB2BPwd, isSecretParamId) is left out.
+// Every other byte stays as it was; lines end in CR LF.
 QByteArray iniWithoutPasswords(const QByteArray& ini);
 
 } // namespace qdx

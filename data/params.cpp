@@ -61,6 +61,11 @@ bool SetXXParam(const QString& id, const QString& value, const QString& remark) 
     }, false);
 }
 
+bool isSecretParamId(const QString& id) {
+    const QString t = id.trimmed();
+    return t.endsWith(QLatin1String("Pwd"), Qt::CaseInsensitive) || t.endsWith(QLatin1String("Password"), Qt::CaseInsensitive);
+}
+
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QString* remark) {
     return trapped(QStringLiteral("getCodeDscp"), [&] {
         const bool pg = isPg();

@@ -22,6 +22,12 @@ bool SetParamValue(const QString& id, const QString& value);
 // Upsert with a remark (the source mark of loaders and restores).
 bool SetXXParam(const QString& id, const QString& value, const QString& remark);
 
+// True for a parameter id that names a secret (it ends in "Pwd" or
+// "Password", any letter case, blanks around it aside): its value is never
+// logged, never written to a back-up or transfer file, and a load of such a
+// file never empties it. INI keys and sections are judged by the same rule.
+bool isSecretParamId(const QString& id);
+
 // The description (and, when asked for, the remark) of a code; True when the
 // code exists, also for an empty description. On PostgreSQL the code type is
 // compared upper-cased; the code never is.

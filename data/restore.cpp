@@ -17,6 +17,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <functional>
 
@@ -371,15 +372,47 @@ void showLoadError(const QString& proc, const QString& why) {
     ShowError(proc, QdxError(13, QStringLiteral("Type mismatch: ") + why).error());
 }
 
+// Empties a table before a file's rows of it go in. The station's secret
+// parameters (isSecretParamId) stay unless the file holds a row of the same
+// id: back-ups leave them out, so reloading one must not blank a password
+// the station holds, while an older file that carries one still sets it.
+void emptyForReload(DbConnection& conn, const Section& s) {
+    const QString& table = s.target.table;
+    if (table.compare(QLatin1String("xxPARAM"), Qt::CaseInsensitive) != 0) {
+        conn.execute(QStringLiteral("DELETE FROM ") + table);
+        return;
+    }
+    // Ids compared as the table's key compares them (exactly).
+    QSet<QString> carried;
+    const qsizetype idColumn = s.target.names.indexOf(QStringLiteral("ParamID"));
+    if (idColumn >= 0)
+        for (const QVariantList& row : s.rows) carried.insert(row.at(idColumn).toString());
+    QVariantList kept;
+    RecordSet rs = conn.queryStatic(QStringLiteral("SELECT ParamID FROM ") + table);
+    for (; !rs.eof(); rs.moveNext()) {
+        const QVariant id = rs.value(0);
+        if (!id.isNull() && isSecretParamId(id.toString()) && !carried.contains(id.toString())) kept << id;
+    }
+    rs.close();
+    if (kept.isEmpty()) {
+        conn.execute(QStringLiteral("DELETE FROM ") + table);
+        return;
+    }
+    conn.execute(QStringLiteral("DELETE FROM ") + table + QStringLiteral(" WHERE ParamID IS NULL OR ParamID NOT IN (") +
+                     QStringList(kept.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QStringLiteral(")"),
+                 kept);
+}
+
 // The sections of a file, inserted in one transaction (`emptyFirst`: each
-// table emptied before its rows go in); `before` runs first inside it.
+// table emptied before its rows go in, as emptyForReload); `before` runs
+// first inside it.
 void applySections(DbConnection& conn, const QVector<Section>& sections, bool emptyFirst, const std::function<void()>& before = {},
                    const std::function<void(int)>& afterSection = {}) {
     conn.inTransaction([&] {
         if (before) before();
         for (int i = 0; i < sections.size(); ++i) {
             const Section& s = sections.at(i);
-            if (emptyFirst) conn.execute(QStringLiteral("DELETE FROM ") + s.target.table);
+            if (emptyFirst) emptyForReload(conn, s);
             if (!s.rows.isEmpty()) conn.insertRows(s.target.table, s.target.names, s.rows);
             if (afterSection) afterSection(i);
         }
@@ -455,10 +488,6 @@ bool checkedRow(const QString& line, LineSource& src, const TargetColumns& targe
 }
 
 } // namespace
-
-bool isSecretParamId(const QString& id) {
-    return id.endsWith(QLatin1String("Pwd"), Qt::CaseInsensitive) || id.endsWith(QLatin1String("Password"), Qt::CaseInsensitive);
-}
 
 bool LoadTextToDB(const QString& path, const QString& table, DbConnection* conn, qint64& rowsRead) {
     return runLoad(QStringLiteral("LoadTextToDB"), [&] {

@@ -38,7 +38,8 @@ bool LoadDDfile(const QString& path, qint64& lastSectionRows);
 // one transaction). False when `day` is not a date.
 bool ClearTxnData(const QVariant& day);
 // Replaces each table of a TABLECSV file on `conn` (null: shared) with the
-// file's rows, all in one transaction.
+// file's rows, all in one transaction. The secret parameters of xxPARAM
+// (isSecretParamId) that the file does not carry keep their rows.
 bool LoadMenu(const QString& path, DbConnection* conn);
 // Head office's shared-data file on the shared connection, like LoadMenu;
 // FILEDATE lines are skipped. False when the file does not exist.
@@ -55,8 +56,5 @@ bool LoadCustUpdate(const QString& path, qint64& rowsRead, qint64& added, qint64
 // A "TABLECSV:" file on `conn`, one transaction per table (a failing table
 // is rolled back, the tables before it stay).
 bool LoadCSVtables(const QString& path, DbConnection* conn);
-
-// True for a parameter id whose value is a secret (logged as "***").
-bool isSecretParamId(const QString& id);
 
 } // namespace qdx

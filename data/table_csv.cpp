@@ -284,7 +284,7 @@ void writeTextLine(QIODevice& out, const QString& line) {
     if (out.write(bytes) != bytes.size()) throw writeError(out);
 }
 
-qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& columns, bool header) {
+qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& columns, bool header, const RowFilter& leaveOut) {
     if (columns.size() != rs.fieldCount())
         throw QdxError(ErrInvalidArgument, QStringLiteral("%1 column names for %2 columns").arg(columns.size()).arg(rs.fieldCount()));
     const int first = (!columns.isEmpty() && columns.first().name.compare(QLatin1String("RNO"), Qt::CaseInsensitive) == 0) ? 1 : 0;
@@ -296,6 +296,10 @@ qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& col
     qint64 rows = 0;
     QStringList values;
     while (!rs.eof()) {
+        if (leaveOut && leaveOut(rs)) {
+            rs.moveNext();
+            continue;
+        }
         values.clear();
         for (int i = first; i < columns.size(); ++i) {
             const CsvColumn& c = columns.at(i);

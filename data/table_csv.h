@@ -20,6 +20,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <functional>
 #include <memory>
 
 
@@ -78,10 +79,13 @@ QVector<SelectItem> selectItems(const QString& selectList);
 // the table's columns; PostgreSQL alone would give them in lower case.
 QStringList statementColumnNames(const RecordSet& rs);
 
+// A row of a set that a file leaves out (true: not written).
+using RowFilter = std::function<bool(const RecordSet&)>;
+
 // Writes the header (unless `header` is false) and every row from the
-// current row to the end of the set; gives the rows written. Raises
-// QdxError on a failed write or value.
-qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& columns, bool header);
+// current row to the end of the set, but those `leaveOut` names; gives the
+// rows written. Raises QdxError on a failed write or value.
+qint64 writeCsvRows(QIODevice& out, RecordSet& rs, const QVector<CsvColumn>& columns, bool header, const RowFilter& leaveOut = {});
 // One line of text as CP950 + CR LF; raises QdxError when it cannot be written.
 void writeTextLine(QIODevice& out, const QString& line);
 

@@ -1,4 +1,5 @@
-// Big5/CP950 routines: lead byte walk, cutting to a width, conversion widths.
+// Big5/CP950 routines: lead byte walk, cutting to a width, the ASCII-mark
+// view, conversion widths.
 #include "core/cp950.h"
 #include "fuzz_support.h"
 
@@ -20,6 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!cut.isEmpty() && cut.size() < raw.size())
             FUZZ_CHECK(!isLeadByteAt(cut, cut.size() - 1), QString::fromLatin1(raw.toHex()));
     }
+
+    // The ASCII-mark view gives every byte back, and its ASCII characters
+    // are ASCII bytes that begin no double-byte character nor end one.
+    const QString view = asciiMarkView(raw);
+    FUZZ_CHECK(view.size() == raw.size() && asciiMarkBytes(view) == raw, QString::fromLatin1(raw.toHex()));
+    for (qsizetype i = 0; i < view.size(); ++i)
+        if (view.at(i).unicode() < 0x80) FUZZ_CHECK(i == 0 || !isLeadByteAt(raw, i - 1), QString::fromLatin1(raw.toHex()));
 
     const QString text = fromCp950(raw);
     const Cp950Bytes back = toCp950(text);

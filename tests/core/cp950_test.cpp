@@ -27,6 +27,21 @@ TEST(Cp950, TrailBytesThatLookLikeAsciiStayInsideTheCharacter) {
     EXPECT_TRUE(isLeadByteAt(b.view(), 2));
 }
 
+TEST(Cp950, AsciiMarkViewHidesTrailBytesAndGivesEveryByteBack) {
+    // 許 (B3 5C) ends in "\", 千 (A4 64) in "d"; A2 CC is a second code of 十
+    // that text would write back as A4 51; 0x80 and a last lone lead byte
+    // are no characters at all.
+    const QByteArray raw("a=\xB3\x5C;Pw\xA4" "d;\xA2\xCC\x80{\xA4");
+    const QString view = asciiMarkView(raw);
+    EXPECT_EQ(view.size(), raw.size());
+    EXPECT_FALSE(view.contains(QLatin1Char('\\')));
+    EXPECT_FALSE(view.contains(QLatin1String("Pwd")));
+    EXPECT_EQ(view.count(QLatin1Char(';')), 2);
+    EXPECT_TRUE(view.contains(QLatin1Char('{')));
+    EXPECT_EQ(asciiMarkBytes(view), raw);
+    EXPECT_EQ(asciiMarkBytes(view.left(2) + QStringLiteral("x")), QByteArray("a=x"));
+}
+
 TEST(Cp950, CutNeverLeavesHalfACharacter) {
     struct Row { const char* text; int width; const char* hex; } rows[] = {
         {"中文", 3, "A4 A4 20"},

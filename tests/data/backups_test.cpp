@@ -315,6 +315,123 @@ TEST_P(Backups, LocalExport) {
     EXPECT_TRUE(QFile::exists(folder + QStringLiteral("/TBLAREA.TXT")));
 }
 
+// The ids of the xxPARAM rows a file carries: the rows of its
+// "TABLECSV_xxPARAM" sections, or every row of a per-table xxPARAM.TXT.
+QStringList paramIdsIn(const QByteArray& file, bool perTable) {
+    QStringList ids;
+    bool in = perTable;
+    bool header = perTable;
+    for (const QString& line : fromCp950(file).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+        if (line.startsWith(QLatin1String("TABLECSV_"))) {
+            in = header = line == QLatin1String("TABLECSV_xxPARAM");
+            continue;
+        }
+        if (!in) continue;
+        if (header) header = false;
+        else ids << line.section(QLatin1Char(','), 0, 0);
+    }
+    ids.sort();
+    return ids;
+}
+
+// No back-up or transfer file carries a secret parameter (an id ending in
+// Pwd or Password, any case), whichever writer reads xxPARAM; the others
+// stay. A table holding only secrets gives no section and no file.
+TEST_P(Backups, SecretParametersReachNoFile) {
+    loadDay();
+    loadMenu();
+    loadMenuDb([this](const char* t, QVariantMap r) { put(t, r); });
+    put("xxPARAM", {{"ParamID", "DBpwd"}, {"ParamValue", "Sec-1"}});
+    put("xxPARAM", {{"ParamID", "ReturnPassword "}, {"ParamValue", "Sec-2"}});
+    put("xxPARAM", {{"ParamID", "PwdRule"}, {"ParamValue", "8"}});   // named like one, not one
+    put("PO_H", {{"OrderNo", "PO-1"}, {"StoreID", "S01"}, {"UpdDate", "2026-01-05 10:00:00"}});
+    QDir().mkpath(out("local"));
+
+    const auto writeAll = [this](const QString& tag) {
+        EXPECT_TRUE(DailyMenuBackup(QString(), out(tag + QStringLiteral("menu.txt")))) << qPrintable(errText());
+        EXPECT_TRUE(GenDDMenu(QString(), out(tag + QStringLiteral("gendd.txt")))) << qPrintable(errText());
+        EXPECT_TRUE(DailyIDMenuBackup(out("idmenu"), db_->connString())) << qPrintable(errText());
+        QString err;
+        EXPECT_TRUE(SaveLocalData(out("local"), err)) << qPrintable(err + errText());
+        EXPECT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out(tag + QStringLiteral("TX20260105_S01.txt")))) << qPrintable(errText());
+        EXPECT_TRUE(GenPOFile(out(), QStringLiteral("PO-1"))) << qPrintable(errText());
+    };
+    writeAll(QStringLiteral("a-"));
+    const QStringList kept{QStringLiteral("'HQConn'"), QStringLiteral("'PwdRule'"), QStringLiteral("'StoreID'")};
+    EXPECT_EQ(paramIdsIn(readAll(out("a-menu.txt")), false), kept);
+    EXPECT_EQ(paramIdsIn(readAll(out("a-gendd.txt")), false), kept);
+    EXPECT_EQ(paramIdsIn(readAll(out("idmenu/xxPARAM.TXT")), true), kept);
+    EXPECT_EQ(paramIdsIn(readAll(out("local/xxPARAM.TXT")), true), kept);
+    // The secret ids themselves are nowhere (their values are scanned for
+    // in every file when the test ends).
+    for (const QString& f : QDir(out()).entryList(QDir::Files) + QStringList{"idmenu/xxPARAM.TXT", "local/xxPARAM.TXT"}) {
+        const QString text = fromCp950(readAll(out(f)));
+        for (const char* id : {"HiB2BPwd", "smsPASSWORD", "DBpwd", "ReturnPassword"})
+            EXPECT_FALSE(text.contains(QString::fromLatin1(id))) << id << " in " << qPrintable(f);
+    }
+
+    // Secrets only: no xxPARAM section, and the per-table files of an
+    // earlier back-up go, as for an empty table.
+    DBConn->execute(QStringLiteral("DELETE FROM xxPARAM WHERE ParamID IN ('StoreID', 'HQConn', 'PwdRule')"));
+    writeAll(QStringLiteral("b-"));
+    EXPECT_FALSE(readAll(out("b-menu.txt")).contains("TABLECSV_xxPARAM"));
+    EXPECT_FALSE(readAll(out("b-gendd.txt")).contains("TABLECSV_xxPARAM"));
+    EXPECT_TRUE(readAll(out("b-menu.txt")).contains("TABLECSV_xxCODE\r\n"));
+    EXPECT_FALSE(QFile::exists(out("idmenu/xxPARAM.TXT")));
+    EXPECT_FALSE(QFile::exists(out("local/xxPARAM.TXT")));
+}
+
+// QDXINI.TXT keeps nothing secret of IDPARAM.INI: every connection string
+// loses its password items whatever its key, secret keys and sections go,
+// and every other byte stays (Big5 bytes that a round trip through text
+// would change, or whose second byte is an ASCII letter or "\", included).
+TEST_P(Backups, QdxIniWithoutSecrets) {
+    const QByteArray shop = big5(QStringLiteral("小吃店"));
+    const QByteArray ten = "\xA2\xCC";        // 十, written back as A4 51 by a text round trip
+    const QByteArray xu = "\xB3\x5C";         // 許, second byte "\"
+    const QByteArray pwdLike = "Pw\xA4" "d";  // "Pw" and 千: its second byte is "d"
+    const QByteArray ini =
+        "[PARAM]\r\n"
+        "CustName=" + shop + "\r\n"
+        "GCNT=Provider=PostgreSQL;Host=h;Database=" + ten + ";User ID=u;Password=IniPw-3344;\r\n"
+        "MenuDBConnStr = Driver={PostgreSQL Unicode};Server=hq;Uid=u;PWD={IniPw;7001};Port=5432\r\n"
+        "ADOCntStr=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=D:\\" + xu + "\\pos.mdb;Jet OLEDB:Database Password=IniPw-5151;\r\n"
+        "Extra=Provider=MSDASQL;Extended Properties=\"DSN=pos;PWD=IniPw-8282\";\r\n"
+        "DBPWD=IniPw-6262\r\n"
+        " hib2bPWD = IniPw-7373\r\n"
+        + pwdLike + "=kept\r\n"
+        "; a comment\r\n"
+        "no equals sign\r\n"
+        "\r\n"
+        "[DBPWD]\r\n"
+        "QDX6=IniPw-9595\r\n"
+        "[Other]\n"
+        "LogoFile=" + shop + ".bmp";
+    const QByteArray expected =
+        "[PARAM]\r\n"
+        "CustName=" + shop + "\r\n"
+        "GCNT=Provider=PostgreSQL;Host=h;Database=" + ten + ";User ID=u;\r\n"
+        "MenuDBConnStr = Driver={PostgreSQL Unicode};Server=hq;Uid=u;Port=5432\r\n"
+        "ADOCntStr=Provider=Microsoft.Jet.OLEDB.4.0;Data Source=D:\\" + xu + "\\pos.mdb;\r\n"
+        "Extra=Provider=MSDASQL;Extended Properties=\"DSN=pos\";\r\n"
+        + pwdLike + "=kept\r\n"
+        "; a comment\r\n"
+        "no equals sign\r\n"
+        "\r\n"
+        "[Other]\r\n"
+        "LogoFile=" + shop + ".bmp\r\n";
+    EXPECT_EQ(iniWithoutPasswords(ini), expected);
+
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), ini);
+    loadMenu();
+    QDir().mkpath(out("local"));
+    QString err;
+    ASSERT_TRUE(SaveLocalData(out("local"), err)) << qPrintable(err + errText());
+    const QByteArray copy = readAll(out("local/QDXINI.TXT"));
+    EXPECT_EQ(copy, expected);
+    EXPECT_FALSE(copy.contains("IniPw")) << copy.constData();
+}
+
 void loadOrders(const std::function<void(const char*, QVariantMap)>& put) {
     put("PO_H", {{"OrderNo", "PO-1"}, {"OrderDate", "2026-01-05 10:00:00"}, {"CustName", "陳先生"}, {"Addr", "台北市, 中正區"}, {"Amt", 850},
                  {"PayedAmt", 300.5}, {"ShipDate", "2026-01-07"}, {"Status", "1"}, {"StoreID", "S01"}, {"UpdDate", "2026-01-05 00:00:00"}});

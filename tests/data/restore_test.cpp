@@ -245,6 +245,37 @@ TEST_P(Restore, MenuRoundTripAndHostileMenu) {
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM MATUSAGE")), 1);
 }
 
+// Back-ups carry no secret parameter, so a load that empties xxPARAM keeps
+// the station's secrets that the file does not hold; a file that holds one
+// (an older back-up) still sets it.
+TEST_P(Restore, SecretParametersSurviveAMenuLoad) {
+    loadMenu();   // HiB2BPwd and smsPASSWORD among the parameters
+    put("xxPARAM", {{"ParamID", "Extra"}, {"ParamValue", "station only"}});
+    const auto params = [this] {
+        QStringList p;
+        RecordSet rs = DBConn->query(QStringLiteral("SELECT ParamID, ParamValue FROM xxPARAM"));
+        for (; !rs.eof(); rs.moveNext()) p << rs.text(0) + QLatin1Char('=') + rs.text(1);
+        p.sort();
+        return p;
+    };
+    home_.write(QStringLiteral("out/menu.txt"), "TABLECSV_TBLAREA\r\nAreaNo,AreaName\r\n1,'x'\r\n"
+                                                "TABLECSV_xxPARAM\r\nParamID,ParamName,ParamValue,Remark\r\n'StoreID','','S02',''\r\n");
+    ASSERT_TRUE(LoadMenu(out(QStringLiteral("menu.txt")), DBConn.get())) << qPrintable(errText());
+    EXPECT_EQ(params(), (QStringList{"HiB2BPwd=SmsPw-4455", "StoreID=S02", "smsPASSWORD=SmsPw-6677"}));
+
+    home_.write(QStringLiteral("out/store.txt"), "FILEDATE 20260105\r\nTABLECSV_xxPARAM\r\nParamID,ParamValue\r\n'HiB2BPwd','Old-1'\r\n"
+                                                 "'SMSpassword','Other-2'\r\n'StoreID','S03'\r\n");
+    ASSERT_TRUE(LoadStoreMenu(out(QStringLiteral("store.txt")))) << qPrintable(errText());
+    // Ids compared as the table's key compares them: SMSpassword is a row of its own.
+    EXPECT_EQ(params(), (QStringList{"HiB2BPwd=Old-1", "SMSpassword=Other-2", "StoreID=S03", "smsPASSWORD=SmsPw-6677"}));
+
+    // The station's own back-up, loaded back.
+    ASSERT_TRUE(DailyMenuBackup(QVariant(), out(QStringLiteral("own.txt"))));
+    const QStringList before = params();
+    ASSERT_TRUE(LoadMenu(out(QStringLiteral("own.txt")), DBConn.get())) << qPrintable(errText());
+    EXPECT_EQ(params(), before);
+}
+
 TEST_P(Restore, LoadTextToDBAndItsCheckingTwin) {
     DBConn->execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('StoreID', 'S01')"));
     // LoadText2DB's worked example: a short line and a duplicate key.

@@ -17,7 +17,8 @@ namespace qdxtest {
 // Passwords planted in the fixture; none may reach a written file.
 inline const QStringList& plantedSecrets() {
     static const QStringList s{QStringLiteral("UserPw-7781"), QStringLiteral("DbPw-5523"), QStringLiteral("AdoPw-9012"),
-                               QStringLiteral("IniPw-3344"), QStringLiteral("AdoPwd-6060")};
+                               QStringLiteral("IniPw-3344"), QStringLiteral("AdoPwd-6060"), QStringLiteral("SmsPw-4455"),
+                               QStringLiteral("SmsPw-6677")};
     return s;
 }
 
@@ -112,7 +113,11 @@ protected:
         put("MENUITEM", {{"TypeNo", 1}, {"ItemNo", 1}, {"ItemName", "陽春麵, 'S'"}, {"Price1", 60}});
         put("MATUSAGE", {{"MatName", "麵粉"}, {"ItemName", "牛肉麵"}, {"UQty1", 0.2}, {"StkNo", "K1"}, {"UUnit", "kg"}});
         put("xxCODE", {{"CodeType", "PayType"}, {"Code", "1"}, {"Dscp", "現金"}, {"ProgCode", "POS"}});
+        // Secret parameters (ids ending in Pwd or Password, any case) first
+        // and between the others: no back-up may carry them.
+        put("xxPARAM", {{"ParamID", "HiB2BPwd"}, {"ParamValue", "SmsPw-4455"}});
         put("xxPARAM", {{"ParamID", "StoreID"}, {"ParamValue", "S01"}});
+        put("xxPARAM", {{"ParamID", "smsPASSWORD"}, {"ParamValue", "SmsPw-6677"}});
         put("xxPARAM", {{"ParamID", "HQConn"}, {"ParamValue", "Server=hq;Database=main"}});
     }
 
