@@ -129,17 +129,19 @@ bool sendPrintJob(const PrintModel& doc, const QString& destination, const QStri
     // The raster is as wide as the roll the document was laid out on, or,
     // for one laid out on other paper, the roll of the destination. It goes
     // into the open job as it is drawn, never held whole.
-    const auto rasterDots = [&] { return doc.rasterDots > 0 ? doc.rasterDots : destinationPaper(destination).rasterDots; };
+    // Whatever CUPS is asked is asked before the job opens: a request on
+    // the connection while the job's document streams would break it.
     const bool raster = jobFormatOf(doc) == PrintJobFormat::Pdf && printerInput(destination) == PrinterInput::EscPos;
     const bool mixed = jobFormatOf(doc) == PrintJobFormat::EscPosMixed;
+    const int dots = !raster && !mixed ? 0 : doc.rasterDots > 0 ? doc.rasterDots : destinationPaper(destination).rasterDots;
     QString format;
     QByteArray bytes;
     if (!raster && !mixed) bytes = jobBytes(doc, &format, firstPage, lastPage);
     CupsRawChannel job(destination, jobName, format);
     if (!job.open()) return fail(job.lastError());
     const EscPosSink toJob = [&](QByteArrayView b) { return job.write(b); };
-    const bool written = raster ? writeEscPosRasterJob(doc, firstPage, lastPage, rasterDots(), toJob)
-                         : mixed ? renderEscPos(doc, rasterDots(), toJob)
+    const bool written = raster ? writeEscPosRasterJob(doc, firstPage, lastPage, dots, toJob)
+                         : mixed ? renderEscPos(doc, dots, toJob)
                                  : job.write(QByteArrayView(bytes));
     if (!written) {
         const RunError w = job.lastError();
