@@ -295,7 +295,7 @@ bool PrintView::EndDocument() {
     doc_.marginTop = marginTop_;
     doc_.marginRight = marginRight_;
     doc_.marginBottom = marginBottom_;
-    const bool spooled = pagesGone_ > 0;
+    const bool spooled = spool_ && pagesGone_ > 0;
     if (rollDots_ > 0 && !pageSizeSet_) {
         const RollReach reach = endRollDocument();
         // A drawing that is drawn again says so once, the second time.
@@ -337,6 +337,12 @@ bool PrintView::sendJob(int first, int last) {
 // ---- spooled documents ---------------------------------------------------
 
 bool PrintView::printSpooled(const std::function<void()>& draw) {
+    // Printing page by page ends with the call, also when `draw` throws (a
+    // job left open is cancelled).
+    struct Done {
+        std::unique_ptr<Spool>& spool;
+        ~Done() { spool.reset(); }
+    } done{spool_};
     spool_ = std::make_unique<Spool>();
     draw();
     bool printed = EndDocument();
@@ -347,7 +353,6 @@ bool PrintView::printSpooled(const std::function<void()>& draw) {
         draw();
         printed = EndDocument();
     }
-    spool_.reset();
     return printed;
 }
 
