@@ -48,8 +48,9 @@ void applySlipLine(PrintView& pv, const Cp950Bytes& line) {
     else pv.WriteText(fromCp950(line) + QStringLiteral("\r\n"));
 }
 
-// Steps 5 and 6 of the road: the document's settings, then every line.
-void drawSlip(PrintView& pv, const QList<Cp950Bytes>& lines) {
+// Steps 5 and 6 of the road: the document's settings, then every line of
+// the slip's bytes, read one at a time.
+void drawSlip(PrintView& pv, const QByteArray& slip) {
     pv.BeginDocument();
     pv.setLineSpacing(100);
     pv.setSpacingValue(80);
@@ -58,16 +59,19 @@ void drawSlip(PrintView& pv, const QList<Cp950Bytes>& lines) {
     pv.setFontName(QStringLiteral("細明體"));
     pv.setFontSize(13);
     pv.setFontBold(false);
-    for (const Cp950Bytes& line : lines) applySlipLine(pv, line);
+    forEachSlipLine(std::string_view(slip.constData(), static_cast<size_t>(slip.size())), [&](std::string_view line) {
+        applySlipLine(pv, Cp950Bytes::fromRaw(QByteArray(line.data(), static_cast<qsizetype>(line.size()))));
+    });
 }
 
 } // namespace
 
-PrintModel slipDocument(const QString& path) {
+PrintModel slipDocument(const QString& path, const QString& printer) {
     loadPrintFontConfig();
     OrderPrintForm form;
     PrintView& pv = form.view();
-    drawSlip(pv, readSlipLines(path));
+    pv.setDeviceName(printer);
+    drawSlip(pv, readSlipBytes(path));
     pv.setPreview(true);
     pv.EndDocument();
     return pv.document();
@@ -78,7 +82,7 @@ QStringList previewSlipFile(const QString& path, const QString& stem) {
     OrderPrintForm form;
     PrintView& pv = form.view();
     const bool drawn = trappedLogged(kProc, [&] {
-        drawSlip(pv, readSlipLines(path));
+        drawSlip(pv, readSlipBytes(path));
         return true;
     }, false);
     if (!drawn) return {};
@@ -117,8 +121,9 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
         OrderPrintForm form;   // the job's own form, with its own load event
         PrintView& pv = form.view();
         pv.setDeviceName(printer);
-        drawSlip(pv, splitSlipLines(slip.bytes));
-        pv.EndDocument();
+        // On a receipt roll the slip goes to the printer a page at a time as
+        // it is drawn: a long slip holds no more memory than a short one.
+        pv.printSpooled([&] { drawSlip(pv, slip.bytes); });
         pv.PrintDocument();
         // The control has shown its error; a slip that did not print is
         // neither logged as printed nor moved, so a later run prints it.

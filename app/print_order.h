@@ -16,9 +16,10 @@ bool IsPrinterInstalled(const QString& printer);
 SlipOutcome PrintOrder(const QString& path, const QString& printer);
 SlipOutcome PrintOrder(const SlipPath& path, const QString& printer);
 
-// The document the slip draws on the system-printer road (on the print
-// form's own paper), without printing it.
-PrintModel slipDocument(const QString& path);
+// The document the slip draws on the system-printer road, without printing
+// it: on the paper of `printer` (a receipt roll on a raw queue), or on the
+// print form's own paper when no printer is named.
+PrintModel slipDocument(const QString& path, const QString& printer = QString());
 
 // Draws the slip as the system-printer road would and writes it as
 // `stem`.pdf and `stem`-<page>.png instead of printing; the files written.

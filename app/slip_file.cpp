@@ -51,14 +51,16 @@ QList<Cp950Bytes> splitSlipLines(const QByteArray& all) {
     return lines;
 }
 
-QList<Cp950Bytes> readSlipLines(const QString& path) {
+QByteArray readSlipBytes(const QString& path) {
     const FileRead r = readRegularFile(path);
     if (!r.ok()) {
         const RunError e = fileReadError(r, path);
         throw QdxError(e.number, e.description);
     }
-    return splitSlipLines(r.bytes);
+    return r.bytes;
 }
+
+QList<Cp950Bytes> readSlipLines(const QString& path) { return splitSlipLines(readSlipBytes(path)); }
 
 QString printOrderErrorName() { return QStringLiteral("fmQDXPrintSlip_PrintOrder"); }
 

@@ -43,8 +43,10 @@ FileRead readSlipFile(const SlipPath& path);
 // The lines of slip bytes. A line ends at CR LF, CR or a lone LF; a last
 // line without an end still counts, an end at the very end adds no line.
 QList<Cp950Bytes> splitSlipLines(const QByteArray& bytes);
-// The lines of a slip file (following links, default size limit). Throws
-// QdxError when the file cannot be read or is not a regular file.
+// The bytes and the lines of a slip file (following links, default size
+// limit). Throw QdxError when the file cannot be read or is not a regular
+// file.
+QByteArray readSlipBytes(const QString& path);
 QList<Cp950Bytes> readSlipLines(const QString& path);
 
 // Moves the slip that was read into BAK under its own file name, replacing

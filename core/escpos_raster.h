@@ -17,9 +17,12 @@ struct RasterBits {
     int widthDots() const { return bytesPerRow * 8; }
 };
 
-// The picture as GS v 0 commands (normal density) in slices of at most 256
-// rows: printers take small images more readily than one tall one. Nothing
-// for an empty picture.
+// Rows of one GS v 0 slice: printers take small images more readily than
+// one tall one.
+constexpr int kEscPosSliceRows = 256;
+
+// The picture as GS v 0 commands (normal density) in slices of at most
+// kEscPosSliceRows rows. Nothing for an empty picture.
 QByteArray escPosRasterImage(const RasterBits& picture);
 
 } // namespace qdx

@@ -41,14 +41,48 @@ QByteArray jobBytes(const PrintModel& doc, QString* cupsFormat, int firstPage, i
     return renderPdf(doc, firstPage, lastPage);
 }
 
-QByteArray escPosRasterJob(const PrintModel& doc, int firstPage, int lastPage, int dots) {
+namespace {
+
+const QByteArray kRasterJobStart("\x1B\x40", 2);                 // initialise
+const QByteArray kRasterJobEnd("\x1B\x64\x04\x1B\x69\x01", 6);  // feed four lines and cut
+
+// Initialise, the pages as raster, feed four lines and cut.
+bool writeEscPosRasterJob(const PrintModel& doc, int firstPage, int lastPage, int dots, const EscPosSink& sink) {
     PrintModel pages = doc;
     if (firstPage > 0 || lastPage > 0) {
         const int from = qMax(1, firstPage), to = lastPage > 0 ? qMin(lastPage, int(doc.pages.size())) : int(doc.pages.size());
         pages.pages = from <= to ? doc.pages.mid(from - 1, to - from + 1) : QList<PrintPage>{};
     }
-    // Initialise, the pages as raster, feed four lines and cut.
-    return QByteArray("\x1B\x40", 2) + renderEscPos(pages, dots) + QByteArray("\x1B\x64\x04\x1B\x69\x01", 6);
+    return sink(QByteArrayView(kRasterJobStart)) && renderEscPos(pages, dots, sink) && sink(QByteArrayView(kRasterJobEnd));
+}
+
+// What every job checks first: a printer chosen, known to CUPS and taking
+// jobs, and CUPS reachable.
+bool destinationReady(const QString& destination, RunError* error) {
+    auto fail = [&](const RunError& why) {
+        if (error) *error = why;
+        return false;
+    };
+    if (destination.isEmpty()) return fail(failure(ErrDeviceUnavailable, QStringLiteral("No printer chosen for the document")));
+    QString why;
+    if (!cupsDestinationUsable(destination, &why)) {
+        QString address;
+        if (!cupsReachable(&address))
+            return fail(failure(ErrDeviceUnavailable, QStringLiteral("The print service (CUPS) is not running at ") + address));
+        return fail(failure(ErrDeviceUnavailable, QStringLiteral("Printer not available: ") + why));
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray escPosRasterJob(const PrintModel& doc, int firstPage, int lastPage, int dots) {
+    QByteArray out;
+    writeEscPosRasterJob(doc, firstPage, lastPage, dots, [&](QByteArrayView bytes) {
+        out.append(bytes);
+        return true;
+    });
+    return out;
 }
 
 bool cupsDefaultPaper(const QString& destination, double* widthTwips, double* heightTwips) {
@@ -88,38 +122,71 @@ bool sendPrintJob(const PrintModel& doc, const QString& destination, const QStri
         if (error) *error = why;
         return false;
     };
-    if (destination.isEmpty()) return fail(failure(ErrDeviceUnavailable, QStringLiteral("No printer chosen for the document")));
-    QString why;
-    if (!cupsDestinationUsable(destination, &why)) {
-        QString address;
-        if (!cupsReachable(&address))
-            return fail(failure(ErrDeviceUnavailable, QStringLiteral("The print service (CUPS) is not running at ") + address));
-        return fail(failure(ErrDeviceUnavailable, QStringLiteral("Printer not available: ") + why));
-    }
-    QString format;
-    QByteArray bytes;
+    if (!destinationReady(destination, error)) return false;
     // A drawn document for a printer that takes only raw bytes (a receipt
     // printer behind a raw queue) goes as ESC/POS raster: a PDF would print
     // as its text.
     // The raster is as wide as the roll the document was laid out on, or,
-    // for one laid out on other paper, the roll of the destination.
-    const auto rasterDots = [&] { return doc.rasterDots > 0 ? doc.rasterDots : destinationPaper(destination).rasterDots; };
-    if (jobFormatOf(doc) == PrintJobFormat::Pdf && printerInput(destination) == PrinterInput::EscPos) {
-        bytes = escPosRasterJob(doc, firstPage, lastPage, rasterDots());
-    } else if (jobFormatOf(doc) == PrintJobFormat::EscPosMixed) {
-        bytes = renderEscPos(doc, rasterDots());
-    } else {
-        bytes = jobBytes(doc, &format, firstPage, lastPage);
-    }
+    // for one laid out on other paper, the roll of the destination. It goes
+    // into the open job as it is drawn, never held whole.
+    // Whatever CUPS is asked is asked before the job opens: a request on
+    // the connection while the job's document streams would break it.
+    const bool raster = jobFormatOf(doc) == PrintJobFormat::Pdf && printerInput(destination) == PrinterInput::EscPos;
+    const bool mixed = jobFormatOf(doc) == PrintJobFormat::EscPosMixed;
+    const int dots = !raster && !mixed ? 0 : doc.rasterDots > 0 ? doc.rasterDots : destinationPaper(destination).rasterDots;
+    QString format;
+    QByteArray bytes;
+    if (!raster && !mixed) bytes = jobBytes(doc, &format, firstPage, lastPage);
     CupsRawChannel job(destination, jobName, format);
     if (!job.open()) return fail(job.lastError());
-    if (!job.write(QByteArrayView(bytes))) {
+    const EscPosSink toJob = [&](QByteArrayView b) { return job.write(b); };
+    const bool written = raster ? writeEscPosRasterJob(doc, firstPage, lastPage, dots, toJob)
+                         : mixed ? renderEscPos(doc, dots, toJob)
+                                 : job.write(QByteArrayView(bytes));
+    if (!written) {
         const RunError w = job.lastError();
         job.close();
         return fail(w);
     }
     if (!job.finish()) return fail(job.lastError());
     return true;
+}
+
+EscPosPageJob::EscPosPageJob(QString destination, QString jobName)
+    : destination_(std::move(destination)), jobName_(std::move(jobName)) {}
+
+EscPosPageJob::~EscPosPageJob() { cancel(); }
+
+bool EscPosPageJob::open(RunError* error) {
+    cancel();
+    if (!destinationReady(destination_, error)) return false;
+    job_ = std::make_unique<CupsRawChannel>(destination_, jobName_);
+    if (!job_->open() || !job_->write(QByteArrayView(kRasterJobStart))) return failed(error);
+    return true;
+}
+
+bool EscPosPageJob::page(const PrintPage& page, const EscPosRasterForm& form, RunError* error) {
+    if (!job_) return false;
+    if (!renderEscPosPage(page, form, [&](QByteArrayView b) { return job_->write(b); })) return failed(error);
+    return true;
+}
+
+bool EscPosPageJob::finish(RunError* error) {
+    if (!job_) return false;
+    if (!job_->write(QByteArrayView(kRasterJobEnd)) || !job_->finish()) return failed(error);
+    job_.reset();
+    return true;
+}
+
+bool EscPosPageJob::failed(RunError* error) {
+    if (error) *error = job_->lastError();
+    cancel();
+    return false;
+}
+
+void EscPosPageJob::cancel() {
+    if (job_) job_->close();
+    job_.reset();
 }
 
 } // namespace qdx

@@ -10,16 +10,22 @@
 //   the raw blocks (renderEscPos), so the printer gets text and commands in
 //   the order the layout made them.
 // A printer that takes only raw bytes (printerInput) gets a drawn document
-// as ESC/POS raster (escPosRasterJob) instead of PDF.
+// as ESC/POS raster (escPosRasterJob) instead of PDF. Raster goes into the
+// open job as it is drawn, never held whole.
 #pragma once
 
 #include "core/run_error.h"
 #include "platform/print_document.h"
+#include "platform/print_render.h"
 
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 namespace qdx {
+
+class CupsRawChannel;
 
 enum class PrintJobFormat { Pdf, Raw, EscPosMixed };
 
@@ -40,6 +46,32 @@ QByteArray escPosRasterJob(const PrintModel& doc, int firstPage = 0, int lastPag
 // the job refused) and returns false.
 bool sendPrintJob(const PrintModel& doc, const QString& destination, const QString& jobName, RunError* error,
                   int firstPage = 0, int lastPage = 0);
+
+// A drawn document sent to a receipt printer a page at a time while it is
+// drawn (PrintView::printSpooled): the job is opened with the first page,
+// and the pages with the same EscPosRasterForm make the bytes
+// escPosRasterJob gives for the whole document. Each step fills `error` and
+// cancels the job when it fails, with the errors sendPrintJob gives; a job
+// not finished is cancelled, so half a document never prints.
+class EscPosPageJob {
+public:
+    EscPosPageJob(QString destination, QString jobName);
+    ~EscPosPageJob();
+    EscPosPageJob(const EscPosPageJob&) = delete;
+    EscPosPageJob& operator=(const EscPosPageJob&) = delete;
+
+    // The checks of sendPrintJob, then the job, begun with the initialise.
+    bool open(RunError* error);
+    bool page(const PrintPage& page, const EscPosRasterForm& form, RunError* error);
+    // Feeds, cuts and ends the job.
+    bool finish(RunError* error);
+    void cancel();
+
+private:
+    bool failed(RunError* error);
+    QString destination_, jobName_;
+    std::unique_ptr<CupsRawChannel> job_;
+};
 
 // The default paper of a destination in twips (portrait); false when CUPS
 // names none (raw queues).

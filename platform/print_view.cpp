@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QHash>
 
+#include <cmath>
+#include <limits>
+
 namespace qdx {
 namespace {
 
@@ -49,6 +52,38 @@ QStringList splitLines(const QString& text, QList<bool>* breaks) {
 }
 
 } // namespace
+
+// How far a roll document's pages reach: down to `bottom`, and right to
+// the widest item (a copy, as a spooled page is gone by the end).
+struct PrintView::RollReach {
+    double bottom = 0;
+    bool any = false;
+    PrintItem widest;
+};
+
+// The state of a document printSpooled prints: the job the pages went to
+// and what the pages gone from the document reached.
+struct PrintView::Spool {
+    // The second drawing: the shrink of the whole document, known from the
+    // first. NaN on the first, which sends pages unshrunk while nothing
+    // reaches past the roll.
+    double knownFit = std::numeric_limits<double>::quiet_NaN();
+    std::unique_ptr<EscPosPageJob> job;
+    int escPos = -1;         // the printer takes the raster (1) or not (0); -1 not asked yet
+    bool measureOnly = false; // the drawing must shrink: later pages are measured, not sent
+    bool failed = false;
+    bool redraw = false;
+    double reach = 0;        // how far right the pages gone reach (escPosReach)
+    RollReach roll;
+
+    double fit(int dots) const { return std::isnan(knownFit) ? escPosFit(reach, dots) : knownFit; }
+    EscPosRasterForm form(int dots) const {
+        EscPosRasterForm f;
+        f.dots = dots;
+        f.fit = fit(dots);
+        return f;
+    }
+};
 
 PrintView::PrintView() {
     ensureApplication();
@@ -100,8 +135,16 @@ bool PrintView::writable() {
 
 void PrintView::BeginDocument() {
     contexts().remove(hdc_);
+    if (spool_) {
+        // A document of its own: nothing sent yet, only the shrink a first
+        // drawing found is kept.
+        const double fit = spool_->knownFit;
+        spool_ = std::make_unique<Spool>();
+        spool_->knownFit = fit;
+    }
     takePrinterPaper();
     doc_ = PrintModel{};
+    pagesGone_ = 0;
     doc_.pages.append(PrintPage{});
     open_ = true;
     ended_ = false;
@@ -153,6 +196,14 @@ const char* itemKindName(PrintItemKind kind) {
     return "item";
 }
 
+// How far right a page's drawing reaches for the shrink to the roll
+// (escPosReach), from `reach` on.
+double shrinkReach(const PrintPage& page, double reach) {
+    for (const PrintItem& it : page.items)
+        if (const double r = escPosReach(it); !std::isnan(r)) reach = qMax(reach, r);
+    return reach;
+}
+
 // A horizontal rule that starts on the roll and runs past its printable
 // width ends at the print edge: a receipt printer rules to its edge, and a
 // rule carries nothing that is lost by ending there. Text, tables, boxes and
@@ -167,32 +218,50 @@ void clipRuleToWidth(PrintItem& it, double width) {
 
 } // namespace
 
-// A roll document ends as long as what was drawn (labels keep their
-// length). Rules are cut at the print edge; anything else that reaches past
-// the roll's printable width is logged, naming the document and the widest
-// item: the layout is too wide for the roll, and its raster is shrunk to fit
-// (renderEscPos).
-void PrintView::endRollDocument() {
-    doc_.rasterDots = rollDots_;
-    double bottom = 0;
+// Rules are cut at the print edge; the bottom and the widest item of the
+// page are taken into `reach`.
+void PrintView::measureRollPage(PrintPage& page, RollReach& reach) const {
     const PrintItem* widest = nullptr;
-    for (PrintPage& page : doc_.pages)
-        for (PrintItem& it : page.items) {
-            if (it.kind == PrintItemKind::Raw) continue;
-            clipRuleToWidth(it, doc_.pageWidth);
-            bottom = qMax(bottom, qMax(it.y, it.y + it.h));
-            if (!widest || rightOf(it) > rightOf(*widest)) widest = &it;
+    double widestRight = reach.any ? rightOf(reach.widest) : 0;
+    for (PrintItem& it : page.items) {
+        if (it.kind == PrintItemKind::Raw) continue;
+        clipRuleToWidth(it, PageWidth());
+        reach.bottom = qMax(reach.bottom, qMax(it.y, it.y + it.h));
+        if ((!reach.any && !widest) || rightOf(it) > widestRight) {
+            widest = &it;
+            widestRight = rightOf(it);
         }
-    if (paperUse_ == PaperUse::Documents) doc_.pageHeight = qMax(bottom + marginBottom_, qMax(1.0, marginTop_ + marginBottom_));
+    }
+    if (widest) {
+        reach.widest = *widest;
+        reach.any = true;
+    }
+}
+
+// A roll document ends as long as what was drawn (labels keep their
+// length).
+PrintView::RollReach PrintView::endRollDocument() {
+    doc_.rasterDots = rollDots_;
+    RollReach reach = spool_ ? spool_->roll : RollReach{};
+    for (PrintPage& page : doc_.pages) measureRollPage(page, reach);
+    if (paperUse_ == PaperUse::Documents) doc_.pageHeight = qMax(reach.bottom + marginBottom_, qMax(1.0, marginTop_ + marginBottom_));
     doc_.rollPagesKeepHeight = paperUse_ == PaperUse::Labels;
-    if (widest && rightOf(*widest) > doc_.pageWidth + 0.5)
-        WriteLog(QStringLiteral("超出紙寬:%1 印表機:%2 紙寬:%3 最寬:%4 x=%5..%6 \"%7\"")
-                     .arg(escapeControls(doc_.jobName), escapeControls(doc_.device))
-                     .arg(qRound(doc_.pageWidth))
-                     .arg(QString::fromLatin1(itemKindName(widest->kind)))
-                     .arg(qRound(qMin(widest->x, widest->x + widest->w)))
-                     .arg(qRound(rightOf(*widest)))
-                     .arg(escapeControls(itemText(*widest))));
+    return reach;
+}
+
+// Anything but a rule that reaches past the roll's printable width is
+// logged, naming the document and the widest item: the layout is too wide
+// for the roll, and its raster is shrunk to fit (renderEscPos).
+void PrintView::logTooWide(const RollReach& reach) {
+    const PrintItem& widest = reach.widest;
+    if (!reach.any || rightOf(widest) <= doc_.pageWidth + 0.5) return;
+    WriteLog(QStringLiteral("超出紙寬:%1 印表機:%2 紙寬:%3 最寬:%4 x=%5..%6 \"%7\"")
+                 .arg(escapeControls(doc_.jobName), escapeControls(doc_.device))
+                 .arg(qRound(doc_.pageWidth))
+                 .arg(QString::fromLatin1(itemKindName(widest.kind)))
+                 .arg(qRound(qMin(widest.x, widest.x + widest.w)))
+                 .arg(qRound(rightOf(widest)))
+                 .arg(escapeControls(itemText(widest))));
 }
 
 void PrintView::KillDocument() {
@@ -204,6 +273,8 @@ void PrintView::KillDocument() {
     editPage_ = -1;
     pendingHeader_.clear();
     doc_ = PrintModel{};
+    pagesGone_ = 0;
+    if (spool_) spool_->job.reset();
 }
 
 bool PrintView::EndDocument() {
@@ -225,7 +296,13 @@ bool PrintView::EndDocument() {
     doc_.marginTop = marginTop_;
     doc_.marginRight = marginRight_;
     doc_.marginBottom = marginBottom_;
-    if (rollDots_ > 0 && !pageSizeSet_) endRollDocument();
+    const bool spooled = spool_ && pagesGone_ > 0;
+    if (rollDots_ > 0 && !pageSizeSet_) {
+        const RollReach reach = endRollDocument();
+        // A drawing that is drawn again says so once, the second time.
+        if (!(spooled && spoolRedrawNeeded())) logTooWide(reach);
+    }
+    if (spooled) return endSpooledDocument();
     writeTraceDump(doc_);
     if (preview_) return true;
     sentAtEnd_ = true;
@@ -258,12 +335,113 @@ bool PrintView::sendJob(int first, int last) {
     return true;
 }
 
+// ---- spooled documents ---------------------------------------------------
+
+bool PrintView::printSpooled(const std::function<void()>& draw) {
+    // Printing page by page ends with the call, also when `draw` throws (a
+    // job left open is cancelled).
+    struct Done {
+        std::unique_ptr<Spool>& spool;
+        ~Done() { spool.reset(); }
+    } done{spool_};
+    spool_ = std::make_unique<Spool>();
+    draw();
+    bool printed = EndDocument();
+    if (spool_->redraw) {
+        const double fit = spool_->fit(rollDots_);
+        spool_ = std::make_unique<Spool>();
+        spool_->knownFit = fit;
+        draw();
+        printed = EndDocument();
+    }
+    return printed;
+}
+
+// Pages go to the printer as they fill only on a receipt roll taking the
+// raster, for a document printed as it ends and written only here.
+bool PrintView::spoolable() {
+    if (!spool_ || !open_ || preview_ || editPage_ >= 0 || onEndDocument) return false;
+    if (rollDots_ <= 0 || pageSizeSet_ || paperUse_ != PaperUse::Documents) return false;
+    if (!qEnvironmentVariableIsEmpty("QDX_TRACE_DIR") || doc_.hasRaw()) return false;
+    if (spool_->escPos < 0) spool_->escPos = printerInput(deviceName_) == PrinterInput::EscPos ? 1 : 0;
+    return spool_->escPos == 1;
+}
+
+void PrintView::spoolFailed(const RunError& e) {
+    spool_->failed = true;
+    spool_->job.reset();
+    raiseError(e);
+}
+
+// The pages filled so far leave the document: sent to the printer's job,
+// opened with the first, at the shrink known so far (none on the first
+// drawing), or only measured once something reaches past the roll.
+void PrintView::spoolFinishedPages() {
+    if (!spool_ || (pagesGone_ == 0 && !spoolable())) return;
+    for (PrintPage& page : doc_.pages) {
+        measureRollPage(page, spool_->roll);
+        spool_->reach = shrinkReach(page, spool_->reach);
+        ++pagesGone_;
+        if (std::isnan(spool_->knownFit) && spool_->fit(rollDots_) < 1 && !spool_->measureOnly) {
+            spool_->measureOnly = true;
+            spool_->job.reset();   // what it holds is drawn again
+        }
+        if (spool_->failed || spool_->measureOnly) continue;
+        RunError e;
+        if (!spool_->job) {
+            spool_->job = std::make_unique<EscPosPageJob>(deviceName_, jobName_.isEmpty() ? ProgramTitle() : jobName_);
+            if (!spool_->job->open(&e)) {
+                spoolFailed(e);
+                continue;
+            }
+        }
+        if (!spool_->job->page(page, spool_->form(rollDots_), &e)) spoolFailed(e);
+    }
+    doc_.pages.clear();
+}
+
+// Whether the pages sent were drawn at a shrink the whole document does not
+// have: the first drawing sends them unshrunk.
+bool PrintView::spoolRedrawNeeded() {
+    if (spool_->failed || !std::isnan(spool_->knownFit)) return false;
+    if (spool_->measureOnly) return true;
+    double reach = spool_->reach;
+    for (const PrintPage& page : doc_.pages) reach = shrinkReach(page, reach);
+    return escPosFit(reach, rollDots_) < 1;
+}
+
+// The end of a document whose first pages went already: the rest follows
+// them and the job ends, unless the document must be drawn again.
+bool PrintView::endSpooledDocument() {
+    sentAtEnd_ = true;
+    if (spool_->failed) return false;
+    if (spoolRedrawNeeded()) {
+        for (const PrintPage& page : doc_.pages) spool_->reach = shrinkReach(page, spool_->reach);
+        spool_->job.reset();
+        spool_->redraw = true;
+        return false;
+    }
+    RunError e;
+    for (const PrintPage& page : doc_.pages)
+        if (!spool_->job->page(page, spool_->form(rollDots_), &e)) {
+            spoolFailed(e);
+            return false;
+        }
+    if (!spool_->job->finish(&e)) {
+        spoolFailed(e);
+        return false;
+    }
+    spool_->job.reset();
+    return true;
+}
+
 void PrintView::NewPage() {
     if (!writable()) return;
     if (editPage_ >= 0) {
         // A reopened page stays the one written on.
         return;
     }
+    spoolFinishedPages();
     doc_.pages.append(PrintPage{});
     curX_ = marginLeft_;
     curY_ = marginTop_;
@@ -274,7 +452,11 @@ void PrintView::EditPage(int page) {
         raiseError(ErrInvalidArgument, QStringLiteral("No page %1 in the document").arg(page));
         return;
     }
-    editPage_ = page - 1;
+    if (page <= pagesGone_) {
+        raiseError(ErrInvalidArgument, QStringLiteral("Page %1 went to the printer as it was drawn").arg(page));
+        return;
+    }
+    editPage_ = page - 1 - pagesGone_;
 }
 
 void PrintView::EndEditPage() { editPage_ = -1; }
@@ -542,6 +724,13 @@ bool PrintView::DrawBarcode(BarcodeSymbology symbology, const QByteArray& data, 
 void PrintView::addRawBlock(const QByteArray& bytes) {
     if (!open_) {
         raiseError(ErrInvalidArgument, QStringLiteral("No document has been begun"));
+        return;
+    }
+    if (pagesGone_ > 0 && spool_) {
+        // The pages sent were raster of a drawn document; raw bytes now would
+        // make it another kind of job: the job is cancelled.
+        if (!spool_->failed)
+            spoolFailed(RunError{ErrInvalidArgument, QStringLiteral("Raw printer bytes cannot follow pages already sent to the printer")});
         return;
     }
     PrintItem it;

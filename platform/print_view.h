@@ -31,6 +31,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 namespace qdx {
 
@@ -83,8 +84,20 @@ public:
     // Throws away a begun document: nothing is printed, dumped or kept for
     // a preview (a layout that failed half way).
     void KillDocument();
+    // Prints the document `draw` writes (it begins the document; this ends
+    // it), as printing it whole would. On a receipt roll, with Preview off
+    // and no QDX_TRACE_DIR, each page that fills goes to the printer's job
+    // at once and leaves the document, so a long document holds no more
+    // than a page; the printer gets the same bytes. `draw` must write drawn
+    // items only and never go back to an earlier page (no raw blocks,
+    // EditPage or onEndDocument): a raw block after a page went is refused.
+    // `draw` runs a second time when pages already sent must be drawn
+    // again: a drawing wider than the roll shrinks the whole document.
+    // False when printing failed (the error event was raised).
+    bool printSpooled(const std::function<void()>& draw);
     void NewPage();
-    int PageCount() const { return int(doc_.pages.size()); }
+    // Pages of the document, with those a spooled document sent already.
+    int PageCount() const { return int(doc_.pages.size()) + pagesGone_; }
     bool isDocumentOpen() const { return open_; }
     // Reopens a page (1-based) of the document so more items go onto it;
     // EndEditPage goes back to the last page.
@@ -136,8 +149,9 @@ public:
     // printer when it begins (destinationPaper): a driver's default media
     // (A4 when CUPS names none), or, on a printer that takes raw bytes, the
     // printable width of its receipt roll. A roll has no fixed length: a
-    // document ends as one page as long as what was drawn (PageHeight while
-    // drawing is far below anything a slip reaches). A horizontal rule that
+    // document ends as long as what was drawn (PageHeight while drawing is
+    // 400 inches; a longer one, a long slip, goes on on a new page, and
+    // printSpooled sends each page as it fills). A horizontal rule that
     // runs past its width ends at the print edge; other drawn items that
     // reach past it are logged, naming the document and the widest.
     // Labels (PaperUse::Labels) are cut from a roll one page each, of the
@@ -234,7 +248,8 @@ public:
     std::function<void(PrintView&)> onError;
     std::function<void(PrintView&)> onEndDocument;
 
-    // The document (the one being built, or the last one ended).
+    // The document (the one being built, or the last one ended; of a
+    // spooled document, the pages not yet sent).
     const PrintModel& document() const { return doc_; }
     QString dump() const;
     bool writePdf(const QString& path);
@@ -256,7 +271,16 @@ private:
     double rightEdge() const { return PageWidth() - marginRight_; }
     bool sendJob(int first, int last);
     void takePrinterPaper();
-    void endRollDocument();
+    struct RollReach;
+    void measureRollPage(PrintPage& page, RollReach& reach) const;
+    RollReach endRollDocument();
+    void logTooWide(const RollReach& reach);
+    struct Spool;
+    bool spoolable();
+    void spoolFinishedPages();
+    bool spoolRedrawNeeded();
+    bool endSpooledDocument();
+    void spoolFailed(const RunError& e);
 
     QString deviceName_, jobName_;
     bool preview_ = false;
@@ -279,8 +303,8 @@ private:
     bool pageSizeSet_ = false;   // the layout chose the size: keep it
     int rollDots_ = 0;           // the paper in force is a roll of that raster width
     PaperUse paperUse_ = PaperUse::Documents;
-    // Length of a roll page while it is drawn: no slip reaches it, so a roll
-    // is never split into pages by length.
+    // Length of a roll page while it is drawn: more than any layout's slip,
+    // so only a long slip file goes on on a new page.
     static constexpr double kRollDrawingLength = 1440.0 * 400;
     int orientation_ = 0;
     QString tableSeparators_ = QStringLiteral("|;");
@@ -295,6 +319,10 @@ private:
     bool setupFlagA_ = false, setupFlagB_ = false;
     RunError error_;
     int errorsInDocument_ = 0;
+    // Set while printSpooled draws: the document goes to the printer a page
+    // at a time.
+    std::unique_ptr<Spool> spool_;
+    int pagesGone_ = 0;   // pages of the document that went to the printer
 };
 
 } // namespace qdx

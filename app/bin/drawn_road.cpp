@@ -301,6 +301,15 @@ int runDrawnSlipProgram(int argc, char** argv) {
     const PrinterSetting input = printerSetting(settings, printer);
     if (!slipLimit || !leftOffset || input == PrinterSetting::Uncertain || input == PrinterSetting::Roll) handOver(argv);
 
+    // The printer: found under exactly its name, taking jobs, and taking
+    // PDF (a driver, or a raw queue set to PDF). Anything else, and a
+    // print service that does not answer, the Qt program logs and reports.
+    // Asked before the slip is read: a receipt printer's slip, however
+    // long, is handed over before its lines take any memory here.
+    lean::CupsQueue queue(printer);
+    if (!queue.exactlyNamed(printer) || queue.state() != lean::CupsQueueState::Usable || !queue.info()) handOver(argv);
+    if (input != PrinterSetting::Pdf && queue.takesRawBytesOnly()) handOver(argv);
+
     // The slip, found from the program folder as the Qt program finds it
     // there; one that cannot be read is the Qt program's to report.
     const std::string readPath = slipPath.empty() || slipPath.front() == '/' ? slipPath : *folder + "/" + slipPath;
@@ -312,12 +321,6 @@ int runDrawnSlipProgram(int argc, char** argv) {
     const std::unique_ptr<lean::DrawnFaceCache> cache = lean::openDrawnFaceCache(lean::drawnFaceCachePath(), QDX_VERSION);
     if (!cache) handOver(argv);
 
-    // The printer: found under exactly its name, taking jobs, and taking
-    // PDF (a driver, or a raw queue set to PDF). Anything else, and a
-    // print service that does not answer, the Qt program logs and reports.
-    lean::CupsQueue queue(printer);
-    if (!queue.exactlyNamed(printer) || queue.state() != lean::CupsQueueState::Usable || !queue.info()) handOver(argv);
-    if (input != PrinterSetting::Pdf && queue.takesRawBytesOnly()) handOver(argv);
     Page page;
     page.leftMargin = *leftOffset;
     queue.defaultPaper(&page.width, &page.height);

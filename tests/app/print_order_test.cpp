@@ -1,6 +1,7 @@
 // The slip file on a system printer, run as the real program against a CUPS
 // queue served by the capture printer.
 #include "core/cp950.h"
+#include "app/print_order.h"
 #include "app/slip_file.h"
 #include "slips/orders/print_form.h"
 #include "common/globals.h"
@@ -9,6 +10,7 @@
 #include "support/golden.h"
 #include "support/layout_kit.h"
 #include "support/test_home.h"
+#include "support/whole_image_raster.h"
 
 #include <QDir>
 #include <QFile>
@@ -102,6 +104,88 @@ TEST(PrintOrderRoad, OnARawQueueTheSlipGoesAsEscPosRaster) {
     EXPECT_TRUE(got.startsWith(QByteArray("\x1B\x40", 2))) << got.left(16).toHex(' ').constData();
     EXPECT_TRUE(got.contains(QByteArray("\x1D\x76\x30\x00", 4)));
     EXPECT_FALSE(got.contains("%PDF"));
+}
+
+namespace {
+
+// A slip of every tag in Big5, its block `blocks` times over: more than a
+// roll page (400 inches) from about 350 blocks.
+QString everyTagSlip(int blocks, const QString& first = {}, const QString& last = {}) {
+    QString s = first + QStringLiteral("  <center>  \r\n<X2>\r\n點單號 - 0007\r\n<RESET>\r\n");
+    for (int i = 0; i < blocks; ++i)
+        s += QStringLiteral("桌次: A%1\r\n<BOLD>\r\n牛肉麵 x2   240\r\n<RESET>\r\n<WHITE>\r\n外帶\r\n<RESET>\r\n<RIGHT>\r\n"
+                            "%1 元\r\n<LEFT>\r\n<x2>\r\n大碗 %1\r\n<RESET>\r\n  ----------------------------------  \r\n")
+                 .arg(i);
+    return s + last;
+}
+
+// A line of blanks past the roll's width: the slip's drawing shrinks to fit.
+const QString kWideLine = QStringLiteral("wide") + QString(70, QLatin1Char(' ')) + QStringLiteral("\r\n");
+
+} // namespace
+
+// A slip on a receipt printer goes to the printer a roll page at a time and
+// is drawn in strips; the printer gets the raster of the whole slip drawn at
+// once: every tag, Big5, several roll pages, a drawing shrunk to the roll
+// (drawn twice when pages went before the wide line came), a 58-mm roll.
+TEST(PrintOrderRoad, OnARawQueueALongSlipIsTheRasterOfTheWholeSlip) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-longslip-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    const struct {
+        const char* name;
+        QString slip;
+        const char* setting;
+        int pages;
+        bool shrunk;
+    } rows[] = {
+        {"the tagged slip", kSlip, nullptr, 1, false},
+        {"every tag over roll pages", everyTagSlip(420), nullptr, 2, false},
+        {"a wide line at the end", everyTagSlip(420, {}, kWideLine), nullptr, 2, true},
+        {"a wide line at the start", everyTagSlip(420, kWideLine), nullptr, 2, true},
+        {"a 58-mm roll", everyTagSlip(420), "ESCPOS58", 2, false},
+    };
+    int jobs = 0;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHome home;
+        if (row.setting) SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PRINTERS"), queue.name(), QString::fromLatin1(row.setting));
+        const QString slip = home.write(QStringLiteral("spool/L1.txt"), big5(row.slip));
+        const PrintModel whole = slipDocument(slip, queue.name());
+        EXPECT_EQ(whole.pages.size(), row.pages);
+        const QByteArray want = wholeImageRasterJob(whole);
+
+        const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {slip, queue.name()}, home.env());
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        ASSERT_TRUE(printer.waitForJobs(++jobs));
+        const QByteArray got = printer.jobs().at(jobs - 1);
+        EXPECT_TRUE(got == want) << "sizes " << got.size() << " and " << want.size();
+        const QString log = fromCp950(QByteArrayView(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log"))));
+        EXPECT_EQ(log.count(QStringLiteral("超出紙寬:")), row.shrunk ? 1 : 0) << log.toStdString();
+        EXPECT_EQ(log.count(QStringLiteral("PrintOrder OKL1.txt")), 1);
+    }
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobs().size(), jobs) << "one job a slip";
+}
+
+TEST(PrintOrderRoad, ALongSlipOnAStoppedQueueStaysWithOneError) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-longdown-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    queue.disable();
+    TestHome home;
+    const QString slip = home.write(QStringLiteral("spool/L2.txt"), big5(everyTagSlip(420)));
+    const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {slip, queue.name()}, home.env());
+    EXPECT_EQ(r.exitCode, 3);
+    EXPECT_TRUE(QFile::exists(slip));
+    EXPECT_EQ(QString::fromUtf8(r.err).count(queue.name() + QStringLiteral(" is stopped")), 1) << r.err.toStdString();
+    const QString log = fromCp950(QByteArrayView(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log"))));
+    EXPECT_FALSE(log.contains(QStringLiteral("PrintOrder OK")));
+    const QString err = fromCp950(QByteArrayView(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err"))));
+    EXPECT_EQ(err.count(QStringLiteral("fmQDXPrintSlip_PrintOrder")), 1) << err.toStdString();
+    queue.enable();
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_TRUE(printer.jobs().isEmpty());
 }
 
 TEST(PrintOrderRoad, NamesDifferingInCaseAreNotInstalledAndPrintNothing) {

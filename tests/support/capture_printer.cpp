@@ -17,7 +17,7 @@
 
 namespace qdxtest {
 
-CapturePrinter::CapturePrinter() {
+CapturePrinter::CapturePrinter(bool keepBytes) : keepBytes_(keepBytes) {
     listenFd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int one = 1;
     ::setsockopt(listenFd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
@@ -53,20 +53,23 @@ void CapturePrinter::run() {
         const int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) continue;
         QByteArray job;
+        qint64 size = 0;
         char buf[65536];
         for (;;) {
             pollfd cp{fd, POLLIN, 0};
             if (::poll(&cp, 1, 30000) <= 0) break;
             const ssize_t n = ::read(fd, buf, sizeof buf);
             if (n <= 0) break;
-            job.append(buf, n);
+            size += n;
+            if (keepBytes_) job.append(buf, n);
         }
         ::close(fd);
         // A status probe of the CUPS backend (connect and close) is no job.
-        if (job.isEmpty()) continue;
+        if (size == 0) continue;
         {
             std::lock_guard<std::mutex> lock(mutex_);
             jobs_.append(job);
+            sizes_.append(size);
         }
         arrived_.notify_all();
     }
@@ -82,6 +85,11 @@ bool CapturePrinter::waitForJobs(int count, int timeoutMs) {
 QList<QByteArray> CapturePrinter::jobs() {
     std::lock_guard<std::mutex> lock(mutex_);
     return jobs_;
+}
+
+QList<qint64> CapturePrinter::jobSizes() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return sizes_;
 }
 
 int runCommand(const QString& program, const QStringList& args, QByteArray* out) {

@@ -17,7 +17,9 @@ namespace qdxtest {
 
 class CapturePrinter {
 public:
-    CapturePrinter();
+    // `keepBytes` false: only the size of each job is kept (a long job a
+    // test does not read).
+    explicit CapturePrinter(bool keepBytes = true);
     ~CapturePrinter();
     quint16 port() const { return port_; }
     QString uri() const { return QStringLiteral("socket://127.0.0.1:%1").arg(port_); }
@@ -25,6 +27,7 @@ public:
     // Waits until at least `count` jobs have arrived whole; false on time-out.
     bool waitForJobs(int count, int timeoutMs = 20000);
     QList<QByteArray> jobs();
+    QList<qint64> jobSizes();
     // Stops taking connections (the printer is "off"): a connection is
     // refused.
     void stop();
@@ -33,11 +36,13 @@ private:
     void run();
     int listenFd_ = -1;
     quint16 port_ = 0;
+    const bool keepBytes_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
     std::mutex mutex_;
     std::condition_variable arrived_;
     QList<QByteArray> jobs_;
+    QList<qint64> sizes_;
 };
 
 // A raw CUPS queue named `name` (made unique per process when it ends in

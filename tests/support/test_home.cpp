@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -83,7 +84,7 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
 }
 
 int runProgramBytes(const QString& program, const QList<QByteArray>& words, const QProcessEnvironment& env, const QString& errPath,
-                    qint64* pidOut) {
+                    qint64* pidOut, long* peakKb) {
     QByteArray exe = QFile::encodeName(QStringLiteral(QDX_BIN_DIR "/") + program);
     QList<QByteArray> all{exe};
     all += words;
@@ -106,7 +107,9 @@ int runProgramBytes(const QString& program, const QList<QByteArray>& words, cons
     if (rc != 0) return -1;
     if (pidOut) *pidOut = pid;
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    rusage usage{};
+    while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {}
+    if (peakKb) *peakKb = usage.ru_maxrss;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 

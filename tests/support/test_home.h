@@ -59,10 +59,11 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
 
 // Runs one of the built programs with byte words (a Big5 file name stays
 // Big5), its standard error written to `errPath` and its output dropped;
-// the exit code (-1 when it did not end normally), and its process id in
-// `pid` when given.
+// the exit code (-1 when it did not end normally), its process id in `pid`
+// and its peak resident memory in KB (the programs it became by exec
+// included) in `peakKb` when given.
 int runProgramBytes(const QString& program, const QList<QByteArray>& words, const QProcessEnvironment& env, const QString& errPath,
-                    qint64* pid = nullptr);
+                    qint64* pid = nullptr, long* peakKb = nullptr);
 
 // Big5 bytes of a UTF-8 text, for building slips in tests.
 QByteArray big5(const QString& text);
