@@ -59,9 +59,7 @@ void drawSlip(PrintView& pv, const QByteArray& slip) {
     pv.setFontName(QStringLiteral("細明體"));
     pv.setFontSize(13);
     pv.setFontBold(false);
-    forEachSlipLine(std::string_view(slip.constData(), static_cast<size_t>(slip.size())), [&](std::string_view line) {
-        applySlipLine(pv, Cp950Bytes::fromRaw(QByteArray(line.data(), static_cast<qsizetype>(line.size()))));
-    });
+    forEachSlipBytesLine(slip, [&](const Cp950Bytes& line) { applySlipLine(pv, line); });
 }
 
 } // namespace

@@ -45,9 +45,7 @@ FileRead readSlipFile(const SlipPath& path) { return readRegularFile(path.bytes,
 
 QList<Cp950Bytes> splitSlipLines(const QByteArray& all) {
     QList<Cp950Bytes> lines;
-    forEachSlipLine(std::string_view(all.constData(), static_cast<size_t>(all.size())), [&](std::string_view line) {
-        lines.append(Cp950Bytes::fromRaw(QByteArray(line.data(), static_cast<qsizetype>(line.size()))));
-    });
+    forEachSlipBytesLine(all, [&](const Cp950Bytes& line) { lines.append(line); });
     return lines;
 }
 
@@ -59,8 +57,6 @@ QByteArray readSlipBytes(const QString& path) {
     }
     return r.bytes;
 }
-
-QList<Cp950Bytes> readSlipLines(const QString& path) { return splitSlipLines(readSlipBytes(path)); }
 
 QString printOrderErrorName() { return QStringLiteral("fmQDXPrintSlip_PrintOrder"); }
 

@@ -43,11 +43,15 @@ FileRead readSlipFile(const SlipPath& path);
 // The lines of slip bytes. A line ends at CR LF, CR or a lone LF; a last
 // line without an end still counts, an end at the very end adds no line.
 QList<Cp950Bytes> splitSlipLines(const QByteArray& bytes);
-// The bytes and the lines of a slip file (following links, default size
-// limit). Throw QdxError when the file cannot be read or is not a regular
-// file.
+// The same lines handed to `fn` one at a time, none of them held.
+template <typename Fn> void forEachSlipBytesLine(const QByteArray& bytes, Fn fn) {
+    forEachSlipLine(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), [&](std::string_view line) {
+        fn(Cp950Bytes::fromRaw(QByteArray(line.data(), static_cast<qsizetype>(line.size()))));
+    });
+}
+// The bytes of a slip file (following links, default size limit). Throws
+// QdxError when the file cannot be read or is not a regular file.
 QByteArray readSlipBytes(const QString& path);
-QList<Cp950Bytes> readSlipLines(const QString& path);
 
 // Moves the slip that was read into BAK under its own file name, replacing
 // a file of that name. False with `error` set (the slip stays) when the

@@ -105,11 +105,7 @@ bool SaveLocalData(const QString& folder, QString& errText) {
         const bool copied = trappedLogged(QStringLiteral("SaveLocalData"), [&] {
             QFile in(ini);
             if (!in.open(QIODevice::ReadOnly)) throw errnoError(errno ? errno : EACCES, ini);
-            const QByteArray copy = iniWithoutPasswords(in.readAll());
-            SafeFileWriter out(folder + QStringLiteral("/QDXINI.TXT"));
-            out.open();
-            if (out.device().write(copy) != copy.size()) throw errnoError(errno ? errno : EIO, out.target());
-            out.commit();
+            writeWholeFile(folder + QStringLiteral("/QDXINI.TXT"), iniWithoutPasswords(in.readAll()));
             return true;
         }, false);
         if (!copied) return false;

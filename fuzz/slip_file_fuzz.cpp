@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const QByteArray all(reinterpret_cast<const char*>(data), qsizetype(size));
     static const QString path = qdxfuzz::scratchPath("slip.txt");
     qdxfuzz::writeScratch(path, all);
-    const QList<Cp950Bytes> lines = readSlipLines(path);
+    const QList<Cp950Bytes> lines = splitSlipLines(readSlipBytes(path));
     qsizetype bytesInLines = 0;
     for (const Cp950Bytes& line : lines) {
         FUZZ_CHECK(!line.raw().contains('\r') && !line.raw().contains('\n'));
