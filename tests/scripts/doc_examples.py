@@ -1,0 +1,543 @@
+#!/usr/bin/env python3
+"""The examples of the documentation run as written.
+
+    doc_examples.py SOURCE_DIR BIN_DIR [PAGE...]     run the marked examples (BIN_DIR: build/bin)
+    doc_examples.py --self-test                      check the parser on small pages
+
+A runnable example is a fenced `sh` block right after the marker
+`<!-- example -->` (the sample shop on SQLite) or `<!-- example: postgresql -->`
+(on PostgreSQL, when QDX_TEST_PG_HOST and QDX_TEST_PG_DB are set; skipped with
+its reason otherwise); `<!-- example: not run: REASON -->` marks one that cannot
+run here, listed as skipped. In a block, `# TEXT` lines (`#` alone: an empty
+line) after a command are the standard output it prints, all of it and in
+order; a command without them runs unchecked.
+
+The marked blocks of a page run in order in one shell session in one scratch
+home per page (per page and database when a page has both kinds): program
+folder prog/ (QDX_HOME) with DAT/ and LOG/ beside it, HOME, XDG_CONFIG_HOME and
+XDG_CACHE_HOME inside it, BIN_DIR first on PATH, QDX_HEADLESS=1, a fixed
+QDX_NOW, the sample shop loaded (InitSchema, LoadSample; on PostgreSQL in a
+fresh schema dropped afterwards) and the scratch folder as the working folder.
+The printer names of PRINTERS are raw CUPS queues to a loopback sink for the
+run and removed after; one run at a time holds them (a lock file).
+
+Fails on every mismatch (page, line, command, expected and actual output), on
+a page that cannot be set up, on a marker not followed by an `sh` block, on a
+not-run marker whose reason the page does not show, and on an unmarked block
+that shows a command and `# ` result lines.
+"""
+import fcntl
+import glob
+import os
+import re
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+NOW = "2026-12-14 12:30:00"
+SHOP = "好味小館"
+# Printers the examples name: each is a raw queue for the run. A page that
+# prints on a new name adds it here.
+PRINTERS = ("PK", "TM88", "KITCHEN", "BAR", "LABEL", "QDX-RAW")
+LOCK = os.path.join(tempfile.gettempdir(), "qdx-doc-examples.lock")
+PAGE_TIMEOUT = 300  # seconds for all commands of one page
+
+MARKER = re.compile(r"^<!--\s*example(?::\s*(.*?))?\s*-->\s*$")
+FENCE = re.compile(r"^(\s*)(```+)\s*([^\s`]*)")
+RESULT = re.compile(r"^#(?: (.*)|)$")
+SHELL_INFOS = ("", "sh", "bash", "shell", "console")
+
+
+class Fault(Exception):
+    pass
+
+
+# ---------------------------------------------------------------- parsing
+
+def fenced_blocks(lines):
+    """(first line index, info string, body lines, marker or None, marker line index) of each fenced block."""
+    i = 0
+    while i < len(lines):
+        m = FENCE.match(lines[i])
+        if not m:
+            i += 1
+            continue
+        indent, ticks, info = m.groups()
+        j = i + 1
+        while j < len(lines) and not re.match(r"^\s*" + ticks + r"\s*$", lines[j]):
+            j += 1
+        body = [l[len(indent):] if l.startswith(indent) else l.lstrip() for l in lines[i + 1:j]]
+        k = i - 1
+        while k >= 0 and not lines[k].strip():
+            k -= 1
+        marker = MARKER.match(lines[k].strip()) if k >= 0 else None
+        yield i, info, body, (marker.group(1) or "" if marker else None), k
+        i = j + 1
+
+
+def complete(text):
+    """True when `text` is a whole bash command (quotes closed, no trailing backslash)."""
+    if text.endswith("\\"):
+        return False
+    r = subprocess.run(["bash", "-n"], input=text + "\n", capture_output=True, text=True)
+    return r.returncode == 0
+
+
+def split_commands(body, first_line):
+    """The commands of a block: [(line number, command text, expected lines or None)]."""
+    commands, pending, start = [], [], None
+    for n, line in enumerate(body):
+        number = first_line + n
+        r = RESULT.match(line)
+        if r and not pending:
+            if not commands:
+                raise Fault("%d: a result line before any command: %s" % (number, line))
+            cmd = commands[-1]
+            if cmd[2] is None:
+                commands[-1] = (cmd[0], cmd[1], [])
+            commands[-1][2].append(r.group(1) or "")
+            continue
+        if not pending:
+            if not line.strip():
+                continue
+            start = number
+        pending.append(line)
+        text = "\n".join(pending)
+        if complete(text):
+            commands.append((start, text, None))
+            pending = []
+    if pending:
+        raise Fault("%d: the command does not end inside its block: %s" % (start, pending[0]))
+    return commands
+
+
+def page_examples(path, rel):
+    """(examples, faults): examples are dicts of kind (sqlite/postgresql/not run), reason, line, commands."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    examples, faults = [], []
+    markers_used = set()
+    for start, info, body, marker, marker_line in fenced_blocks(lines):
+        number = start + 2  # 1-based line of the block's first body line
+        if marker is None:
+            if info in SHELL_INFOS:
+                for n in range(1, len(body)):
+                    prev = body[n - 1]
+                    if RESULT.match(body[n]) and prev.strip() and not prev.lstrip().startswith("#"):
+                        faults.append("%s:%d: a block shows a command and its result but has no "
+                                      "<!-- example --> marker: %s" % (rel, number - 1 + n, prev.strip()))
+                        break
+            continue
+        markers_used.add(marker_line)
+        if info != "sh":
+            faults.append("%s:%d: an example marker must be followed by a ```sh block (found %r)"
+                          % (rel, marker_line + 1, info))
+            continue
+        m = re.match(r"^not run:\s*(.*)$", marker)
+        if m:
+            reason = m.group(1).strip()
+            near = "\n".join(lines[max(0, marker_line - 6):marker_line] + body)
+            if not reason:
+                faults.append("%s:%d: a not-run example without its reason" % (rel, marker_line + 1))
+            elif reason not in near:
+                faults.append("%s:%d: the reason of a not-run example is not shown on the page: %s"
+                              % (rel, marker_line + 1, reason))
+            examples.append({"kind": "not run", "reason": reason, "line": marker_line + 1, "commands": []})
+            continue
+        if marker not in ("", "postgresql"):
+            faults.append("%s:%d: unknown example marker: %s" % (rel, marker_line + 1, marker))
+            continue
+        try:
+            commands = split_commands(body, number)
+        except Fault as e:
+            faults.append("%s:%s" % (rel, e))
+            continue
+        examples.append({"kind": marker or "sqlite", "reason": "", "line": marker_line + 1, "commands": commands})
+    for n, line in enumerate(lines):
+        if MARKER.match(line.strip()) and n not in markers_used:
+            faults.append("%s:%d: an example marker not followed by a fenced block" % (rel, n + 1))
+    return examples, faults
+
+
+# ---------------------------------------------------------------- printers
+
+class Sink:
+    """A loopback TCP listener that takes every job and drops its bytes."""
+
+    def __init__(self):
+        self.sock = socket.socket()
+        self.sock.bind(("127.0.0.1", 0))
+        self.sock.listen(16)
+        self.port = self.sock.getsockname()[1]
+        threading.Thread(target=self.run, daemon=True).start()
+
+    def run(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            threading.Thread(target=self.drain, args=(conn,), daemon=True).start()
+
+    @staticmethod
+    def drain(conn):
+        with conn:
+            while conn.recv(65536):
+                pass
+
+
+def quiet(*argv):
+    return subprocess.run(list(argv), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+
+
+class Printers:
+    """The queues of PRINTERS for one run; a queue that was there before is used and left alone."""
+
+    def __init__(self):
+        self.sink = Sink()
+        self.made, self.notes = [], []
+        for name in PRINTERS:
+            if quiet("lpstat", "-v", name).returncode == 0:
+                self.notes.append("printer %s exists already: used as it is" % name)
+                continue
+            r = quiet("lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:%d" % self.sink.port, "-m", "raw")
+            if r.returncode != 0:
+                raise Fault("cannot make the CUPS queue %s: %s" % (name, r.stdout.strip()))
+            self.made.append(name)
+
+    def reset(self):
+        """Between pages: no jobs left, every queue of ours started and accepting."""
+        if self.made:
+            quiet("cancel", "-a", *self.made)
+            quiet("cupsenable", *self.made)
+            quiet("cupsaccept", *self.made)
+
+    def remove(self):
+        if self.made:
+            quiet("cancel", "-a", *self.made)
+        for name in self.made:
+            quiet("lpadmin", "-x", name)
+        self.sink.sock.close()
+
+
+# ---------------------------------------------------------------- running
+
+def pg_settings():
+    env = os.environ
+    if not env.get("QDX_TEST_PG_HOST") or not env.get("QDX_TEST_PG_DB"):
+        return None
+    return {"host": env["QDX_TEST_PG_HOST"], "port": env.get("QDX_TEST_PG_PORT", "5432"),
+            "db": env["QDX_TEST_PG_DB"], "user": env.get("QDX_TEST_PG_USER", ""),
+            "password": env.get("QDX_TEST_PG_PASSWORD", "")}
+
+
+def psql(pg, sql):
+    env = dict(os.environ, PGPASSWORD=pg["password"])
+    r = subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", "-h", pg["host"], "-p", pg["port"],
+                        "-U", pg["user"], "-d", pg["db"], "-c", sql],
+                       env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    if r.returncode != 0:
+        raise Fault("psql %s: %s" % (sql, r.stdout.strip()))
+
+
+def decode(data):
+    try:
+        return data.decode("utf-8")
+    except UnicodeDecodeError:
+        return data.decode("cp950", errors="replace")
+
+
+class Home:
+    """The scratch home of one page and database."""
+
+    def __init__(self, build, kind, pg):
+        self.root = tempfile.mkdtemp(prefix="qdx-doc-")
+        self.schema = None
+        self.pg = pg
+        for sub in ("prog", "DAT", "LOG", "home", "config", "cache"):
+            os.makedirs(os.path.join(self.root, sub))
+        self.env = {k: v for k, v in os.environ.items() if not k.startswith("QDX_")}
+        self.env.update({
+            "PATH": build + os.pathsep + os.environ.get("PATH", ""),
+            "HOME": os.path.join(self.root, "home"),
+            "QDX_HOME": os.path.join(self.root, "prog"),
+            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
+            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
+            "QDX_HEADLESS": "1",
+            "QDX_NOW": NOW,
+            "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+        })
+        gcnt = "Provider=SQLite3;Data Source=QDX6.db;"
+        if kind == "postgresql":
+            self.schema = "qdxdoc_%d_%s" % (os.getpid(), os.path.basename(self.root)[-6:].lower())
+            self.schema = re.sub(r"[^a-z0-9_]", "_", self.schema)
+            psql(pg, "CREATE SCHEMA " + self.schema)
+            gcnt = ("Driver={PostgreSQL Unicode};Server=%s;Port=%s;Database=%s;Uid=%s;Schema=%s;"
+                    % (pg["host"], pg["port"], pg["db"], pg["user"], self.schema))
+        ini = "[PARAM]\r\nCustName=%s\r\nGCNT=%s\r\n" % (SHOP, gcnt)
+        with open(os.path.join(self.root, "DAT", "IDPARAM.INI"), "wb") as f:
+            f.write(ini.encode("cp950"))
+        if kind == "postgresql":
+            self.qdxcall(["SetDBPassword", "GCNT"], pg["password"] + "\n")
+        out = self.qdxcall(["-"], "InitSchema\nLoadSample\n")
+        if out.split() != ["True", "True"]:
+            raise Fault("the sample shop could not be loaded (%s): %s" % (kind, out.strip()))
+
+    def qdxcall(self, args, stdin):
+        r = subprocess.run(["qdxcall"] + args, input=stdin.encode("utf-8"), env=self.env, cwd=self.root,
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+        if r.returncode != 0:
+            raise Fault("qdxcall %s in the scratch home: exit %d: %s"
+                        % (" ".join(args), r.returncode, decode(r.stderr).strip()))
+        return decode(r.stdout)
+
+    def close(self):
+        if self.schema:
+            try:
+                psql(self.pg, "DROP SCHEMA IF EXISTS %s CASCADE" % self.schema)
+            except Fault as e:
+                print("doc examples: " + str(e), file=sys.stderr)
+        shutil.rmtree(self.root, ignore_errors=True)
+
+
+def run_session(home, commands):
+    """Runs the commands in one bash session; [(stdout, stderr, exit code)] per command."""
+    out_dir = os.path.join(home.root, ".doc-examples")
+    os.makedirs(out_dir)
+    script = []
+    for n, (_, text, _) in enumerate(commands):
+        base = os.path.join(out_dir, str(n))
+        # The group runs in this shell, so cd, variables and functions carry on.
+        script.append("{\n%s\n} >'%s.out' 2>'%s.err' </dev/null\necho $? >'%s.rc'" % (text, base, base, base))
+    with open(os.path.join(out_dir, "page.sh"), "w", encoding="utf-8") as f:
+        f.write("\n".join(script) + "\n")
+    try:
+        subprocess.run(["bash", os.path.join(out_dir, "page.sh")], env=home.env, cwd=home.root,
+                       stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       timeout=PAGE_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        pass
+    results = []
+    for n in range(len(commands)):
+        base = os.path.join(out_dir, str(n))
+        def read(ext):
+            try:
+                with open(base + ext, "rb") as f:
+                    return f.read()
+            except OSError:
+                return None
+        rc = read(".rc")
+        results.append((decode(read(".out") or b""), decode(read(".err") or b""),
+                        int(rc) if rc and rc.strip().isdigit() else None))
+    return results
+
+
+def output_lines(text):
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return [l.rstrip() for l in lines]
+
+
+def compare(rel, kind, command, result):
+    """The report of a command whose output is not the page's, else None."""
+    (line, text, expected), (out, err, rc) = command, result
+    shown = "    $ " + text.replace("\n", "\n      ")
+    if rc is None:
+        return ("%s:%d (%s): did not finish (page time-out %ds, or an earlier command ended the session)\n%s"
+                % (rel, line, kind, PAGE_TIMEOUT, shown))
+    if expected is None:
+        return None
+    actual, want = output_lines(out), [l.rstrip() for l in expected]
+    if actual == want:
+        return None
+    report = ["%s:%d (%s): the output differs from the page" % (rel, line, kind), shown,
+              "    expected:"] + ["      # " + l for l in want] + ["    actual (exit %d):" % rc]
+    report += ["      # " + l for l in actual] or ["      (nothing)"]
+    if err.strip():
+        report += ["    standard error:"] + ["      " + l for l in output_lines(err)[-8:]]
+    return "\n".join(report)
+
+
+def run_page(rel, examples, build, pg, printers):
+    """(mismatches, counts) of one page."""
+    faults, counts = [], {"commands": 0, "compared": 0}
+    for kind in ("sqlite", "postgresql"):
+        commands = [c for e in examples if e["kind"] == kind for c in e["commands"]]
+        if not commands:
+            continue
+        if kind == "postgresql" and pg is None:
+            continue
+        if printers:
+            printers.reset()
+        home = None
+        try:
+            home = Home(build, kind, pg)
+            results = run_session(home, commands)
+        except Fault as e:
+            faults.append("%s: the scratch home (%s) could not be set up: %s" % (rel, kind, e))
+            continue
+        finally:
+            if home:
+                home.close()
+        for command, result in zip(commands, results):
+            counts["commands"] += 1
+            counts["compared"] += command[2] is not None and result[2] is not None
+            fault = compare(rel, kind, command, result)
+            if fault:
+                faults.append(fault)
+    return faults, counts
+
+
+def pages(top, only):
+    found = [os.path.join(top, "README.md")] + sorted(glob.glob(os.path.join(top, "docs", "*.md")))
+    if only:
+        found = [p for p in found if os.path.relpath(p, top) in only or os.path.basename(p) in only]
+    return found
+
+
+def run(top, build, only):
+    started = time.monotonic()
+    pg = pg_settings()
+    parsed, faults, skipped = [], [], []
+    for path in pages(top, only):
+        rel = os.path.relpath(path, top)
+        examples, page_faults = page_examples(path, rel)
+        faults += page_faults
+        for e in examples:
+            if e["kind"] == "not run":
+                skipped.append("%s:%d: not run: %s" % (rel, e["line"], e["reason"]))
+            elif e["kind"] == "postgresql" and pg is None:
+                skipped.append("%s:%d: PostgreSQL example skipped: QDX_TEST_PG_HOST/QDX_TEST_PG_DB not set"
+                               % (rel, e["line"]))
+        if any(e["commands"] for e in examples):
+            parsed.append((rel, examples))
+    totals = {"commands": 0, "compared": 0}
+    if parsed:
+        with open(LOCK, "w") as lock:
+            fcntl.flock(lock, fcntl.LOCK_EX)  # one run at a time holds the printer names
+            printers = None
+            try:
+                printers = Printers()
+                for note in printers.notes:
+                    print("doc examples: " + note)
+                for rel, examples in parsed:
+                    page_started = time.monotonic()
+                    page_faults, counts = run_page(rel, examples, build, pg, printers)
+                    faults += page_faults
+                    for k in totals:
+                        totals[k] += counts[k]
+                    print("doc examples: %s: %d commands, %d outputs compared, %.1f s"
+                          % (rel, counts["commands"], counts["compared"], time.monotonic() - page_started))
+            except Fault as e:
+                faults.append(str(e))
+            finally:
+                if printers:
+                    printers.remove()
+    for s in skipped:
+        print("doc examples: skipped " + s)
+    for f in faults:
+        print(f, file=sys.stderr)
+    print("doc examples: %d pages with examples, %d commands run, %d outputs compared, %d skipped, "
+          "%d faults, %.1f s" % (len(parsed), totals["commands"], totals["compared"], len(skipped),
+                                 len(faults), time.monotonic() - started))
+    return 1 if faults else 0
+
+
+# ---------------------------------------------------------------- self-test
+
+def self_test():
+    """Small pages: each fault named, each command and its results found."""
+    problems = []
+
+    def expect(cond, what):
+        if not cond:
+            problems.append(what)
+
+    with tempfile.TemporaryDirectory() as top:
+        page = os.path.join(top, "page.md")
+
+        def parse(text):
+            with open(page, "w", encoding="utf-8") as f:
+                f.write(text)
+            return page_examples(page, "page.md")
+
+        ex, faults = parse(
+            "Text.\n\n<!-- example -->\n```sh\n"
+            "qdxcall InitQDX6   # a note\n"
+            "printf '%s\\n' 'a  b' \\\n  c\n# a  b\n# c\n#\n"
+            "echo 'two\nlines'\n# two\n# lines\n"
+            "cd /tmp\n```\n\n"
+            "<!-- example: postgresql -->\n```sh\necho pg\n# pg\n```\n\n"
+            "<!-- example: not run: a real serial printer -->\n```sh\n"
+            "# Not run by the tests: a real serial printer\nqdxprintslip s.txt COM1\n```\n\n"
+            "```ini\n[PORTS]\nCOM1=/dev/ttyS0\n```\n\n"
+            "```sh\nscripts/setup.sh   # installs\n                   # and builds\n```\n")
+        expect(not faults, "a good page gave faults: %s" % faults)
+        expect([e["kind"] for e in ex] == ["sqlite", "postgresql", "not run"], "kinds: %s" % ex)
+        if len(ex) == 3:
+            cmds = ex[0]["commands"]
+            expect([c[0] for c in cmds] == [5, 6, 11, 15], "command lines: %s" % [c[0] for c in cmds])
+            expect([c[2] for c in cmds] == [None, ["a  b", "c", ""], ["two", "lines"], None],
+                   "results: %s" % [c[2] for c in cmds])
+            expect(cmds[2][1] == "echo 'two\nlines'", "a quoted string over two lines: %r" % cmds[2][1])
+            expect(ex[2]["reason"] == "a real serial printer", "reason: %r" % ex[2]["reason"])
+
+        _, faults = parse("```sh\nqdxcall CutCmd 66 0\n# 1D 56 42 00\n```\n")
+        expect(len(faults) == 1 and "page.md:2: a block shows a command and its result but has no" in faults[0]
+               and "qdxcall CutCmd 66 0" in faults[0], "unmarked example not named: %s" % faults)
+        _, faults = parse("```\n$ qdxcall X\n# True\n```\n")
+        expect(len(faults) == 1, "unmarked example without info string not named: %s" % faults)
+        _, faults = parse("<!-- example -->\n```ini\n[A]\n```\n")
+        expect(len(faults) == 1 and "must be followed by a ```sh block" in faults[0], "ini after marker: %s" % faults)
+        _, faults = parse("<!-- example: not run: a second station -->\n```sh\nqdxcall X\n```\n")
+        expect(len(faults) == 1 and "reason of a not-run example is not shown" in faults[0],
+               "hidden reason not named: %s" % faults)
+        _, faults = parse("<!-- example -->\n```sh\n# True\nqdxcall X\n```\n")
+        expect(len(faults) == 1 and "result line before any command" in faults[0], "leading result: %s" % faults)
+        _, faults = parse("<!-- example -->\n```sh\necho 'open\n```\n")
+        expect(len(faults) == 1 and "does not end inside its block" in faults[0], "open quote: %s" % faults)
+        _, faults = parse("<!-- example: sqlserver -->\n```sh\necho x\n```\n")
+        expect(len(faults) == 1 and "unknown example marker" in faults[0], "unknown marker: %s" % faults)
+        _, faults = parse("<!-- example -->\n\nText.\n")
+        expect(len(faults) == 1 and "not followed by a fenced block" in faults[0], "lonely marker: %s" % faults)
+
+        # The session: state carries on, outputs are compared, stderr only when redirected.
+        class FakeHome:
+            root = top
+            env = dict(os.environ)
+        ex, _ = parse("<!-- example -->\n```sh\nX=5; cd /\necho $X; pwd\n# 5\n# /\n"
+                      "echo out; echo err >&2\n# out\nls /nonexistent-doc-example 2>&1 | wc -l\n# 1\n"
+                      "printf 'no newline'\n# no newline\n```\n")
+        results = run_session(FakeHome(), ex[0]["commands"])
+        expect([r[0] for r in results] == ["", "5\n/\n", "out\n", "1\n", "no newline"],
+               "session outputs: %s" % results)
+        expect(results[2][1] == "err\n" and results[3][2] == 0, "stderr and exit codes: %s" % results)
+        expect(all(compare("page.md", "sqlite", c, r) is None for c, r in zip(ex[0]["commands"], results)),
+               "a matching session reported: %s" % results)
+        fault = compare("page.md", "sqlite", (7, "qdxcall X", ["True", "A=1"]), ("False\n", "why\n", 1))
+        expect(fault is not None and all(w in fault for w in (
+            "page.md:7 (sqlite)", "$ qdxcall X", "# True", "# A=1", "actual (exit 1)", "# False", "why")),
+            "a mismatch report lacks page, line, command, expected, actual or standard error: %s" % fault)
+        fault = compare("page.md", "sqlite", (9, "qdxcall Y", None), ("", "", None))
+        expect(fault is not None and "did not finish" in fault, "an unfinished command not named: %s" % fault)
+
+    for p in problems:
+        print("doc_examples self-test: " + p, file=sys.stderr)
+    return 1 if problems else 0
+
+
+def main(argv):
+    if argv[1:] == ["--self-test"]:
+        return self_test()
+    if len(argv) < 3:
+        sys.exit(__doc__)
+    return run(os.path.abspath(argv[1]), os.path.abspath(argv[2]), set(argv[3:]))
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
