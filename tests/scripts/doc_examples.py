@@ -140,10 +140,10 @@ def page_examples(path, rel):
         m = re.match(r"^not run:\s*(.*)$", marker)
         if m:
             reason = m.group(1).strip()
-            near = "\n".join(lines[max(0, marker_line - 6):marker_line] + body)
+            near = " ".join(" ".join(lines[max(0, marker_line - 6):marker_line] + body).split())
             if not reason:
                 faults.append("%s:%d: a not-run example without its reason" % (rel, marker_line + 1))
-            elif reason not in near:
+            elif " ".join(reason.split()) not in near:
                 faults.append("%s:%d: the reason of a not-run example is not shown on the page: %s"
                               % (rel, marker_line + 1, reason))
             examples.append({"kind": "not run", "reason": reason, "line": marker_line + 1, "commands": []})
