@@ -17,7 +17,8 @@ home per page (per page and database when a page has both kinds): program
 folder prog/ (QDX_HOME) with DAT/ and LOG/ beside it, HOME, XDG_CONFIG_HOME and
 XDG_CACHE_HOME inside it, BIN_DIR first on PATH, QDX_HEADLESS=1, a fixed
 QDX_NOW, the sample shop loaded (InitSchema, LoadSample; on PostgreSQL in a
-fresh schema dropped afterwards) and the scratch folder as the working folder.
+fresh schema dropped afterwards) and the scratch folder as the working folder,
+with links `build` (the parent of BIN_DIR) and `samples` (of the checkout) in it.
 The printer names of PRINTERS are raw CUPS queues to a loopback sink for the
 run and removed after; one run at a time holds them (a lock file).
 
@@ -254,12 +255,15 @@ def decode(data):
 class Home:
     """The scratch home of one page and database."""
 
-    def __init__(self, build, kind, pg):
+    def __init__(self, top, build, kind, pg):
         self.root = tempfile.mkdtemp(prefix="qdx-doc-")
         self.schema = None
         self.pg = pg
         for sub in ("prog", "DAT", "LOG", "home", "config", "cache"):
             os.makedirs(os.path.join(self.root, sub))
+        # A developer's example names build/bin/... and samples/... of the checkout.
+        os.symlink(os.path.dirname(build), os.path.join(self.root, "build"))
+        os.symlink(os.path.join(top, "samples"), os.path.join(self.root, "samples"))
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("QDX_")}
         self.env.update({
             "PATH": build + os.pathsep + os.environ.get("PATH", ""),
@@ -363,7 +367,7 @@ def compare(rel, kind, command, result):
     return "\n".join(report)
 
 
-def run_page(rel, examples, build, pg, printers):
+def run_page(top, rel, examples, build, pg, printers):
     """(mismatches, counts) of one page."""
     faults, counts = [], {"commands": 0, "compared": 0}
     for kind in ("sqlite", "postgresql"):
@@ -376,7 +380,7 @@ def run_page(rel, examples, build, pg, printers):
             printers.reset()
         home = None
         try:
-            home = Home(build, kind, pg)
+            home = Home(top, build, kind, pg)
             results = run_session(home, commands)
         except Fault as e:
             faults.append("%s: the scratch home (%s) could not be set up: %s" % (rel, kind, e))
@@ -427,7 +431,7 @@ def run(top, build, only):
                     print("doc examples: " + note)
                 for rel, examples in parsed:
                     page_started = time.monotonic()
-                    page_faults, counts = run_page(rel, examples, build, pg, printers)
+                    page_faults, counts = run_page(top, rel, examples, build, pg, printers)
                     faults += page_faults
                     for k in totals:
                         totals[k] += counts[k]
