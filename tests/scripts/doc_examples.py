@@ -43,7 +43,7 @@ NOW = "2026-12-14 12:30:00"
 SHOP = "好味小館"
 # Printers the examples name: each is a raw queue for the run. A page that
 # prints on a new name adds it here.
-PRINTERS = ("PK", "TM88", "KITCHEN", "BAR", "LABEL", "QDX-RAW")
+PRINTERS = ("PK", "TM88", "KITCHEN", "KITCHEN1", "BAR", "BAR1", "LABEL", "LABEL1", "QDX-RAW")
 LOCK = os.path.join(tempfile.gettempdir(), "qdx-doc-examples.lock")
 PAGE_TIMEOUT = 300  # seconds for all commands of one page
 
