@@ -85,7 +85,8 @@ def complete(text):
     if text.endswith("\\"):
         return False
     r = subprocess.run(["bash", "-n"], input=text + "\n", capture_output=True, text=True)
-    return r.returncode == 0
+    # bash only warns about a here-document that runs to the end.
+    return r.returncode == 0 and "here-document" not in r.stderr
 
 
 def split_commands(body, first_line):
@@ -475,7 +476,8 @@ def self_test():
             "qdxcall InitQDX6   # a note\n"
             "printf '%s\\n' 'a  b' \\\n  c\n# a  b\n# c\n#\n"
             "echo 'two\nlines'\n# two\n# lines\n"
-            "cd /tmp\n```\n\n"
+            "cd /tmp\n"
+            "qdxcall - <<'END'\nWriteLog\thi\n# not a result\nEND\n# True\n```\n\n"
             "<!-- example: postgresql -->\n```sh\necho pg\n# pg\n```\n\n"
             "<!-- example: not run: a real serial printer -->\n```sh\n"
             "# Not run by the tests: a real serial printer\nqdxprintslip s.txt COM1\n```\n\n"
@@ -485,10 +487,11 @@ def self_test():
         expect([e["kind"] for e in ex] == ["sqlite", "postgresql", "not run"], "kinds: %s" % ex)
         if len(ex) == 3:
             cmds = ex[0]["commands"]
-            expect([c[0] for c in cmds] == [5, 6, 11, 15], "command lines: %s" % [c[0] for c in cmds])
-            expect([c[2] for c in cmds] == [None, ["a  b", "c", ""], ["two", "lines"], None],
+            expect([c[0] for c in cmds] == [5, 6, 11, 15, 16], "command lines: %s" % [c[0] for c in cmds])
+            expect([c[2] for c in cmds] == [None, ["a  b", "c", ""], ["two", "lines"], None, ["True"]],
                    "results: %s" % [c[2] for c in cmds])
             expect(cmds[2][1] == "echo 'two\nlines'", "a quoted string over two lines: %r" % cmds[2][1])
+            expect(len(cmds) == 5 and cmds[4][1].endswith("# not a result\nEND"), "a here-document: %r" % cmds[4:])
             expect(ex[2]["reason"] == "a real serial printer", "reason: %r" % ex[2]["reason"])
 
         _, faults = parse("```sh\nqdxcall CutCmd 66 0\n# 1D 56 42 00\n```\n")
