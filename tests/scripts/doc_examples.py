@@ -32,6 +32,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -44,6 +45,7 @@ SHOP = "好味小館"
 # Printers the examples name: each is a raw queue for the run. A page that
 # prints on a new name adds it here.
 PRINTERS = ("PK", "TM88", "KITCHEN", "KITCHEN1", "BAR", "BAR1", "LABEL", "LABEL1", "QDX-RAW")
+QUEUE_DESCRIPTION = "QDX doc examples sink"
 LOCK = os.path.join(tempfile.gettempdir(), "qdx-doc-examples.lock")
 PAGE_TIMEOUT = 300  # seconds for all commands of one page
 
@@ -202,11 +204,16 @@ class Printers:
     def __init__(self):
         self.sink = Sink()
         self.made, self.notes = [], []
+
+    def make(self):
         for name in PRINTERS:
-            if quiet("lpstat", "-v", name).returncode == 0:
+            # A queue of a run that was killed carries the description and is made again.
+            found = quiet("lpstat", "-l", "-p", name)
+            if found.returncode == 0 and "Description: %s" % QUEUE_DESCRIPTION not in found.stdout:
                 self.notes.append("printer %s exists already: used as it is" % name)
                 continue
-            r = quiet("lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:%d" % self.sink.port, "-m", "raw")
+            r = quiet("lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:%d" % self.sink.port, "-m", "raw",
+                      "-D", QUEUE_DESCRIPTION)
             if r.returncode != 0:
                 raise Fault("cannot make the CUPS queue %s: %s" % (name, r.stdout.strip()))
             self.made.append(name)
@@ -260,6 +267,14 @@ class Home:
         self.root = tempfile.mkdtemp(prefix="qdx-doc-")
         self.schema = None
         self.pg = pg
+        try:
+            self.set_up(top, build, kind)
+        except BaseException:
+            self.close()
+            raise
+
+    def set_up(self, top, build, kind):
+        pg = self.pg
         for sub in ("prog", "DAT", "LOG", "home", "config", "cache"):
             os.makedirs(os.path.join(self.root, sub))
         # A developer's example names build/bin/... and samples/... of the checkout.
@@ -407,6 +422,8 @@ def pages(top, only):
 
 def run(top, build, only):
     started = time.monotonic()
+    # A time-out's SIGTERM still removes the queues and the scratch homes.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("doc examples: stopped (SIGTERM)"))
     pg = pg_settings()
     parsed, faults, skipped = [], [], []
     for path in pages(top, only):
@@ -425,9 +442,9 @@ def run(top, build, only):
     if parsed:
         with open(LOCK, "w") as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)  # one run at a time holds the printer names
-            printers = None
+            printers = Printers()
             try:
-                printers = Printers()
+                printers.make()
                 for note in printers.notes:
                     print("doc examples: " + note)
                 for rel, examples in parsed:
@@ -441,8 +458,7 @@ def run(top, build, only):
             except Fault as e:
                 faults.append(str(e))
             finally:
-                if printers:
-                    printers.remove()
+                printers.remove()
     for s in skipped:
         print("doc examples: skipped " + s)
     for f in faults:
