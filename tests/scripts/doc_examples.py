@@ -133,7 +133,8 @@ def page_examples(path, rel):
                     prev = body[n - 1]
                     if RESULT.match(body[n]) and prev.strip() and not prev.lstrip().startswith("#"):
                         faults.append("%s:%d: a block shows a command and its result but has no "
-                                      "<!-- example --> marker: %s" % (rel, number - 1 + n, prev.strip()))
+                                      "<!-- example --> marker (line %d: %s)"
+                                      % (rel, start + 1, number + n, body[n].strip()))
                         break
             continue
         markers_used.add(marker_line)
@@ -511,8 +512,8 @@ def self_test():
             expect(ex[2]["reason"] == "a real serial printer", "reason: %r" % ex[2]["reason"])
 
         _, faults = parse("```sh\nqdxcall CutCmd 66 0\n# 1D 56 42 00\n```\n")
-        expect(len(faults) == 1 and "page.md:2: a block shows a command and its result but has no" in faults[0]
-               and "qdxcall CutCmd 66 0" in faults[0], "unmarked example not named: %s" % faults)
+        expect(len(faults) == 1 and "page.md:1: a block shows a command and its result but has no" in faults[0]
+               and "(line 3: # 1D 56 42 00)" in faults[0], "unmarked example not named: %s" % faults)
         _, faults = parse("```\n$ qdxcall X\n# True\n```\n")
         expect(len(faults) == 1, "unmarked example without info string not named: %s" % faults)
         _, faults = parse("<!-- example -->\n```ini\n[A]\n```\n")
