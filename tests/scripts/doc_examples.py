@@ -441,7 +441,8 @@ def run(top, build, only):
             parsed.append((rel, examples))
     totals = {"commands": 0, "compared": 0}
     if parsed:
-        with open(LOCK, "w") as lock:
+        # Read-only, so that a lock file another user made serves too.
+        with os.fdopen(os.open(LOCK, os.O_RDONLY | os.O_CREAT, 0o644)) as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)  # one run at a time holds the printer names
             printers = Printers()
             try:
