@@ -92,7 +92,7 @@ bool reportSerialFailure(const QList<QByteArray>& words) {
     long long e = 0;
     auto text = [](const QByteArray& b) { return QString::fromUtf8(b); };
     if (kind == "log-write" && a.size() == 1 && number(a[0], &e)) {
-        LogError(QStringLiteral("WriteLog"), errnoError(static_cast<int>(e), LogFilePath).error());
+        LogError(QStringLiteral("WriteLog"), appendError(static_cast<int>(e), LogFilePath));
         return true;
     }
     if (kind.startsWith("drawn-")) return reportDrawnFailure(kind, a, bak);

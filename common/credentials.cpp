@@ -2,60 +2,42 @@
 
 #include "common/bytes.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "platform/settings_store.h"
-
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSettings>
+#include "platform/settings_store_p.h"
 
 #include <sys/stat.h>
 
 namespace qdx {
 namespace {
 
+const QString kFileName = QStringLiteral("credentials.ini");
 const QString kSection = QStringLiteral("DBPWD");
-
-bool privateEnough(const QString& path) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return false;
-    return (st.st_mode & (S_IRWXG | S_IRWXO)) == 0;
-}
 
 } // namespace
 
-QString credentialsFilePath() { return settingsFolder() + QStringLiteral("/credentials.ini"); }
+QString credentialsFilePath() { return settingsFolder() + QLatin1Char('/') + kFileName; }
 
 std::optional<QString> storedDbPassword(const QString& id) {
     const QString path = credentialsFilePath();
-    if (!QFileInfo::exists(path)) return std::nullopt;
-    if (!privateEnough(path)) {
-        WriteLog(QStringLiteral("credentials file ignored, group or others may read it (chmod 600): ") + path);
+    // A regular file only: a FIFO would hold every database call for ever.
+    FileRead r = readRegularFile(path);
+    if (r.status == FileRead::Status::Missing) return std::nullopt;
+    if (!r.ok()) {
+        LogError(QStringLiteral("DBPassword"), fileReadError(r, path));
         return std::nullopt;
     }
-    QSettings s(path, QSettings::IniFormat);
-    const QVariant v = s.value(kSection + QLatin1Char('/') + id);
-    if (!v.isValid()) return std::nullopt;
-    return v.toString();
+    std::optional<QString> value;
+    if ((r.mode & (S_IRWXG | S_IRWXO)) != 0)
+        WriteLog(QStringLiteral("credentials file ignored, group or others may read it (chmod 600): ") + path);
+    else
+        value = settingInBytes(r.bytes, kSection, id);
+    r.bytes.fill('\0');
+    return value;
 }
 
 bool storeDbPassword(const QString& id, const QString& password) {
-    const QString path = credentialsFilePath();
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    // Create the file private before anything is written into it.
-    if (!QFileInfo::exists(path)) {
-        QFile f(path);
-        if (!f.open(QIODevice::WriteOnly)) return false;
-        f.close();
-    }
-    if (!QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner)) return false;
-    {
-        QSettings s(path, QSettings::IniFormat);
-        s.setValue(kSection + QLatin1Char('/') + id, password);
-        s.sync();
-        if (s.status() != QSettings::NoError) return false;
-    }
-    return QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return saveSettingInFile(QStringLiteral("SetDBPassword"), kFileName, kSection, id, password);
 }
 
 QString identityKitApp() { return ScramblerKey(); }

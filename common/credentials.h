@@ -1,8 +1,13 @@
 // The database password lives in a credentials file of its own, mode 0600:
 //   $XDG_CONFIG_HOME/qdxprintslip/credentials.ini   section [DBPWD], key = id
 // (the application id of the registry road, "GCNT" for the INI road).
-// A file that group or others may read is ignored, as libpq ignores such a
-// .pgpass. Nothing here logs or shows a password.
+// The file keeps the form the earlier store (QSettings) wrote, so that every
+// version reads it; it is saved as the settings files are: under their
+// lock, replaced in one step, a link at its path replaced (its target never
+// read or written), a folder, FIFO or device there refused with an error
+// record. Only a regular file is read. A file that group or others may read
+// is ignored, as libpq ignores such a .pgpass. Nothing here logs or shows a
+// password.
 #pragma once
 
 #include <QString>

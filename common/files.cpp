@@ -74,8 +74,10 @@ void MakeFolderPath(const QString& path) {
 void MakeEmptyFile(const QString& path) {
     try {
         writeWholeFile(path, {});
-    } catch (const QdxError&) {
-        // As before: a file that cannot be made is left as it is, silently.
+    } catch (const QdxError& e) {
+        // A folder, FIFO or device at the path, or a missing folder: the
+        // caller goes on, the record says why no file was made.
+        LogError(QStringLiteral("MakeEmptyFile"), e.error());
     }
 }
 

@@ -21,6 +21,9 @@ QString AddPathSep(const QString& value, const QString& separator);
 // Creates every missing folder along the path; throws QdxError when one
 // cannot be made.
 void MakeFolderPath(const QString& path);
+// The file at the path becomes empty (a link there is replaced). A folder,
+// FIFO or device at the path, or a missing folder, leaves things as they
+// are with an error record "MakeEmptyFile".
 void MakeEmptyFile(const QString& path);
 // Names of the ordinary (not hidden) files of a folder.
 void ListFolderFiles(QStringList& list, const QString& folder);

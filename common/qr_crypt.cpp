@@ -3,6 +3,8 @@
 #include "common/bytes.h"
 #include "core/cp950.h"
 #include "core/log.h"
+#include "core/regular_file.h"
+#include "core/safe_file.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "core/trap.h"
@@ -13,11 +15,8 @@
 
 #include <openssl/evp.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace qdx {
 namespace {
@@ -87,18 +86,22 @@ std::optional<QString> QRKey(QString* why) {
         return std::nullopt;
     };
     const QString path = qrKeyFilePath();
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-    if (fd < 0) return fail(QStringLiteral("QR key file missing: ") + path);
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) { ::close(fd); return fail(QStringLiteral("QR key file is not a plain file: ") + path); }
-    if ((st.st_mode & 077) != 0) { ::close(fd); return fail(QStringLiteral("QR key file must be mode 0600: ") + path); }
-    char buf[128];
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    ::close(fd);
-    if (n < 0) return fail(QStringLiteral("QR key file unreadable: ") + path);
-    QString key = QString::fromLatin1(buf, static_cast<qsizetype>(n)).trimmed();
-    std::fill(std::begin(buf), std::end(buf), '\0');
+    // A regular file only, its final link not followed: a FIFO at the path
+    // would hold the reader for ever.
+    FileRead r = readRegularFile(path, 4096, FinalLink::Refuse);
+    switch (r.status) {
+    case FileRead::Status::Ok: break;
+    case FileRead::Status::Missing: return fail(QStringLiteral("QR key file missing: ") + path);
+    case FileRead::Status::NotRegular: return fail(QStringLiteral("QR key file is not a plain file: ") + path);
+    case FileRead::Status::TooLarge: return fail(QStringLiteral("QR key file does not hold 32 hex digits: ") + path);
+    case FileRead::Status::Failed: return fail(QStringLiteral("QR key file unreadable: ") + path);
+    }
+    if ((r.mode & 077) != 0) {
+        r.bytes.fill('\0');
+        return fail(QStringLiteral("QR key file must be mode 0600: ") + path);
+    }
+    QString key = QString::fromLatin1(r.bytes).trimmed();
+    r.bytes.fill('\0');
     if (!isKeyText(key)) return fail(QStringLiteral("QR key file does not hold 32 hex digits: ") + path);
     return key;
 }
@@ -111,19 +114,16 @@ bool SaveQRKey(const QString& key, QString* why) {
     if (!isKeyText(key)) return fail(QStringLiteral("QR key must be 32 hex digits"));
     QDir().mkpath(settingsFolder());
     ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
-    const QString path = qrKeyFilePath();
-    const QByteArray tmp = QFile::encodeName(path + QStringLiteral(".new"));
-    ::unlink(tmp.constData());
-    const int fd = ::open(tmp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) return fail(errnoError(errno, path).description());
-    const QByteArray line = key.toLatin1() + '\n';
-    const bool written = ::write(fd, line.constData(), static_cast<size_t>(line.size())) == line.size() && ::fsync(fd) == 0;
-    ::close(fd);
-    if (!written || ::rename(tmp.constData(), QFile::encodeName(path).constData()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.constData());
-        return fail(errnoError(e, path).description());
+    // Written whole and private; a link at the path is replaced, a FIFO,
+    // device or folder there refused.
+    QByteArray line = key.toLatin1() + '\n';
+    try {
+        writeWholeFile(qrKeyFilePath(), line, FileMode::Private);
+    } catch (const QdxError& e) {
+        line.fill('\0');
+        return fail(e.description());
     }
+    line.fill('\0');
     return true;
 }
 

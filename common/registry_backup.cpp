@@ -124,7 +124,8 @@ bool GetCurrentKeyToFile(const QString& path) {
         text += e.application + u',' + e.section + u',' + e.key + u',' + e.value + QStringLiteral("\r\n");
     }
     try {
-        writeWholeFile(path, toCp950(text).raw());
+        // As private as the settings it copies.
+        writeWholeFile(path, toCp950(text).raw(), FileMode::Private);
     } catch (const QdxError& e) {
         LogError(QStringLiteral("bmRegistry_GetCurrentKeyToFile"), e.error());
         return false;

@@ -1,5 +1,8 @@
 #include "common/update_manifest.h"
 
+#include "core/log.h"
+#include "core/regular_file.h"
+#include "core/safe_file.h"
 #include "platform/settings_store.h"
 
 #include <QDir>
@@ -57,66 +60,40 @@ QByteArray toHex(const unsigned char* data, size_t size) {
     return out;
 }
 
-// A small file read whole; refuses anything but a regular file and anything
-// larger than `limit`.
-std::optional<QByteArray> readSmallRegular(const QString& path, qint64 limit, QString* why) {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) {
-        setWhy(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+// A small file read whole: a regular file only (its final link not
+// followed), at most `limit` bytes.
+std::optional<QByteArray> readSmallRegular(const QString& path, qint64 limit, QString* why, mode_t* mode = nullptr) {
+    FileRead r = readRegularFile(path, limit, FinalLink::Refuse);
+    if (!r.ok()) {
+        setWhy(why, fileReadError(r, path, limit).description);
         return std::nullopt;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > limit) {
-        ::close(fd);
-        setWhy(why, path + QStringLiteral(": not a regular file of a sensible size"));
-        return std::nullopt;
-    }
-    QByteArray out;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            setWhy(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.append(buf, n);
-        if (out.size() > limit) break;
-    }
-    ::close(fd);
-    return out;
+    if (mode) *mode = r.mode;
+    return std::move(r.bytes);
 }
 
-// Writes a file whole through a temporary file and a rename. The temporary
-// name is hidden, so that a leftover is never taken for a published file.
-bool writeWhole(const QString& dir, const QString& name, const QByteArray& bytes, QString* why) {
-    const QString path = dir + u'/' + name;
-    QByteArray tmpl = QFile::encodeName(dir + QStringLiteral("/.") + name) + ".XXXXXX";
-    const int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
-    if (fd < 0) {
-        setWhy(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(errno)));
+// Writes the manifest and its signature whole, readable by all, through
+// the shared writer: a link at either path is replaced, a FIFO, device or
+// folder there is refused, never taken away. Both are opened before either
+// is put in place, so a refusal leaves the folder's files as they were.
+bool publish(const QString& dir, const QByteArray& manifest, const QByteArray& signature, QString* why) {
+    try {
+        SafeFileWriter m(dir + u'/' + QLatin1String(kUpdateManifestFile), FileMode::Public);
+        SafeFileWriter s(dir + u'/' + QLatin1String(kUpdateSignatureFile), FileMode::Public);
+        m.open();
+        s.open();
+        for (auto [w, bytes] : {std::pair{&m, &manifest}, std::pair{&s, &signature}}) {
+            errno = 0;
+            if (w->device().write(*bytes) != bytes->size()) throw errnoError(errno ? errno : EIO, w->target());
+        }
+        m.commit();
+        s.commit();
+    } catch (const QdxError& e) {
+        LogError(QStringLiteral("SignUpdateFolder"), e.error());
+        setWhy(why, e.description());
         return false;
     }
-    ::fchmod(fd, 0644);
-    qsizetype done = 0;
-    int e = 0;
-    while (e == 0 && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) e = n < 0 ? errno : EIO;
-        else done += n;
-    }
-    if (e == 0 && ::fsync(fd) != 0) e = errno;
-    if (::close(fd) != 0 && e == 0) e = errno;
-    if (e == 0 && ::rename(tmpl.constData(), QFile::encodeName(path).constData()) != 0) e = errno;
-    const bool ok = e == 0;
-    if (!ok) {
-        ::unlink(tmpl.constData());
-        setWhy(why, path + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(e)));
-    }
-    return ok;
+    return true;
 }
 
 bool validName(const QByteArray& name) {
@@ -126,13 +103,14 @@ bool validName(const QByteArray& name) {
 
 // The 32-byte seed of a secret key file; refused when others may read it.
 std::optional<QByteArray> readSecretSeed(const QString& keyFile, QString* why) {
-    struct stat st {};
-    if (::stat(QFile::encodeName(keyFile).constData(), &st) == 0 && (st.st_mode & 077) != 0) {
+    mode_t mode = 0;
+    auto text = readSmallRegular(keyFile, 4096, why, &mode);
+    if (!text) return std::nullopt;
+    if ((mode & 077) != 0) {
+        sodium_memzero(text->data(), static_cast<size_t>(text->size()));
         setWhy(why, keyFile + QStringLiteral(": the secret key file must be readable by its owner only (chmod 600)"));
         return std::nullopt;
     }
-    auto text = readSmallRegular(keyFile, 4096, why);
-    if (!text) return std::nullopt;
     QByteArray seed = fromHexExact(text->trimmed(), crypto_sign_SEEDBYTES);
     sodium_memzero(text->data(), static_cast<size_t>(text->size()));
     if (seed.isEmpty()) {
@@ -335,8 +313,7 @@ bool SignUpdateFolder(const QString& folder, const QString& secretKeyFile, QStri
         unsigned char sig[crypto_sign_BYTES];
         crypto_sign_detached(sig, nullptr, reinterpret_cast<const unsigned char*>(text.constData()),
                              static_cast<unsigned long long>(text.size()), sk);
-        ok = writeWhole(dir, QLatin1String(kUpdateManifestFile), text, why) &&
-             writeWhole(dir, QLatin1String(kUpdateSignatureFile), toHex(sig, sizeof sig) + '\n', why);
+        ok = publish(dir, text, toHex(sig, sizeof sig) + '\n', why);
     }
     sodium_memzero(sk, sizeof sk);
     return ok;

@@ -12,8 +12,13 @@ namespace {
 
 // The file's lines as stored bytes.
 // Only a regular file is read: a FIFO would block, /dev/zero never ends.
-QList<QByteArray> readRawLines(const QString& path, bool* exists) {
-    const FileRead r = readRegularFile(path);
+// With FinalLink::Refuse a link at the path reads as no file.
+QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow) {
+    const FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
+    if (link == FinalLink::Refuse && r.status == FileRead::Status::NotRegular && isSymbolicLink(path)) {
+        if (exists) *exists = false;
+        return {};
+    }
     if (!r.ok()) {
         if (exists) *exists = false;
         if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
@@ -105,11 +110,14 @@ QStringList iniSectionKeys(const QString& path, const QString& section) {
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
     if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) return false;
     // Lines other than the one written go back as they were stored: bytes
-    // that are not CP950 would otherwise come back as "?".
+    // that are not CP950 would otherwise come back as "?". A link at the
+    // path is replaced by the new file and its target is not read into it:
+    // it may name a private file (credentials.ini) that the new file, with
+    // the mode a new file gets, would publish.
     bool readable = false;
-    QList<QByteArray> raw = readRawLines(path, &readable);
+    QList<QByteArray> raw = readRawLines(path, &readable, FinalLink::Refuse);
     // A file that is there but cannot be read is never replaced by one line.
-    if (!readable && QFile::exists(path)) return false;
+    if (!readable && QFile::exists(path) && !isSymbolicLink(path)) return false;
     const QStringList lines = decodedLines(raw);
     qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
     bool inSection = false;

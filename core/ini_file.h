@@ -15,7 +15,10 @@ std::optional<QString> readIniValue(const QString& path, const QString& section,
 
 // Writes key=value into the section, creating the file, the section or the key
 // as needed and keeping every other line as it was. The file is replaced
-// through a temporary file. False when it cannot be written.
+// through a temporary file (a private file stays private). A link at the
+// path is replaced by a file that holds only what is written, as for a
+// missing file: its target is neither read into the new file nor changed.
+// False when it cannot be written (a folder, FIFO or device at the path).
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value);
 
 // All keys of a section in file order (empty when missing).

@@ -5,6 +5,7 @@
 #include "core/lean/control_escape.h"
 #include "core/lean/file_bytes.h"
 #include "core/lean/log_time.h"
+#include "core/regular_file.h"
 #include "core/ui.h"
 #include "core/val.h"
 
@@ -85,7 +86,7 @@ void WriteLog(const QString& text, const QString& path) {
     const QString target = path.isEmpty() ? LogFilePath : path;
     const QString line = logTime(Now()) + QStringLiteral(" => ") + text + kCrLf;
     const int e = target.isEmpty() ? ENOENT : appendToFile(target, toCp950(line).raw());
-    if (e != 0) LogError(QStringLiteral("WriteLog"), errnoError(e, target).error());
+    if (e != 0) LogError(QStringLiteral("WriteLog"), appendError(e, target));
 }
 
 void LogError(const QString& procedure) { appendRecord(procedure, currentError()); }
@@ -134,7 +135,7 @@ void TrimErrFile(const QString& sizeKB) {
 
 void WriteTEXT(const QString& text, const QString& path) {
     const int e = appendToFile(path, toCp950(text + kCrLf).raw());
-    if (e != 0) LogError(QStringLiteral("WriteTEXT"), errnoError(e, path).error());
+    if (e != 0) LogError(QStringLiteral("WriteTEXT"), appendError(e, path));
 }
 
 QVariant WriteStrCode(const QString& text, const QString& path) {
@@ -146,7 +147,7 @@ QVariant WriteStrCode(const QString& text, const QString& path) {
     }
     bytes.append('\r').append('\n');
     const int e = appendToFile(path, bytes);
-    if (e != 0) ShowError(QStringLiteral("basBase_WriteStrCode"), errnoError(e, path).error());
+    if (e != 0) ShowError(QStringLiteral("basBase_WriteStrCode"), appendError(e, path));
     return QVariant();
 }
 

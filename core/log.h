@@ -46,8 +46,8 @@ void TrimErrFile(const QString& sizeKB = QStringLiteral("100"));
 void WriteTEXT(const QString& text, const QString& path);
 QVariant WriteStrCode(const QString& text, const QString& path);
 
-// Appends bytes to a file in one write (created when missing). Returns 0 or
-// the errno of the failure.
+// Appends bytes to a regular file in one write (created when missing), never
+// waiting; 0 or the failure as appendBytesToFile gives it (appendError).
 int appendToFile(const QString& path, const QByteArray& bytes);
 
 } // namespace qdx

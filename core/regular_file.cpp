@@ -5,6 +5,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <sys/stat.h>
 
 namespace qdx {
 
@@ -17,11 +18,17 @@ FileRead readRegularFile(const QByteArray& path, qint64 maxBytes, FinalLink link
     r.err = read.err;
     r.device = read.device;
     r.inode = read.inode;
+    r.mode = read.mode;
     return r;
 }
 
 FileRead readRegularFile(const QString& path, qint64 maxBytes, FinalLink link) {
     return readRegularFile(QFile::encodeName(path), maxBytes, link);
+}
+
+bool isSymbolicLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes) {
@@ -36,6 +43,13 @@ RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes)
     case FileRead::Status::Failed: break;
     }
     return errnoError(r.err ? r.err : EIO, shown).error();
+}
+
+RunError appendError(int e, const QString& shown) {
+    if (e != kAppendNotRegular) return errnoError(e, shown).error();
+    FileRead r;
+    r.status = FileRead::Status::NotRegular;
+    return fileReadError(r, shown);
 }
 
 } // namespace qdx

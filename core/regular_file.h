@@ -25,6 +25,7 @@ struct FileRead {
     int err = 0;          // errno of a failed open or read
     dev_t device = 0;     // identity of the file that was read
     ino_t inode = 0;
+    mode_t mode = 0;      // its type and permission bits
     bool ok() const { return status == Status::Ok; }
 };
 
@@ -38,9 +39,17 @@ FileRead readRegularFile(const QByteArray& path, qint64 maxBytes = kDefaultFileR
 FileRead readRegularFile(const QString& path, qint64 maxBytes = kDefaultFileReadLimit,
                          FinalLink link = FinalLink::Follow);
 
+// True when the last part of `path` is a symbolic link (followed or not).
+bool isSymbolicLink(const QString& path);
+
 // The error of a read that did not succeed, naming `shown` (the path as a
 // person reads it): "not a regular file", "larger than N bytes", or the
 // system's reason.
 RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes = kDefaultFileReadLimit);
+
+// The error of an append (appendToFile of core/log.h, appendBytesToFile)
+// that failed with `e`, naming `shown`: "not a regular file" as the readers
+// say it, else the system's reason.
+RunError appendError(int e, const QString& shown);
 
 } // namespace qdx

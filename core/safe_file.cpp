@@ -64,7 +64,8 @@ QdxError unsafeNameError(const QString& what, const QString& value) {
     return QdxError(ErrBadFileName, QStringLiteral("Bad file name: %1 \"%2\" cannot be part of a file name").arg(what, shown));
 }
 
-SafeFileWriter::SafeFileWriter(const QString& target) : target_(target), file_(tempTemplate(target)) {}
+SafeFileWriter::SafeFileWriter(const QString& target, FileMode mode)
+    : target_(target), mode_(mode), file_(tempTemplate(target)) {}
 
 SafeFileWriter::~SafeFileWriter() {
     if (!committed_) file_.setAutoRemove(true);
@@ -87,9 +88,13 @@ void SafeFileWriter::open(bool keepOld) {
     if (!file_.open()) throw errnoError(errno ? errno : EACCES, target_);
     // The mode of the file it replaces (a private file stays private), else
     // the mode a newly created file would get (the temporary one is 0600).
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(file_.handle(), exists && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : (0666 & ~mask));
+    if (mode_ == FileMode::AsReplaced) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(file_.handle(), exists && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : (0666 & ~mask));
+    } else {
+        ::fchmod(file_.handle(), mode_ == FileMode::Private ? 0600 : 0644);
+    }
     if (keepOld) copyOldBytes(target_, file_);
 }
 
@@ -107,8 +112,8 @@ void SafeFileWriter::commit() {
     committed_ = true;
 }
 
-void writeWholeFile(const QString& target, QByteArrayView bytes) {
-    SafeFileWriter f(target);
+void writeWholeFile(const QString& target, QByteArrayView bytes, FileMode mode) {
+    SafeFileWriter f(target, mode);
     f.open();
     errno = 0;
     if (f.device().write(bytes.data(), bytes.size()) != bytes.size()) throw errnoError(errno ? errno : EIO, target);

@@ -23,9 +23,15 @@ bool isSafeNamePart(const QString& part);
 // "order number", ...).
 QdxError unsafeNameError(const QString& what, const QString& value);
 
+// The mode of a written file: that of the regular file it replaces (else
+// what a new file gets under the umask); owner-only whatever was there
+// (keys, passwords and copies of private settings); or readable by all
+// whatever the umask (files published to other users).
+enum class FileMode { AsReplaced, Private, Public };
+
 class SafeFileWriter {
 public:
-    explicit SafeFileWriter(const QString& target);
+    explicit SafeFileWriter(const QString& target, FileMode mode = FileMode::AsReplaced);
     ~SafeFileWriter();   // an uncommitted temporary file is removed
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
@@ -47,13 +53,15 @@ public:
 
 private:
     QString target_;
+    FileMode mode_;
     QTemporaryFile file_;
     bool committed_ = false;
 };
 
 // The whole file at `target` becomes `bytes`, through a SafeFileWriter: a
-// link there is replaced, never followed. Raises QdxError as open() and
-// commit() do (a short write as a device error naming the target).
-void writeWholeFile(const QString& target, QByteArrayView bytes);
+// link there is replaced, never followed; a folder, FIFO or device there is
+// refused. Raises QdxError as open() and commit() do (a short write as a
+// device error naming the target).
+void writeWholeFile(const QString& target, QByteArrayView bytes, FileMode mode = FileMode::AsReplaced);
 
 } // namespace qdx

@@ -1,8 +1,10 @@
 #include "platform/settings_store.h"
+#include "platform/settings_store_p.h"
 
 #include "core/cp950.h"
 #include "core/log.h"
 #include "core/regular_file.h"
+#include "core/safe_file.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,7 +69,10 @@ QString legacyEncode(const QString& value) {
     return out;
 }
 
-std::optional<QString> legacyDecode(const QString& raw) {
+// With `exact` a text is taken in that form only when it is exactly what the
+// earlier store wrote for the value; without, whenever it decodes (a value
+// quoted by hand, "secret", reads as secret, as the earlier store read it).
+std::optional<QString> legacyDecode(const QString& raw, bool exact = true) {
     QStringView s(raw);
     const bool quoted = s.size() >= 2 && s.startsWith(u'"') && s.endsWith(u'"');
     if (quoted) s = s.mid(1, s.size() - 2);
@@ -108,8 +113,8 @@ std::optional<QString> legacyDecode(const QString& raw) {
     }
     if (out.startsWith(QLatin1String("@@"))) out.remove(0, 1);
     else if (out == QLatin1String("@Invalid()")) out.clear();
-    else if (out.startsWith(u'@')) return std::nullopt;
-    if (legacyEncode(out) != raw) return std::nullopt;
+    else if (out.startsWith(u'@') && exact) return std::nullopt;
+    if (exact && legacyEncode(out) != raw) return std::nullopt;
     return out;
 }
 
@@ -153,15 +158,9 @@ QString legacyNameDecode(const QString& stored) {
     return out;
 }
 
-// A section or key name as stored: as it is, unless it could not be read
-// back from a line (a "%", "=", "]" or control character, blanks at an end,
-// a leading "[", ";" or "#"); such a name is stored %-escaped.
-QString storedName(const QString& name) {
-    bool plain = !name.isEmpty() && name == name.trimmed() && !name.startsWith(u'[') && !name.startsWith(u';') &&
-                 !name.startsWith(u'#');
-    for (const QChar c : name)
-        if (c == u'%' || c == u'=' || c == u']' || c.unicode() < 0x20 || c.unicode() == 0x7F) plain = false;
-    if (plain) return name;
+// A section or key name in the earlier store's form: every character but
+// [A-Za-z0-9_.-] as %XX or %UXXXX.
+QString legacyName(const QString& name) {
     QString out;
     for (const QChar qc : name) {
         const char16_t c = qc.unicode();
@@ -173,6 +172,27 @@ QString storedName(const QString& name) {
             out += QStringLiteral("%U%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper();
     }
     return out;
+}
+
+// A section or key name as stored: as it is, unless it could not be read
+// back from a line (a "%", "=", "]" or control character, blanks at an end,
+// a leading "[", ";" or "#"); such a name is stored %-escaped.
+QString storedName(const QString& name) {
+    bool plain = !name.isEmpty() && name == name.trimmed() && !name.startsWith(u'[') && !name.startsWith(u';') &&
+                 !name.startsWith(u'#');
+    for (const QChar c : name)
+        if (c == u'%' || c == u'=' || c == u']' || c.unicode() < 0x20 || c.unicode() == 0x7F) plain = false;
+    return plain ? name : legacyName(name);
+}
+
+// How a saved line is written: as read back exactly (the applications'
+// files), or in the earlier store's form throughout (the credentials file,
+// which every earlier version must still read).
+enum class Form { Plain, EarlierStore };
+
+QString storedName(const QString& name, Form form) { return form == Form::EarlierStore ? legacyName(name) : storedName(name); }
+QString storedValue(const QString& value, Form form) {
+    return form == Form::EarlierStore ? legacyEncode(value) : storedValue(value);
 }
 
 bool sameName(const QString& stored, const QString& wanted) {
@@ -226,15 +246,23 @@ struct SettingsFile {
     bool endsWithBreak = true;
     bool exists = false;
     bool readable = true;
+    FileRead read;        // how the file was read: its status and error
 
-    static SettingsFile load(const QString& path) {
-        SettingsFile f;
-        const FileRead r = readRegularFile(path);
+    static SettingsFile load(const QString& path, FinalLink link = FinalLink::Follow) {
+        FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
+        SettingsFile f = parse(r.bytes);
         f.exists = r.status != FileRead::Status::Missing;
         f.readable = r.ok() || !f.exists;
-        if (!r.ok() || r.bytes.isEmpty()) return f;
-        const QList<QByteArray> parts = r.bytes.split('\n');
-        f.endsWithBreak = r.bytes.endsWith('\n');
+        r.bytes.clear();
+        f.read = std::move(r);
+        return f;
+    }
+
+    static SettingsFile parse(const QByteArray& bytes) {
+        SettingsFile f;
+        if (bytes.isEmpty()) return f;
+        const QList<QByteArray> parts = bytes.split('\n');
+        f.endsWithBreak = bytes.endsWith('\n');
         const qsizetype n = f.endsWithBreak ? parts.size() - 1 : parts.size();
         for (qsizetype i = 0; i < n; ++i) {
             Line l;
@@ -288,12 +316,12 @@ struct SettingsFile {
         return found;
     }
 
-    void set(const QString& section, const QString& key, const QString& value) {
-        const QString text = storedName(key) + QLatin1Char('=') + storedValue(value);
+    void set(const QString& section, const QString& key, const QString& value, Form form = Form::Plain) {
+        const QString text = storedName(key, form) + QLatin1Char('=') + storedValue(value, form);
         if (const qsizetype at = findEntry(section, key); at >= 0) {
             // The key keeps the spelling it was first stored with.
             const bool crlf = lines[at].crlf;
-            lines[at] = makeLine(lines[at].name + QLatin1Char('=') + storedValue(value));
+            lines[at] = makeLine(lines[at].name + QLatin1Char('=') + storedValue(value, form));
             lines[at].crlf = crlf;
             return;
         }
@@ -312,7 +340,7 @@ struct SettingsFile {
             return;
         }
         endsWithBreak = true;
-        lines.append(makeLine(QLatin1Char('[') + storedName(section) + QLatin1Char(']')));
+        lines.append(makeLine(QLatin1Char('[') + storedName(section, form) + QLatin1Char(']')));
         lines.append(makeLine(text));
     }
 
@@ -341,8 +369,6 @@ struct SettingsFile {
     }
 };
 
-void restrictMode(const QByteArray& path) { ::chmod(path.constData(), S_IRUSR | S_IWUSR); }
-
 // Saves of one application's file take turns: each reads, changes and
 // replaces the file while it holds the lock, so none loses another's line.
 class SaveLock {
@@ -370,41 +396,35 @@ bool prepareFolder() {
     return true;
 }
 
-// Writes the bytes beside the file, private from the start, and renames them
-// over it in one step.
-bool replaceFile(const QString& path, const QByteArray& bytes) {
-    const QByteArray target = QFile::encodeName(path);
-    const qsizetype slash = target.lastIndexOf('/');
-    QByteArray tmp = target.left(slash + 1) + '.' + target.mid(slash + 1) + ".XXXXXX";
-    const int fd = ::mkstemp(tmp.data());   // mode 0600
-    if (fd < 0) return false;
-    qsizetype done = 0;
-    bool ok = true;
-    while (ok && done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
-        if (n < 0 && errno == EINTR) continue;
-        ok = n > 0;
-        if (ok) done += n;
+// Reads the file at `path` (in the settings folder), lets `change` edit it
+// and writes it back when it changed, all under the save lock. The file is
+// replaced in one step, private (0600). A link at the path is replaced too,
+// and its target is never read into the new file: it may name any file the
+// user can read. A folder, FIFO or device at the path, or a file that
+// cannot be read, is never replaced: False with an error record under
+// `procedure`.
+template <typename Fn> bool editSettingsFile(const QString& procedure, const QString& path, Fn change) {
+    if (!prepareFolder()) return false;
+    SaveLock lock(path);
+    SettingsFile f = SettingsFile::load(path, FinalLink::Refuse);
+    if (f.read.status == FileRead::Status::NotRegular && isSymbolicLink(path)) f = SettingsFile{};
+    if (!f.readable) {
+        LogError(procedure, fileReadError(f.read, path));
+        return false;
     }
-    ok = ::fsync(fd) == 0 && ok;
-    ok = ::close(fd) == 0 && ok;
-    if (ok) ok = ::rename(tmp.constData(), target.constData()) == 0;
-    if (!ok) ::unlink(tmp.constData());
-    else restrictMode(target);
-    return ok;
+    if (!change(f)) return true;
+    try {
+        writeWholeFile(path, f.bytes(), FileMode::Private);
+    } catch (const QdxError& e) {
+        LogError(procedure, e.error());
+        return false;
+    }
+    return true;
 }
 
-// Reads the application's file, lets `change` edit it and writes it back
-// when it changed, all under the save lock.
-template <typename Fn> bool editSettings(const QString& application, Fn change) {
-    if (!isValidApplicationName(application) || !prepareFolder()) return false;
-    const QString path = settingsFilePath(application);
-    SaveLock lock(path);
-    SettingsFile f = SettingsFile::load(path);
-    // A file that is there but cannot be read is never replaced.
-    if (!f.readable) return false;
-    if (!change(f)) return true;
-    return replaceFile(path, f.bytes());
+template <typename Fn> bool editSettings(const QString& procedure, const QString& application, Fn change) {
+    if (!isValidApplicationName(application)) return false;
+    return editSettingsFile(procedure, settingsFilePath(application), change);
 }
 
 bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
@@ -452,7 +472,7 @@ bool SaveSetting(const QString& application, const QString& section, const QStri
                                                   QLatin1Char('/') + key + QStringLiteral(" holds a line break)")});
         return false;
     }
-    return editSettings(application, [&](SettingsFile& f) {
+    return editSettings(QStringLiteral("SaveSetting"), application, [&](SettingsFile& f) {
         f.set(section, key, value);
         return true;
     });
@@ -460,7 +480,24 @@ bool SaveSetting(const QString& application, const QString& section, const QStri
 
 void DeleteSetting(const QString& application, const QString& section, const QString& key) {
     if (!QFile::exists(settingsFilePath(application))) return;
-    editSettings(application, [&](SettingsFile& f) { return f.remove(section, key); });
+    editSettings(QStringLiteral("DeleteSetting"), application, [&](SettingsFile& f) { return f.remove(section, key); });
+}
+
+std::optional<QString> settingInBytes(const QByteArray& bytes, const QString& section, const QString& key) {
+    const SettingsFile f = SettingsFile::parse(bytes);
+    const qsizetype at = f.findEntry(section, key);
+    if (at < 0) return std::nullopt;
+    const QString& stored = f.lines[at].value;
+    return legacyDecode(stored, false).value_or(stored);
+}
+
+bool saveSettingInFile(const QString& procedure, const QString& fileName, const QString& section, const QString& key,
+                       const QString& value) {
+    if (!isValidApplicationName(fileName)) return false;
+    return editSettingsFile(procedure, settingsFolder() + QLatin1Char('/') + fileName, [&](SettingsFile& f) {
+        f.set(section, key, value, Form::EarlierStore);
+        return true;
+    });
 }
 
 QStringList GetSettingKeys(const QString& application, const QString& section) {
@@ -520,7 +557,7 @@ QList<SettingEntry> settingEntries(const QString& application) {
 bool replaceSettings(const QString& application, const QList<SettingEntry>& entries) {
     for (const SettingEntry& e : entries)
         if (holdsLineBreak(e.value)) return false;
-    return editSettings(application, [&](SettingsFile& f) {
+    return editSettings(QStringLiteral("replaceSettings"), application, [&](SettingsFile& f) {
         f = SettingsFile{};
         for (const SettingEntry& e : entries) f.set(e.section, e.key, e.value);
         return true;

@@ -24,8 +24,8 @@ QString settingsFilePath(const QString& application);
 // The stored text, or `def` when the key is missing.
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& def = QString());
-// False (and an error record when the value holds a line break, which one
-// line cannot hold) when the value is not saved.
+// False, with an error record, when not saved (a line break in the value; a
+// folder, FIFO or device at the file). A link there is replaced, not read.
 bool SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
 // Without a key the whole section goes.
 void DeleteSetting(const QString& application, const QString& section, const QString& key = QString());

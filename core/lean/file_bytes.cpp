@@ -6,19 +6,33 @@
 namespace qdx {
 
 int appendBytesToFile(const char* path, std::string_view bytes) {
+    // A FIFO would hold the writer until someone reads it, and a device
+    // opened for writing may act on the open alone: neither is opened.
+    struct stat st {};
+    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : kAppendNotRegular;
     // An existing file is appended to, as ">>" does; a missing one is made
     // with O_EXCL, which never creates a file through a link left dangling
-    // at the path.
+    // at the path. O_NONBLOCK keeps a FIFO put there meanwhile from holding
+    // the open; the file opened is checked again below.
+    constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     int fd = -1;
     for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = ::open(path, O_WRONLY | O_APPEND | O_CLOEXEC | O_NOCTTY);
+        fd = ::open(path, kFlags);
         if (fd >= 0 || errno != ENOENT) break;
-        fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0644);
+        fd = ::open(path, kFlags | O_CREAT | O_EXCL, 0644);
         if (fd >= 0 || errno != EEXIST) break;
         // Made by another appender meanwhile (open it again), or a link to
         // no file (EEXIST again).
     }
-    if (fd < 0) return errno == EEXIST ? ELOOP : errno;
+    if (fd < 0) {
+        // ENXIO: a FIFO nobody reads, or a device without its hardware.
+        if (errno == ENXIO) return kAppendNotRegular;
+        return errno == EEXIST ? ELOOP : errno;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kAppendNotRegular;
+    }
     std::size_t done = 0;
     int rc = 0;
     while (done < bytes.size()) {

@@ -23,6 +23,7 @@ template <typename Buffer> struct FileBytesRead {
     int err = 0;          // errno of a failed open or read
     dev_t device = 0;     // identity of the file that was read
     ino_t inode = 0;
+    mode_t mode = 0;      // its type and permission bits
 };
 
 // Reads the whole file at `path` (bytes as the file system takes them), a
@@ -51,6 +52,7 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
     }
     r.device = st.st_dev;
     r.inode = st.st_ino;
+    r.mode = st.st_mode;
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         r.status = FileReadStatus::NotRegular;
@@ -87,10 +89,16 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
     r.status = FileReadStatus::Ok;
 }
 
+// What appendBytesToFile gives for a path that names no regular file (a
+// FIFO, a device, a socket): never an errno.
+inline constexpr int kAppendNotRegular = -1;
+
 // Appends the bytes to the file (created 0644 when missing) in one write
-// call, which keeps a line whole among concurrent appenders; 0 or errno.
-// A link to an existing file is appended through; a link to no file is not
-// followed to create one (ELOOP).
+// call, which keeps a line whole among concurrent appenders; 0, errno or
+// kAppendNotRegular. A link to an existing file is appended through; a link
+// to no file is not followed to create one (ELOOP). Only a regular file is
+// written, and nothing waits: a FIFO (with or without a reader) or a device
+// at the path is refused without writing.
 int appendBytesToFile(const char* path, std::string_view bytes);
 
 // How moving a file that was read (into BAK) ended.

@@ -141,6 +141,16 @@ TEST_F(RegistryBackup, RoundTripKeepsValuesWithCommasAndLeavesIdentityKitOut) {
     EXPECT_FALSE(EnumSubKey(QStringLiteral("QDXIDK"), text));
 }
 
+TEST_F(RegistryBackup, TheBackupIsAsPrivateAsTheSettingsItCopies) {
+    // Also when it replaces a back-up that others could read.
+    const QString file = home.write(QStringLiteral("reg.txt"), "old\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(file).constData(), 0644), 0);
+    ASSERT_TRUE(GetCurrentKeyToFile(file));
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+}
+
 TEST_F(RegistryBackup, RestoreReplacesTheSuiteApplicationsAndAddsOthers) {
     const QString file = home.write(QStringLiteral("reg.txt"),
                                     qdxtest::big5(QStringLiteral("QDX62,WS,POS,WS02\r\nQLTorn,PARAM,Port,COM2\r\n")));

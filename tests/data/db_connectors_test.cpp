@@ -15,10 +15,15 @@
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using qdxtest::RunResult;
 using qdxtest::TestDatabase;
@@ -164,6 +169,39 @@ TEST_P(Connectors, PasswordComesFromTheCredentialsFile) {
     const QString cred = home_.config() + QStringLiteral("/qdxprintslip/credentials.ini");
     EXPECT_EQ(QFileInfo(cred).permissions() & ~(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadUser | QFileDevice::WriteUser),
               QFileDevice::Permissions());
+}
+
+TEST_P(Connectors, ACredentialsFileThatIsNoFileHoldsNoCallAndALinkThereIsReplaced) {
+    if (!db_->isPostgres()) GTEST_SKIP() << "SQLite has no password";
+    setGcnt(db_->connStringWithoutPassword());
+    const QString cred = home_.config() + QStringLiteral("/qdxprintslip/credentials.ini");
+    const QByteArray credPath = QFile::encodeName(cred);
+    QDir().mkpath(QFileInfo(cred).absolutePath());
+    // A FIFO: the call that reads the stored password and the writer are
+    // refused at once (a waiting run ends at the time-out, exit -1).
+    ASSERT_EQ(::mkfifo(credPath.constData(), 0600), 0);
+    RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home_.env(),
+                                      "InitINIgCNT_S\nSetDBPassword\tGCNT\n" + db_->password().toUtf8() + "\n", 20000);
+    ASSERT_EQ(r.exitCode, 0) << "a call waited on the FIFO";
+    EXPECT_TRUE(out(r).startsWith(QStringLiteral("False\n")) && out(r).endsWith(QStringLiteral("False\n"))) << qPrintable(out(r));
+    EXPECT_EQ(errFile().count(QStringLiteral("credentials.ini: not a regular file)")), 2) << qPrintable(errFile());
+    struct stat st {};
+    ASSERT_EQ(::lstat(credPath.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+
+    // A link: replaced by a private file of the password; its target is
+    // neither read into it nor changed.
+    ::unlink(credPath.constData());
+    const QByteArray victimBytes = "[DBPWD]\nGCNT=Zq7Wrong\nPOS=Zq7Other\n";
+    const QString victim = home_.write(QStringLiteral("victim.ini"), victimBytes);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), credPath.constData()), 0);
+    r = call({QStringLiteral("-")}, "SetDBPassword\tGCNT\n" + db_->password().toUtf8() + "\nInitINIgCNT_S\n");
+    EXPECT_EQ(out(r), QStringLiteral("True\nTrue\n")) << qPrintable(err(r) + errFile());
+    EXPECT_EQ(qdxtest::readAll(victim), victimBytes);
+    ASSERT_EQ(::lstat(credPath.constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_FALSE(qdxtest::readAll(cred).contains("Zq7"));
 }
 
 TEST_P(Connectors, RegistryRoadReadsAnOldScrambledPasswordOnce) {
@@ -396,3 +434,35 @@ TEST(SchemaOnANewMachine, InitSchemaMakesTheDatFolderAndNamesAnyOtherMissingFold
 QDX_DB_BACKENDS(Connectors);
 
 } // namespace
+
+TEST(CredentialsFile, KeepsTheFormEveryVersionReads) {
+    // Earlier versions wrote and read the file with QSettings: what they
+    // wrote reads back here, and what is written here reads back there.
+    TestHome home;
+    const QString values[] = {QStringLiteral("plain"),       QStringLiteral("pa;ss=wd"),   QStringLiteral("a,b"),
+                              QStringLiteral(" both ends "), QStringLiteral("@at"),        QStringLiteral("q\"uote\\back"),
+                              QStringLiteral("中文密碼"),    QStringLiteral("tab\there")};
+    const auto id = [](int i) { return i % 2 ? QStringLiteral("AP %1").arg(i) : QStringLiteral("ID%1").arg(i); };
+    QDir().mkpath(QFileInfo(qdx::credentialsFilePath()).absolutePath());
+    {
+        QSettings earlier(qdx::credentialsFilePath(), QSettings::IniFormat);
+        for (int i = 0; i < int(std::size(values)); ++i) earlier.setValue(QStringLiteral("DBPWD/") + id(i), values[i]);
+    }
+    // And a line written by hand as the earlier documents advised.
+    {
+        QFile f(qdx::credentialsFilePath());
+        ASSERT_TRUE(f.open(QIODevice::Append));
+        f.write("HAND1 = \"Zq7 quoted\"\nHAND2=Zq7;plain\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(qdx::credentialsFilePath(), QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    for (int i = 0; i < int(std::size(values)); ++i)
+        EXPECT_EQ(qdx::storedDbPassword(id(i)).value_or(QStringLiteral("<none>")), values[i]) << qPrintable(id(i));
+    EXPECT_EQ(qdx::storedDbPassword(QStringLiteral("HAND1")).value_or(QString()), QStringLiteral("Zq7 quoted"));
+    EXPECT_EQ(qdx::storedDbPassword(QStringLiteral("hand2")).value_or(QString()), QStringLiteral("Zq7;plain"));
+
+    ASSERT_TRUE(QFile::remove(qdx::credentialsFilePath()));
+    for (int i = 0; i < int(std::size(values)); ++i) ASSERT_TRUE(qdx::storeDbPassword(id(i), values[i]));
+    QSettings earlier(qdx::credentialsFilePath(), QSettings::IniFormat);
+    for (int i = 0; i < int(std::size(values)); ++i)
+        EXPECT_EQ(earlier.value(QStringLiteral("DBPWD/") + id(i)).toString(), values[i]) << qPrintable(id(i));
+}

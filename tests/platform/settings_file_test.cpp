@@ -1,10 +1,13 @@
 // The per-user settings file: plain INI text that keeps what was written,
 // whether by hand, by this store or by the store it replaced.
+#include "core/cp950.h"
 #include "core/log.h"
 #include "common/registry_backup.h"
 #include "platform/settings_store.h"
 #include "support/test_home.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -13,6 +16,7 @@
 #include <memory>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace qdx;
 using namespace qdxtest;
@@ -206,4 +210,36 @@ TEST(SettingsFile, ALineBreakIsRefusedBySaveSettingAndSetINIValue) {
     const QByteArray rec = readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err"));
     EXPECT_TRUE(rec.contains("SaveSetting")) << rec.constData();
     EXPECT_TRUE(rec.contains("SetINIValue")) << rec.constData();
+}
+
+TEST(SettingsFile, ASaveReadsNoLinkTargetAndRefusesAFifoWithARecord) {
+    TestHome home;
+    ErrFilePath = home.path(QStringLiteral("settings.Err"));
+    const QString file = settingsFilePath(kApp);
+    const QByteArray fileName = QFile::encodeName(file);
+    QDir().mkpath(settingsFolder());
+    // A link: replaced by a file of the saved value alone; the target, which
+    // may be any file the user can read, is neither copied nor changed.
+    const QByteArray victimBytes = "[KP]\r\nSecret=Zq7\r\n";
+    const QString victim = home.write(QStringLiteral("victim.ini"), victimBytes);
+    ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), fileName.constData()), 0);
+    EXPECT_TRUE(SaveSetting(kApp, QStringLiteral("KP"), QStringLiteral("OPrinter"), QStringLiteral("PK")));
+    EXPECT_EQ(readAll(victim), victimBytes);
+    struct stat st {};
+    ASSERT_EQ(::lstat(fileName.constData(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(get("KP", "OPrinter"), QStringLiteral("PK"));
+    EXPECT_EQ(get("KP", "Secret"), QStringLiteral("<missing>"));
+
+    // A FIFO: nothing saved, nothing waited on, and the record says why.
+    ASSERT_EQ(::unlink(fileName.constData()), 0);
+    ASSERT_EQ(::mkfifo(fileName.constData(), 0600), 0);
+    EXPECT_FALSE(SaveSetting(kApp, QStringLiteral("KP"), QStringLiteral("OPrinter"), QStringLiteral("PK2")));
+    const QString record = fromCp950(readAll(ErrFilePath));
+    EXPECT_TRUE(record.contains(QStringLiteral("(SaveSetting)"))) << record.toStdString();
+    EXPECT_TRUE(record.contains(file + QStringLiteral(": not a regular file)"))) << record.toStdString();
+    ASSERT_EQ(::lstat(fileName.constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    ErrFilePath.clear();
 }
