@@ -38,4 +38,13 @@ RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes)
     return errnoError(r.err ? r.err : EIO, shown).error();
 }
 
+QByteArray readRegularFileOrThrow(const QString& path) {
+    FileRead r = readRegularFile(path);
+    if (!r.ok()) {
+        const RunError e = fileReadError(r, path);
+        throw QdxError(e.number, e.description);
+    }
+    return std::move(r.bytes);
+}
+
 } // namespace qdx

@@ -43,4 +43,9 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes = kDefaultFileRead
 // system's reason.
 RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes = kDefaultFileReadLimit);
 
+// The bytes of a regular file within the default limit, for a procedure
+// that traps its failures: a read that did not succeed throws QdxError with
+// fileReadError's number and text.
+QByteArray readRegularFileOrThrow(const QString& path);
+
 } // namespace qdx
