@@ -26,15 +26,26 @@ const QString kKitNameKey = QStringLiteral("ScramblerKey");
 const QStringList kReplacedApplications = {QStringLiteral("QDX6"), QStringLiteral("QDX62"),
                                            QStringLiteral("QDXSendKMD")};
 
-// Every stored setting outside the identity kit, application by application.
-bool isIdentityEntry(const SettingEntry& e) { return isIdentitySetting(e.application, e.section, e.key); }
+// Settings that decide what the station trusts. A settings file never sets
+// them: the key that update folders must be signed with, the program the SMS
+// gateway runs with the gateway's account and password, the print servers a
+// slip may be sent to, and the older menu's hand-over of the logged-in user,
+// the group and the database that confirms them.
+const char* const kTrustSettings[][3] = {
+    {"QDX6", "UPDATE", "PublicKey"}, {"QDX6", "SMS", "Gateway"}, {"QDX6", "QRSlip", "ShareHosts"},
+    {"SYS", "ID", "UserID"},         {"SYS", "ID", "GrpID"},     {"SYS", "ID", "IDMENUCNTSTR"},
+};
+
+// Every stored setting outside the identity kit and the trust settings,
+// application by application.
+bool isProtectedEntry(const SettingEntry& e) { return isProtectedSetting(e.application, e.section, e.key); }
 
 QList<SettingEntry> listedEntries() {
     QList<SettingEntry> out;
     for (const QString& app : settingApplications())
         if (!isIdentityKitApplication(app))
             for (const SettingEntry& e : settingEntries(app))
-                if (!isIdentityEntry(e)) out.append(e);
+                if (!isProtectedEntry(e)) out.append(e);
     return out;
 }
 
@@ -75,6 +86,17 @@ bool isIdentitySetting(const QString& application, const QString& section, const
            (same(application, kKitNameApp) && same(section, kKitNameSection) && same(key, kKitNameKey));
 }
 
+bool isTrustSetting(const QString& application, const QString& section, const QString& key) {
+    const auto same = [](const QString& a, const char* b) { return a.compare(QLatin1String(b), Qt::CaseInsensitive) == 0; };
+    for (const auto& t : kTrustSettings)
+        if (same(application, t[0]) && same(section, t[1]) && same(key, t[2])) return true;
+    return false;
+}
+
+bool isProtectedSetting(const QString& application, const QString& section, const QString& key) {
+    return isIdentitySetting(application, section, key) || isTrustSetting(application, section, key);
+}
+
 bool EnumSubKey(const QString& path, QString& text) {
     const QStringList parts = QString(path).replace(u'/', u'\\').split(u'\\', Qt::SkipEmptyParts);
     if (parts.size() > 2) return false;
@@ -84,7 +106,7 @@ bool EnumSubKey(const QString& path, QString& text) {
     } else {
         if (!isValidApplicationName(parts[0]) || isIdentityKitApplication(parts[0])) return false;
         for (const SettingEntry& e : settingEntries(parts[0]))
-            if ((parts.size() == 1 || e.section == parts[1]) && !isIdentityEntry(e)) entries.append(e);
+            if ((parts.size() == 1 || e.section == parts[1]) && !isProtectedEntry(e)) entries.append(e);
         if (entries.isEmpty()) return false;
     }
     for (const SettingEntry& e : entries)
@@ -149,7 +171,9 @@ bool LoadRegistry(const QString& path) {
         QString why;
         if (!e) why = QStringLiteral("fewer than four fields");
         else if (!isValidApplicationName(e->application)) why = QStringLiteral("bad application name");
-        else if (isIdentityEntry(*e)) why = QStringLiteral("identity settings are not restored");
+        else if (isIdentitySetting(e->application, e->section, e->key)) why = QStringLiteral("identity settings are not restored");
+        else if (isTrustSetting(e->application, e->section, e->key))
+            why = e->application + u'/' + e->section + u'/' + e->key + QStringLiteral(" decides what is trusted and is not restored");
         else if (e->section.isEmpty() || e->key.isEmpty()) why = QStringLiteral("empty section or key");
         if (!why.isEmpty()) {
             ShowError(QStringLiteral("bmRegistry_LoadRegistry"),
@@ -168,7 +192,7 @@ bool LoadRegistry(const QString& path) {
         if (!kReplacedApplications.contains(app)) entries = settingEntries(app);
         else
             for (const SettingEntry& e : settingEntries(app))
-                if (isIdentityEntry(e)) entries.append(e);   // the kit's name stays where it is
+                if (isProtectedEntry(e)) entries.append(e);   // the kit's name and the trust settings stay
         for (const SettingEntry& e : restored) {
             if (e.application != app) continue;
             auto same = std::find_if(entries.begin(), entries.end(), [&](const SettingEntry& x) {

@@ -1,8 +1,8 @@
 // Back-up and restore of the per-user application settings: a text file of
 // one "application,section,key,value" line per setting (CP950, CR LF). The
 // identity kit's application, which holds the stored connection strings, the
-// database credentials file and the setting that names the kit are never
-// listed, saved or restored.
+// database credentials file, the setting that names the kit and the settings
+// that decide what is trusted are never listed, saved or restored.
 #pragma once
 
 #include "core/grid.h"
@@ -19,6 +19,15 @@ bool isIdentityKitApplication(const QString& application);
 // applications above, and the setting that names the identity kit
 // ("QDX6"/"SYS"/"ScramblerKey"), so that a restore cannot move the kit.
 bool isIdentitySetting(const QString& application, const QString& section, const QString& key);
+// True for a setting that decides what the station trusts, which only the
+// station's own administrator sets: "QDX6"/"UPDATE"/"PublicKey" (the key of
+// signed updates), "QDX6"/"SMS"/"Gateway" (the program handed the SMS
+// account), "QDX6"/"QRSlip"/"ShareHosts" (print servers a slip may go to) and
+// the older menu's hand-over "SYS"/"ID"/"UserID", "GrpID", "IDMENUCNTSTR".
+bool isTrustSetting(const QString& application, const QString& section, const QString& key);
+// An identity or a trust setting: never listed, saved or restored, and kept
+// as it is when a restore replaces the rest of its application.
+bool isProtectedSetting(const QString& application, const QString& section, const QString& key);
 
 // Appends "\t" + "APP|SECTION|KEY|value" for every setting below `path` ("",
 // "APP" or "APP\SECTION"); False when the path names nothing.
@@ -31,10 +40,10 @@ bool GetCurrentKey(Grid& grid);
 bool GetCurrentKeyToFile(const QString& path);
 
 // Restores a back-up file: the settings of "QDX6", "QDX62" and "QDXSendKMD"
-// are replaced by the file's (the setting naming the identity kit keeps its
-// value), and every other application named in it gets its lines. The whole
-// file is checked first: a line with fewer than four fields, a bad
-// application name or an identity setting changes nothing.
+// are replaced by the file's (the protected settings keep their values), and
+// every other application named in it gets its lines. The whole file is
+// checked first: a line with fewer than four fields, a bad application name
+// or a protected setting changes nothing.
 // Each line splits at its first three commas, so a value keeps its commas.
 bool LoadRegistry(const QString& path);
 // Shows a back-up file in the grid, one row of four columns per line after

@@ -52,4 +52,13 @@ RunError appendError(int e, const QString& shown) {
     return fileReadError(r, shown);
 }
 
+QByteArray readRegularFileOrThrow(const QString& path) {
+    FileRead r = readRegularFile(path);
+    if (!r.ok()) {
+        const RunError e = fileReadError(r, path);
+        throw QdxError(e.number, e.description);
+    }
+    return std::move(r.bytes);
+}
+
 } // namespace qdx

@@ -52,4 +52,9 @@ RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes 
 // say it, else the system's reason.
 RunError appendError(int e, const QString& shown);
 
+// The bytes of a regular file within the default limit, for a procedure
+// that traps its failures: a read that did not succeed throws QdxError with
+// fileReadError's number and text.
+QByteArray readRegularFileOrThrow(const QString& path);
+
 } // namespace qdx

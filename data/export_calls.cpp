@@ -9,14 +9,13 @@
 #include "core/calls.h"
 #include "core/cp950.h"
 #include "core/grid.h"
+#include "core/regular_file.h"
 #include "core/run_error.h"
 #include "data/db_call.h"
 #include "data/printed_reports.h"
 #include "data/report_export.h"
 #include "data/sms_gateway.h"
 #include "data/update_check.h"
-
-#include <QFile>
 
 #include <memory>
 
@@ -57,11 +56,10 @@ QStringList splitLine(const QString& line, bool tabs) {
     return cells;
 }
 
-// Fills `grid` from a CP950 text file of rows (CR LF or LF).
+// Fills `grid` from a CP950 text file of rows (CR LF or LF): a regular file
+// within the readers' limit.
 void loadGridFile(Grid& grid, const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) throw errnoError(errno, path);
-    QString text = fromCp950(f.readAll());
+    QString text = fromCp950(readRegularFileOrThrow(path));
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     if (text.endsWith(u'\n')) text.chop(1);
     const bool tabs = text.contains(u'\t');

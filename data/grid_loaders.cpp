@@ -5,6 +5,7 @@
 #include "common/strings.h"
 #include "core/cp950.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/trap.h"
 #include "core/run_error.h"
 #include "core/safe_file.h"
@@ -14,7 +15,6 @@
 #include "data/table_csv.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -275,9 +275,8 @@ bool LoadFG_CSV(const QString& path, Grid& grid, int& count) {
             ~RedrawOn() { g.SetRedraw(true); }
         } on{grid};
         grid.SetRowCount(grid.FixedRowCount());
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) throw errnoError(ENOENT, path);
-        QString text = fromCp950(f.readAll());
+        // Only a regular file within the readers' limit.
+        QString text = fromCp950(readRegularFileOrThrow(path));
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
         QStringList lines = text.split(QLatin1Char('\n'));
         if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();

@@ -2,6 +2,7 @@
 
 #include "core/log.h"
 #include "core/run_error.h"
+#include "common/conn_string.h"
 #include "common/strings.h"
 #include "core/trap.h"
 #include "data/connection.h"
@@ -64,6 +65,21 @@ bool SetXXParam(const QString& id, const QString& value, const QString& remark) 
 bool isSecretParamId(const QString& id) {
     const QString t = id.trimmed();
     return t.endsWith(QLatin1String("Pwd"), Qt::CaseInsensitive) || t.endsWith(QLatin1String("Password"), Qt::CaseInsensitive);
+}
+
+QStringList fieldsForLog(const QStringList& fields) {
+    qsizetype named = -1;
+    for (qsizetype i = 0; i < fields.size() && named < 0; ++i) {
+        QString t = fields.at(i).trimmed();
+        if (t.startsWith(QLatin1Char('\''))) t.remove(0, 1);
+        if (t.endsWith(QLatin1Char('\''))) t.chop(1);
+        if (isSecretParamId(t)) named = i;
+    }
+    QStringList out;
+    out.reserve(fields.size());
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        out << (named < 0 ? HidePassword(fields.at(i)) : i == named ? fields.at(i) : QStringLiteral("***"));
+    return out;
 }
 
 bool getCodeDscp(const QString& codeType, const QString& code, QString& dscp, QString* remark) {

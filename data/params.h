@@ -27,6 +27,12 @@ bool SetXXParam(const QString& id, const QString& value, const QString& remark);
 // logged, never written to a back-up or transfer file, and a load of such a
 // file never empties it. INI keys and sections are judged by the same rule.
 bool isSecretParamId(const QString& id);
+// The fields of a row (the texts of a file line split at ",", or a row's
+// values) as a log may show them: when a field names a secret parameter
+// (isSecretParamId, its quotes and blanks aside), the first such field stays
+// and every other field becomes "***"; otherwise a field that is a connection
+// string loses its password items.
+QStringList fieldsForLog(const QStringList& fields);
 
 // The description (and, when asked for, the remark) of a code; True when the
 // code exists, also for an empty description. On PostgreSQL the code type is

@@ -308,6 +308,9 @@ bool ReportWindow::PrintFile(const QString& pvFileName, const QString& pvPaperTy
         vsp_.setFontSize(10);
         vsp_.BeginDocument();
         const bool ok = vsp_.LoadTextFile(pvFileName);
+        // A file that did not read (missing, not a regular file, past the
+        // readers' limit): the control showed it; the record names it too.
+        if (!ok) LogError(QStringLiteral("PrintFile"), RunError{vsp_.Error(), vsp_.ErrorText()});
         vsp_.EndDocument();
         Show(false);
         return ok;

@@ -20,6 +20,7 @@
 #include <QSet>
 
 #include <functional>
+#include <utility>
 
 namespace qdx {
 namespace {
@@ -42,14 +43,48 @@ public:
 
 // Read as every whole-file reader of the suite reads: a regular file, up to
 // the common size limit, so a damaged file cannot take all memory.
-QString readTextFile(const QString& path) {
-    const FileRead r = readRegularFile(path);
-    if (!r.ok()) {
-        const RunError e = fileReadError(r, path);
-        throw QdxError(e.number, e.description);
+QString readTextFile(const QString& path) { return fromCp950(readRegularFileOrThrow(path)); }
+
+// A rejected row as the log and the error file may show it (fieldsForLog):
+// the file line, its bound values, and any message that quotes a part of
+// the row, with a secret parameter's value shown as "***".
+class LoggedRow {
+public:
+    explicit LoggedRow(const QString& line, const QVariantList& values = {}) : values_(values) {
+        const QStringList fields = line.split(QLatin1Char(','));
+        const QStringList shown = fieldsForLog(fields);
+        line_ = shown.join(QLatin1Char(','));
+        for (qsizetype i = 0; i < fields.size(); ++i) hide(unquoted(fields.at(i)), shown.at(i));
+        QStringList texts;
+        for (const QVariant& v : values) texts << (v.isNull() ? QString() : v.toString());
+        const QStringList shownValues = fieldsForLog(texts);
+        for (qsizetype i = 0; i < texts.size(); ++i)
+            if (shownValues.at(i) != texts.at(i)) {
+                values_[i] = shownValues.at(i);
+                hide(texts.at(i), shownValues.at(i));
+            }
     }
-    return fromCp950(r.bytes);
-}
+    const QString& line() const { return line_; }
+    QString statement(const QString& sql) const { return statementForLog(sql, values_); }
+    QString message(QString text) const {
+        for (const auto& [was, shown] : hidden_) text.replace(was, shown);
+        return text;
+    }
+
+private:
+    static QString unquoted(const QString& field) {
+        QString t = field.trimmed();
+        if (t.startsWith(QLatin1Char('\''))) t.remove(0, 1);
+        if (t.endsWith(QLatin1Char('\''))) t.chop(1);
+        return t;
+    }
+    void hide(const QString& was, const QString& shown) {
+        if (!was.isEmpty() && was != shown && !unquoted(shown).contains(was)) hidden_.append({was, QStringLiteral("***")});
+    }
+    QString line_;
+    QVariantList values_;
+    QList<std::pair<QString, QString>> hidden_;
+};
 
 // The columns of a table that a file may fill, as the schema spells them.
 struct TargetColumns {
@@ -168,6 +203,17 @@ QVariantList rowValues(const QVector<Literal>& lits, const TargetColumns& target
     return row;
 }
 
+// rowValues for the row of file line `line`: a refusal quotes no secret.
+QVariantList checkedValues(const QVector<Literal>& lits, const TargetColumns& target, int lineNo, qint64 rec, const QString& line) {
+    try {
+        return rowValues(lits, target, lineNo, rec);
+    } catch (LoadFailed& f) {
+        // The same refusal, its text without a secret value.
+        f.fault.why = LoggedRow(line).message(f.fault.why);
+        throw;
+    }
+}
+
 // One section of a file: the table, its columns and rows, read and checked.
 struct Section {
     TargetColumns target;
@@ -248,9 +294,9 @@ QVector<Section> readSections(const QString& text, const FileForm& form) {
         Section& s = out.last();
         QVector<Literal> lits;
         QString why;
-        if (!readRow(line, &src, form.rules, lits, why)) refuse(lineNo, s.rows.size(), why);
+        if (!readRow(line, &src, form.rules, lits, why)) refuse(lineNo, s.rows.size(), LoggedRow(line).message(why));
         if (form.dropFirstColumn.contains(s.target.table, Qt::CaseInsensitive) && !lits.isEmpty()) lits.removeFirst();
-        s.rows << rowValues(lits, s.target, lineNo, s.rows.size());
+        s.rows << checkedValues(lits, s.target, lineNo, s.rows.size(), line);
         s.rowLines << lineNo;
     }
     return out;
@@ -442,8 +488,8 @@ SingleTable readSingleTable(const QString& path, const QString& table) {
         const int lineNo = src.lineNo();
         QVector<Literal> lits;
         QString why;
-        if (!readRow(line, &src, LiteralRules{}, lits, why)) refuse(lineNo, t.rows.size(), why);
-        t.rows << rowValues(lits, t.target, lineNo, t.rows.size());
+        if (!readRow(line, &src, LiteralRules{}, lits, why)) refuse(lineNo, t.rows.size(), LoggedRow(line).message(why));
+        t.rows << checkedValues(lits, t.target, lineNo, t.rows.size(), line);
     }
     return t;
 }
@@ -471,7 +517,7 @@ bool checkedRow(const QString& line, LineSource& src, const TargetColumns& targe
     QString why;
     bool ok = readRow(line, &src, LiteralRules{}, lits, why);
     if (ok && lits.size() != target.names.size()) {
-        WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("欄位數不符,") + line);
+        WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("欄位數不符,") + LoggedRow(line).line());
         return false;
     }
     if (ok) {
@@ -483,7 +529,11 @@ bool checkedRow(const QString& line, LineSource& src, const TargetColumns& targe
             why = f.fault.why;
         }
     }
-    if (!ok) WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("格式錯誤(") + why + QStringLiteral("),") + line);
+    if (!ok) {
+        const LoggedRow shown(line);
+        WriteLog(QStringLiteral("行號:") + QString::number(lineNo) + QStringLiteral("格式錯誤(") + shown.message(why) + QStringLiteral("),") +
+                 shown.line());
+    }
     return ok;
 }
 
@@ -520,10 +570,12 @@ bool LoadText2DB(const QString& path, const QString& table, DbConnection* conn, 
             try {
                 c.execute(sql, values);
             } catch (const QdxError& e) {
-                // The row that did not go in is logged and counted; the load goes on.
-                WriteLog(line);
-                WriteLog(statementForLog(sql, values));
-                if (!e.description().isEmpty()) WriteLog(e.description());
+                // The row that did not go in is logged (no secret value in
+                // it) and counted; the load goes on.
+                const LoggedRow shown(line, values);
+                WriteLog(shown.line());
+                WriteLog(shown.statement(sql));
+                if (!e.description().isEmpty()) WriteLog(shown.message(e.description()));
                 ++notInserted;
             }
         }
@@ -651,13 +703,13 @@ bool LoadStoreXXFile(const QString& path) {
             progress = QStringLiteral("資料行數:") + n;
             const QStringList p = line.split(QLatin1Char(','));
             if (p.size() < 2) {
-                WriteLog(QStringLiteral("無效行號") + n + QStringLiteral(", Skip:") + line);
+                WriteLog(QStringLiteral("無效行號") + n + QStringLiteral(", Skip:") + LoggedRow(line).line());
                 continue;
             }
             const QString word = p.at(0).toUpper();
             if (word == QLatin1String("PARAM")) {
                 if (p.size() < 3) {
-                    WriteLog(QStringLiteral("行號") + n + QStringLiteral("格式錯誤:") + line);
+                    WriteLog(QStringLiteral("行號") + n + QStringLiteral("格式錯誤:") + LoggedRow(line).line());
                     continue;
                 }
                 const QString shown = isSecretParamId(p.at(1)) ? QStringLiteral("***") : p.at(2);
@@ -667,7 +719,7 @@ bool LoadStoreXXFile(const QString& path) {
                     WriteLog(QStringLiteral("設定參數失敗!") + p.at(1) + QStringLiteral("=") + shown);
             } else if (word == QLatin1String("CODE")) {
                 if (p.size() < 5) {
-                    WriteLog(QStringLiteral("行號") + n + QStringLiteral("格式錯誤:") + line);
+                    WriteLog(QStringLiteral("行號") + n + QStringLiteral("格式錯誤:") + LoggedRow(line).line());
                     continue;
                 }
                 const QString what = p.at(1) + QStringLiteral("/") + p.at(2) + QStringLiteral("/") + p.at(3);
@@ -705,7 +757,7 @@ bool LoadCustUpdate(const QString& path, qint64& rowsRead, qint64& added, qint64
             QVariantList row;
             if (!checkedRow(line, src, target, read - 1, lits, row)) {
                 ++failed;
-                WriteLog(QStringLiteral("無法新增客戶: ") + line.section(QLatin1Char(','), int(key), int(key)));
+                WriteLog(QStringLiteral("無法新增客戶: ") + LoggedRow(line.section(QLatin1Char(','), int(key), int(key))).line());
                 continue;
             }
             if (!c.query(lookup, {row.at(key)}).eof()) continue;
@@ -715,7 +767,8 @@ bool LoadCustUpdate(const QString& path, qint64& rowsRead, qint64& added, qint64
             } catch (const QdxError&) {
                 // A customer that does not go in is counted and logged; the load goes on.
                 ++failed;
-                WriteLog(QStringLiteral("無法新增客戶: ") + lits.at(key).raw + QStringLiteral(", SQL: ") + statementForLog(sql, row));
+                const LoggedRow shown(line, row);
+                WriteLog(QStringLiteral("無法新增客戶: ") + shown.message(lits.at(key).raw) + QStringLiteral(", SQL: ") + shown.statement(sql));
             }
         }
         rowsRead = read;

@@ -19,6 +19,14 @@
 #include <QDir>
 #include <QFile>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
 namespace qdx {
 namespace {
 
@@ -60,6 +68,46 @@ void invEDayFile(const InvEFile& kind, const QVariant& day, const QString& folde
     QFile::remove(joinPath(dir, kind.name(earlier, CurStoreID)));
 }
 
+bool endsWithTxt(const char* name) {
+    const size_t n = std::strlen(name);
+    return n >= 4 && ::strcasecmp(name + n - 4, ".txt") == 0;
+}
+
+// Removes the regular files "*.txt" (any letter case) of the folder `name`
+// inside `parent`. The back-up folder is shared, so nothing is removed
+// through a link: the folder is opened without following a link at its
+// name (a link there is refused with an error record), and only regular
+// files in it are removed (a link named *.txt, a folder or a FIFO stays).
+// Other failures are passed over, as a missing folder is.
+void emptyDayFolder(const QString& parent, const QString& name, const QString& proc) {
+    const int parentFd = ::open(QFile::encodeName(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (parentFd < 0) return;
+    const int fd = ::openat(parentFd, QFile::encodeName(name).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int openErr = errno;
+    struct stat st {};
+    const bool isLink = fd < 0 && ::fstatat(parentFd, QFile::encodeName(name).constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                        S_ISLNK(st.st_mode);
+    ::close(parentFd);
+    if (fd < 0) {
+        if (isLink || openErr == ELOOP)
+            LogError(proc, RunError{ErrPathFileAccess, joinPath(parent, name) +
+                                                           QStringLiteral(": a symbolic link, not a folder; no file removed")});
+        return;
+    }
+    DIR* dir = ::fdopendir(fd);
+    if (!dir) {
+        ::close(fd);
+        return;
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!endsWithTxt(entry->d_name)) continue;
+        struct stat fst {};
+        if (::fstatat(::dirfd(dir), entry->d_name, &fst, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(fst.st_mode)) continue;
+        ::unlinkat(::dirfd(dir), entry->d_name, 0);
+    }
+    ::closedir(dir);
+}
+
 } // namespace
 
 QString invEBackupName(const QDate& day, const QString& store) {
@@ -79,9 +127,7 @@ void DailyInvEBakup(const QVariant& day, const QString& folder) {
     // Tomorrow's day folder is emptied for the next day's files.
     const QString bakDir = GetSetting(QStringLiteral("QDX6"), QStringLiteral("IP"), QStringLiteral("InvE_BakDir"));
     if (bakDir.isEmpty()) return;
-    QDir tomorrow(joinPath(bakDir, QString::number(Today().addDays(1).day())));
-    if (!tomorrow.exists()) return;
-    for (const QString& f : tomorrow.entryList({QStringLiteral("*.txt")}, QDir::Files)) tomorrow.remove(f);
+    emptyDayFolder(bakDir, QString::number(Today().addDays(1).day()), QString::fromUtf8(kind.procedure));
 }
 
 void GenInvElogBakup(const QVariant& day, const QString& folder) {

@@ -212,7 +212,9 @@ bool UpdUserPwd(const QString& newPassword, const QString& userId) {
     return trapped(QStringLiteral("UpdUserPwd") + kCrLf + QStringLiteral("SQL: ") + sql.arg(SQLNow), [&] {
         const QString hash = hashUserPwd(newPassword);
         if (hash.isEmpty()) throw QdxError(7, QStringLiteral("Out of memory (password hash)"));
-        requireConnection().execute(sql.arg(SQLNow), {hash, trimSpaces(userId)});
+        // No row changed: there is no such user, and nothing was set.
+        if (requireConnection().execute(sql.arg(SQLNow), {hash, trimSpaces(userId)}) < 1)
+            throw QdxError(ErrInvalidArgument, QStringLiteral("no user ") + trimSpaces(userId) + QStringLiteral(" in ID_User"));
         return true;
     }, false);
 }

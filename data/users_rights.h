@@ -44,7 +44,7 @@ QString ChkRightADUQP(const QString& grpId, const QString& progId, const QString
 void EnableMenu(WindowControls* window);
 
 // Stores a new password for the user as an argon2id hash; True when the
-// update ran.
+// user's row took it. No such user: False with an error record.
 bool UpdUserPwd(const QString& newPassword, const QString& userId);
 // True when the password is the user's. A stored old scrambled password that
 // matches is replaced by its hash at once (so it is accepted in the old form

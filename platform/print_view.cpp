@@ -3,6 +3,7 @@
 #include "core/cp950.h"
 #include "core/lean/text_flow.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/safe_file.h"
 #include "core/ui.h"
 #include "platform/cups_destinations.h"
@@ -12,7 +13,6 @@
 #include "platform/print_render.h"
 #include "platform/qt_app.h"
 
-#include <QFile>
 #include <QHash>
 
 #include <cmath>
@@ -550,12 +550,14 @@ void PrintView::WriteLine(const QString& text) {
 }
 
 bool PrintView::LoadTextFile(const QString& path) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        raiseError(ErrFileNotFound, QStringLiteral("Cannot read ") + path + QStringLiteral(": ") + f.errorString());
+    // Only a regular file within the readers' limit: a FIFO would block and
+    // a device would never end.
+    const FileRead r = readRegularFile(path);
+    if (!r.ok()) {
+        raiseError(fileReadError(r, path));
         return false;
     }
-    WriteText(fromCp950(QByteArrayView(f.readAll())));
+    WriteText(fromCp950(QByteArrayView(r.bytes)));
     return true;
 }
 

@@ -235,6 +235,37 @@ TEST_F(RegistryBackup, NamesAreFoundWithoutRegardToCaseAndIdentityStaysRefused) 
     EXPECT_EQ(GetSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("ScramblerKey"), QStringLiteral("QDXIDK")), QStringLiteral("QDXIDK"));
 }
 
+// Before, a line "QDX6,UPDATE,PublicKey,<key>" replaced the key that signed
+// updates are checked with. The settings that decide what is trusted are
+// neither restored nor backed up, and a restore keeps their values.
+TEST_F(RegistryBackup, SettingsThatDecideTrustAreNeverSetFromAFile) {
+    const struct { const char* app; const char* section; const char* key; } trust[] = {
+        {"QDX6", "UPDATE", "PublicKey"}, {"qdx6", "update", "publickey"}, {"QDX6", "SMS", "Gateway"},
+        {"QDX6", "QRSlip", "ShareHosts"}, {"SYS", "ID", "UserID"}, {"SYS", "ID", "GrpID"}, {"SYS", "ID", "IDMENUCNTSTR"},
+    };
+    for (const auto& t : trust) {
+        const QString app = QString::fromLatin1(t.app), section = QString::fromLatin1(t.section), key = QString::fromLatin1(t.key);
+        SCOPED_TRACE(app.toStdString() + "/" + section.toStdString() + "/" + key.toStdString());
+        EXPECT_TRUE(isProtectedSetting(app, section, key));
+        SaveSetting(app, section, key, QStringLiteral("own"));
+        const QString before = all();
+        const QString file = home.write(QStringLiteral("trust.txt"),
+                                        qdxtest::big5(QStringLiteral("QDX6,KP,OPrinter,P2\r\n%1,%2,%3,evil\r\n").arg(app, section, key)));
+        EXPECT_FALSE(LoadRegistry(file));
+        EXPECT_EQ(all(), before);
+        EXPECT_TRUE(qdxtest::readAll(ErrFilePath).contains("decides what is trusted and is not restored"));
+
+        // Backed up without it; restoring the back-up keeps the station's value.
+        const QString backup = home.path(QStringLiteral("backup.txt"));
+        ASSERT_TRUE(GetCurrentKeyToFile(backup));
+        EXPECT_FALSE(qdxtest::readAll(backup).contains(",own\r\n")) << qdxtest::readAll(backup).constData();
+        ASSERT_TRUE(LoadRegistry(backup));
+        EXPECT_EQ(GetSetting(app, section, key), QStringLiteral("own"));
+        DeleteSetting(app, section, key);
+    }
+    EXPECT_FALSE(isProtectedSetting(QStringLiteral("QDX6"), QStringLiteral("KP"), QStringLiteral("OPrinter")));
+}
+
 TEST_F(RegistryBackup, ValueWithLineBreakIsNotWrittenHalf) {
     // A save refuses a line break, but the earlier store wrote one escaped
     // ("a\nb" on its line), and such a value still reads back whole.

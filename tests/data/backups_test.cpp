@@ -15,6 +15,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+
+#include <sys/stat.h>
 
 #include <functional>
 
@@ -544,6 +547,40 @@ TEST_P(Backups, EInvoiceDayFiles) {
     DailyInvEBakup(QStringLiteral("2026/01/05"), out());
     EXPECT_TRUE(errText().contains(QStringLiteral("a/b")));
     EXPECT_EQ(QDir(out()).entryList({QStringLiteral("InvD*")}, QDir::Files), QStringList{QStringLiteral("InvD20260105_S01.txt")});
+}
+
+// Before, a day folder that was a link had every *.txt of its target
+// removed (the back-up folder is shared): a link there is now refused, and
+// only regular files of the folder itself go.
+TEST_P(Backups, TomorrowsDayFolderIsNeverEmptiedThroughALink) {
+    loadDay();
+    qputenv("QDX_NOW", "2026-01-05 23:00:00");
+    const QString bak = out("invbak");
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("IP"), QStringLiteral("InvE_BakDir"), bak);
+    QDir().mkpath(bak);
+    const QString others = home_.write(QStringLiteral("others/a.txt"), "another user's");
+    home_.write(QStringLiteral("others/B.TXT"), "another user's too");
+    ASSERT_TRUE(QFile::link(QFileInfo(others).path(), bak + QStringLiteral("/6")));
+    DailyInvEBakup(QStringLiteral("2026/01/05"), out());
+    EXPECT_EQ(QDir(QFileInfo(others).path()).entryList(QDir::Files, QDir::Name), (QStringList{"B.TXT", "a.txt"}));
+    EXPECT_TRUE(QFileInfo(bak + QStringLiteral("/6")).isSymLink());
+    EXPECT_TRUE(errText().contains(QStringLiteral("fdQDX6_DailyInvEBakup"))) << qPrintable(errText());
+    EXPECT_TRUE(errText().contains(bak + QStringLiteral("/6: a symbolic link, not a folder; no file removed"))) << qPrintable(errText());
+
+    // A real folder: its regular files named *.txt in any case go; a link
+    // named *.txt, a folder and a FIFO so named stay, and so does the link's
+    // target.
+    QFile::remove(bak + QStringLiteral("/6"));
+    home_.write(QStringLiteral("out/invbak/6/old.txt"), "old");
+    home_.write(QStringLiteral("out/invbak/6/OLD2.TXT"), "old");
+    home_.write(QStringLiteral("out/invbak/6/keep.dat"), "kept");
+    ASSERT_TRUE(QFile::link(others, bak + QStringLiteral("/6/link.txt")));
+    QDir().mkpath(bak + QStringLiteral("/6/sub.txt"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(bak + QStringLiteral("/6/fifo.txt")).constData(), 0600), 0);
+    DailyInvEBakup(QStringLiteral("2026/01/05"), out());
+    EXPECT_EQ(QDir(bak + QStringLiteral("/6")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
+              (QStringList{"fifo.txt", "keep.dat", "link.txt", "sub.txt"}));
+    EXPECT_EQ(readAll(others), QByteArray("another user's"));
 }
 
 QDX_SCHEMA_DB_BACKENDS(Backups);

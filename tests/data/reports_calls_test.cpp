@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace qdxtest;
 
 TEST(ReportCalls, NamedGridsAndThePreviewLiveThroughASession) {
@@ -39,4 +42,37 @@ TEST(ReportCalls, NamedGridsAndThePreviewLiveThroughASession) {
     QFile f(pdf);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_TRUE(f.read(5) == "%PDF-");
+}
+
+// Before, these readers blocked for ever on a FIFO, grew without end on a
+// link to /dev/zero and read a file of any size whole. Each now reads only a
+// regular file within the readers' 64 MB limit, and names the file in its
+// error; a hang is caught by the call's time limit.
+TEST(ReportCalls, ReportAndGridReadersReadOnlyRegularFilesWithinTheLimit) {
+    TestHome home;
+    const QString fifo = home.path(QStringLiteral("in.fifo"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    const QString zero = home.path(QStringLiteral("zero.txt"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    const QString big = home.write(QStringLiteral("big.txt"), "a,b\r\n");
+    ASSERT_EQ(::truncate(QFile::encodeName(big).constData(), qint64(64) * 1024 * 1024 + 1), 0);   // sparse
+    const struct { QString input; const char* error; } inputs[] = {
+        {fifo, ": not a regular file"}, {zero, ": not a regular file"}, {big, ": larger than 67108864 bytes"}};
+    const QString xlsx = home.path(QStringLiteral("out.xlsx"));
+    const QStringList readers{QStringLiteral("frmVSPBlank.PrintFile\t%1"),  QStringLiteral("LoadFG_CSV\t%1\titems"),
+                              QStringLiteral("frmPrint.LoadExportGrid\t%1"), QStringLiteral("frmVSPBlank.LoadExportGrid\t%1"),
+                              "Save2XLS\t%1\t" + xlsx,                      "frmVSPBlank.Save2SampleXLS\t%1\t" + xlsx};
+    for (const QString& reader : readers) {
+        for (const auto& in : inputs) {
+            SCOPED_TRACE((reader.arg(in.input)).toStdString());
+            QFile::remove(home.prog() + QStringLiteral("/QDXPrintSlip.Err"));
+            const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
+                                           reader.arg(in.input).toUtf8() + '\n', 20000);
+            ASSERT_NE(r.exitCode, -1) << "ended within the time limit";
+            const QString said = QString::fromUtf8(r.err) +
+                                 qdx::fromCp950(QByteArrayView(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err"))));
+            EXPECT_TRUE(said.contains(in.input + QLatin1String(in.error))) << qPrintable(said);
+            EXPECT_FALSE(QFile::exists(xlsx));
+        }
+    }
 }

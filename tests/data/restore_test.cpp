@@ -318,6 +318,44 @@ TEST_P(Restore, LoadTextToDBAndItsCheckingTwin) {
     EXPECT_TRUE(errText().contains(QStringLiteral("LoadTextToDB")));
 }
 
+// Before, LoadText2DB wrote a rejected row into the log as it stood, a
+// secret parameter's value included. Rejected rows, their statements and
+// the reasons quoting them now show such values as "***", and a
+// connection string without its password.
+TEST_P(Restore, ARejectedRowShowsNoSecret) {
+    DBConn->execute(QStringLiteral("INSERT INTO xxPARAM (ParamID, ParamValue) VALUES ('HiB2BPwd', 'own'), ('MenuConn', 'x')"));
+    home_.write(QStringLiteral("out/p.txt"),
+                "ParamID,ParamValue\r\n"
+                "'HiB2BPwd','Sec-9911'\r\n"                      // duplicate key
+                "'ReturnPassword',Sec-8822\r\n"                  // not a value
+                "'CashDrawerPassword','Sec-7733','extra'\r\n"    // one value too many
+                "'MenuConn','Server=db;Password=Sec-6644'\r\n"   // duplicate key
+                "'Plain','seen'\r\n");
+    qint64 read = 0, failed = 0;
+    QFile::remove(LogFilePath);
+    ASSERT_TRUE(LoadText2DB(out(QStringLiteral("p.txt")), QStringLiteral("xxPARAM"), DBConn.get(), read, failed));
+    EXPECT_EQ(failed, 4);
+    EXPECT_EQ(ParamValue(QStringLiteral("Plain")), QStringLiteral("seen"));
+    const QString log = logText();
+    EXPECT_FALSE(log.contains(QStringLiteral("Sec-"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("'HiB2BPwd',***"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("INSERT INTO xxPARAM ( ParamID,ParamValue ) Values ( ?,? ) ['HiB2BPwd', '***']")))
+        << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("行號:3格式錯誤(not a value: ***),'ReturnPassword',***"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("行號:4欄位數不符,'CashDrawerPassword',***,***"))) << qPrintable(log);
+    EXPECT_TRUE(log.contains(QStringLiteral("'MenuConn','Server=db"))) << qPrintable(log);
+
+    // The loaders that refuse a whole file name the row without its secret.
+    home_.write(QStringLiteral("out/one.txt"), "ParamID,ParamValue\r\n'HiB2BPwd',Sec-5533\r\n");
+    EXPECT_FALSE(LoadTextToDB(out(QStringLiteral("one.txt")), QStringLiteral("xxPARAM"), DBConn.get(), read));
+    home_.write(QStringLiteral("out/menu.txt"), "TABLECSV_xxPARAM\r\nParamID,ParamValue\r\n'HiB2BPwd',Sec-4422\r\n");
+    EXPECT_FALSE(LoadMenu(out(QStringLiteral("menu.txt")), DBConn.get()));
+    const QString err = errText();
+    EXPECT_TRUE(err.contains(QStringLiteral("not a value: ***"))) << qPrintable(err);
+    EXPECT_FALSE(err.contains(QStringLiteral("Sec-"))) << qPrintable(err);
+    EXPECT_EQ(ParamValue(QStringLiteral("HiB2BPwd")), QStringLiteral("own"));
+}
+
 TEST_P(Restore, AFilePastTheReadLimitIsRefusedBeforeAnyRow) {
     // One line of 72 MB, past the 64 MB every whole-file reader stops at:
     // refused with the readers' own error, not read into memory and tried.

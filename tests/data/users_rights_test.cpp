@@ -246,6 +246,15 @@ TEST_P(UsersRights, PasswordsAreStoredAsHashesAndAnOldScrambledOneOnce) {
     EXPECT_FALSE(errText().contains(QStringLiteral("Secr3t-pw")));
 }
 
+// Before, a user that does not exist got True and no password.
+TEST_P(UsersRights, ANewPasswordForNoSuchUserIsRefused) {
+    EXPECT_FALSE(UpdUserPwd(QStringLiteral("n3w-Pass"), QStringLiteral("NOBODY")));
+    EXPECT_TRUE(errText().contains(QStringLiteral("no user NOBODY in ID_User"))) << qPrintable(errText());
+    EXPECT_FALSE(errText().contains(QStringLiteral("n3w-Pass")));
+    RecordSet rs = DBConn->query(QStringLiteral("SELECT COUNT(*) FROM ID_User WHERE UserID = 'NOBODY'"));
+    EXPECT_EQ(rs.value(0).toInt(), 0);
+}
+
 QDX_SCHEMA_DB_BACKENDS(UsersRights);
 
 } // namespace
