@@ -17,7 +17,8 @@ home per page (per page and database when a page has both kinds): program
 folder prog/ (QDX_HOME) with DAT/ and LOG/ beside it, HOME, XDG_CONFIG_HOME and
 XDG_CACHE_HOME inside it, BIN_DIR first on PATH, QDX_HEADLESS=1, a fixed
 QDX_NOW, the sample shop loaded (InitSchema, LoadSample; on PostgreSQL in a
-fresh schema dropped afterwards) and the scratch folder as the working folder.
+fresh schema dropped afterwards) and the scratch folder as the working folder,
+with links `build` (the parent of BIN_DIR) and `samples` (of the checkout) in it.
 The printer names of PRINTERS are raw CUPS queues to a loopback sink for the
 run and removed after; one run at a time holds them (a lock file).
 
@@ -31,6 +32,7 @@ import glob
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import sys
@@ -42,7 +44,8 @@ NOW = "2026-12-14 12:30:00"
 SHOP = "好味小館"
 # Printers the examples name: each is a raw queue for the run. A page that
 # prints on a new name adds it here.
-PRINTERS = ("PK", "TM88", "KITCHEN", "BAR", "LABEL", "QDX-RAW")
+PRINTERS = ("PK", "TM88", "KITCHEN", "KITCHEN1", "BAR", "BAR1", "LABEL", "LABEL1", "QDX-RAW")
+QUEUE_DESCRIPTION = "QDX doc examples sink"
 LOCK = os.path.join(tempfile.gettempdir(), "qdx-doc-examples.lock")
 PAGE_TIMEOUT = 300  # seconds for all commands of one page
 
@@ -84,7 +87,8 @@ def complete(text):
     if text.endswith("\\"):
         return False
     r = subprocess.run(["bash", "-n"], input=text + "\n", capture_output=True, text=True)
-    return r.returncode == 0
+    # bash only warns about a here-document that runs to the end.
+    return r.returncode == 0 and "here-document" not in r.stderr
 
 
 def split_commands(body, first_line):
@@ -129,7 +133,8 @@ def page_examples(path, rel):
                     prev = body[n - 1]
                     if RESULT.match(body[n]) and prev.strip() and not prev.lstrip().startswith("#"):
                         faults.append("%s:%d: a block shows a command and its result but has no "
-                                      "<!-- example --> marker: %s" % (rel, number - 1 + n, prev.strip()))
+                                      "<!-- example --> marker (line %d: %s)"
+                                      % (rel, start + 1, number + n, body[n].strip()))
                         break
             continue
         markers_used.add(marker_line)
@@ -200,11 +205,16 @@ class Printers:
     def __init__(self):
         self.sink = Sink()
         self.made, self.notes = [], []
+
+    def make(self):
         for name in PRINTERS:
-            if quiet("lpstat", "-v", name).returncode == 0:
+            # A queue of a run that was killed carries the description and is made again.
+            found = quiet("lpstat", "-l", "-p", name)
+            if found.returncode == 0 and "Description: %s" % QUEUE_DESCRIPTION not in found.stdout:
                 self.notes.append("printer %s exists already: used as it is" % name)
                 continue
-            r = quiet("lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:%d" % self.sink.port, "-m", "raw")
+            r = quiet("lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:%d" % self.sink.port, "-m", "raw",
+                      "-D", QUEUE_DESCRIPTION)
             if r.returncode != 0:
                 raise Fault("cannot make the CUPS queue %s: %s" % (name, r.stdout.strip()))
             self.made.append(name)
@@ -254,12 +264,23 @@ def decode(data):
 class Home:
     """The scratch home of one page and database."""
 
-    def __init__(self, build, kind, pg):
+    def __init__(self, top, build, kind, pg):
         self.root = tempfile.mkdtemp(prefix="qdx-doc-")
         self.schema = None
         self.pg = pg
+        try:
+            self.set_up(top, build, kind)
+        except BaseException:
+            self.close()
+            raise
+
+    def set_up(self, top, build, kind):
+        pg = self.pg
         for sub in ("prog", "DAT", "LOG", "home", "config", "cache"):
             os.makedirs(os.path.join(self.root, sub))
+        # A developer's example names build/bin/... and samples/... of the checkout.
+        os.symlink(os.path.dirname(build), os.path.join(self.root, "build"))
+        os.symlink(os.path.join(top, "samples"), os.path.join(self.root, "samples"))
         self.env = {k: v for k, v in os.environ.items() if not k.startswith("QDX_")}
         self.env.update({
             "PATH": build + os.pathsep + os.environ.get("PATH", ""),
@@ -363,7 +384,7 @@ def compare(rel, kind, command, result):
     return "\n".join(report)
 
 
-def run_page(rel, examples, build, pg, printers):
+def run_page(top, rel, examples, build, pg, printers):
     """(mismatches, counts) of one page."""
     faults, counts = [], {"commands": 0, "compared": 0}
     for kind in ("sqlite", "postgresql"):
@@ -376,7 +397,7 @@ def run_page(rel, examples, build, pg, printers):
             printers.reset()
         home = None
         try:
-            home = Home(build, kind, pg)
+            home = Home(top, build, kind, pg)
             results = run_session(home, commands)
         except Fault as e:
             faults.append("%s: the scratch home (%s) could not be set up: %s" % (rel, kind, e))
@@ -402,6 +423,8 @@ def pages(top, only):
 
 def run(top, build, only):
     started = time.monotonic()
+    # A time-out's SIGTERM still removes the queues and the scratch homes.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("doc examples: stopped (SIGTERM)"))
     pg = pg_settings()
     parsed, faults, skipped = [], [], []
     for path in pages(top, only):
@@ -418,16 +441,17 @@ def run(top, build, only):
             parsed.append((rel, examples))
     totals = {"commands": 0, "compared": 0}
     if parsed:
-        with open(LOCK, "w") as lock:
+        # Read-only, so that a lock file another user made serves too.
+        with os.fdopen(os.open(LOCK, os.O_RDONLY | os.O_CREAT, 0o644)) as lock:
             fcntl.flock(lock, fcntl.LOCK_EX)  # one run at a time holds the printer names
-            printers = None
+            printers = Printers()
             try:
-                printers = Printers()
+                printers.make()
                 for note in printers.notes:
                     print("doc examples: " + note)
                 for rel, examples in parsed:
                     page_started = time.monotonic()
-                    page_faults, counts = run_page(rel, examples, build, pg, printers)
+                    page_faults, counts = run_page(top, rel, examples, build, pg, printers)
                     faults += page_faults
                     for k in totals:
                         totals[k] += counts[k]
@@ -436,8 +460,7 @@ def run(top, build, only):
             except Fault as e:
                 faults.append(str(e))
             finally:
-                if printers:
-                    printers.remove()
+                printers.remove()
     for s in skipped:
         print("doc examples: skipped " + s)
     for f in faults:
@@ -471,7 +494,8 @@ def self_test():
             "qdxcall InitQDX6   # a note\n"
             "printf '%s\\n' 'a  b' \\\n  c\n# a  b\n# c\n#\n"
             "echo 'two\nlines'\n# two\n# lines\n"
-            "cd /tmp\n```\n\n"
+            "cd /tmp\n"
+            "qdxcall - <<'END'\nWriteLog\thi\n# not a result\nEND\n# True\n```\n\n"
             "<!-- example: postgresql -->\n```sh\necho pg\n# pg\n```\n\n"
             "<!-- example: not run: a real serial printer -->\n```sh\n"
             "# Not run by the tests: a real serial printer\nqdxprintslip s.txt COM1\n```\n\n"
@@ -481,15 +505,16 @@ def self_test():
         expect([e["kind"] for e in ex] == ["sqlite", "postgresql", "not run"], "kinds: %s" % ex)
         if len(ex) == 3:
             cmds = ex[0]["commands"]
-            expect([c[0] for c in cmds] == [5, 6, 11, 15], "command lines: %s" % [c[0] for c in cmds])
-            expect([c[2] for c in cmds] == [None, ["a  b", "c", ""], ["two", "lines"], None],
+            expect([c[0] for c in cmds] == [5, 6, 11, 15, 16], "command lines: %s" % [c[0] for c in cmds])
+            expect([c[2] for c in cmds] == [None, ["a  b", "c", ""], ["two", "lines"], None, ["True"]],
                    "results: %s" % [c[2] for c in cmds])
             expect(cmds[2][1] == "echo 'two\nlines'", "a quoted string over two lines: %r" % cmds[2][1])
+            expect(len(cmds) == 5 and cmds[4][1].endswith("# not a result\nEND"), "a here-document: %r" % cmds[4:])
             expect(ex[2]["reason"] == "a real serial printer", "reason: %r" % ex[2]["reason"])
 
         _, faults = parse("```sh\nqdxcall CutCmd 66 0\n# 1D 56 42 00\n```\n")
-        expect(len(faults) == 1 and "page.md:2: a block shows a command and its result but has no" in faults[0]
-               and "qdxcall CutCmd 66 0" in faults[0], "unmarked example not named: %s" % faults)
+        expect(len(faults) == 1 and "page.md:1: a block shows a command and its result but has no" in faults[0]
+               and "(line 3: # 1D 56 42 00)" in faults[0], "unmarked example not named: %s" % faults)
         _, faults = parse("```\n$ qdxcall X\n# True\n```\n")
         expect(len(faults) == 1, "unmarked example without info string not named: %s" % faults)
         _, faults = parse("<!-- example -->\n```ini\n[A]\n```\n")
