@@ -126,7 +126,7 @@ TEST(PrintView, LongTextWrapsAtTheRightMarginAndGoesOnAtTheLeftMargin) {
 // Chinese run and a word longer than a line), and pages fill as it goes.
 TEST(PrintView, ATextOfManyWrapWindowsWrapsAsItWouldWhole) {
     QString text;
-    for (int i = 0; text.size() < 40000; ++i) {
+    for (int i = 0; text.size() < 40000; ++i) {   // about five windows of 8,192
         text += QStringLiteral("牛肉麵 大碗 加辣 x%1 ").arg(i);
         if (i % 97 == 0) text += QString(300, QLatin1Char('W'));   // longer than a line: broken anywhere
         if (i % 89 == 0) text += QStringLiteral("這是一行很長很長的中文字串會超過紙張的寬度而折行");
