@@ -119,6 +119,10 @@ PortDevice::Open PortDevice::open(const char* path, const Options& o, int* err) 
         // Put in place between the look and the open: opened the wrong way.
         if (o.device && static_cast<bool>(S_ISFIFO(st.st_mode)) != fifo_) {
             close();
+            if (Clock::now() >= deadline) {
+                *err = EAGAIN;
+                return Open::Failed;
+            }
             continue;
         }
         if (o.probeOnly) return Open::Ok;
@@ -146,8 +150,8 @@ PortDevice::Open PortDevice::open(const char* path, const Options& o, int* err) 
                 // Old bytes never follow new ones. A file with other names
                 // (hard links) is not emptied in place, which would empty
                 // them too: a new empty file takes this name alone.
-                if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
-                    const int fresh = replaceWithEmptyFile(path, st.st_mode & 07777, err);
+                if (S_ISREG(now.st_mode) && now.st_nlink > 1) {
+                    const int fresh = replaceWithEmptyFile(path, now.st_mode & 07777, err);
                     close();
                     if (fresh < 0) return Open::Failed;
                     fd_ = fresh;
