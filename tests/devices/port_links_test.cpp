@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -143,4 +144,37 @@ TEST(PortLinks, AFifoWithNobodyReadingIsNoPort) {
     const QStringList lines{QStringLiteral("PortReady\tCOM2"), QStringLiteral("OpenCashDrawer\tCDPORT\tCOM2")};
     const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), lines.join('\n').toUtf8() + '\n');
     EXPECT_EQ(r.out, "False\nFalse\n") << r.err.constData();
+}
+
+// A reader that goes away half way is a write error (exit code 3, the slip
+// stays), not a program ended by SIGPIPE.
+TEST(PortLinks, AFifoWhoseReaderGoesAwayIsAWriteError) {
+    for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
+        SCOPED_TRACE(program);
+        TestHome home;
+        const QString fifo = home.path(QStringLiteral("com2.fifo"));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        home.mapPort(QStringLiteral("COM2"), fifo);
+        const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\nB\r\n");
+        const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        ASSERT_GE(reader, 0);
+        QProcess p;
+        p.setProcessEnvironment(home.env());
+        p.start(QStringLiteral(QDX_BIN_DIR "/") + QString::fromLatin1(program), {slip, QStringLiteral("COM2")});
+        ASSERT_TRUE(p.waitForStarted());
+        // ESC @ comes before the half-second pause; the reader leaves then.
+        QByteArray first;
+        for (int i = 0; i < 300 && first.size() < 2; ++i) {
+            char buf[2];
+            const ssize_t n = ::read(reader, buf, sizeof buf - first.size());
+            if (n > 0) first.append(buf, int(n));
+            else ::usleep(10 * 1000);
+        }
+        ::close(reader);
+        EXPECT_EQ(first, QByteArray("\x1B\x40"));
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(p.exitCode(), 3) << p.readAllStandardError().constData();
+        EXPECT_TRUE(QFile::exists(slip));
+    }
 }
