@@ -1,5 +1,7 @@
 #include "platform/file_channel.h"
 
+#include "core/lean/port_device.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -26,6 +28,16 @@ bool FileChannel::open() {
         const int e = errno;
         ::close(fd);
         return fail(errnoError(e, path_));
+    }
+    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
+        // Emptied in place, the file's other names (hard links) would lose
+        // their bytes too: a new file takes this name alone.
+        int e = 0;
+        const int fresh = replaceWithEmptyFile(p.constData(), st.st_mode & 07777, &e);
+        ::close(fd);
+        if (fresh < 0) return fail(errnoError(e, path_));
+        fd_ = fresh;
+        return true;
     }
     if (S_ISREG(st.st_mode)) {
         if (::ftruncate(fd, 0) != 0) {

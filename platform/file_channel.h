@@ -1,8 +1,9 @@
 // A channel to a file a caller names by its path (a check written to a file
 // instead of a port). The file is created 0644 when new and emptied when
-// opened, so old bytes never follow the new ones; a symbolic link is not
-// followed, and only a regular file or a character device (a printer device
-// node) is written.
+// opened, so old bytes never follow the new ones; a file with other names
+// (hard links) is replaced by a new file instead, so they keep their bytes.
+// A symbolic link is not followed, and only a regular file or a character
+// device (a printer device node) is written.
 #pragma once
 
 #include "platform/channel.h"

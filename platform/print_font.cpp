@@ -394,33 +394,47 @@ ShapedLine shapeLine(const PrintStyle& style, const QString& text) {
     return shapeLineWithLayout(style, text);
 }
 
-QStringList wrapText(const PrintStyle& style, const QString& text, double width, double firstWidth) {
+QList<qsizetype> wrapLineLengths(const PrintStyle& style, const QString& text, double width, double firstWidth) {
     if (firstWidth < 0) firstWidth = width;
-    if (text.isEmpty()) return {QString()};
     // Most lines fit: no layout needed.
-    if (textWidthTwips(style, text) <= firstWidth + 0.5) return {text};
-    const QFont font = printQFont(style);
-
-    QTextLayout layout(text, font, twipsDevice());
+    if (text.isEmpty() || textWidthTwips(style, text) <= firstWidth + 0.5) return {text.size()};
+    QTextLayout layout(text, printQFont(style), twipsDevice());
     QTextOption opt;
     opt.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(opt);
     layout.setCacheEnabled(true);
-    QStringList out;
+    QList<qsizetype> out;
     layout.beginLayout();
     bool first = true;
     for (;;) {
         QTextLine line = layout.createLine();
         if (!line.isValid()) break;
         line.setLineWidth(qMax(1.0, first ? firstWidth : width));
-        out.append(text.mid(line.textStart(), line.textLength()));
+        out.append(line.textLength());
         first = false;
     }
     layout.endLayout();
+    if (out.isEmpty()) out.append(0);
+    return out;
+}
+
+QString wrappedLine(const QString& text, qsizetype start, qsizetype length, bool last) {
+    QString line = text.mid(start, length);
     // The blanks a line broke at belong to neither line.
-    for (qsizetype i = 0; i + 1 < out.size(); ++i)
-        while (out[i].endsWith(QLatin1Char(' ')) && out[i].size() > 1) out[i].chop(1);
-    if (out.isEmpty()) out.append(QString());
+    if (!last)
+        while (line.endsWith(QLatin1Char(' ')) && line.size() > 1) line.chop(1);
+    return line;
+}
+
+QStringList wrapText(const PrintStyle& style, const QString& text, double width, double firstWidth) {
+    const QList<qsizetype> lengths = wrapLineLengths(style, text, width, firstWidth);
+    QStringList out;
+    out.reserve(lengths.size());
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < lengths.size(); ++i) {
+        out.append(wrappedLine(text, start, lengths.at(i), i + 1 == lengths.size()));
+        start += lengths.at(i);
+    }
     return out;
 }
 

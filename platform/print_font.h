@@ -77,5 +77,11 @@ QList<DirectStyleFace> directStyleFaces();
 // given less room), at word boundaries where it can and anywhere where it
 // must; blanks at the start of a line are kept. A text that fits is one line.
 QStringList wrapText(const PrintStyle& style, const QString& text, double width, double firstWidth = -1);
+// The lines wrapText makes, as the number of characters of `text` each
+// takes (the blanks it broke at included), and one line of them: the
+// characters from `start`, without the blanks it broke at unless it is the
+// `last` line.
+QList<qsizetype> wrapLineLengths(const PrintStyle& style, const QString& text, double width, double firstWidth = -1);
+QString wrappedLine(const QString& text, qsizetype start, qsizetype length, bool last);
 
 } // namespace qdx

@@ -499,38 +499,77 @@ void PrintView::lineEnd() {
 
 void PrintView::placeSegment(const QString& segment) {
     if (segment.isEmpty()) return;
-    const FontMeasure m = measureFont(style_);
-    const PrintAlign align = alignment();
     const FlowAlign flow = flowAlignOf(textAlign_);
     const double room = flowRoom(marginLeft_, rightEdge());
-    if (align == PrintAlign::Left && rightEdge() - curX_ < 1 && curX_ > marginLeft_ + 0.5) lineEnd();
+    if (alignment() == PrintAlign::Left && rightEdge() - curX_ < 1 && curX_ > marginLeft_ + 0.5) lineEnd();
     const double first = flowFirstRoom(flow, room, curX_, rightEdge());
+    if (segment.size() > kWrapWindow && placeLongSegment(segment, room, first)) return;
     // Most segments fit: the shaping that measured the segment is the one
     // that draws it. A segment that wraps is shaped again line by line.
     ShapedLine whole = shapeLine(style_, segment);
-    const bool fits = flowFits(whole.width, first);
-    const QStringList lines = fits ? QStringList{segment} : wrapText(style_, segment, room, first);
+    if (flowFits(whole.width, first)) {
+        placeLine(segment, std::move(whole));
+        return;
+    }
+    const QStringList lines = wrapText(style_, segment, room, first);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) lineEnd();
-        breakPageFor(m.height);
-        const QString& line = lines.at(i);
-        ShapedLine shaped = fits ? std::move(whole) : shapeLine(style_, line);
-        const double w = shaped.width;
-        const double x = flowLineX(flow, curX_, marginLeft_, rightEdge(), w);
-        PrintItem it;
-        it.kind = PrintItemKind::Text;
-        it.x = x;
-        it.y = curY_;
-        it.w = w;
-        it.h = m.height;
-        it.ascent = m.ascent;
-        it.style = style_;
-        it.align = align;
-        it.text = line;
-        it.glyphs = std::move(shaped.runs);
-        addItem(std::move(it));
-        curX_ = x + w;
+        placeLine(lines.at(i), shapeLine(style_, lines.at(i)));
     }
+}
+
+// A segment longer than the wrap window is wrapped a window at a time, and
+// each line is placed as it is found: shaping, wrapping and the lines held
+// stay the size of a window, so a page that fills goes to the printer
+// while the segment is placed (printSpooled), and a line of megabytes
+// costs what as many short lines cost. The last line found in a window may
+// go on past it: it is wrapped again at the start of the next window, so
+// the lines are the ones wrapping the segment whole gives. False, with
+// nothing placed, when the first window fits on the line: the segment is
+// then placed whole.
+bool PrintView::placeLongSegment(const QString& segment, double room, double first) {
+    qsizetype start = 0;
+    bool placed = false;
+    while (start < segment.size()) {
+        const qsizetype take = qMin(kWrapWindow, segment.size() - start);
+        const bool lastWindow = start + take == segment.size();
+        const QString window = segment.mid(start, take);
+        QList<qsizetype> lengths = wrapLineLengths(style_, window, room, placed ? room : first);
+        if (!placed && lengths.size() == 1) return false;
+        if (!lastWindow && lengths.size() > 1) lengths.removeLast();
+        qsizetype at = 0;
+        for (qsizetype i = 0; i < lengths.size(); ++i) {
+            const QString line = wrappedLine(window, at, lengths.at(i), lastWindow && i + 1 == lengths.size());
+            at += lengths.at(i);
+            if (placed) lineEnd();
+            placeLine(line, shapeLine(style_, line));
+            placed = true;
+        }
+        if (at == 0) break;   // nothing taken: never loop on it
+        start += at;
+    }
+    return true;
+}
+
+// One line of text at the current position, shaped.
+void PrintView::placeLine(const QString& line, ShapedLine shaped) {
+    const FontMeasure m = measureFont(style_);
+    breakPageFor(m.height);
+    const double w = shaped.width;
+    const double x = flowLineX(flowAlignOf(textAlign_), curX_, marginLeft_, rightEdge(), w);
+    PrintItem it;
+    it.kind = PrintItemKind::Text;
+    it.x = x;
+    it.y = curY_;
+    it.w = w;
+    it.h = m.height;
+    it.ascent = m.ascent;
+    it.style = style_;
+    it.align = alignment();
+    it.text = line;
+    it.glyphs = std::move(shaped.runs);
+    addItem(std::move(it));
+    curX_ = x + w;
 }
 
 void PrintView::WriteText(const QString& text) {

@@ -35,6 +35,8 @@
 
 namespace qdx {
 
+struct ShapedLine;
+
 // A table shade: a 0xBBGGRR colour, or none. Layouts pass a colour number
 // or a flag; a flag (true or false) and a negative number mean no shade.
 struct TableShade {
@@ -264,6 +266,10 @@ private:
     void addPicture(const QImage& picture, double left, double top, double right, double bottom, const QString& label);
     void breakPageFor(double height);
     void placeSegment(const QString& segment);
+    bool placeLongSegment(const QString& segment, double room, double first);
+    void placeLine(const QString& line, ShapedLine shaped);
+    // Characters of text wrapped at a time (placeLongSegment).
+    static constexpr qsizetype kWrapWindow = 8192;
     void addShape(int kind, double x1, double y1, double x2, double y2);
     void lineEnd();
     void printRow(const QList<TableColumn>& cols, const QStringList& cells, qint64 shade, bool header);

@@ -1,8 +1,12 @@
 #include "core/lean/port_device.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <string>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -15,20 +19,71 @@ namespace qdx {
 
 using Clock = std::chrono::steady_clock;
 
+namespace {
+
+// A write to a FIFO whose reader went away fails with EPIPE instead of
+// ending the process by SIGPIPE: the signal is held back for the write and
+// taken off again when the write raised it.
+ssize_t writeWithoutSigpipe(int fd, const char* data, std::size_t len) {
+    sigset_t pipe, old, pending;
+    ::sigemptyset(&pipe);
+    ::sigaddset(&pipe, SIGPIPE);
+    ::pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    ::sigpending(&pending);
+    const bool wasPending = ::sigismember(&pending, SIGPIPE);
+    const ssize_t n = ::write(fd, data, len);
+    const int e = errno;
+    if (n < 0 && e == EPIPE && !wasPending) {
+        const timespec none{};
+        while (::sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {}
+    }
+    ::pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = e;
+    return n;
+}
+
+} // namespace
+
+int replaceWithEmptyFile(const char* path, unsigned mode, int* err) {
+    const std::string_view whole(path);
+    const std::size_t slash = whole.rfind('/');
+    std::string temp = slash == std::string_view::npos ? std::string() : std::string(whole.substr(0, slash + 1));
+    temp += ".qdx-new-XXXXXX";
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) {
+        *err = errno;
+        return -1;
+    }
+    // Taken before the name leads to it: a job that opens it next waits.
+    ::flock(fd, LOCK_EX | LOCK_NB);
+    if (::fchmod(fd, static_cast<mode_t>(mode)) != 0 || ::rename(temp.c_str(), path) != 0) {
+        *err = errno;
+        ::close(fd);
+        ::unlink(temp.c_str());
+        return -1;
+    }
+    return fd;
+}
+
 PortDevice::Open PortDevice::open(const char* path, const Options& o, int* err) {
     close();
     const auto deadline = Clock::now() + o.lockWait;
-    bool throughLink = false;
     for (;;) {
+        bool throughLink = false;
         if (o.device) {
+            // A FIFO is opened write-only: read-write it opens with nobody at
+            // the other end and its bytes are thrown away. Without a reader
+            // the open fails (ENXIO): the port is not there.
+            struct stat at {};
+            fifo_ = ::stat(path, &at) == 0 && S_ISFIFO(at.st_mode);
             // Never wait for carrier; speed and framing stay as they are set.
             // Read-write when allowed, so a device's answers can be read back.
             // A link is followed (udev names ports by links), but only to a
             // device: that is checked once it is open.
             const auto openDevice = [&](int follow) {
-                fd_ = ::open(path, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | follow);
-                if (fd_ < 0 && (errno == EACCES || errno == EROFS))
-                    fd_ = ::open(path, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | follow);
+                const int common = O_NOCTTY | O_NONBLOCK | O_CLOEXEC | follow;
+                fd_ = ::open(path, (fifo_ ? O_WRONLY : O_RDWR) | common);
+                if (fd_ < 0 && !fifo_ && (errno == EACCES || errno == EROFS)) fd_ = ::open(path, O_WRONLY | common);
             };
             openDevice(O_NOFOLLOW);
             throughLink = fd_ < 0 && errno == ELOOP;
@@ -45,51 +100,81 @@ PortDevice::Open PortDevice::open(const char* path, const Options& o, int* err) 
             std::this_thread::sleep_for(kLockPoll);
             continue;
         }
-        break;
-    }
-    if (fd_ < 0) {
-        // A probe only asks whether the port is there: one held by a job is.
-        if (o.probeOnly && errno == EBUSY) return Open::Ok;
-        *err = errno;
-        return Open::Failed;
-    }
-    if (throughLink) {
+        if (fd_ < 0) {
+            // A probe only asks whether the port is there: one held by a job is.
+            if (o.probeOnly && errno == EBUSY) return Open::Ok;
+            *err = errno;
+            return Open::Failed;
+        }
         struct stat st {};
-        if (::fstat(fd_, &st) != 0 || !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
+        if (::fstat(fd_, &st) != 0) {
+            *err = errno;
+            close();
+            return Open::Failed;
+        }
+        if (throughLink && !(S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode))) {
             close();
             return Open::LinkToFile;
         }
-    }
-    if (o.probeOnly) return Open::Ok;
-
-    // One job at a time on a port: its bytes never mix with another's.
-    while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) break;   // no locks on this file system
-        if (Clock::now() >= deadline) {
+        // Put in place between the look and the open: opened the wrong way.
+        if (o.device && static_cast<bool>(S_ISFIFO(st.st_mode)) != fifo_) {
             close();
-            return Open::Busy;
+            if (Clock::now() >= deadline) {
+                *err = EAGAIN;
+                return Open::Failed;
+            }
+            continue;
         }
-        std::this_thread::sleep_for(kLockPoll);
-    }
-    if (::isatty(fd_)) {
-        // Other programs cannot open the terminal while the job runs.
-        exclusive_ = ::ioctl(fd_, TIOCEXCL) == 0;
-        // Printer bytes go out as they are: a terminal's output processing
-        // would turn every 0A inside a command into 0D 0A.
-        termios tio{};
-        if (::tcgetattr(fd_, &tio) == 0 && (tio.c_oflag & OPOST)) {
-            tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-            ::tcsetattr(fd_, TCSANOW, &tio);
+        if (o.probeOnly) return Open::Ok;
+
+        // One job at a time on a port: its bytes never mix with another's.
+        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+            if (errno == EINTR) continue;
+            if (errno != EWOULDBLOCK) break;   // no locks on this file system
+            if (Clock::now() >= deadline) {
+                close();
+                return Open::Busy;
+            }
+            std::this_thread::sleep_for(kLockPoll);
         }
+        if (!o.device) {
+            // The job before may have put a new file in the name's place
+            // (below) while this one waited: the name's file is the port.
+            struct stat now {};
+            if (::lstat(path, &now) != 0 || now.st_dev != st.st_dev || now.st_ino != st.st_ino) {
+                close();
+                if (Clock::now() >= deadline) return Open::Busy;
+                continue;
+            }
+            if (!o.keepFile) {
+                // Old bytes never follow new ones. A file with other names
+                // (hard links) is not emptied in place, which would empty
+                // them too: a new empty file takes this name alone.
+                if (S_ISREG(now.st_mode) && now.st_nlink > 1) {
+                    const int fresh = replaceWithEmptyFile(path, now.st_mode & 07777, err);
+                    close();
+                    if (fresh < 0) return Open::Failed;
+                    fd_ = fresh;
+                } else if (::ftruncate(fd_, 0) != 0) {
+                    *err = errno;
+                    close();
+                    return Open::Failed;
+                }
+            }
+        }
+        if (::isatty(fd_)) {
+            // Other programs cannot open the terminal while the job runs.
+            exclusive_ = ::ioctl(fd_, TIOCEXCL) == 0;
+            // Printer bytes go out as they are: a terminal's output processing
+            // would turn every 0A inside a command into 0D 0A.
+            termios tio{};
+            if (::tcgetattr(fd_, &tio) == 0 && (tio.c_oflag & OPOST)) {
+                tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+                ::tcsetattr(fd_, TCSANOW, &tio);
+            }
+        }
+        return Open::Ok;
     }
-    // Old bytes never follow new ones.
-    if (!o.device && !o.keepFile && ::ftruncate(fd_, 0) != 0) {
-        *err = errno;
-        close();
-        return Open::Failed;
-    }
-    return Open::Ok;
 }
 
 PortDevice::Write PortDevice::write(std::string_view bytes, std::chrono::milliseconds timeout, int* err) {
@@ -98,7 +183,9 @@ PortDevice::Write PortDevice::write(std::string_view bytes, std::chrono::millise
     while (done < bytes.size()) {
         const std::size_t len = bytes.size() - done;
         // A peer that went away must give an error, not SIGPIPE.
-        const ssize_t n = socket_ ? ::send(fd_, bytes.data() + done, len, MSG_NOSIGNAL) : ::write(fd_, bytes.data() + done, len);
+        const ssize_t n = socket_ ? ::send(fd_, bytes.data() + done, len, MSG_NOSIGNAL)
+                          : fifo_ ? writeWithoutSigpipe(fd_, bytes.data() + done, len)
+                                  : ::write(fd_, bytes.data() + done, len);
         if (n > 0) {
             done += static_cast<std::size_t>(n);
             continue;
@@ -134,6 +221,7 @@ void PortDevice::close() {
     }
     exclusive_ = false;
     socket_ = false;
+    fifo_ = false;
 }
 
 } // namespace qdx

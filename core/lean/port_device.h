@@ -30,8 +30,10 @@ public:
 
     // Opens PATH and takes the port: a terminal held exclusively by another
     // job, or a lock another job holds, is waited for up to the lock wait
-    // (then Busy). Failed sets *err to the errno. A probe that finds the
-    // port held by a job is Ok with nothing open.
+    // (then Busy). A FIFO opens only when something reads it. A plain file
+    // is emptied, but one with other names (hard links) is replaced by a
+    // new file instead. Failed sets *err to the errno. A probe that finds
+    // the port held by a job is Ok with nothing open.
     Open open(const char* path, const Options& options, int* err);
 
     // Writes all of BYTES, waiting for a busy device or peer up to TIMEOUT
@@ -49,6 +51,13 @@ private:
     int fd_ = -1;
     bool socket_ = false;
     bool exclusive_ = false;
+    bool fifo_ = false;   // its writes never raise SIGPIPE
 };
+
+// A new empty file, with permission bits MODE, takes the name PATH (a
+// regular file) in one rename, so other names of the old file (hard links)
+// keep its bytes. The new file's descriptor (write access, locked as a
+// port's job locks it), or -1 with *err the errno; PATH is then unchanged.
+int replaceWithEmptyFile(const char* path, unsigned mode, int* err);
 
 } // namespace qdx

@@ -288,6 +288,7 @@ TEST_F(DrawnDifferential, RunsHandedToTheQtProgram) {
         {"a character the cache lacks", lines(QStringLiteral("鑫\r\n")), 0, Road::HandedOver},
         {"a tab", "A\tB\r\n", 0, Road::HandedOver},
         {"a line that wraps", QByteArray(400, 'W') + "\r\n", 0, Road::HandedOver},
+        {"a line wrapped a window at a time", lines(QStringLiteral("牛肉麵 大碗 加辣 ").repeated(1800)) + "\r\nA\r\n", 0, Road::HandedOver},
         {"bytes that are no Big5", "A\x80\xFF\r\n", 0, Road::HandedOver},
         {"ESCPOS setting on a driver queue", "A\r\n", 0, Road::HandedOver, QStringLiteral("roll"),
          "[PRINTERS]\n" + printers->roll->name().toUtf8() + "=escpos\n"},

@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <functional>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace qdxtest;
@@ -119,6 +120,12 @@ TEST(SerialDifferential, SlipsPrintedAlike) {
          [](const TestHome& h, QByteArray&) {
              setting(h, "# mine\n[KP]\nOPrinter=" + QStringLiteral("廚房").toUtf8() + "\n[SLIP]\nMaxMegabytes=2\n[PORT]\nWaitSeconds=1\n");
          }},
+        {"port file with a second name", "slip.txt", "A\r\n", "COM1", 0,
+         [](const TestHome& h, QByteArray&) {
+             h.write(QStringLiteral("other.bin"), "other name's bytes");
+             ::link(QFile::encodeName(h.path(QStringLiteral("other.bin"))).constData(),
+                    QFile::encodeName(h.path(QStringLiteral("port.bin"))).constData());
+         }},
         {"log and error files past their size", "slip.txt", "A\r\n", "COM1", 0,
          [](const TestHome& h, QByteArray&) {
              h.write(QStringLiteral("prog/QDXPrintSlip.log"), QByteArray(102401, 'L'));
@@ -164,6 +171,11 @@ TEST(SerialDifferential, FailuresReportedAlike) {
          [](const TestHome& h, QByteArray&) {
              QFile::link(h.path(QStringLiteral("nowhere.bin")), h.path(QStringLiteral("link.bin")));
              mapOnly(h, QStringLiteral("COM1"), h.path(QStringLiteral("link.bin")));
+         }},
+        {"mapped FIFO that nobody reads", "slip.txt", "A\r\n", "COM1", 2,
+         [](const TestHome& h, QByteArray&) {
+             ::mkfifo(QFile::encodeName(h.path(QStringLiteral("port.fifo"))).constData(), 0600);
+             mapOnly(h, QStringLiteral("COM1"), h.path(QStringLiteral("port.fifo")));
          }},
         {"port that takes no bytes", "slip.txt", "A\r\n", "COM1", 3,
          [](const TestHome& h, QByteArray&) { mapOnly(h, QStringLiteral("COM1"), QStringLiteral("/dev/full")); }},

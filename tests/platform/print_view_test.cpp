@@ -121,6 +121,39 @@ TEST(PrintView, LongTextWrapsAtTheRightMarginAndGoesOnAtTheLeftMargin) {
     EXPECT_EQ(joined.remove(QLatin1Char(' ')), QString(text).remove(QLatin1Char(' ')));
 }
 
+// A text of many wrap windows is wrapped a window at a time: the lines are
+// those of wrapping it whole, across every window's end (inside a word, a
+// Chinese run and a word longer than a line), and pages fill as it goes.
+TEST(PrintView, ATextOfManyWrapWindowsWrapsAsItWouldWhole) {
+    QString text;
+    for (int i = 0; text.size() < 40000; ++i) {   // about five windows of 8,192
+        text += QStringLiteral("牛肉麵 大碗 加辣 x%1 ").arg(i);
+        if (i % 97 == 0) text += QString(300, QLatin1Char('W'));   // longer than a line: broken anywhere
+        if (i % 89 == 0) text += QStringLiteral("這是一行很長很長的中文字串會超過紙張的寬度而折行");
+    }
+    PrintStyle style;
+    style.fontName = QStringLiteral("細明體");
+    style.fontSize = 13;
+    const QStringList whole = wrapText(style, text, 4535 - 90, 4535 - 2000);
+
+    PrintView pv;
+    slipPage(pv);
+    pv.BeginDocument();
+    pv.setCurrentX(2000);
+    pv.WriteText(text);
+    QStringList lines;
+    double lastY = -1;
+    for (int page = 1; page <= pv.PageCount(); ++page)
+        for (const PrintItem& it : itemsOf(pv, page)) {
+            lines.append(it.text);
+            if (page == 1 && lines.size() > 1) EXPECT_GT(it.y, lastY);
+            lastY = it.y;
+        }
+    EXPECT_GT(pv.PageCount(), 1);
+    ASSERT_EQ(lines.size(), whole.size());
+    for (qsizetype i = 0; i < whole.size(); ++i) ASSERT_EQ(lines.at(i), whole.at(i)) << "line " << i;
+}
+
 TEST(PrintView, TablesTakeWidthsAndAlignmentFromTheFormat) {
     PrintView pv;
     slipPage(pv);

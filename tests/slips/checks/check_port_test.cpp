@@ -409,6 +409,19 @@ TEST_P(PortCheck, PlainFilePathAndItsLimits) {
     ASSERT_EQ(::symlink(QFile::encodeName(victim).constData(), QFile::encodeName(link).constData()), 0);
     EXPECT_FALSE(TM_LPTCheckINV(link, kCheckNo));
     EXPECT_EQ(readAll(victim), QByteArray("keep"));
+    // A file with a second name (a hard link) is not emptied in place: the
+    // check goes to a new file under the name given, the other name keeps
+    // its bytes. The same for a port mapped to such a file.
+    const QString other = home_.write(QStringLiteral("other.bin"), "keep");
+    const QString linked = home_.path(QStringLiteral("linked.bin"));
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(linked).constData()), 0);
+    EXPECT_TRUE(TM_LPTCheckINV(linked, kCheckNo));
+    EXPECT_EQ(readAll(linked), viaPort);
+    EXPECT_EQ(readAll(other), QByteArray("keep"));
+    ASSERT_TRUE(QFile::remove(target_));
+    ASSERT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(target_).constData()), 0);
+    EXPECT_EQ(print("INV"), viaPort);
+    EXPECT_EQ(readAll(other), QByteArray("keep"));
     // A folder is neither a file nor a device.
     EXPECT_FALSE(TM_LPTCheckENG(home_.root(), kCheckNo));
     EXPECT_TRUE(errText().contains(QStringLiteral("frmTM88II_TM_LPTCheckENG")));
