@@ -3,6 +3,7 @@
 #include "app/print_by_esc.h"
 #include "core/log.h"
 #include "core/own_library.h"
+#include "core/ui.h"
 #include "platform/program_paths.h"
 
 #include <QDir>
@@ -21,6 +22,13 @@ SlipOutcome printOrderLoaded(const SlipPath& path, const QString& printer) {
         throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded: ") + why);
     if (!drawnRoad) throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded"));
     return static_cast<SlipOutcome>(drawnRoad(path, printer));
+}
+
+// Main's error record; before the error file is known (a program folder
+// that cannot be entered) standard error is the only place to say why.
+void lastGuard(const RunError& err) {
+    if (ErrFilePath.isEmpty()) TellOnStandardError(err.description);
+    LogError(QStringLiteral("bmQDXSaveLocal_Main"), err);
 }
 
 } // namespace
@@ -49,7 +57,8 @@ int Main(const QList<QByteArray>& args) {
         // slip is touched (no log, no port, no BAK made in its place).
         const QString folder = programFolder();
         if (!QDir::setCurrent(folder))
-            throw QdxError(ErrPathNotFound, describeError(ErrPathNotFound) + QStringLiteral(" (") + folder + QLatin1Char(')'));
+            throw QdxError(ErrPathNotFound, describeError(ErrPathNotFound) + QStringLiteral(" (program folder ") + folder +
+                                                QLatin1Char(')'));
         LogFilePath = folder + QStringLiteral("/QDXPrintSlip.log");
         ErrFilePath = folder + QStringLiteral("/QDXPrintSlip.Err");
         TrimLogFile(QStringLiteral("100"));
@@ -76,10 +85,10 @@ int Main(const QList<QByteArray>& args) {
         return static_cast<int>(outcome);
     } catch (const QdxError& e) {
         // Not the trap: the program's last guard logs and ends with exit code 3.
-        LogError(QStringLiteral("bmQDXSaveLocal_Main"), e.error());
+        lastGuard(e.error());
     } catch (const std::exception& e) {
         // A failure of the runtime is logged as a path error (75).
-        LogError(QStringLiteral("bmQDXSaveLocal_Main"), QdxError(ErrPathFileAccess, QString::fromUtf8(e.what())).error());
+        lastGuard(QdxError(ErrPathFileAccess, QString::fromUtf8(e.what())).error());
     }
     return static_cast<int>(SlipOutcome::PrintFailed);
 }

@@ -32,7 +32,10 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
     const FileRead slip = readSlipFile(path);
     switch (slip.status) {
     case FileRead::Status::Ok: break;
-    case FileRead::Status::Missing: return SlipOutcome::SlipMissing;
+    case FileRead::Status::Missing:
+        // No box and no log line; a word on standard error says why nothing printed.
+        TellOnStandardError(QStringLiteral("File Not Found:") + escapeControls(path.shown));
+        return SlipOutcome::SlipMissing;
     case FileRead::Status::NotRegular:
         ShowError(kProc, fileReadError(slip, path.shown));
         return SlipOutcome::SlipMissing;

@@ -10,6 +10,7 @@
 #   /usr/bin/                  links to qdxprintslip and qdxcall
 #   /usr/share/man/man1, man5  qdxprintslip(1), qdxcall(1), ports.ini(5)
 #   /usr/share/qdxprintslip/   the sample files
+#   /usr/share/doc/qdxprintslip/  README.md and docs/
 #   /var/lib/qdxprintslip/     the variable files: home/ (the program folder:
 #                              ports.ini, the log and error files, BAK),
 #                              DAT/ and LOG/ beside it
@@ -58,7 +59,23 @@ endforeach()
 add_custom_target(qdx_man_pages ALL DEPENDS ${_qdx_man_outputs})
 
 install(DIRECTORY samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qdxprintslip/samples)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/qdxprintslip)
+
+# The documentation, where Debian keeps a package's: README.md and docs/
+# under /usr/share/doc/qdxprintslip, their links to the man pages' sources
+# turned into links to the installed man pages, so that every link of the
+# installed pages resolves inside the installed tree.
+set(QDX_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/qdxprintslip)
+file(RELATIVE_PATH _qdx_man_from_doc /root/${QDX_DOC_DIR} /root/${CMAKE_INSTALL_MANDIR})
+file(GLOB_RECURSE _qdx_doc_pages CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/docs/*)
+set(_qdx_doc_stamp ${CMAKE_BINARY_DIR}/install/doc.stamp)
+add_custom_command(OUTPUT ${_qdx_doc_stamp}
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${CMAKE_BINARY_DIR}/install/doc
+          -DMANREL=${_qdx_man_from_doc} -P ${CMAKE_SOURCE_DIR}/cmake/QdxInstalledDocs.cmake
+  COMMAND ${CMAKE_COMMAND} -E touch ${_qdx_doc_stamp}
+  DEPENDS ${CMAKE_SOURCE_DIR}/README.md ${_qdx_doc_pages} ${CMAKE_SOURCE_DIR}/cmake/QdxInstalledDocs.cmake
+  VERBATIM)
+add_custom_target(qdx_installed_docs ALL DEPENDS ${_qdx_doc_stamp})
+install(DIRECTORY ${CMAKE_BINARY_DIR}/install/doc/ DESTINATION ${QDX_DOC_DIR})
 
 # The variable folders, made by the package; the administrator gives them to
 # the user the tills run as (README, "Installing the package").

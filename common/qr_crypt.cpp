@@ -68,7 +68,7 @@ QString QREncryptInvoice(const QString& invoiceNo, const QString& randomCode, co
 }
 
 bool QRSelfTest() {
-    return trapped(QStringLiteral("basTSCTDP_ClosePrinter"), [&] {
+    return trapped(QStringLiteral("basQRDLL_QRSelfTest"), [&] {
         QString why;
         const auto key = QRKey(&why);
         if (!key) throw QdxError(ErrInvalidArgument, why);

@@ -49,12 +49,13 @@ QString recordTimeLine(const QDateTime& at) {
 
 ErrorRecordWatcher recordWatcher = nullptr;
 
-void appendRecord(const QString& procedure, const RunError& err) {
-    if (ErrFilePath.isEmpty() && !recordWatcher) return;
+// True when the watcher was given the record.
+bool appendRecord(const QString& procedure, const RunError& err) {
+    if (ErrFilePath.isEmpty() && !recordWatcher) return false;
     const QString text = errorRecordText(procedure, err, Now());
     if (recordWatcher) recordWatcher(text);
-    if (ErrFilePath.isEmpty()) return;
-    appendToFile(ErrFilePath, toCp950(text).raw());
+    if (!ErrFilePath.isEmpty()) appendToFile(ErrFilePath, toCp950(text).raw());
+    return recordWatcher != nullptr;
 }
 
 qint64 sizeLimit(const QString& sizeKB) {
@@ -99,10 +100,17 @@ void LogError(const QString& procedure, const RunError& err) {
 int ShowErrorBox(const QString& procedure) {
     const RunError err = currentError();
     Beep();
-    appendRecord(procedure, err);
-    QString body = recordBody(procedure, err);
-    body.chop(kCrLf.size());   // the box shows lines 2 to 5
-    const int answer = MsgBox(body, vbOKOnly | vbExclamation, ProgramTitle());
+    const bool watched = appendRecord(procedure, err);
+    int answer = 0;
+    if (watched && ui().boxesGoToStandardError()) {
+        // The watcher has shown the whole record on standard error; a
+        // headless box would only write lines 2 to 5 there a second time.
+        answer = headlessAnswer(vbOKOnly | vbExclamation);
+    } else {
+        QString body = recordBody(procedure, err);
+        body.chop(kCrLf.size());   // the box shows lines 2 to 5
+        answer = MsgBox(body, vbOKOnly | vbExclamation, ProgramTitle());
+    }
     ui().setDefaultCursor();
     return answer;
 }

@@ -32,7 +32,9 @@ int ShowErrorBox(const QString& procedure);
 int ShowErrorBox(const QString& procedure, const RunError& err);
 
 // Called with each error record's text as it is written (qdxcall shows it
-// on standard error); nullptr for none.
+// on standard error); nullptr for none. With a watcher set, ShowError and
+// ShowErrorBox leave out a box that would go to standard error (headless):
+// the watcher has put the whole record there already.
 using ErrorRecordWatcher = void (*)(const QString& record);
 void setErrorRecordWatcher(ErrorRecordWatcher watcher);
 

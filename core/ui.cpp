@@ -7,16 +7,21 @@
 namespace qdx {
 namespace {
 
+void writeErrLine(const QString& caption, const QString& text) {
+    const QByteArray line = (caption + QStringLiteral(": ") + text).toUtf8();
+    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+    std::fputc('\n', stderr);
+    std::fflush(stderr);
+}
+
 class HeadlessUi : public UiHost {
 public:
     int messageBox(const QString& text, int style, const QString& caption) override {
         const int answer = headlessAnswer(style);
-        const QByteArray line = (caption + QStringLiteral(": ") + text).toUtf8();
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-        std::fputc('\n', stderr);
-        std::fflush(stderr);
+        writeErrLine(caption, text);
         return answer;
     }
+    bool boxesGoToStandardError() const override { return true; }
 };
 
 std::unique_ptr<UiHost>& hostSlot() {
@@ -73,9 +78,7 @@ std::unique_ptr<UiHost> loadQtUiHost() {
     QString why;
     if (Windows* w = windows(&why))
         if (auto host = w->makeUiHost()) return host;
-    const QByteArray line = ("QDXPrintSlip: no windows (" + why + QStringLiteral(")")).toUtf8();
-    std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-    std::fputc('\n', stderr);
+    writeErrLine(ProgramTitle(), QStringLiteral("no windows (") + why + QLatin1Char(')'));
     return makeHeadlessUiHost();
 }
 
@@ -118,16 +121,13 @@ int MsgBox(const QString& text, int style, const QString& caption) {
 
 std::optional<QString> InputBox(const QString& prompt, const QString& title, const QString& def, bool hidden) {
     const QString caption = title.isEmpty() ? ProgramTitle() : title;
-    if (isHeadless() && !ui().hasDisplay()) {
-        const QByteArray line = (caption + QStringLiteral(": ") + prompt).toUtf8();
-        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
-        std::fputc('\n', stderr);
-        std::fflush(stderr);
-    }
+    if (isHeadless() && !ui().hasDisplay()) writeErrLine(caption, prompt);
     return ui().inputBox(prompt, caption, def, hidden);
 }
 
 void Beep() { ui().beep(); }
+
+void TellOnStandardError(const QString& text) { writeErrLine(ProgramTitle(), text); }
 void DoEvents() { ui().doEvents(); }
 
 } // namespace qdx

@@ -32,6 +32,8 @@ public:
     virtual void setBusyCursor() {}
     virtual void doEvents() {}
     virtual bool hasDisplay() const { return false; }
+    // True when a box is written to standard error (the headless host).
+    virtual bool boxesGoToStandardError() const { return false; }
     // A one-line entry; `hidden` shows no typed character (passwords).
     // Nothing when cancelled or when no one can answer.
     virtual std::optional<QString> inputBox(const QString& prompt, const QString& title, const QString& def,
@@ -70,5 +72,8 @@ std::optional<QString> InputBox(const QString& prompt, const QString& title = QS
                                 const QString& def = QString(), bool hidden = false);
 void Beep();
 void DoEvents();
+// "QDXPrintSlip: TEXT" on standard error, display or not: why a run ended
+// where no box is shown and no file can be written.
+void TellOnStandardError(const QString& text);
 
 } // namespace qdx

@@ -465,12 +465,6 @@ void applySections(DbConnection& conn, const QVector<Section>& sections, bool em
     });
 }
 
-qint64 countRows(const QVector<Section>& sections) {
-    qint64 n = 0;
-    for (const Section& s : sections) n += s.rows.size();
-    return n;
-}
-
 // A one-table SQL-literal CSV read whole: the header (names unquoted) and
 // every row checked.
 struct SingleTable {

@@ -34,8 +34,6 @@ const QString kVoidAction = QStringLiteral("帳單作廢");
 
 QString numText(const QVariant& v) { return sqlLiteral(v, ValueClass::Number); }
 
-QString textOrEmpty(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
-
 void showMessage(const QString& text) {
     frmSure().SHOWMSG(text, QString(), QStringLiteral("N"), nullptr, QStringLiteral("確定"), QStringLiteral("取消"), false, QString());
 }

@@ -4,7 +4,8 @@
 # itself, the programs start from their /usr/bin links with no
 # LD_LIBRARY_PATH, the sample slip prints to a file port, the printing
 # library, the qdxcall table and the windows plugin are found beside the
-# programs, and the man pages render.
+# programs, the man pages render, and the links of the installed README and
+# docs/ resolve inside the tree.
 #   scripts/check_installed.sh ROOT [BUILD_DIR]
 # BUILD_DIR, when given, must appear in no RUNPATH (any absolute entry fails
 # anyway).
@@ -14,12 +15,15 @@ build="${2:-}"
 lib="$root/usr/lib/qdxprintslip"
 fail() { echo "check_installed: $*" >&2; exit 1; }
 
-# 1. RUNPATH: only $ORIGIN-relative entries, in every ELF file of the tree.
+# 1. RUNPATH: only $ORIGIN-relative entries, in every ELF file of the tree;
+# and none needs libqrencode (zint makes the QR codes).
 elves=0
 while IFS= read -r -d '' f; do
   head -c 4 "$f" | grep -q $'^\x7fELF' || continue
   elves=$((elves + 1))
-  paths="$(readelf -d "$f" | sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p')"
+  dynamic="$(readelf -d "$f")"
+  if grep -q 'NEEDED.*\[libqrencode' <<<"$dynamic"; then fail "$f needs libqrencode"; fi
+  paths="$(sed -n 's/.*(\(RUNPATH\|RPATH\)).*\[\(.*\)\]/\2/p' <<<"$dynamic")"
   IFS=: read -r -a entries <<<"$paths"
   for e in "${entries[@]}"; do
     [ -z "$e" ] && continue
@@ -135,4 +139,23 @@ done
 MANPATH="$root/usr/share/man" MANWIDTH=80 man qdxprintslip 2>/dev/null | grep -q "print one tagged" \
   || fail "man qdxprintslip"
 MANPATH="$root/usr/share/man" MANWIDTH=80 man 5 ports.ini 2>/dev/null | grep -q "^NAME" || fail "man 5 ports.ini"
-echo "check_installed: $root: $elves ELF files, sample slip printed, $version"
+# 5. The documentation: README.md and docs/ under /usr/share/doc, and every
+# relative link of those pages resolves to a file inside the installed tree.
+doc="$root/usr/share/doc/qdxprintslip"
+[ -f "$doc/README.md" ] && [ -f "$doc/docs/INSTALLING.md" ] || fail "no README.md or docs/ in $doc"
+links=0
+while IFS= read -r -d '' page; do
+  while IFS= read -r target; do
+    case "$target" in
+      '#'*|*://*|mailto:*) continue ;;
+    esac
+    path="${target%%#*}"
+    resolved="$(realpath -m "$(dirname "$page")/$path")"
+    [[ "$resolved" == "$root"/* ]] || fail "${page#"$root"}: link $target leads outside the installed tree"
+    [ -e "$resolved" ] || fail "${page#"$root"}: link $target resolves to nothing"
+    links=$((links + 1))
+  done < <(grep -o '\]([^) ]*)' "$page" | sed 's/^](\(.*\))$/\1/')
+done < <(find "$doc" -name '*.md' -print0)
+[ "$links" -ge 20 ] || fail "only $links relative links in $doc"
+
+echo "check_installed: $root: $elves ELF files, sample slip printed, $links documentation links, $version"

@@ -23,7 +23,8 @@ INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
 # Outside headers by prefix, and the word of what brings them.
 PREFIX_USES = [
     ("cups/", "Cups"), ("sodium", "Crypto"), ("openssl/", "Crypto"),
-    ("xlsxwriter", "Office"), ("zip.h", "Office"), ("zint", "Codes"), ("qrencode", "Codes"),
+    ("xlsxwriter", "Office"), ("zip.h", "Office"), ("zint", "Codes"),
+    ("qrencode", "QREncode"),   # used by no library (zint makes the QR codes): an include of it is refused
     ("fontconfig/", "Gui"),   # fontconfig comes with Qt Gui
     ("zlib.h", "Zlib"),
 ]

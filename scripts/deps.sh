@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
   libqt6serialport6-dev libqt6svg6-dev libgl-dev
   libcups2-dev cups cups-client cups-bsd printer-driver-cups-pdf poppler-utils libfontconfig-dev
-  libqrencode-dev libzint-dev libssl-dev libsodium-dev libxlsxwriter-dev libzip-dev zlib1g-dev
+  libzint-dev libssl-dev libsodium-dev libxlsxwriter-dev libzip-dev zlib1g-dev
   fonts-arphic-uming fonts-arphic-ukai
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql sqlite3 xxd xdg-utils python3 zbar-tools xvfb xauth

@@ -6,7 +6,8 @@
 # a test program or in a qdxcall it started, fails the pass. Installs what
 # is missing (scripts/deps.sh) and starts the services (scripts/services.sh)
 # as scripts/test.sh does. A compiler launcher set in
-# CMAKE_CXX_COMPILER_LAUNCHER (ccache) is used.
+# CMAKE_CXX_COMPILER_LAUNCHER (ccache) is used; QDX_WERROR=ON makes any
+# compiler warning fail the build (CI).
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="${SANITIZE_BUILD_DIR:-$top/build-asan}"
@@ -23,7 +24,7 @@ tests='Qdxcall|/(CheckCalls|EscPosCheckCalls)\.'
 
 "$top/scripts/deps.sh"
 CC=clang CXX=clang++ cmake -S "$top" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DQDX_SANITIZE=ON -DQDX_BUILD_BENCH=OFF >/dev/null
+  -DQDX_SANITIZE=ON -DQDX_BUILD_BENCH=OFF -DQDX_WERROR="${QDX_WERROR:-OFF}" >/dev/null
 cmake --build "$build" -j "$jobs" --target qdxprintslip qdxcall qdxcall_modules "${programs[@]}"
 
 pgenv="$("$top/scripts/services.sh" | grep '^export QDX_TEST_PG_')"

@@ -68,6 +68,14 @@ int showProcedure(const QString& name) {
 int runOne(const QStringList& words) {
     if (words.isEmpty() || words.first().isEmpty()) return 0;
     QString why;
+    // A call that never ran (an unknown name, a refused argument) still
+    // answers with an empty result line, so that a script's lines stay in
+    // step with its calls; the reason goes to standard error.
+    auto notRun = [](int code) {
+        printLine(QString());
+        std::fflush(stdout);
+        return code;
+    };
     const qdx::CallEntry* entry = qdx::findOrLoadCall(words.first(), &why);
     if (!entry) {
         if (!why.isEmpty())
@@ -75,20 +83,16 @@ int runOne(const QStringList& words) {
                          why.toUtf8().constData());
         else
             std::fprintf(stderr, "qdxcall: unknown procedure: %s\n", words.first().toUtf8().constData());
-        return 2;
+        return notRun(2);
     }
     qdx::CallArgs args(words.mid(1));
     qdx::CallResult result;
     try {
         result = entry->fn(args);
     } catch (const qdx::QdxError& e) {
-        // The procedure never ran: an empty result line keeps a script's
-        // lines in step, the reason goes to standard error.
         std::fprintf(stderr, "qdxcall: %s: error %d: %s\n", words.first().toUtf8().constData(), e.number(),
                      e.description().toUtf8().constData());
-        printLine(QString());
-        std::fflush(stdout);
-        return 1;
+        return notRun(1);
     }
     printLine(qdx::formatCallResult(result));
     for (const auto& [name, value] : args.refs()) printLine(name + QLatin1Char('=') + value);

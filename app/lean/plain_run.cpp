@@ -295,10 +295,18 @@ std::string utf8ToCp950(std::string_view utf8) {
     return out;
 }
 
-std::string shownPathCp950(const std::string& path, bool fileNameOnly) {
-    bool ascii = true;
-    for (char c : path)
-        if (static_cast<unsigned char>(c) >= 0x80) ascii = false;
+namespace {
+
+bool asciiOnly(const std::string& s) {
+    for (char c : s)
+        if (static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+} // namespace
+
+std::string shownPathUtf8(const std::string& path, bool fileNameOnly) {
+    const bool ascii = asciiOnly(path);
     std::string utf8;
     if (!ascii && plainUtf8(path, true)) {
         utf8 = path;
@@ -314,9 +322,17 @@ std::string shownPathCp950(const std::string& path, bool fileNameOnly) {
         const std::size_t slash = utf8.rfind('/');
         if (slash != std::string::npos) utf8.erase(0, slash + 1);
     }
-    const std::string escaped = escapeControlsUtf8(utf8);
-    if (ascii) return escaped;
-    return utf8ToCp950(escaped);
+    return escapeControlsUtf8(utf8);
+}
+
+std::string shownPathCp950(const std::string& path, bool fileNameOnly) {
+    std::string shown = shownPathUtf8(path, fileNameOnly);
+    return asciiOnly(shown) ? shown : utf8ToCp950(shown);
+}
+
+void tellOnStandardError(std::string_view textUtf8) {
+    std::fprintf(stderr, "QDXPrintSlip: %.*s\n", static_cast<int>(textUtf8.size()), textUtf8.data());
+    std::fflush(stderr);
 }
 
 int moveIntoBak(const Run& run, const FileBytes& read, const std::string& kindPrefix) {

@@ -93,10 +93,16 @@ void writeLogLine(const Run& run, const std::string& textCp950);
 // The time of a log line: QDX_NOW when set, else now.
 std::string nowText();
 
-// The slip path as the log shows it, in CP950: its bytes read as UTF-8 (else
-// as CP950), control characters written as \n, \r, \t or \xHH. With
-// `fileNameOnly` only what follows its last "/".
+// The slip path as the log shows it: its bytes read as UTF-8 (else as
+// CP950), control characters written as \n, \r, \t or \xHH. With
+// `fileNameOnly` only what follows its last "/". In UTF-8, or in CP950 for
+// the log.
+std::string shownPathUtf8(const std::string& path, bool fileNameOnly = false);
 std::string shownPathCp950(const std::string& path, bool fileNameOnly = false);
+
+// "QDXPrintSlip: TEXT" on standard error, as the Qt program says why a run
+// ended where no box is shown.
+void tellOnStandardError(std::string_view textUtf8);
 
 // UTF-8 text as CP950 bytes ("?" for what CP950 lacks).
 std::string utf8ToCp950(std::string_view utf8);

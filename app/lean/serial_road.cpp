@@ -51,7 +51,10 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
     const FileBytes slip = readFile(run.slip(), slipLimit, true);
     switch (slip.status) {
     case FileReadStatus::Ok: break;
-    case FileReadStatus::Missing: return SlipMissing;
+    case FileReadStatus::Missing:
+        // No box and no log line; a word on standard error says why nothing printed.
+        tellOnStandardError("File Not Found:" + shownPathUtf8(run.slip()));
+        return SlipMissing;
     case FileReadStatus::NotRegular:
         run.report({"read", "notregular", std::to_string(slip.err), std::to_string(kDefaultSlipLimit), run.slip()});
         return SlipMissing;

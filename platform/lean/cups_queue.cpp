@@ -81,8 +81,10 @@ bool cupsServiceReachable(std::string* address) {
     if (address) {
         *address = server ? server : "";
         // A host without a port is served on the IPP port.
-        if (address->empty() || ((*address)[0] != '/' && address->find(':') == std::string::npos))
-            *address += ":" + std::to_string(ippPort());
+        if (address->empty() || ((*address)[0] != '/' && address->find(':') == std::string::npos)) {
+            address->push_back(':');
+            address->append(std::to_string(ippPort()));
+        }
     }
     http_t* http = httpConnect2(server, ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
     if (!http) return false;

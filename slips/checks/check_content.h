@@ -30,7 +30,7 @@ struct CheckItemRow {
     QString name, qty, amount;
     // Free rows of the ESC/POS checks: the item name (with "-" and the price
     // caption) and the free value, price times quantity.
-    QString itemName, value;
+    QString itemName{}, value{};
     QString text() const { return name + QLatin1Char('|') + qty + QLatin1Char('|') + amount + QLatin1Char(';'); }
 };
 

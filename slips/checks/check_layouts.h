@@ -114,7 +114,7 @@ struct CheckLayoutPolicy {
     ItemCountSource itemCount = ItemCountSource::Lines;
     bool freeListRemarks = true;          // the free list may carry remarks (switch or edition)
     FreeValueRule freeValue = FreeValueRule::ByEdition;
-    QString freeValueZeroStore;           // a store whose free rows show no value
+    QString freeValueZeroStore{};         // a store whose free rows show no value
     bool narrowSubtotal = false;          // the "  小計:" row follows the narrow-paper rule
     bool subtotalRow = true;              // the "  小計:" row may print at all
     bool consumptionRow = true;           // the "消費額:" row

@@ -41,12 +41,13 @@ TEST(Qdxcall, LineModeAndUnknownNames) {
     const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
                                    "GetFileName\tC:/X/Y.TXT\nNoSuchRoutine\tx\nGetFileExt\tA.B\n");
     EXPECT_EQ(r.exitCode, 2);
-    EXPECT_EQ(r.out, QByteArray("Y.TXT\nB\n"));
+    // The unknown name answers with an empty line: each call has its line.
+    EXPECT_EQ(r.out, QByteArray("Y.TXT\n\nB\n"));
     EXPECT_TRUE(r.err.contains("NoSuchRoutine"));
 
     const RunResult unknown = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("NoSuchRoutine")}, home.env());
     EXPECT_EQ(unknown.exitCode, 2);
-    EXPECT_TRUE(unknown.out.isEmpty());
+    EXPECT_EQ(unknown.out, QByteArray("\n"));
 }
 
 TEST(Qdxcall, WholeNumberArgumentsDropTheFractionAndHoldAtTheEndsOfTheRange) {
@@ -81,7 +82,7 @@ TEST(Qdxcall, AWholeNumberBeyondAnIntIsRefusedNotWrapped) {
     const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
                                    "AlignLeft\tab\t-2147483649\nAlignLeft\tab\t4\nNoSuchRoutine\n");
     EXPECT_EQ(r.exitCode, 2) << "an unknown name outweighs the refused argument";
-    EXPECT_EQ(r.out, QByteArray("\nab  \n")) << "the refused call prints an empty line, the script goes on";
+    EXPECT_EQ(r.out, QByteArray("\nab  \n\n")) << "the refused call and the unknown name print an empty line each";
     EXPECT_TRUE(r.err.contains("AlignLeft: error 6: Overflow")) << r.err.constData();
     const RunResult one = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("ZeroFill"), QStringLiteral("7"), QStringLiteral("4294967299")}, home.env());
     EXPECT_EQ(one.exitCode, 1);
@@ -249,6 +250,14 @@ TEST(Qdxcall, AnErrorRecordIsAlsoShownOnStandardError) {
     EXPECT_FALSE(err.contains(QLatin1Char('\r')));
     const QString record = qdx::fromCp950(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")));
     EXPECT_TRUE(record.contains(QStringLiteral("處理程序: (WriteLog)\r\n"))) << record.toStdString();
+
+    // A record whose box would go to standard error too (headless) is
+    // there once, as a record.
+    const RunResult boxed = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("WriteStrCode"), QStringLiteral("x"), bad},
+                                       home.env());
+    EXPECT_EQ(boxed.exitCode, 0);
+    EXPECT_EQ(QString::fromUtf8(boxed.err).count(QStringLiteral("處理程序: (basBase_WriteStrCode)")), 1) << boxed.err.constData();
+    EXPECT_EQ(QString::fromUtf8(boxed.err).count(QStringLiteral("**記錄時間 - ")), 1) << boxed.err.constData();
 
     // A call that writes no record shows nothing there.
     const RunResult quiet = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("GetFileName"), QStringLiteral("a/b.txt")},

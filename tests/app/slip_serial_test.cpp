@@ -96,16 +96,22 @@ TEST(SerialSlip, LogLineAndBakOverwrite) {
     EXPECT_FALSE(QFile::exists(home.prog() + QStringLiteral("/QDXPrintSlip.Err")));
 }
 
-TEST(SerialSlip, MissingSlipTouchesNoPort) {
-    TestHome home;
-    home.mapPort(QStringLiteral("COM1"), home.path(QStringLiteral("port.bin")));
-    const QString missing = home.path(QStringLiteral("none.txt"));
-    const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {missing, QStringLiteral("COM1")}, fixedClock(home));
-    EXPECT_EQ(r.exitCode, 1);
-    EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("port.bin"))));
-    EXPECT_TRUE(r.err.isEmpty()) << r.err.constData();
-    EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")),
-              ("2026-03-04 05:06:07 => PrintByESC:" + missing + "\r\n").toUtf8());
+TEST(SerialSlip, MissingSlipTouchesNoPortAndSaysWhyOnStandardError) {
+    // No box, no error record, no log line past "PrintByESC:"; standard error
+    // says why in the words of the drawn road's box, on either program.
+    for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
+        SCOPED_TRACE(program);
+        TestHome home;
+        home.mapPort(QStringLiteral("COM1"), home.path(QStringLiteral("port.bin")));
+        const QString missing = home.path(QStringLiteral("none.txt"));
+        const RunResult r = runProgram(QString::fromLatin1(program), {missing, QStringLiteral("COM1")}, fixedClock(home));
+        EXPECT_EQ(r.exitCode, 1);
+        EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("port.bin"))));
+        EXPECT_EQ(QString::fromUtf8(r.err), QStringLiteral("QDXPrintSlip: File Not Found:") + missing + QStringLiteral("\n"));
+        EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")),
+                  ("2026-03-04 05:06:07 => PrintByESC:" + missing + "\r\n").toUtf8());
+        EXPECT_FALSE(QFile::exists(home.prog() + QStringLiteral("/QDXPrintSlip.Err")));
+    }
 }
 
 TEST(SerialSlip, UnopenablePortKeepsTheSlipAndWritesTheErrorRecord) {
@@ -215,19 +221,29 @@ TEST(CommandLine, WordsDecideTheRoad) {
 }
 
 TEST(CommandLine, ProgramFolderThatCannotBeEnteredEndsTheRun) {
-    // QDX_HOME names a folder that is missing, or a file.
+    // QDX_HOME names a folder that is missing, or a file. No log or error
+    // file can be written without it: standard error says why, in the same
+    // words whichever program and road took the run.
+    struct Road { const char* program; const char* word; } roads[] = {
+        {"qdxprintslip", "COM99"}, {"qdxprintslip", "PK"}, {"qdxprintslip-drawn", "PK"},
+        {"qdxprintslip-qt", "COM99"}, {"qdxprintslip-qt", "PK"},
+    };
     for (const char* home_ : {"missing", "afile"}) {
-        SCOPED_TRACE(home_);
-        TestHome home;
-        home.write(QStringLiteral("afile"), "x");
-        const QString path = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
-        QProcessEnvironment env = fixedClock(home);
-        env.insert(QStringLiteral("QDX_HOME"), home.path(QString::fromLatin1(home_)));
-        const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {path, QStringLiteral("COM99")}, env);
-        EXPECT_EQ(r.exitCode, 3) << r.err.constData();
-        EXPECT_TRUE(QFile::exists(path));
-        EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("missing"))));
-        EXPECT_EQ(readAll(home.path(QStringLiteral("afile"))), QByteArray("x"));
+        for (const Road& road : roads) {
+            SCOPED_TRACE(std::string(home_) + " " + road.program + " " + road.word);
+            TestHome home;
+            home.write(QStringLiteral("afile"), "x");
+            const QString path = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
+            QProcessEnvironment env = fixedClock(home);
+            const QString folder = home.path(QString::fromLatin1(home_));
+            env.insert(QStringLiteral("QDX_HOME"), folder);
+            const RunResult r = runProgram(QString::fromLatin1(road.program), {path, QString::fromLatin1(road.word)}, env);
+            EXPECT_EQ(r.exitCode, 3) << r.err.constData();
+            EXPECT_EQ(QString::fromUtf8(r.err), QStringLiteral("QDXPrintSlip: Path not found (program folder ") + folder + QStringLiteral(")\n"));
+            EXPECT_TRUE(QFile::exists(path));
+            EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("missing"))));
+            EXPECT_EQ(readAll(home.path(QStringLiteral("afile"))), QByteArray("x"));
+        }
     }
 }
 

@@ -62,6 +62,9 @@ TEST(QrCrypt, KeyFileIsPrivateAndValidated) {
     EXPECT_FALSE(QRKey(&why).has_value());
     EXPECT_TRUE(why.contains(u("missing")));
     EXPECT_FALSE(QRSelfTest());
+    // Its record carries its own name.
+    EXPECT_TRUE(readAll(ErrFilePath).contains("(basQRDLL_QRSelfTest)")) << readAll(ErrFilePath).constData();
+    EXPECT_FALSE(readAll(ErrFilePath).contains("basTSCTDP_ClosePrinter"));
 
     EXPECT_FALSE(SaveQRKey(u("12345"), &why));
     EXPECT_FALSE(QFile::exists(qrKeyFilePath()));

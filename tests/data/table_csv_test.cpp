@@ -107,7 +107,7 @@ TEST_P(TableCsv, WholeFileHeaderRowsAndEmptySets) {
     DBConn->execute(QStringLiteral("UPDATE OCHECK SET Remark = ?"), {QStringLiteral("é😀")});
     rs = DBConn->query(QStringLiteral("SELECT rno, Remark FROM OCHECK"));
     ASSERT_TRUE(SaveRST2CSV(rs, out("a.txt"), false, QStringLiteral("OCHECK")));
-    EXPECT_EQ(readAll(out("a.txt")), QByteArray("Remark\r\n'??'\r\n"));
+    EXPECT_EQ(readAll(out("a.txt")), QByteArray("Remark\r\n'?\?'\r\n"));
     EXPECT_TRUE(errText().isEmpty()) << qPrintable(errText());
 }
 
