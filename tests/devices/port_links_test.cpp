@@ -32,6 +32,14 @@ QString mapCom2ToLinkedFile(const TestHome& home) {
     return victim;
 }
 
+// COM2 mapped to a FIFO in the home; the FIFO's path.
+QString mapCom2ToFifo(const TestHome& home) {
+    const QString fifo = home.path(QStringLiteral("com2.fifo"));
+    EXPECT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    home.mapPort(QStringLiteral("COM2"), fifo);
+    return fifo;
+}
+
 } // namespace
 
 TEST(PortLinks, ASlipIsNeverWrittenThroughALinkToAFile) {
@@ -117,9 +125,7 @@ TEST(PortLinks, AFifoWithNobodyReadingIsNoPort) {
     for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
         SCOPED_TRACE(program);
         TestHome home;
-        const QString fifo = home.path(QStringLiteral("com2.fifo"));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        home.mapPort(QStringLiteral("COM2"), fifo);
+        const QString fifo = mapCom2ToFifo(home);
         const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\n");
         RunResult r = runProgram(QString::fromLatin1(program), {slip, QStringLiteral("COM2")}, home.env());
         EXPECT_EQ(r.exitCode, 2) << r.err.constData();
@@ -138,9 +144,7 @@ TEST(PortLinks, AFifoWithNobodyReadingIsNoPort) {
         EXPECT_FALSE(QFile::exists(slip));
     }
     TestHome home;
-    const QString fifo = home.path(QStringLiteral("com2.fifo"));
-    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-    home.mapPort(QStringLiteral("COM2"), fifo);
+    const QString fifo = mapCom2ToFifo(home);
     const QStringList lines{QStringLiteral("PortReady\tCOM2"), QStringLiteral("OpenCashDrawer\tCDPORT\tCOM2")};
     const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), lines.join('\n').toUtf8() + '\n');
     EXPECT_EQ(r.out, "False\nFalse\n") << r.err.constData();
@@ -152,9 +156,7 @@ TEST(PortLinks, AFifoWhoseReaderGoesAwayIsAWriteError) {
     for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
         SCOPED_TRACE(program);
         TestHome home;
-        const QString fifo = home.path(QStringLiteral("com2.fifo"));
-        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        home.mapPort(QStringLiteral("COM2"), fifo);
+        const QString fifo = mapCom2ToFifo(home);
         const QString slip = home.write(QStringLiteral("in/slip.txt"), "A\r\nB\r\n");
         const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         ASSERT_GE(reader, 0);
