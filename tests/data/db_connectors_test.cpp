@@ -423,9 +423,10 @@ TEST(SchemaOnANewMachine, InitSchemaMakesTheDatFolderAndNamesAnyOtherMissingFold
                    qdxtest::big5(QStringLiteral("[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=") + elsewhere + QStringLiteral("/QDX6.db;\r\n")));
         const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), "InitSchema\nLoadSample\n");
         EXPECT_EQ(out(r), QStringLiteral("False\nFalse\n"));
-        // Each says why the database is closed, not only that it is: in its
-        // box and in its error record, which qdxcall shows as well.
-        EXPECT_EQ(err(r).count(QStringLiteral("the database could not be opened: folder of the SQLite file does not exist: ") + elsewhere), 4)
+        // Each says why the database is closed, not only that it is, in its
+        // error record; qdxcall shows that once (headless, the record stands
+        // for the box).
+        EXPECT_EQ(err(r).count(QStringLiteral("the database could not be opened: folder of the SQLite file does not exist: ") + elsewhere), 2)
             << qPrintable(err(r));
         EXPECT_FALSE(QFileInfo::exists(elsewhere));
     }
