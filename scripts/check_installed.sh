@@ -144,6 +144,14 @@ MANPATH="$root/usr/share/man" MANWIDTH=80 man 5 ports.ini 2>/dev/null | grep -q 
 # relative link of those pages resolves to a file inside the installed tree.
 doc="$root/usr/share/doc/qdxprintslip"
 [ -f "$doc/README.md" ] && [ -f "$doc/docs/INSTALLING.md" ] || fail "no README.md or docs/ in $doc"
+# The installed README and INSTALLING.md give the package's own commands
+# before a checkout's set-up.
+for page in README.md docs/INSTALLING.md; do
+  first_package="$(grep -n -m1 '^/usr/share/qdxprintslip/quickstart.sh' "$doc/$page" | cut -d: -f1)"
+  first_checkout="$(grep -n -m1 '^scripts/setup.sh' "$doc/$page" | cut -d: -f1)"
+  [ -n "$first_package" ] && [ "$first_package" -lt "${first_checkout:-999999}" ] \
+    || fail "$page does not lead with the package's commands"
+done
 links=0
 while IFS= read -r -d '' page; do
   while IFS= read -r target; do
