@@ -9,7 +9,8 @@
 #                              qdx-print-fonts.conf and qdx-home.conf
 #   /usr/bin/                  links to qdxprintslip and qdxcall
 #   /usr/share/man/man1, man5  qdxprintslip(1), qdxcall(1), ports.ini(5)
-#   /usr/share/qdxprintslip/   the sample files
+#   /usr/share/qdxprintslip/   the sample files, the quick start and the
+#                              roll PPD maker it uses
 #   /usr/share/doc/qdxprintslip/  README.md and docs/
 #   /var/lib/qdxprintslip/     the variable files: home/ (the program folder:
 #                              ports.ini, the log and error files, BAK),
@@ -59,6 +60,9 @@ endforeach()
 add_custom_target(qdx_man_pages ALL DEPENDS ${_qdx_man_outputs})
 
 install(DIRECTORY samples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/qdxprintslip/samples)
+# The quick start (the four documents of a sample order) and the roll PPD
+# maker it uses, run from there with the installed programs.
+install(PROGRAMS scripts/quickstart.sh scripts/roll_ppd.py DESTINATION ${CMAKE_INSTALL_DATADIR}/qdxprintslip)
 
 # The documentation, where Debian keeps a package's: README.md and docs/
 # under /usr/share/doc/qdxprintslip, their links to the man pages' sources

@@ -4,7 +4,30 @@
 # (MANREL/manN/NAME.N.gz, MANREL being the man folder as seen from the
 # documentation folder). Run with cmake -P:
 #   -DSOURCE=<source tree> -DOUT=<output folder> -DMANREL=<relative path>
+#
+# The installed README.md and docs/INSTALLING.md lead with the package's own
+# commands: the set-up they begin with (scripts/, build/bin, samples/) is
+# that of a source checkout, which the package does not hold.
 file(REMOVE_RECURSE ${OUT})
+
+# The lead, placed under the page's title; @GUIDE@ is the link to the
+# section on the installed package from that page.
+set(lead [==[
+**Installed from the Debian package.** Its own commands:
+
+```sh
+/usr/share/qdxprintslip/quickstart.sh   # the four documents of a sample order, as PDFs
+qdxprintslip --help                     # the slip program, on PATH; qdxcall --list: the library's procedures
+man qdxprintslip                        # and qdxcall(1), ports.ini(5)
+```
+
+The samples are in `/usr/share/qdxprintslip/samples/`, the shop's data in
+`/var/lib/qdxprintslip`, which a purge of the package leaves in place
+([Using the installed package](@GUIDE@)). The set-up below, with `scripts/`,
+`build/bin` and `samples/`, is that of a source checkout.
+]==])
+set(guide_README.md "docs/INSTALLING.md#using-the-installed-package")
+set(guide_docs/INSTALLING.md "#using-the-installed-package")
 file(GLOB_RECURSE pages RELATIVE ${SOURCE} ${SOURCE}/docs/*)
 foreach(page README.md ${pages})
   get_filename_component(folder ${OUT}/${page} DIRECTORY)
@@ -18,5 +41,14 @@ foreach(page README.md ${pages})
   # page's folder to the documentation folder, installed as in the source.
   string(REGEX REPLACE "\\]\\(((\\.\\./)*)man/([A-Za-z0-9_.-]+)\\.([0-9])([)#])"
                        "](\\1${MANREL}/man\\4/\\3.\\4.gz\\5" text "${text}")
+  if(DEFINED guide_${page})
+    string(REPLACE "@GUIDE@" "${guide_${page}}" page_lead "${lead}")
+    # After the title line: the page's first line is its "# " heading.
+    string(FIND "${text}" "\n" title_end)
+    math(EXPR title_end "${title_end} + 1")
+    string(SUBSTRING "${text}" 0 ${title_end} title)
+    string(SUBSTRING "${text}" ${title_end} -1 rest)
+    set(text "${title}\n${page_lead}${rest}")
+  endif()
   file(WRITE ${OUT}/${page} "${text}")
 endforeach()

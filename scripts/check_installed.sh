@@ -4,8 +4,9 @@
 # itself, the programs start from their /usr/bin links with no
 # LD_LIBRARY_PATH, the sample slip prints to a file port, the printing
 # library, the qdxcall table and the windows plugin are found beside the
-# programs, the man pages render, and the links of the installed README and
-# docs/ resolve inside the tree.
+# programs, the man pages render, the links of the installed README and
+# docs/ resolve inside the tree, and the installed quick start prints the
+# four documents of the sample order with the installed programs alone.
 #   scripts/check_installed.sh ROOT [BUILD_DIR]
 # BUILD_DIR, when given, must appear in no RUNPATH (any absolute entry fails
 # anyway).
@@ -143,6 +144,14 @@ MANPATH="$root/usr/share/man" MANWIDTH=80 man 5 ports.ini 2>/dev/null | grep -q 
 # relative link of those pages resolves to a file inside the installed tree.
 doc="$root/usr/share/doc/qdxprintslip"
 [ -f "$doc/README.md" ] && [ -f "$doc/docs/INSTALLING.md" ] || fail "no README.md or docs/ in $doc"
+# The installed README and INSTALLING.md give the package's own commands
+# before a checkout's set-up.
+for page in README.md docs/INSTALLING.md; do
+  first_package="$(grep -n -m1 '^/usr/share/qdxprintslip/quickstart.sh' "$doc/$page" | cut -d: -f1)"
+  first_checkout="$(grep -n -m1 '^scripts/setup.sh' "$doc/$page" | cut -d: -f1)"
+  [ -n "$first_package" ] && [ "$first_package" -lt "${first_checkout:-999999}" ] \
+    || fail "$page does not lead with the package's commands"
+done
 links=0
 while IFS= read -r -d '' page; do
   while IFS= read -r target; do
@@ -158,4 +167,39 @@ while IFS= read -r -d '' page; do
 done < <(find "$doc" -name '*.md' -print0)
 [ "$links" -ge 20 ] || fail "only $links relative links in $doc"
 
-echo "check_installed: $root: $elves ELF files, sample slip printed, $links documentation links, $version"
+# 6. The quick start as a package user runs it: the installed script with
+# the installed programs alone prints the four documents of the sample
+# order, here on a raw CUPS queue of the check's own in front of a loopback
+# sink (a PDF printer's files would land in the user's ~/PDF).
+[ -x "$root/usr/share/qdxprintslip/quickstart.sh" ] && [ -f "$root/usr/share/qdxprintslip/roll_ppd.py" ] \
+  || fail "no quick start in /usr/share/qdxprintslip"
+[ -f "$root/usr/share/qdxprintslip/samples/head-office/StoreSS.txt" ] || fail "no head-office samples"
+lpstat -r 2>/dev/null | grep -q "is running" || fail "the quick start needs a running cupsd (scripts/services.sh)"
+queue="qdx-installed-quickstart-$$"
+python3 -c '
+import socket, sys, threading
+s = socket.socket(); s.bind(("127.0.0.1", 0)); s.listen(8); s.settimeout(300)
+print(s.getsockname()[1], flush=True)
+def drain(c):
+    with c:
+        while c.recv(65536): pass
+while True:
+    try: c, _ = s.accept()
+    except OSError: break
+    threading.Thread(target=drain, args=(c,), daemon=True).start()
+' >"$tmp/sink.port" &
+sink=$!
+cleanup() { lpadmin -x "$queue" 2>/dev/null || true; kill "$sink" 2>/dev/null || true; rm -rf "$tmp"; }
+trap cleanup EXIT
+for _ in $(seq 100); do [ -s "$tmp/sink.port" ] && break; sleep 0.05; done
+lpadmin -p "$queue" -E -v "socket://127.0.0.1:$(cat "$tmp/sink.port")" -m raw 2>"$tmp/lpadmin.err" \
+  || fail "cannot make the CUPS queue $queue: $(cat "$tmp/lpadmin.err")"
+rc=0
+(cd "$tmp" && env -u LD_LIBRARY_PATH -u QDX_HOME -u QDX_TRACE_DIR -u BUILD_DIR HOME="$tmp" QDX_QUICKSTART_PRINTER="$queue" \
+  "$root/usr/share/qdxprintslip/quickstart.sh") >"$tmp/quickstart.out" 2>&1 || rc=$?
+sent="$(grep -c ": sent to $queue\$" "$tmp/quickstart.out" || true)"
+[ "$rc" -eq 0 ] && [ "$sent" -eq 4 ] && [ -f "$tmp/qdxprintslip-quickstart/DAT/QDX6.db" ] \
+  || fail "the installed quick start: exit code $rc, $sent of 4 documents sent:
+$(cat "$tmp/quickstart.out")"
+
+echo "check_installed: $root: $elves ELF files, sample slip printed, $links documentation links, quick start printed, $version"

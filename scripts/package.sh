@@ -2,8 +2,10 @@
 # Builds the Debian package from the build folder (build/, or BUILD_DIR),
 # unpacks it into a throw-away root with dpkg-deb -x and checks the unpacked
 # tree on its own (scripts/check_installed.sh: RUNPATHs, the sample slip
-# printed from the installed files alone, the man pages). The .deb is left in
-# the build folder.
+# printed from the installed files alone, the man pages, the installed quick
+# start). Then installs it with dpkg into a second throw-away root and purges
+# it again: the shop's data under /var/lib/qdxprintslip stays. The .deb is
+# left in the build folder.
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 build="$(cd "${BUILD_DIR:-$top/build}" && pwd)"
@@ -16,6 +18,25 @@ deb="$(ls "$build"/qdxprintslip_*.deb)"
 echo "== $deb ($(du -k "$deb" | cut -f1) KB)"
 dpkg-deb --field "$deb" Package Version Architecture Depends
 root="$(mktemp -d)"
-trap 'rm -rf "$root"' EXIT
+dpkgroot="$(mktemp -d)"
+trap 'rm -rf "$root" "$dpkgroot"' EXIT
 dpkg-deb -x "$deb" "$root"
 "$top/scripts/check_installed.sh" "$root" "$build"
+
+# A purge keeps the shop's data: dpkg removes the package's files and the
+# folders left empty, never a file the shop wrote.
+mkdir -p "$dpkgroot/var/lib/dpkg/info" "$dpkgroot/var/lib/dpkg/updates"
+: > "$dpkgroot/var/lib/dpkg/status"
+dpkg_here() { dpkg --root="$dpkgroot" --force-depends --force-script-chrootless --force-not-root "$@" >"$dpkgroot/dpkg.log" 2>&1 \
+  || { cat "$dpkgroot/dpkg.log"; echo "package: dpkg $* failed" >&2; exit 1; }; }
+dpkg_here -i "$deb"
+state="$dpkgroot/var/lib/qdxprintslip"
+printf '[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=QDX6.db;\r\n' > "$state/DAT/IDPARAM.INI"
+printf '[PORTS]\r\nCOM1=/dev/ttyUSB0\r\n' > "$state/home/ports.ini"
+: > "$state/home/BAK/A0001.txt"
+dpkg_here --purge qdxprintslip
+for f in DAT/IDPARAM.INI home/ports.ini home/BAK/A0001.txt; do
+  [ -f "$state/$f" ] || { echo "package: a purge deleted /var/lib/qdxprintslip/$f" >&2; exit 1; }
+done
+[ ! -e "$dpkgroot/usr/bin/qdxprintslip" ] && [ ! -e "$state/LOG" ] || { echo "package: the purge left the package's files" >&2; exit 1; }
+echo "== purged: the shop's data in /var/lib/qdxprintslip stays"

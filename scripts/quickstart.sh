@@ -1,47 +1,79 @@
 #!/usr/bin/env bash
 # Quick start: one order of the sample shop (A02-1, settled with check 0001)
 # printed as an order slip, a kitchen list, a label and a guest check on the
-# CUPS PDF printer QDX-PDF that scripts/setup.sh made. Names each PDF.
+# CUPS PDF printer QDX-PDF (an 80-mm roll, made when missing). Names each PDF.
+#
+# Runs from a checkout (scripts/quickstart.sh, with the programs of build/bin)
+# or as the package installs it (/usr/share/qdxprintslip/quickstart.sh, with
+# the installed programs).
 #
 # Environment (all optional):
-#   BUILD_DIR                      the build folder (default: build/ of the checkout)
-#   QDX_QUICKSTART_DIR             the demo folder, made afresh (default: $BUILD_DIR/quickstart)
+#   BUILD_DIR                      a checkout's build folder (default: build/ of the checkout)
+#   QDX_QUICKSTART_DIR             the demo folder, made afresh (default: $BUILD_DIR/quickstart
+#                                  in a checkout, ~/qdxprintslip-quickstart when installed)
 #   QDX_QUICKSTART_PRINTER         the printer of the four documents (default: QDX-PDF)
 #   QDX_QUICKSTART_LABEL_PRINTER   the label's printer (default: QDX-PDF-LABEL, a
 #                                  cups-pdf queue on 40 x 30 mm labels, made when missing)
 #   QDX_NOW                        the clock (default: 2026-03-04 13:00:00)
 set -euo pipefail
-top="$(cd "$(dirname "$0")/.." && pwd)"
-build="${BUILD_DIR:-$top/build}"
-qdxcall="$build/bin/qdxcall"
-demo="${QDX_QUICKSTART_DIR:-$build/quickstart}"
+here="$(cd "$(dirname "$0")" && pwd)"
+if [ -f "$here/../CMakeLists.txt" ]; then
+  # A checkout: scripts/ beside the build folder.
+  top="$(cd "$here/.." && pwd)"
+  build="${BUILD_DIR:-$top/build}"
+  qdxcall="$build/bin/qdxcall"
+  roll_ppd="$top/scripts/roll_ppd.py"
+  demo="${QDX_QUICKSTART_DIR:-$build/quickstart}"
+  missing="run scripts/setup.sh (or scripts/build.sh) first"
+else
+  # Installed: PREFIX/share/qdxprintslip, the programs in PREFIX/bin.
+  qdxcall="$(cd "$here/../../bin" 2>/dev/null && pwd)/qdxcall"
+  roll_ppd="$here/roll_ppd.py"
+  demo="${QDX_QUICKSTART_DIR:-$HOME/qdxprintslip-quickstart}"
+  missing="is the package qdxprintslip installed whole?"
+fi
 printer="${QDX_QUICKSTART_PRINTER:-QDX-PDF}"
 label_printer="${QDX_QUICKSTART_LABEL_PRINTER:-}"
+cups_pdf_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 
 if [ ! -x "$qdxcall" ]; then
-  echo "quickstart: $qdxcall is missing; run scripts/setup.sh (or scripts/build.sh) first" >&2
+  echo "quickstart: $qdxcall is missing; $missing" >&2
   exit 1
 fi
-if ! lpstat -v "$printer" >/dev/null 2>&1; then
-  echo "quickstart: the CUPS printer $printer does not exist (or cupsd is not running); run scripts/setup.sh first" >&2
+if ! lpstat -r 2>/dev/null | grep -q "is running"; then
+  echo "quickstart: the CUPS scheduler is not running (packages cups and printer-driver-cups-pdf; systemctl start cups)" >&2
   exit 1
 fi
 
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
+# A cups-pdf printer whose default paper is a roll of WIDTH x LENGTH mm.
+make_pdf_printer() {
+  local name="$1" width="$2" length="$3" ppd
+  if [ ! -f "$cups_pdf_ppd" ]; then
+    echo "quickstart: $cups_pdf_ppd is missing (package printer-driver-cups-pdf)" >&2
+    return 1
+  fi
+  ppd="$(mktemp -d)"
+  python3 "$roll_ppd" "$cups_pdf_ppd" "$ppd/roll.ppd" "$width" "$length" &&
+    $SUDO lpadmin -p "$name" -E -v cups-pdf:/ -P "$ppd/roll.ppd" 2>/dev/null || true
+  rm -rf "$ppd"
+  lpstat -v "$name" >/dev/null 2>&1
+}
+if ! lpstat -v "$printer" >/dev/null 2>&1; then
+  if [ "$printer" != "QDX-PDF" ] || ! make_pdf_printer QDX-PDF 80 297; then
+    echo "quickstart: the CUPS printer $printer does not exist and could not be made" >&2
+    exit 1
+  fi
+  echo "== made the CUPS PDF printer QDX-PDF (an 80-mm roll)"
+fi
+
 # A label printer's document is a page per label: on the 80-mm roll of
 # QDX-PDF each label would take a 297-mm page, so the label goes to a PDF
 # printer with label paper.
 if [ -z "$label_printer" ]; then
   label_printer="$printer"
   if [ "$printer" = "QDX-PDF" ]; then
-    if ! lpstat -v QDX-PDF-LABEL >/dev/null 2>&1; then
-      mkdir -p "$demo.ppd"
-      if python3 "$top/scripts/roll_ppd.py" /usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd "$demo.ppd/label40x30.ppd" 40 30 &&
-         $SUDO lpadmin -p QDX-PDF-LABEL -E -v cups-pdf:/ -P "$demo.ppd/label40x30.ppd" 2>/dev/null; then
-        :
-      fi
-      rm -rf "$demo.ppd"
-    fi
+    lpstat -v QDX-PDF-LABEL >/dev/null 2>&1 || make_pdf_printer QDX-PDF-LABEL 40 30 || true
     lpstat -v QDX-PDF-LABEL >/dev/null 2>&1 && label_printer="QDX-PDF-LABEL"
   fi
 fi
@@ -84,7 +116,7 @@ print_doc() {
   out="$(echo "$out" | awk '/^(True|False)$/ { n = NR } { line[NR] = $0 } END { for (i = n; i <= NR; i++) print line[i] }')"
   echo "$out" | sed 's/^/   /'
   if [ "$(echo "$out" | head -1)" != "True" ]; then
-    echo "   not printed; see $demo/stderr-$step.txt and $QDX_HOME/QDXPrintSlip.Err" >&2
+    echo "   not printed; see $demo/stderr-$step.txt and $demo/LOG/qdxcall.ERR" >&2
     failed=1
     summary+=("$what: NOT PRINTED")
     return

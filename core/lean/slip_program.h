@@ -15,8 +15,10 @@ inline constexpr char kSlipProgramUsage[] =
     "PRINTER is a port (COM1..COM999, mapped in ports.ini) for ESC/POS bytes,\n"
     "or a CUPS printer name for a drawn slip.\n"
     "\n"
-    "Exit codes: 0 printed, 1 slip file missing, 2 printer or port not available,\n"
-    "3 print or port error, 4 printed but the move into BAK failed.\n"
+    "Exit codes: 0 printed, 1 slip file missing or not a regular file,\n"
+    "2 printer or port not available, 3 print or port error, slip larger than\n"
+    "MaxMegabytes or program folder not entered, 4 printed but the move into BAK\n"
+    "failed.\n"
     "\n"
     "Environment: QDX_HOME (program folder), QDX_HEADLESS, QDX_NOW, QDX_TRACE_DIR.\n"
     "See qdxprintslip(1) and ports.ini(5).\n";

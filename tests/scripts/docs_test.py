@@ -8,11 +8,15 @@ Checks: README.md is one page (at most 120 lines) and keeps the two set-up
 commands; every relative link of README.md and docs/*.md resolves, to a file
 and, with a #fragment, to a heading of that file; every heading listed in
 tests/scripts/doc_headings.txt is a heading of some docs/*.md file, so a
-section may move between files but not vanish.
+section may move between files but not vanish; every Markdown table of those
+pages is whole (a header, its delimiter row, then rows of as many cells up
+to an empty line); every man page under man/ renders without a warning
+(`man --warnings -l`).
 """
 import glob
 import os
 import re
+import subprocess
 import sys
 import tempfile
 
@@ -65,6 +69,78 @@ def links(path):
                 yield number, target
 
 
+TABLE_ROW = re.compile(r"^\s*\|")
+TABLE_DELIMITER = re.compile(r"^\s*\|?\s*:?-+:?\s*(\|\s*:?-+:?\s*)*\|?\s*$")
+
+
+def cell_count(row):
+    """The cells of a table row: split at every | that is not escaped, as GitHub does (in code spans too)."""
+    s = row.strip()
+    if s.startswith("|"):
+        s = s[1:]
+    if s.endswith("|") and not s.endswith("\\|"):
+        s = s[:-1]
+    return len(re.split(r"(?<!\\)\|", s))
+
+
+def table_faults(path, rel):
+    """Tables that do not render as one: a line that is no row inside a
+    table (a paragraph without an empty line before it), a row whose cells
+    are not the header's, rows with no header and delimiter row above them."""
+    with open(path, encoding="utf-8") as f:
+        lines = f.read().split("\n")
+    faults, fence, columns, i = [], False, None, 0
+    while i < len(lines):
+        line, number = lines[i], i + 1
+        i += 1
+        if line.lstrip().startswith("```"):
+            fence, columns = not fence, None
+            continue
+        if fence:
+            continue
+        if columns is not None:
+            if not line.strip():
+                columns = None
+            elif not TABLE_ROW.match(line):
+                faults.append("%s:%d: a line inside a table that is no row (an empty line must end the table "
+                              "before a paragraph): %s" % (rel, number, line[:60]))
+            elif cell_count(line) != columns:
+                faults.append("%s:%d: a table row of %d cells under a header of %d"
+                              % (rel, number, cell_count(line), columns))
+            continue
+        if TABLE_ROW.match(line):
+            following = lines[i] if i < len(lines) else ""
+            if TABLE_DELIMITER.match(following):
+                columns = cell_count(line)
+                if cell_count(following) != columns:
+                    faults.append("%s:%d: a delimiter row of %d cells under a header of %d"
+                                  % (rel, number + 1, cell_count(following), columns))
+                i += 1
+            else:
+                faults.append("%s:%d: a table row with no header and delimiter row above it: %s"
+                              % (rel, number, line[:60]))
+    return faults
+
+
+def man_page_faults(top):
+    """What `man --warnings` says of each page under man/ (groff's warnings)."""
+    faults = []
+    env = dict(os.environ, LC_ALL="C.UTF-8", MANWIDTH="80")
+    for page in sorted(glob.glob(os.path.join(top, "man", "*.[1-9]"))):
+        rel = os.path.relpath(page, top)
+        try:
+            r = subprocess.run(["man", "--warnings=w", "-l", page], env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.PIPE, text=True, errors="replace", timeout=60)
+        except OSError as e:
+            faults.append("%s: cannot run man (package man-db): %s" % (rel, e))
+            continue
+        for line in r.stderr.splitlines():
+            faults.append("%s: man --warnings: %s" % (rel, line))
+        if r.returncode != 0 and not r.stderr.strip():
+            faults.append("%s: man -l exits with %d" % (rel, r.returncode))
+    return faults
+
+
 def check(top):
     faults = []
     readme = os.path.join(top, "README.md")
@@ -81,6 +157,7 @@ def check(top):
     docs = sorted(glob.glob(os.path.join(top, "docs", "*.md")))
     for path in [readme] + docs:
         rel = os.path.relpath(path, top)
+        faults += table_faults(path, rel)
         for number, target in links(path):
             if re.match(r"^[a-z]+:", target):
                 continue  # http:, mailto:
@@ -99,7 +176,7 @@ def check(top):
         for want in (line.rstrip("\n") for line in f):
             if want and want not in present:
                 faults.append("no docs/*.md file has the heading %r (tests/scripts/doc_headings.txt)" % want)
-    return faults
+    return faults + man_page_faults(top)
 
 
 def self_test():
@@ -113,11 +190,23 @@ def self_test():
         write("docs/guide.md", "# Guide\n\n## Ports: ports.ini\n\n```sh\n# Not a heading\n```\n"
                                "[ok](#ports-portsini) [bad](#no-such-part) [gone](other.md)\n")
         write("tests/scripts/doc_headings.txt", "Ports: ports.ini\nExit codes\nNot a heading\n")
+        # Tables: a whole one (escaped | and an indented one in a list
+        # included), a paragraph run into a table, a row short of a cell,
+        # rows cut off from their header by an empty line.
+        write("docs/tables.md", "| a | b |\n|---|---|\n| `x \\| y` | 2 |\n\n- item\n\n  | c | d |\n  |:-|-:|\n  | 1 | 2 |\n\n"
+                                "| a | b |\n|---|---|\n| 1 | 2 |\nA paragraph.\n| 3 | 4 |\n| 5 |\n\n| 6 | 7 |\n")
+        os.makedirs(os.path.join(top, "man"))
+        write("man/good.1", ".TH GOOD 1\n.SH NAME\ngood \\- a page\n.SH DESCRIPTION\n.TP\n.B a\nthe tag's text\n")
+        write("man/bad.5", ".TH BAD 5\n.SH NAME\nbad \\- a page\n.SH DESCRIPTION\n.Tp\ntext\n")
         good = "scripts/setup.sh\nscripts/test.sh\n[g](docs/guide.md#ports-portsini)\n"
         write("README.md", good)
         expected = ["guide.md:8: link to a missing heading: #no-such-part",
                     "guide.md:8: link to a missing file: other.md",
-                    "heading 'Exit codes'", "heading 'Not a heading'"]
+                    "heading 'Exit codes'", "heading 'Not a heading'",
+                    "tables.md:14: a line inside a table that is no row",
+                    "tables.md:16: a table row of 1 cells under a header of 2",
+                    "tables.md:18: a table row with no header and delimiter row above it",
+                    "man/bad.5: man --warnings: troff: <standard input>:5: warning: macro 'Tp' not defined"]
         faults = check(top)
         problems = [e for e in expected if not any(e in f for f in faults)]
         if len(faults) != len(expected):
