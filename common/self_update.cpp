@@ -16,8 +16,10 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace qdx {
@@ -111,6 +113,17 @@ private:
     QString why_;
 };
 
+// Writes all `n` bytes; 0, or the errno of the failed write.
+int writeAll(int fd, const char* bytes, ssize_t n) {
+    for (ssize_t done = 0; done < n;) {
+        const ssize_t w = ::write(fd, bytes + done, static_cast<size_t>(n - done));
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return w < 0 ? errno : EIO;
+        done += w;
+    }
+    return 0;
+}
+
 InstallResult refused(const QString& why) { return InstallResult{InstallOutcome::Refused, why, 0}; }
 InstallResult failed(int e, const QString& what) {
     return InstallResult{InstallOutcome::Failed, what + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(e)), e};
@@ -145,41 +158,108 @@ void logRefusal(const QString& procedure, const QString& path, const QString& wh
 
 } // namespace
 
-InstallResult installGenuineFile(const UpdateManifest* manifest, const QString& source, const QString& dest,
-                                 const QString& unsignedWhy) {
-    if (!manifest) return refused(unsignedWhy.isEmpty() ? QStringLiteral("the folder is not signed") : unsignedWhy);
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : temp_(std::exchange(other.temp_, {})), dest_(std::move(other.dest_)), fd_(std::exchange(other.fd_, -1)),
+      result_(std::move(other.result_)) {}
+
+StagedFile& StagedFile::operator=(StagedFile&& other) noexcept {
+    if (this != &other) {
+        drop();
+        temp_ = std::exchange(other.temp_, {});
+        dest_ = std::move(other.dest_);
+        fd_ = std::exchange(other.fd_, -1);
+        result_ = std::move(other.result_);
+    }
+    return *this;
+}
+
+StagedFile::~StagedFile() { drop(); }
+
+void StagedFile::drop() {
+    if (staged()) ::unlink(temp_.constData());
+    temp_.clear();
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+}
+
+InstallResult StagedFile::place() {
+    if (!staged()) return result_;
+    if (::rename(temp_.constData(), dest_.constData()) != 0) {
+        const int e = errno;
+        drop();
+        return result_ = failed(e, QFile::decodeName(dest_));
+    }
+    temp_.clear();
+    drop();
+    return result_;
+}
+
+namespace {
+
+// The temporary files of stopped runs beside `dest`; a live run holds a
+// lock on its own.
+void removeStaleStagedFiles(const QString& dest) {
+    const QFileInfo info(dest);
+    const QByteArray folder = encoded(info.absolutePath());
+    const QByteArray prefix = encoded(QStringLiteral(".") + info.fileName() + QStringLiteral(".qdxupd."));
+    DIR* d = ::opendir(folder.constData());
+    if (!d) return;
+    while (const dirent* e = ::readdir(d)) {
+        const QByteArray name(e->d_name);
+        if (!name.startsWith(prefix) || name.size() != prefix.size() + 6) continue;
+        const int fd = ::openat(::dirfd(d), name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat held {}, named {};
+        // Only a file no run holds, and still under that name.
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &held) == 0 && S_ISREG(held.st_mode) &&
+            ::fstatat(::dirfd(d), name.constData(), &named, AT_SYMLINK_NOFOLLOW) == 0 && held.st_dev == named.st_dev &&
+            held.st_ino == named.st_ino)
+            ::unlinkat(::dirfd(d), name.constData(), 0);
+        ::close(fd);
+    }
+    ::closedir(d);
+}
+
+} // namespace
+
+StagedFile stageGenuineFile(const UpdateManifest* manifest, const QString& source, const QString& dest,
+                            const QString& unsignedWhy) {
+    if (!manifest) return StagedFile(refused(unsignedWhy.isEmpty() ? QStringLiteral("the folder is not signed") : unsignedWhy));
     const QString name = QFileInfo(source).fileName();
     const ManifestEntry* entry = manifest->find(name);
-    if (!entry) return refused(QStringLiteral("not listed in the signed manifest"));
+    if (!entry) return StagedFile(refused(QStringLiteral("not listed in the signed manifest")));
 
     const int in = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (in < 0) {
-        if (errno == ELOOP) return refused(QStringLiteral("not a regular file (a symbolic link or a device)"));
-        return failed(errno, source);
+        if (errno == ELOOP) return StagedFile(refused(QStringLiteral("not a regular file (a symbolic link or a device)")));
+        return StagedFile(failed(errno, source));
     }
     struct stat st {};
     if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
         ::close(in);
-        return refused(QStringLiteral("not a regular file (a symbolic link or a device)"));
+        return StagedFile(refused(QStringLiteral("not a regular file (a symbolic link or a device)")));
     }
     if (st.st_size != entry->size) {
         ::close(in);
-        return refused(QStringLiteral("size differs from the signed manifest (altered)"));
+        return StagedFile(refused(QStringLiteral("size differs from the signed manifest (altered)")));
     }
 
+    removeStaleStagedFiles(dest);
     const QFileInfo destInfo(dest);
     QByteArray tmp = encoded(destInfo.absolutePath() + QStringLiteral("/.") + destInfo.fileName() + QStringLiteral(".qdxupd.XXXXXX"));
     const int out = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (out < 0) {
         const int e = errno;
         ::close(in);
-        return failed(e, dest);
+        return StagedFile(failed(e, dest));
     }
+    // Held while the file is staged: the mark of a live copy.
+    ::flock(out, LOCK_EX);
     auto abandon = [&](const InstallResult& r) {
         ::close(in);
         ::close(out);
         ::unlink(tmp.constData());
-        return r;
+        return StagedFile(r);
     };
 
     Sha256 hash;
@@ -193,12 +273,7 @@ InstallResult installGenuineFile(const UpdateManifest* manifest, const QString& 
         hash.add(buf, n);
         copied += n;
         if (copied > entry->size) return abandon(refused(QStringLiteral("size differs from the signed manifest (altered)")));
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = ::write(out, buf + done, static_cast<size_t>(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return abandon(failed(w < 0 ? errno : EIO, dest));
-            done += w;
-        }
+        if (const int e = writeAll(out, buf, n)) return abandon(failed(e, dest));
     }
     // The bytes written are the bytes checked: a file changed while it was
     // copied cannot slip through.
@@ -208,17 +283,53 @@ InstallResult installGenuineFile(const UpdateManifest* manifest, const QString& 
     if (::fchmod(out, st.st_mode & 0755) != 0 || ::fsync(out) != 0 || ::futimens(out, times) != 0)
         return abandon(failed(errno, dest));
     ::close(in);
+    StagedFile staged(InstallResult{InstallOutcome::Copied, QString(), 0});
+    staged.temp_ = tmp;
+    staged.dest_ = encoded(dest);
+    staged.fd_ = out;
+    return staged;
+}
+
+InstallResult installGenuineFile(const UpdateManifest* manifest, const QString& source, const QString& dest,
+                                 const QString& unsignedWhy) {
+    StagedFile staged = stageGenuineFile(manifest, source, dest, unsignedWhy);
+    return staged.place();
+}
+
+void copyFileKeepingTimes(const QString& from, const QString& to) {
+    const int in = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (in < 0) throw errnoError(errno, from);
+    const QByteArray target = QFile::encodeName(to);
+    const int out = ::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (out < 0) {
+        const int e = errno;
+        ::close(in);
+        throw errnoError(e, to);
+    }
+    auto fail = [&](int e, const QString& what) {
+        ::close(in);
+        ::close(out);
+        ::unlink(target.constData());
+        return errnoError(e, what);
+    };
+    struct stat st {};
+    if (::fstat(in, &st) != 0) throw fail(errno, from);
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(in, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw fail(errno, from);
+        if (n == 0) break;
+        if (const int e = writeAll(out, buf, n)) throw fail(e, to);
+    }
+    const timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0 || ::fsync(out) != 0) throw fail(errno, to);
+    ::close(in);
     if (::close(out) != 0) {
         const int e = errno;
-        ::unlink(tmp.constData());
-        return failed(e, dest);
+        ::unlink(target.constData());
+        throw errnoError(e, to);
     }
-    if (::rename(tmp.constData(), encoded(dest).constData()) != 0) {
-        const int e = errno;
-        ::unlink(tmp.constData());
-        return failed(e, dest);
-    }
-    return InstallResult{InstallOutcome::Copied, QString(), 0};
 }
 
 bool UpdateDirFiles(const QString& source, const QString& target) {

@@ -30,13 +30,51 @@ struct InstallResult {
     int error = 0;   // errno of a failure
 };
 
-// Copies `source` to `dest` when `manifest` vouches for it (null: the
-// folder is not signed, `unsignedWhy` says why). The file's bytes are
-// hashed as they are copied, and the copy is renamed into place only when
-// size and sum match; it gets the source's mode (without group and other
-// write) and modification time.
+// A genuine file copied and checked under a hidden temporary name in its
+// destination's folder, not yet in place. The temporary file goes with the
+// object unless place() renamed it over the destination.
+class StagedFile {
+public:
+    // Nothing staged; `result` says why.
+    explicit StagedFile(InstallResult result = {}) : result_(std::move(result)) {}
+    StagedFile(StagedFile&& other) noexcept;
+    StagedFile& operator=(StagedFile&& other) noexcept;
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    ~StagedFile();
+
+    bool staged() const { return !temp_.isEmpty(); }
+    // Copied once staged; Refused or Failed with the reason otherwise.
+    const InstallResult& result() const { return result_; }
+    // Renames the staged file over the destination in one step: a reader
+    // sees the old file or the new one, never none.
+    InstallResult place();
+
+private:
+    friend StagedFile stageGenuineFile(const UpdateManifest*, const QString&, const QString&, const QString&);
+    void drop();
+    QByteArray temp_, dest_;
+    int fd_ = -1;   // the temporary file, locked while it is staged
+    InstallResult result_;
+};
+
+// Copies `source` beside `dest` when `manifest` vouches for it (null: the
+// folder is not signed, `unsignedWhy` says why). Temporary files that runs
+// stopped half way (a signal, a power cut) left beside `dest` are removed
+// first; one that a live run holds stays. The file's bytes are
+// hashed as they are copied, and the copy is kept only when size and sum
+// match; it gets the source's mode (without group and other write) and
+// modification time, and is written to disk before it counts as staged.
+StagedFile stageGenuineFile(const UpdateManifest* manifest, const QString& source, const QString& dest,
+                            const QString& unsignedWhy = QString());
+// stageGenuineFile, then place().
 InstallResult installGenuineFile(const UpdateManifest* manifest, const QString& source, const QString& dest,
                                  const QString& unsignedWhy = QString());
+
+// A copy of the file at `from` as the new file `to` (none may be there),
+// with its mode and times, written to disk. Raises QdxError; the part
+// written is then removed.
+void copyFileKeepingTimes(const QString& from, const QString& to);
 
 // Copies the new and changed regular files of `source` into `target`
 // (whose modification time differs, in whole seconds), logging "UPDATE:" or

@@ -11,12 +11,16 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qdx {
 namespace {
 
-UpdateInstaller& installerOverride() {
-    static UpdateInstaller f;
+UpdateStager& stagerOverride() {
+    static UpdateStager f;
     return f;
 }
 
@@ -52,13 +56,62 @@ bool genuine(const std::optional<UpdateManifest>& manifest, const QString& sourc
     return true;
 }
 
-bool renameFile(const QString& from, const QString& to) {
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+// One update of a program file at a time: an advisory lock on the file
+// itself, held until the object goes. The lock sits on the file's inode and
+// an update renames a new inode over the path, so a run that waited checks
+// that the path still names the file it locked, and locks again otherwise.
+class ProgramFileLock {
+public:
+    explicit ProgramFileLock(const QString& path) {
+        const QByteArray p = QFile::encodeName(path);
+        for (;;) {
+            fd_ = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+            if (fd_ < 0) throw errnoError(errno, path);
+            while (::flock(fd_, LOCK_EX) != 0)
+                if (errno != EINTR) {
+                    const int e = errno;
+                    ::close(fd_);
+                    throw errnoError(e, path);
+                }
+            struct stat held {}, named {};
+            if (::fstat(fd_, &held) == 0 && ::stat(p.constData(), &named) == 0 && held.st_dev == named.st_dev &&
+                held.st_ino == named.st_ino)
+                return;
+            ::close(fd_);
+        }
+    }
+    ~ProgramFileLock() { ::close(fd_); }
+    ProgramFileLock(const ProgramFileLock&) = delete;
+    ProgramFileLock& operator=(const ProgramFileLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
+// The program file as it stands also under the back-up name: a second link
+// to it (a copy where the file system has no links), made under a hidden
+// name and renamed over an older back-up, so the older back-up goes only
+// once the new one stands. Runs under the ProgramFileLock, so the hidden
+// name is this run's alone; one left by a run that was stopped is replaced.
+void keepAsBackup(const QString& local, const QString& backup) {
+    const QFileInfo info(backup);
+    const QString hidden = info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".qdxupd");
+    const QByteArray from = QFile::encodeName(local), temp = QFile::encodeName(hidden), to = QFile::encodeName(backup);
+    ::unlink(temp.constData());
+    if (::link(from.constData(), temp.constData()) != 0) {
+        if (errno != EPERM && errno != EXDEV && errno != EMLINK && errno != ENOTSUP) throw errnoError(errno, backup);
+        copyFileKeepingTimes(local, hidden);
+    }
+    if (::rename(temp.constData(), to.constData()) != 0) {
+        const int e = errno;
+        ::unlink(temp.constData());
+        throw errnoError(e, backup);
+    }
 }
 
 } // namespace
 
-void setUpdateInstaller(UpdateInstaller installer) { installerOverride() = std::move(installer); }
+void setUpdateStager(UpdateStager stager) { stagerOverride() = std::move(stager); }
 
 bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
     const QString source = AddPathSep(sourceFolder, QStringLiteral("/")) + programName;
@@ -74,7 +127,10 @@ bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
             WriteLog(kLogHead + QStringLiteral(" local file n/a:") + local);
             return false;
         }
-        if (src.lastModified().toSecsSinceEpoch() == loc.lastModified().toSecsSinceEpoch()) {
+        // A run that waited here finds the file brought up to date by the
+        // run before it (the copy carries the source's time).
+        const ProgramFileLock lock(local);
+        if (src.lastModified().toSecsSinceEpoch() == QFileInfo(local).lastModified().toSecsSinceEpoch()) {
             WriteLog(QStringLiteral("程式版本檢查OK"));
             return false;
         }
@@ -86,19 +142,20 @@ bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
             return false;
         }
 
-        if (QFileInfo::exists(backup) && !QFile::remove(backup)) throw errnoError(errno, backup);
-        if (!renameFile(local, backup)) throw errnoError(errno, local);
-        WriteLog(QStringLiteral("更名:") + local + QStringLiteral("..."));
-
-        const InstallResult r = installerOverride() ? installerOverride()(&*manifest, source, local)
-                                                    : installGenuineFile(&*manifest, source, local);
-        if (r.outcome != InstallOutcome::Copied) {
-            // The old program goes back in its place.
-            renameFile(backup, local);
+        // The new file is copied and checked beside the program first; the
+        // program stays in place all the while, so a run stopped during the
+        // copy (a signal, a full disk) leaves it whole.
+        StagedFile staged = stagerOverride() ? stagerOverride()(&*manifest, source, local) : stageGenuineFile(&*manifest, source, local);
+        if (!staged.staged()) {
+            const InstallResult& r = staged.result();
             LogError(kProcedure, RunError{r.error ? errnoToErrNo(r.error) : ErrPathFileAccess,
                                           QStringLiteral("update of ") + local + QStringLiteral(" failed: ") + r.why});
             return false;
         }
+        keepAsBackup(local, backup);
+        WriteLog(QStringLiteral("更名:") + local + QStringLiteral("..."));
+        const InstallResult r = staged.place();
+        if (r.outcome != InstallOutcome::Copied) throw errnoError(r.error ? r.error : EIO, local);
         WriteLog(QStringLiteral("更新:") + local + QStringLiteral("OK"));
         return true;
     }, false);

@@ -9,6 +9,7 @@
 #include "platform/process_args.h"
 
 #include <QDir>
+#include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
@@ -64,8 +65,43 @@ int showProcedure(const QString& name) {
     return 0;
 }
 
+// The words of one call as text. The library names files by the UTF-8
+// bytes of a path, so an argument in other bytes (Big5 from a till) could
+// never name the file it spells, and decoding it would put U+FFFD in place
+// of its characters; such a word is kept back, and the call refused.
+struct CallWords {
+    QStringList text;
+    qsizetype notUtf8 = -1;   // index of the first word that is not UTF-8
+};
+
+CallWords decodeWords(const QList<QByteArray>& raw) {
+    CallWords w;
+    for (const QByteArray& b : raw) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(b);
+        if (utf8.hasError() && w.notUtf8 < 0) w.notUtf8 = w.text.size();
+        w.text.append(std::move(text));
+    }
+    return w;
+}
+
+// A refused word as it can be shown: printable ASCII as it is, every other
+// byte as \xHH, cut after 200 bytes.
+QByteArray shownBytes(const QByteArray& raw) {
+    QByteArray out;
+    for (qsizetype i = 0; i < raw.size() && i < 200; ++i) {
+        const auto c = static_cast<unsigned char>(raw.at(i));
+        if (c >= 0x20 && c < 0x7F && c != '\\') out += char(c);
+        else out += "\\x" + QByteArray::number(c, 16).rightJustified(2, '0').toUpper();
+    }
+    if (raw.size() > 200) out += "...";
+    return out;
+}
+
 // 0 ran, 1 an argument was refused, 2 unknown name.
-int runOne(const QStringList& words) {
+int runOne(const QList<QByteArray>& raw) {
+    const CallWords decoded = decodeWords(raw);
+    const QStringList& words = decoded.text;
     if (words.isEmpty() || words.first().isEmpty()) return 0;
     QString why;
     // A call that never ran (an unknown name, a refused argument) still
@@ -84,6 +120,13 @@ int runOne(const QStringList& words) {
         else
             std::fprintf(stderr, "qdxcall: unknown procedure: %s\n", words.first().toUtf8().constData());
         return notRun(2);
+    }
+    if (decoded.notUtf8 > 0) {
+        std::fprintf(stderr, "qdxcall: %s: argument %lld is not UTF-8 text: %s\n"
+                             "qdxcall: give paths and texts as UTF-8; nothing was run\n",
+                     words.first().toUtf8().constData(), static_cast<long long>(decoded.notUtf8),
+                     shownBytes(raw.at(decoded.notUtf8)).constData());
+        return notRun(1);
     }
     qdx::CallArgs args(words.mid(1));
     qdx::CallResult result;
@@ -104,8 +147,9 @@ int runOne(const QStringList& words) {
 
 int main(int argc, char** argv) {
     qdx::setProcessArgs(argc, argv);
-    QStringList words;
-    for (int i = 1; i < argc; ++i) words.append(QString::fromLocal8Bit(argv[i]));
+    QList<QByteArray> rawWords;
+    for (int i = 1; i < argc; ++i) rawWords.append(QByteArray(argv[i]));
+    const QStringList words = decodeWords(rawWords).text;
     if (words.isEmpty()) {
         std::fputs(kUsage, stderr);
         return 2;
@@ -151,12 +195,13 @@ int main(int argc, char** argv) {
     qdx::LogFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.log");
     qdx::ErrFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.Err");
     qdx::setErrorRecordWatcher(showRecord);
-    if (words.first() != QLatin1String("-")) return runOne(words);
+    if (words.first() != QLatin1String("-")) return runOne(rawWords);
     int rc = 0;
     std::string line;
     while (std::getline(std::cin, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        const int r = runOne(QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size())).split(QLatin1Char('\t')));
+        // Cut as bytes: a tab is never part of a Big5 character.
+        const int r = runOne(QByteArray(line.data(), static_cast<qsizetype>(line.size())).split('\t'));
         rc = std::max(rc, r);   // an unknown name (2) outweighs a refused argument (1)
     }
     return rc;

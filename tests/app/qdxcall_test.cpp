@@ -265,3 +265,41 @@ TEST(Qdxcall, AnErrorRecordIsAlsoShownOnStandardError) {
     EXPECT_EQ(quiet.out, QByteArray("b.txt\n"));
     EXPECT_TRUE(quiet.err.isEmpty()) << quiet.err.constData();
 }
+
+// A path or text in Big5 bytes used to be decoded to U+FFFD: two Big5 names
+// wrote one file "\uFFFD\uFFFD\uFFFD\uFFFD.txt", the second over the first.
+// Such an argument is now refused before the procedure runs, in both forms.
+TEST(Qdxcall, AnArgumentThatIsNotUtf8IsRefusedBeforeTheProcedureRuns) {
+    TestHome home;
+    const QString out = home.path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QByteArray dir = QFile::encodeName(out) + '/';
+    const QByteArray first = dir + big5(QStringLiteral("中文.txt")), second = dir + big5(QStringLiteral("測試.txt"));
+    const QByteArray utf8Path = dir + QStringLiteral("中文.txt").toUtf8();
+
+    struct Row { const char* name; QList<QByteArray> words; int refused; } rows[] = {
+        {"Big5 path", {"TxtSaveFile", first, "one"}, 1},
+        {"another Big5 path", {"TxtSaveFile", second, "two"}, 1},
+        {"Big5 text", {"TxtSaveFile", utf8Path, big5(QStringLiteral("中文"))}, 2},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString errPath = home.path(QStringLiteral("err.txt"));
+        EXPECT_EQ(runProgramBytes(QStringLiteral("qdxcall"), row.words, home.env(), errPath), 1);
+        const QByteArray err = readAll(errPath);
+        EXPECT_TRUE(err.contains("TxtSaveFile: argument " + QByteArray::number(row.refused) + " is not UTF-8 text"))
+            << err.constData();
+        EXPECT_TRUE(err.contains("nothing was run")) << err.constData();
+    }
+    EXPECT_EQ(folderListing(out), QByteArray());
+
+    // Standard input: each refused line answers with its empty line and the
+    // lines after it still run; a UTF-8 name names its file byte for byte.
+    const RunResult lines = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
+                                       "TxtSaveFile\t" + first + "\tone\n" + "TxtSaveFile\t" + second + "\ttwo\n" +
+                                           "TxtSaveFile\t" + utf8Path + "\tthree\n" + "GetFileName\t" + utf8Path + "\n");
+    EXPECT_EQ(lines.exitCode, 1);
+    EXPECT_EQ(lines.out, "\n\n\n" + QStringLiteral("中文.txt").toUtf8() + "\n");
+    EXPECT_EQ(lines.err.count("is not UTF-8 text"), 2) << lines.err.constData();
+    EXPECT_EQ(folderListing(out), QStringLiteral("中文.txt").toUtf8() + "=three\r\n\n");
+}

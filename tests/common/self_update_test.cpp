@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <functional>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -353,4 +355,22 @@ TEST_F(SelfUpdate, KeysAndPublishingThroughQdxcall) {
     QString reason;
     EXPECT_FALSE(UpdateManifest::load(home.path(QStringLiteral("pub")), &reason));
     EXPECT_TRUE(reason.contains(QStringLiteral("signature")));
+}
+
+// A run stopped during a copy leaves its hidden part copy behind; the next
+// copy of that file clears it, but never the part copy of a run still going
+// (it holds a lock on it) nor one of another file.
+TEST_F(SelfUpdate, PartCopiesOfStoppedRunsAreClearedAndALiveOneIsLeft) {
+    put(QStringLiteral("src/pos.bin"), "new build", 60);
+    sign(QStringLiteral("src"));
+    const QString dst = home.path(QStringLiteral("inst"));
+    home.write(QStringLiteral("inst/.pos.bin.qdxupd.AAAAAA"), "half of a stopped copy");
+    const QString live = home.write(QStringLiteral("inst/.pos.bin.qdxupd.BBBBBB"), "half of a live copy");
+    home.write(QStringLiteral("inst/.other.bin.qdxupd.CCCCCC"), "another file's");
+    const int held = ::open(QFile::encodeName(live).constData(), O_RDONLY | O_CLOEXEC);
+    ASSERT_EQ(::flock(held, LOCK_EX), 0);
+    EXPECT_TRUE(UpdateDirFiles(home.path(QStringLiteral("src")), dst));
+    ::close(held);
+    EXPECT_EQ(readAll(dst + QStringLiteral("/pos.bin")), QByteArray("new build"));
+    EXPECT_EQ(leftovers(dst), (QStringList{QStringLiteral(".other.bin.qdxupd.CCCCCC"), QStringLiteral(".pos.bin.qdxupd.BBBBBB")}));
 }

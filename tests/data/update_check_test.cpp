@@ -7,9 +7,16 @@
 #include "platform/settings_store.h"
 #include "support/test_home.h"
 
+#include <QCryptographicHash>
 #include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+
+#include <csignal>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -32,7 +39,7 @@ protected:
         put(QStringLiteral("prog/posapp"), "old program", 86400);
     }
     void TearDown() override {
-        setUpdateInstaller({});
+        setUpdateStager({});
         LogFilePath.clear();
         ErrFilePath.clear();
     }
@@ -54,6 +61,27 @@ protected:
         return out;
     }
     static qint64 mtime(const QString& p) { return QFileInfo(p).lastModified().toSecsSinceEpoch(); }
+    static QByteArray sha256(const QString& p) {
+        QFile f(p);
+        QCryptographicHash h(QCryptographicHash::Sha256);
+        if (f.open(QIODevice::ReadOnly)) h.addData(&f);
+        return h.result();
+    }
+    // A signed update of `megabytes` (a sparse file: quick to make, as slow
+    // to copy and check as any other).
+    void putLargeUpdate(qint64 megabytes) {
+        const QString p = home.write(QStringLiteral("share/posapp"), QByteArray());
+        QFile f(p);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite) && f.resize(megabytes * 1024 * 1024));
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime);
+        f.close();
+        sign();
+    }
+    // qdxcall CheckUpdateEXE as its own process, as a till runs it.
+    void startCheck(QProcess& run) const {
+        run.setProcessEnvironment(home.env());
+        run.start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {QStringLiteral("CheckUpdateEXE"), src, QStringLiteral("posapp")});
+    }
 
     TestHome home;
     QString keyFile, src, local;
@@ -132,11 +160,11 @@ TEST_F(UpdateCheck, NothingIsReplacedWithoutAGenuineDifferentSource) {
     EXPECT_EQ(logLines(), QStringList{QStringLiteral("CheckUpdateSelf:  local file n/a:") + local});
 }
 
-TEST_F(UpdateCheck, AFailedCopyPutsTheOldFileBack) {
+TEST_F(UpdateCheck, AFailedCopyLeavesTheOldFileInPlace) {
     put(QStringLiteral("share/posapp"), "new program", 60);
     sign();
-    setUpdateInstaller([](const UpdateManifest*, const QString&, const QString&) {
-        return InstallResult{InstallOutcome::Failed, QStringLiteral("disk full"), ENOSPC};
+    setUpdateStager([](const UpdateManifest*, const QString&, const QString&) {
+        return StagedFile(InstallResult{InstallOutcome::Failed, QStringLiteral("disk full"), ENOSPC});
     });
     EXPECT_FALSE(CheckUpdateEXE(src, QStringLiteral("posapp")));
     EXPECT_EQ(readAll(local), QByteArray("old program"));
@@ -144,4 +172,61 @@ TEST_F(UpdateCheck, AFailedCopyPutsTheOldFileBack) {
     const QString err = fromCp950(readAll(ErrFilePath));
     EXPECT_TRUE(err.contains(QStringLiteral("fdQDX6_CheckUpdateEXE"))) << err.toStdString();
     EXPECT_TRUE(err.contains(QStringLiteral("disk full"))) << err.toStdString();
+}
+
+// The program used to be renamed to N.bak before the copy began: a run
+// stopped during the copy of a large update left the folder without it.
+TEST_F(UpdateCheck, ARunKilledDuringTheCopyLeavesTheProgramWhole) {
+    putLargeUpdate(128);
+    QProcess run;
+    startCheck(run);
+    ASSERT_TRUE(run.waitForStarted());
+    // The copy is under way once its temporary file beside the program has
+    // bytes in it.
+    auto partCopies = [&] {
+        return QDir(home.prog()).entryInfoList({QStringLiteral(".posapp.qdxupd.*")}, QDir::Files | QDir::Hidden);
+    };
+    bool copying = false;
+    QElapsedTimer clock;
+    clock.start();
+    while (!copying && run.state() == QProcess::Running && clock.elapsed() < 60000) {
+        for (const QFileInfo& f : partCopies()) copying = copying || f.size() > 0;
+        if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
+    ASSERT_TRUE(run.waitForFinished(30000));
+    ASSERT_TRUE(copying) << "the run ended before its copy was seen";
+    EXPECT_EQ(run.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(readAll(local), QByteArray("old program"));
+    EXPECT_FALSE(QFileInfo::exists(local + QStringLiteral(".bak")));
+    EXPECT_EQ(partCopies().size(), 1);
+
+    // The next run finishes the update as usual and clears the part copy.
+    QProcess again;
+    startCheck(again);
+    ASSERT_TRUE(again.waitForFinished(60000));
+    EXPECT_EQ(again.readAllStandardOutput(), QByteArray("True\n")) << again.readAllStandardError().constData();
+    EXPECT_EQ(sha256(local), sha256(src + QStringLiteral("/posapp")));
+    EXPECT_EQ(readAll(local + QStringLiteral(".bak")), QByteArray("old program"));
+    EXPECT_TRUE(partCopies().isEmpty());
+}
+
+// Two tills updating at once: one replaces the program, the other waits and
+// finds it up to date; N.bak still holds the old program, not a copy of the
+// new one.
+TEST_F(UpdateCheck, TwoRunsAtOnceReplaceTheProgramOnce) {
+    putLargeUpdate(32);
+    QProcess first, second;
+    startCheck(first);
+    startCheck(second);
+    ASSERT_TRUE(first.waitForFinished(60000));
+    ASSERT_TRUE(second.waitForFinished(60000));
+    const QByteArray answers = first.readAllStandardOutput() + second.readAllStandardOutput();
+    EXPECT_TRUE(answers == "True\nFalse\n" || answers == "False\nTrue\n") << answers.constData();
+    EXPECT_EQ(sha256(local), sha256(src + QStringLiteral("/posapp")));
+    EXPECT_EQ(readAll(local + QStringLiteral(".bak")), QByteArray("old program"));
+    const QString log = fromCp950(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")));
+    EXPECT_EQ(log.count(QStringLiteral("更新:")), 1) << log.toStdString();
+    EXPECT_EQ(log.count(QStringLiteral("程式版本檢查OK")), 1) << log.toStdString();
+    EXPECT_TRUE(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")).isEmpty());
 }
