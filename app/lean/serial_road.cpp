@@ -19,7 +19,6 @@
 namespace qdx {
 namespace {
 
-constexpr int kDefaultLockWaitMs = 30000;
 constexpr int kWriteTimeoutMs = 10000;
 
 // ---- The port ----
@@ -64,6 +63,11 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
                     std::to_string(slipLimit), run.slip()});
         return PrintFailed;
     }
+
+    // Held until the slip is in BAK: a second run of this slip started at
+    // once waits here, then finds it gone and sends nothing.
+    SlipClaim claim;
+    if (const int code = claimSlip(run, claim, run.slip(), slip, lockWaitMs)) return code;
 
     PortDevice port;
     PortDevice::Options options;
@@ -127,9 +131,8 @@ int runPlainSlipProgram(int argc, char** argv) {
     const Settings settings = readQdx6Settings();
     if (!settings.certain) handOver(argv);
     const std::optional<long long> slipLimit = slipLimitSetting(settings);
-    const NumberSetting wait = numberSetting(settings, "PORT", "WaitSeconds");
-    if (!slipLimit || !wait.certain) handOver(argv);
-    const int lockWaitMs = wait.value && *wait.value <= 3600 ? static_cast<int>(*wait.value) * 1000 : kDefaultLockWaitMs;
+    const std::optional<int> lockWaitMs = lockWaitSetting(settings);
+    if (!slipLimit || !lockWaitMs) handOver(argv);
     const std::optional<PortTarget> target = portTarget(*folder, *port);
     if (!target) handOver(argv);
 
@@ -147,7 +150,7 @@ int runPlainSlipProgram(int argc, char** argv) {
     }
 
     writeLogLine(run, "PrintByESC:" + shownPathCp950(slipPath));
-    return printSlip(run, where, *slipLimit, lockWaitMs);
+    return printSlip(run, where, *slipLimit, *lockWaitMs);
 }
 
 } // namespace qdx
