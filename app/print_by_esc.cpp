@@ -54,6 +54,11 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
         ShowError(kProc, port.lastError());
         return SlipOutcome::PrinterUnavailable;
     }
+    // Removed or replaced by another program while the port was awaited.
+    if (!claim.stillAt(path.bytes.constData())) {
+        port.close();
+        return slipNotFound(path, ClaimRoad::Serial);
+    }
     auto failed = [&](const RunError& e) {
         ShowError(kProc, e);
         port.close();

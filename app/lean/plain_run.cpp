@@ -345,8 +345,15 @@ int claimSlip(const Run& run, SlipClaim& claim, const std::string& readPath, con
     case SlipClaim::Take::Busy: run.report({kindPrefix + "slip-busy", run.slip()}); return PrinterUnavailable;
     case SlipClaim::Take::Gone: break;
     }
-    if (kindPrefix.empty()) tellOnStandardError("File Not Found:" + shownPathUtf8(run.slip()));
-    else run.report({kindPrefix + "slip-gone", run.slip()});
+    if (!kindPrefix.empty()) {
+        run.report({kindPrefix + "slip-gone", run.slip()});
+        return SlipMissing;
+    }
+    return slipNotFound(run);
+}
+
+int slipNotFound(const Run& run) {
+    tellOnStandardError("File Not Found:" + shownPathUtf8(run.slip()));
     return SlipMissing;
 }
 

@@ -113,6 +113,10 @@ void tellOnStandardError(std::string_view textUtf8);
 // UTF-8 text as CP950 bytes ("?" for what CP950 lacks).
 std::string utf8ToCp950(std::string_view utf8);
 
+// Says on standard error that the serial road's slip is not there
+// ("File Not Found:" and the path, no box, no log line); SlipMissing.
+int slipNotFound(const Run& run);
+
 // Takes `claim` on the slip that was read at `readPath` (the run's slip,
 // found from the program folder). A slip that is no longer there, or is
 // another file now, ends the run as a missing slip does ("File Not Found:"

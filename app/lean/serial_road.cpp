@@ -50,10 +50,7 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
     const FileBytes slip = readFile(run.slip(), slipLimit, true);
     switch (slip.status) {
     case FileReadStatus::Ok: break;
-    case FileReadStatus::Missing:
-        // No box and no log line; a word on standard error says why nothing printed.
-        tellOnStandardError("File Not Found:" + shownPathUtf8(run.slip()));
-        return SlipMissing;
+    case FileReadStatus::Missing: return slipNotFound(run);
     case FileReadStatus::NotRegular:
         run.report({"read", "notregular", std::to_string(slip.err), std::to_string(kDefaultSlipLimit), run.slip()});
         return SlipMissing;
@@ -79,6 +76,11 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
     case PortDevice::Open::Busy: run.report({"port-busy", run.word(), target.path}); return PrinterUnavailable;
     case PortDevice::Open::Failed: run.report({"port-open", std::to_string(err), target.path}); return PrinterUnavailable;
     case PortDevice::Open::LinkToFile: run.report({"port-link", run.word(), target.path}); return PrinterUnavailable;
+    }
+    // Removed or replaced by another program while the port was awaited.
+    if (!claim.stillAt(run.slip().c_str())) {
+        port.close();
+        return slipNotFound(run);
     }
     // Each command and line is a write of its own, as it is made.
     auto send = [&](std::string_view bytes) {

@@ -42,7 +42,14 @@ SlipClaim::Take SlipClaim::take(const char* path, dev_t device, ino_t inode, std
         return Take::Gone;
     }
     fd_ = fd;
+    device_ = device;
+    inode_ = inode;
     return Take::Held;
+}
+
+bool SlipClaim::stillAt(const char* path) const {
+    struct stat st {};
+    return fd_ >= 0 && ::lstat(path, &st) == 0 && sameFile(st, device_, inode_);
 }
 
 void SlipClaim::release() {

@@ -26,10 +26,16 @@ public:
 
     // PATH as the slip was read, DEVICE and INODE of the file read.
     Take take(const char* path, dev_t device, ino_t inode, std::chrono::milliseconds wait);
+    // True while the claim is held and PATH still names the claimed file
+    // (another program may still remove or replace it while a run waits
+    // for its port).
+    bool stillAt(const char* path) const;
     void release();
 
 private:
     int fd_ = -1;
+    dev_t device_ = 0;
+    ino_t inode_ = 0;
 };
 
 } // namespace qdx

@@ -19,7 +19,9 @@
 #include <fcntl.h>
 #include <functional>
 #include <memory>
+#include <string>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -98,6 +100,19 @@ struct HeldFile {
         fd = -1;
     }
 };
+
+// Waits until /proc/locks shows a lock held on `inode`.
+bool lockHeld(ino_t inode) {
+    const QByteArray needle = ":" + QByteArray::number(static_cast<qulonglong>(inode)) + " ";
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 30000) {
+        for (const QByteArray& line : readAll(QStringLiteral("/proc/locks")).split('\n'))
+            if (!line.contains("->") && line.contains("FLOCK") && line.contains(needle)) return true;
+        QThread::msleep(10);
+    }
+    return false;
+}
 
 // Waits until the log holds `count` lines with `text` (CP950).
 bool logLines(const TestHome& home, const QByteArray& text, int count) {
@@ -232,4 +247,36 @@ TEST(SlipRunsAtOnce, DrawnSlipPrintsOnce) {
         EXPECT_TRUE(records[i].contains("another run is printing it")) << records[i].constData();
     }
     EXPECT_EQ(records[0], records[1]);
+}
+
+// A slip that another program removes or replaces while the run that
+// claimed it waits for its port is not printed: nothing reaches the port,
+// and a replacing file stays for the next run.
+TEST(SlipRunsAtOnce, ASlipGoneWhileItsPortWasAwaitedIsNotPrinted) {
+    for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
+        for (const bool replaced : {false, true}) {
+            SCOPED_TRACE(std::string(program) + (replaced ? ", replaced" : ", removed"));
+            TestHome home;
+            TestPty com1({.nonBlockingMaster = true});
+            home.mapPort(QStringLiteral("COM1"), com1.slave);
+            const QString slip = home.write(QStringLiteral("in/K0001.txt"), kSlip);
+            HeldFile port(com1.slave);   // another job holds the port
+            struct stat st {};
+            ::stat(QFile::encodeName(slip).constData(), &st);
+            bool claimed = false;
+            const QList<Ended> ended = runAtOnce({{QString::fromLatin1(program), slip, QStringLiteral("COM1")}}, home.env(), [&] {
+                claimed = lockHeld(st.st_ino);
+                QFile::remove(slip);
+                if (replaced) home.write(QStringLiteral("in/K0001.txt"), "the next slip\r\n");
+                port.release();
+            });
+            EXPECT_TRUE(claimed) << "the run did not claim its slip";
+            ASSERT_EQ(ended.size(), 1);
+            EXPECT_EQ(ended[0].code, 1) << ended[0].err.constData();
+            EXPECT_TRUE(ended[0].err.contains("File Not Found:"));
+            EXPECT_EQ(com1.drain(), QByteArray());
+            EXPECT_EQ(readAll(slip), replaced ? QByteArray("the next slip\r\n") : QByteArray());
+            EXPECT_FALSE(QFile::exists(home.prog() + QStringLiteral("/BAK/K0001.txt")));
+        }
+    }
 }
