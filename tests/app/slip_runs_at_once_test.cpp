@@ -160,6 +160,9 @@ TEST(SlipRunsAtOnce, SerialSlipPrintsOnce) {
         home.mapPort(QStringLiteral("COM2"), com2.slave);
         const QString slip = home.write(QStringLiteral("in/K0001.txt"), kSlip);
         const int jobsBefore = printer.jobs().size();
+        // Both runs find the log past its size at their start.
+        const QByteArray oldLog(102401, 'L');
+        home.write(QStringLiteral("prog/QDXPrintSlip.log"), oldLog);
 
         const QList<Ended> ended = runAtOnce({{QString::fromLatin1(row.programs[0]), slip, QString::fromLatin1(row.words[0])},
                                               {QString::fromLatin1(row.programs[1]), slip, QString::fromLatin1(row.words[1])}},
@@ -174,6 +177,10 @@ TEST(SlipRunsAtOnce, SerialSlipPrintsOnce) {
             got += printer.jobs().at(jobsBefore);
         }
         EXPECT_EQ(got.toHex(' '), kSlipBytes.toHex(' '));
+        // The log was moved aside once, and no run's line was lost.
+        const QByteArray backup = readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log.Bak"));
+        EXPECT_TRUE(backup.startsWith(oldLog)) << backup.size() << " bytes in the back-up";
+        EXPECT_EQ((backup + readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log"))).count("=> PrintByESC:"), 2);
     }
 }
 
