@@ -14,12 +14,16 @@ namespace {
 
 DrawnRoad drawnRoad = nullptr;
 
-// The drawn road lives with the printing control and CUPS, loaded only for a
-// slip that goes to a system printer.
-SlipOutcome printOrderLoaded(const SlipPath& path, const QString& printer) {
+// The printing library, with the printing control and CUPS, loaded only for
+// a slip that goes to a system printer or to a port mapped to a CUPS queue.
+void loadPrinting() {
     QString why;
-    if (!drawnRoad && !loadOwnLibrary(QStringLiteral(QDX_PRINTING_LIBRARY), &why))
+    if (!loadOwnLibrary(QStringLiteral(QDX_PRINTING_LIBRARY), &why))
         throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded: ") + why);
+}
+
+SlipOutcome printOrderLoaded(const SlipPath& path, const QString& printer) {
+    if (!drawnRoad) loadPrinting();
     if (!drawnRoad) throw QdxError(ErrFileNotFound, QStringLiteral("The printing control cannot be loaded"));
     return static_cast<SlipOutcome>(drawnRoad(path, printer));
 }
@@ -77,6 +81,9 @@ int Main(const QList<QByteArray>& args) {
         SlipOutcome outcome;
         if (printer.left(3) == QLatin1String("COM")) {
             WriteLog(QStringLiteral("PrintByESC:") + escapeControls(path.shown));
+            // A port mapped to a CUPS queue is sent one raw job through the
+            // printing library's channel.
+            if (portMappedToQueue(printer)) loadPrinting();
             outcome = PrintByESC(path, printer);
         } else {
             WriteLog(QStringLiteral("PrintOrder:") + escapeControls(path.shown));

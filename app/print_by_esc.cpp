@@ -1,6 +1,7 @@
 #include "app/print_by_esc.h"
 
 #include "common/files.h"
+#include "core/lean/slip_claim.h"
 #include "core/log.h"
 #include "common/port_routines.h"
 #include "core/ui.h"
@@ -12,6 +13,8 @@ namespace qdx {
 namespace {
 
 const QString kProc = printByEscErrorName();
+
+QueuePortChannel queuePortChannel = nullptr;
 
 QByteArrayView bytesView(std::string_view b) { return QByteArrayView(b.data(), static_cast<qsizetype>(b.size())); }
 
@@ -32,10 +35,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
     const FileRead slip = readSlipFile(path);
     switch (slip.status) {
     case FileRead::Status::Ok: break;
-    case FileRead::Status::Missing:
-        // No box and no log line; a word on standard error says why nothing printed.
-        TellOnStandardError(QStringLiteral("File Not Found:") + escapeControls(path.shown));
-        return SlipOutcome::SlipMissing;
+    case FileRead::Status::Missing: return slipNotFound(path, ClaimRoad::Serial);
     case FileRead::Status::NotRegular:
         ShowError(kProc, fileReadError(slip, path.shown));
         return SlipOutcome::SlipMissing;
@@ -45,9 +45,19 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
         return SlipOutcome::PrintFailed;
     }
 
+    // Held until the slip is in BAK: a second run of this slip started at
+    // once waits here, then finds it gone and sends nothing.
+    SlipClaim claim;
+    if (const auto refused = claimSlip(claim, path, slip, kProc, ClaimRoad::Serial)) return *refused;
+
     if (!port.open()) {
         ShowError(kProc, port.lastError());
         return SlipOutcome::PrinterUnavailable;
+    }
+    // Removed or replaced by another program while the port was awaited.
+    if (!claim.stillAt(path.bytes.constData())) {
+        port.close();
+        return slipNotFound(path, ClaimRoad::Serial);
     }
     auto failed = [&](const RunError& e) {
         ShowError(kProc, e);
@@ -73,7 +83,12 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
         // Not the trap: failed() closes the port and logs.
         return failed(e.error());
     }
-    port.close();
+    // A spooler job prints only once it is finished; one the spooler did
+    // not take is a failure, and the slip stays.
+    if (!port.finish()) {
+        ShowError(kProc, port.lastError());
+        return SlipOutcome::PrintFailed;
+    }
 
     RunError why;
     if (!moveSlipIntoBak(path, slip, &why)) {
@@ -83,7 +98,18 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
     return SlipOutcome::Printed;
 }
 
+void setQueuePortChannel(QueuePortChannel make) { queuePortChannel = make; }
+
+bool portMappedToQueue(const QString& port) {
+    const auto target = resolvePort(port);
+    return target && target->kind == PortTarget::Kind::CupsQueue;
+}
+
 SlipOutcome PrintByESC(const SlipPath& path, const QString& printer) {
+    if (queuePortChannel && portMappedToQueue(printer)) {
+        const std::unique_ptr<Channel> job = queuePortChannel(printer);
+        return PrintByESC(path, *job);
+    }
     PortChannel port(printer);
     return PrintByESC(path, port);
 }

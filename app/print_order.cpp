@@ -4,6 +4,7 @@
 
 #include "slips/orders/print_form.h"
 #include "common/files.h"
+#include "core/lean/slip_claim.h"
 #include "core/log.h"
 #include "core/ui.h"
 #include "core/trap.h"
@@ -96,11 +97,7 @@ bool IsPrinterInstalled(const QString& printer) { return defaultOrderPrintForm()
 
 SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
     const FileRead slip = readSlipFile(path);
-    if (slip.status == FileRead::Status::Missing) {
-        MsgText = QStringLiteral("File Not Found:") + path.shown;
-        MsgBox(MsgText, vbOKOnly);
-        return SlipOutcome::SlipMissing;
-    }
+    if (slip.status == FileRead::Status::Missing) return slipNotFound(path, ClaimRoad::Drawn);
     if (!slip.ok()) {
         // A FIFO, a device or a link is not a slip; a slip past the size
         // limit is not printed. Either way it stays where it is.
@@ -114,6 +111,10 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
         WriteLog(MsgText);   // an unreachable print service was reported by the look-up
         return SlipOutcome::PrinterUnavailable;
     }
+    // Held until the slip is in BAK: a second run of this slip started at
+    // once waits here, then finds it gone and opens no job.
+    SlipClaim claim;
+    if (const auto refused = claimSlip(claim, path, slip, kProc, ClaimRoad::Drawn)) return *refused;
 
     const bool printed = trappedLogged(kProc, [&] {
         OrderPrintForm form;   // the job's own form, with its own load event

@@ -61,6 +61,14 @@ bool reportDrawnFailure(const QByteArray& kind, const QList<QByteArray>& a, cons
         LogError(kPrintOrder, e);
         return true;
     }
+    if (kind == "drawn-slip-gone" && a.size() == 1) {
+        slipNotFound(SlipPath::fromBytes(a[0]), ClaimRoad::Drawn);
+        return true;
+    }
+    if (kind == "drawn-slip-busy" && a.size() == 1) {
+        LogError(kPrintOrder, slipBusyError(SlipPath::fromBytes(a[0]).shown));
+        return true;
+    }
     RunError e;
     if (!kind.startsWith("drawn-") || !bakFailure(kind.mid(6), a, bak, &e)) return false;
     LogError(kPrintOrder, e);
@@ -77,8 +85,11 @@ bool reportDrawnFailure(const QByteArray& kind, const QList<QByteArray>& a, cons
 //   port-write ERRNO WORD                port-timeout WORD
 //   bak-folder ERRNO    bak-missing      bak-changed SLIP
 //   bak-move ERRNO SLIP                  bak-unlink ERRNO SLIP
+//   slip-busy SLIP                       another run held the slip past the wait
 // The drawn road: log-write as above, and
 //   drawn-job PRINTER MESSAGE            CUPS refused the job (its text)
+//   drawn-slip-gone SLIP                 the slip went while the run waited for it
+//   drawn-slip-busy SLIP                 another run held the slip past the wait
 //   drawn-bak-folder ... drawn-bak-unlink, words as the serial road's
 bool reportSerialFailure(const QList<QByteArray>& words) {
     const QString kPrintByEsc = printByEscErrorName();
@@ -121,6 +132,10 @@ bool reportSerialFailure(const QList<QByteArray>& words) {
     }
     if (kind == "port-write" && a.size() == 2 && number(a[0], &e)) {
         ShowError(kPrintByEsc, errnoError(static_cast<int>(e), text(a[1])).error());
+        return true;
+    }
+    if (kind == "slip-busy" && a.size() == 1) {
+        ShowError(kPrintByEsc, slipBusyError(SlipPath::fromBytes(a[0]).shown));
         return true;
     }
     if (kind == "port-timeout" && a.size() == 1) {

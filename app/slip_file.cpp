@@ -2,7 +2,11 @@
 
 #include "common/files.h"
 #include "core/lean/file_bytes.h"
+#include "core/lean/slip_claim.h"
+#include "core/log.h"
 #include "core/run_error.h"
+#include "core/ui.h"
+#include "platform/port_channel.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
 
@@ -63,6 +67,35 @@ QString printOrderErrorName() { return QStringLiteral("fmQDXPrintSlip_PrintOrder
 RunError slipChangedError(const QString& shown) {
     return {ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + shown +
                                    QStringLiteral(": changed while it printed)")};
+}
+
+RunError slipBusyError(const QString& shown) {
+    return {ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + shown +
+                                   QStringLiteral(": another run is printing it)")};
+}
+
+std::optional<SlipOutcome> claimSlip(SlipClaim& claim, const SlipPath& path, const FileRead& read, const QString& procedure,
+                                     ClaimRoad road) {
+    switch (claim.take(path.bytes.constData(), read.device, read.inode, portLockWait())) {
+    case SlipClaim::Take::Held: return std::nullopt;
+    case SlipClaim::Take::Busy:
+        if (road == ClaimRoad::Serial) ShowError(procedure, slipBusyError(path.shown));
+        else LogError(procedure, slipBusyError(path.shown));
+        return SlipOutcome::PrinterUnavailable;
+    case SlipClaim::Take::Gone: break;
+    }
+    return slipNotFound(path, road);
+}
+
+SlipOutcome slipNotFound(const SlipPath& path, ClaimRoad road) {
+    if (road == ClaimRoad::Serial) {
+        // No box and no log line; a word on standard error says why nothing printed.
+        TellOnStandardError(QStringLiteral("File Not Found:") + escapeControls(path.shown));
+    } else {
+        MsgText = QStringLiteral("File Not Found:") + path.shown;
+        MsgBox(MsgText, vbOKOnly);
+    }
+    return SlipOutcome::SlipMissing;
 }
 
 QString bakTargetShown(const QString& folder, const SlipPath& path) { return folder + QLatin1Char('/') + path.shownFileName(); }

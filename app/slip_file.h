@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+
 namespace qdx {
 
 // How a slip run ended; the program's exit code.
@@ -58,6 +60,27 @@ QByteArray readSlipBytes(const QString& path);
 // folder cannot be made, the path no longer names the file that was read,
 // or the move fails.
 bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error);
+
+class SlipClaim;
+
+// How a road says that its slip went while it waited: the serial road on
+// standard error alone, the drawn road in a box.
+enum class ClaimRoad { Serial, Drawn };
+
+// Says that the slip is not there, as that road says it ("File Not Found:"
+// and the path); gives SlipMissing.
+SlipOutcome slipNotFound(const SlipPath& path, ClaimRoad road);
+
+// Takes `claim` on the slip that was read, waiting up to the port wait for
+// another run that holds it. Nothing when the claim is held; SlipMissing
+// when the slip is gone or is another file now (said as a missing slip is
+// said on that road); PrinterUnavailable when another run held it past the
+// wait (an error record under `procedure`, with a box on the serial road).
+std::optional<SlipOutcome> claimSlip(SlipClaim& claim, const SlipPath& path, const FileRead& read, const QString& procedure,
+                                     ClaimRoad road);
+
+// The failure of a slip another run held past the wait.
+RunError slipBusyError(const QString& shown);
 
 // The error name of the drawn road's records (the road of a slip on a
 // system printer).

@@ -10,7 +10,6 @@
 #include "core/val.h"
 
 #include <QFile>
-#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -125,20 +124,16 @@ void ShowError(const QString& procedure, const RunError& err) { ShowErrorBox(pro
 
 void TrimLogFile(const QString& sizeKB) {
     if (LogFilePath.isEmpty()) return;
-    const QFileInfo info(LogFilePath);
-    if (!info.exists() || info.size() <= sizeLimit(sizeKB)) return;
     // The back-up is a rename: an append of another copy lands in one file or
     // the other, never in a file being copied.
     const QByteArray from = QFile::encodeName(LogFilePath);
     const QByteArray to = QFile::encodeName(LogFilePath + QStringLiteral(".Bak"));
-    ::rename(from.constData(), to.constData());
+    trimOversizedFile(from.constData(), sizeLimit(sizeKB), to.constData());
 }
 
 void TrimErrFile(const QString& sizeKB) {
     if (ErrFilePath.isEmpty()) return;
-    const QFileInfo info(ErrFilePath);
-    if (!info.exists() || info.size() <= sizeLimit(sizeKB)) return;
-    QFile::remove(ErrFilePath);
+    trimOversizedFile(QFile::encodeName(ErrFilePath).constData(), sizeLimit(sizeKB), nullptr);
 }
 
 void WriteTEXT(const QString& text, const QString& path) {

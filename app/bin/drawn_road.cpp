@@ -299,7 +299,9 @@ int runDrawnSlipProgram(int argc, char** argv) {
     const std::optional<long long> slipLimit = slipLimitSetting(settings);
     const std::optional<int> leftOffset = leftOffsetSetting(settings);
     const PrinterSetting input = printerSetting(settings, printer);
-    if (!slipLimit || !leftOffset || input == PrinterSetting::Uncertain || input == PrinterSetting::Roll) handOver(argv);
+    const std::optional<int> lockWaitMs = lockWaitSetting(settings);
+    if (!slipLimit || !leftOffset || !lockWaitMs || input == PrinterSetting::Uncertain || input == PrinterSetting::Roll)
+        handOver(argv);
 
     // The printer: found under exactly its name, taking jobs, and taking
     // PDF (a driver, or a raw queue set to PDF). Anything else, and a
@@ -336,6 +338,10 @@ int runDrawnSlipProgram(int argc, char** argv) {
     const Run run(*folder, slipPath, printer);
     writeLogLine(run, "PrintOrder:" + shownPathCp950(slipPath));
     writeLogLine(run, utf8ToCp950("單據印表機:") + printer);
+    // Held until the slip is in BAK: a second run of this slip started at
+    // once waits here, then finds it gone and opens no job.
+    SlipClaim claim;
+    if (const int code = claimSlip(run, claim, readPath, slip, *lockWaitMs, "drawn-")) return code;
     lean::CupsJob job(queue.dest(), queue.info());
     if (!job.start(kJobTitle, kPdfFormat) || !job.write(pdf.data(), pdf.size()) || !job.finish()) {
         // The printing control's error: its box, then the road's record.

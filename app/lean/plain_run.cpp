@@ -7,6 +7,7 @@
 #include "core/lean/text_convert.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -53,11 +54,6 @@ std::string cleanAbsolute(std::string_view p, const std::string& base) {
 std::string currentFolder() {
     char buf[PATH_MAX];
     return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-}
-
-long long sizeOf(const std::string& path) {
-    struct stat st {};
-    return ::stat(path.c_str(), &st) == 0 ? static_cast<long long>(st.st_size) : -1;
 }
 
 bool isFolder(const std::string& p) {
@@ -245,6 +241,13 @@ std::optional<long long> slipLimitSetting(const Settings& s) {
     return mb.value && *mb.value > 0 && *mb.value <= 1024 * 1024 ? *mb.value * 1024 * 1024 : kDefaultSlipLimit;
 }
 
+std::optional<int> lockWaitSetting(const Settings& s) {
+    constexpr int kDefaultLockWaitMs = 30000;
+    const NumberSetting wait = numberSetting(s, "PORT", "WaitSeconds");
+    if (!wait.certain) return std::nullopt;
+    return wait.value && *wait.value <= 3600 ? static_cast<int>(*wait.value) * 1000 : kDefaultLockWaitMs;
+}
+
 // ---- Side effects ----
 
 void Run::report(std::vector<std::string> words) const {
@@ -268,8 +271,8 @@ bool beginRun(const std::string& folder) {
     if (::chdir(folder.c_str()) != 0) return false;
     const std::string log = folder + "/QDXPrintSlip.log";
     const std::string errFile = folder + "/QDXPrintSlip.Err";
-    if (sizeOf(log) > kLogTrimBytes) ::rename(log.c_str(), (log + ".Bak").c_str());
-    if (sizeOf(errFile) > kLogTrimBytes) ::unlink(errFile.c_str());
+    trimOversizedFile(log.c_str(), kLogTrimBytes, (log + ".Bak").c_str());
+    trimOversizedFile(errFile.c_str(), kLogTrimBytes, nullptr);
     return true;
 }
 
@@ -333,6 +336,25 @@ std::string shownPathCp950(const std::string& path, bool fileNameOnly) {
 void tellOnStandardError(std::string_view textUtf8) {
     std::fprintf(stderr, "QDXPrintSlip: %.*s\n", static_cast<int>(textUtf8.size()), textUtf8.data());
     std::fflush(stderr);
+}
+
+int claimSlip(const Run& run, SlipClaim& claim, const std::string& readPath, const FileBytes& read, int waitMs,
+              const std::string& kindPrefix) {
+    switch (claim.take(readPath.c_str(), read.device, read.inode, std::chrono::milliseconds(waitMs))) {
+    case SlipClaim::Take::Held: return Printed;
+    case SlipClaim::Take::Busy: run.report({kindPrefix + "slip-busy", run.slip()}); return PrinterUnavailable;
+    case SlipClaim::Take::Gone: break;
+    }
+    if (!kindPrefix.empty()) {
+        run.report({kindPrefix + "slip-gone", run.slip()});
+        return SlipMissing;
+    }
+    return slipNotFound(run);
+}
+
+int slipNotFound(const Run& run) {
+    tellOnStandardError("File Not Found:" + shownPathUtf8(run.slip()));
+    return SlipMissing;
 }
 
 int moveIntoBak(const Run& run, const FileBytes& read, const std::string& kindPrefix) {

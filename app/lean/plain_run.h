@@ -7,6 +7,7 @@
 #pragma once
 
 #include "core/lean/file_bytes.h"
+#include "core/lean/slip_claim.h"
 
 #include <optional>
 #include <string>
@@ -63,6 +64,11 @@ NumberSetting numberSetting(const Settings& s, std::string_view section, std::st
 // cannot be read for certain.
 std::optional<long long> slipLimitSetting(const Settings& s);
 
+// How long a run waits for a port, or for a slip, that another run holds
+// ([PORT] WaitSeconds, 30 seconds when missing or past 3600), in
+// milliseconds; nothing when the setting cannot be read for certain.
+std::optional<int> lockWaitSetting(const Settings& s);
+
 // A run that has begun: the folder and slip it reports failures with.
 class Run {
 public:
@@ -106,6 +112,19 @@ void tellOnStandardError(std::string_view textUtf8);
 
 // UTF-8 text as CP950 bytes ("?" for what CP950 lacks).
 std::string utf8ToCp950(std::string_view utf8);
+
+// Says on standard error that the serial road's slip is not there
+// ("File Not Found:" and the path, no box, no log line); SlipMissing.
+int slipNotFound(const Run& run);
+
+// Takes `claim` on the slip that was read at `readPath` (the run's slip,
+// found from the program folder). A slip that is no longer there, or is
+// another file now, ends the run as a missing slip does ("File Not Found:"
+// on standard error, or the drawn road's box when `kindPrefix` is
+// "drawn-"); one another run held past `waitMs` is reported as held.
+// Printed (0) when the claim is held, else the exit code.
+int claimSlip(const Run& run, SlipClaim& claim, const std::string& readPath, const FileBytes& read, int waitMs,
+              const std::string& kindPrefix = std::string());
 
 // Moves the slip that was read into the program folder's BAK. Failures are
 // reported with the report kinds bak-folder, bak-missing, bak-changed,

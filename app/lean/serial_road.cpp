@@ -19,7 +19,6 @@
 namespace qdx {
 namespace {
 
-constexpr int kDefaultLockWaitMs = 30000;
 constexpr int kWriteTimeoutMs = 10000;
 
 // ---- The port ----
@@ -51,10 +50,7 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
     const FileBytes slip = readFile(run.slip(), slipLimit, true);
     switch (slip.status) {
     case FileReadStatus::Ok: break;
-    case FileReadStatus::Missing:
-        // No box and no log line; a word on standard error says why nothing printed.
-        tellOnStandardError("File Not Found:" + shownPathUtf8(run.slip()));
-        return SlipMissing;
+    case FileReadStatus::Missing: return slipNotFound(run);
     case FileReadStatus::NotRegular:
         run.report({"read", "notregular", std::to_string(slip.err), std::to_string(kDefaultSlipLimit), run.slip()});
         return SlipMissing;
@@ -64,6 +60,11 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
                     std::to_string(slipLimit), run.slip()});
         return PrintFailed;
     }
+
+    // Held until the slip is in BAK: a second run of this slip started at
+    // once waits here, then finds it gone and sends nothing.
+    SlipClaim claim;
+    if (const int code = claimSlip(run, claim, run.slip(), slip, lockWaitMs)) return code;
 
     PortDevice port;
     PortDevice::Options options;
@@ -75,6 +76,11 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
     case PortDevice::Open::Busy: run.report({"port-busy", run.word(), target.path}); return PrinterUnavailable;
     case PortDevice::Open::Failed: run.report({"port-open", std::to_string(err), target.path}); return PrinterUnavailable;
     case PortDevice::Open::LinkToFile: run.report({"port-link", run.word(), target.path}); return PrinterUnavailable;
+    }
+    // Removed or replaced by another program while the port was awaited.
+    if (!claim.stillAt(run.slip().c_str())) {
+        port.close();
+        return slipNotFound(run);
     }
     // Each command and line is a write of its own, as it is made.
     auto send = [&](std::string_view bytes) {
@@ -127,9 +133,8 @@ int runPlainSlipProgram(int argc, char** argv) {
     const Settings settings = readQdx6Settings();
     if (!settings.certain) handOver(argv);
     const std::optional<long long> slipLimit = slipLimitSetting(settings);
-    const NumberSetting wait = numberSetting(settings, "PORT", "WaitSeconds");
-    if (!slipLimit || !wait.certain) handOver(argv);
-    const int lockWaitMs = wait.value && *wait.value <= 3600 ? static_cast<int>(*wait.value) * 1000 : kDefaultLockWaitMs;
+    const std::optional<int> lockWaitMs = lockWaitSetting(settings);
+    if (!slipLimit || !lockWaitMs) handOver(argv);
     const std::optional<PortTarget> target = portTarget(*folder, *port);
     if (!target) handOver(argv);
 
@@ -147,7 +152,7 @@ int runPlainSlipProgram(int argc, char** argv) {
     }
 
     writeLogLine(run, "PrintByESC:" + shownPathCp950(slipPath));
-    return printSlip(run, where, *slipLimit, lockWaitMs);
+    return printSlip(run, where, *slipLimit, *lockWaitMs);
 }
 
 } // namespace qdx

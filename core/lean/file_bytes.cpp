@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <string>
+#include <sys/file.h>
 
 namespace qdx {
 
@@ -46,6 +47,27 @@ int appendBytesToFile(const char* path, std::string_view bytes) {
     }
     ::close(fd);
     return rc;
+}
+
+void trimOversizedFile(const char* path, long long limit, const char* backup) {
+    // A link at the path is judged by its file and moved as a name, as a
+    // look at its size and a rename would.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return;
+    struct stat found {};
+    if (::fstat(fd, &found) != 0 || !S_ISREG(found.st_mode) || found.st_size <= limit) {
+        ::close(fd);
+        return;
+    }
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+    // Another run may have trimmed it while this one waited, and begun a
+    // new file at the path.
+    struct stat now {};
+    if (::stat(path, &now) == 0 && now.st_dev == found.st_dev && now.st_ino == found.st_ino) {
+        if (backup) ::rename(path, backup);
+        else ::unlink(path);
+    }
+    ::close(fd);
 }
 
 ReadFileMove moveReadFile(const char* from, const char* to, std::string_view bytes, dev_t device, ino_t inode, int* err) {

@@ -101,6 +101,15 @@ inline constexpr int kAppendNotRegular = -1;
 // at the path is refused without writing.
 int appendBytesToFile(const char* path, std::string_view bytes);
 
+// The start-up trim of a log or error file that has grown past `limit`
+// bytes: moved to `backup` (an older back-up is replaced), or deleted when
+// `backup` is null. Runs started at once trim the file once: a trim takes
+// a lock on the file it found and acts only while the path still names
+// that file, so a file another run began after its own trim is never moved
+// over the back-up or deleted. An append that opened the file before the
+// trim lands in the back-up. Every failure is ignored.
+void trimOversizedFile(const char* path, long long limit, const char* backup);
+
 // How moving a file that was read (into BAK) ended.
 enum class ReadFileMove { Moved, Changed, MoveFailed, RemoveFailed };
 

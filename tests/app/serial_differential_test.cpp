@@ -158,6 +158,12 @@ TEST(SerialDifferential, FailuresReportedAlike) {
              const int fd = ::open(QFile::encodeName(h.path(QStringLiteral("port.bin"))).constData(), O_RDWR | O_CLOEXEC);
              ::flock(fd, LOCK_EX);
          }},
+        {"slip held by another run", "slip.txt", "A\r\n", "COM1", 2,
+         [](const TestHome& h, QByteArray& p) {
+             setting(h, "[PORT]\nWaitSeconds=0\n");
+             // Held for the test's lifetime: the file descriptor is leaked on purpose.
+             ::flock(::open(p.constData(), O_RDONLY | O_CLOEXEC), LOCK_EX);
+         }},
         {"unmapped port whose device is absent", "slip.txt", "A\r\n", "COM250", 2},
         {"mapped file in a missing folder", "slip.txt", "A\r\n", "COM1", 2,
          [](const TestHome& h, QByteArray&) { mapOnly(h, QStringLiteral("COM1"), h.path(QStringLiteral("no/dir/port.bin"))); }},

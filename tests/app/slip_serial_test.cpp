@@ -1,6 +1,7 @@
 // The serial slip road, run as the built program in a throw-away program
 // folder with COM ports mapped to files, a pseudo-terminal and /dev/full.
 #include "support/capture_printer.h"
+#include "support/cups_jobs.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -159,6 +160,56 @@ TEST(SerialSlip, NetworkPrinterMappedAsSocket) {
     EXPECT_EQ(r.exitCode, 0) << r.err.constData();
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(printer.jobs().at(0), kInit + QByteArray("\x1B\x61\x01", 3) + "Hi\r\n" + kTail);
+}
+
+// A port that ports.ini maps to a CUPS queue takes the slip as one raw job
+// on that queue, named after the port, holding exactly what a file standing
+// in for the port gets; the exit codes are those of any port.
+TEST(SerialSlip, PortMappedToACupsQueuePrintsOneRawJob) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-com5-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    const QByteArray slip = "<CENTER>\r\n<X2>\r\n" + big5(QStringLiteral("點單號 K0001")) + "\r\n<RESET>\r\n" + QByteArray(34, '-') + "\r\nA\r\n";
+    QByteArray onAFile;
+    {
+        TestHome home;
+        const SlipRun run = printSlip(home, slip);
+        ASSERT_EQ(run.r.exitCode, 0) << run.r.err.constData();
+        onAFile = run.port;
+    }
+    enum class Set { Nothing, Refusing, NoQueue, BakIsAFile };
+    const struct {
+        const char* name;
+        Set set;
+        int exit;
+        bool printed;
+    } rows[] = {
+        {"a queue taking jobs", Set::Nothing, 0, true},
+        {"a queue refusing jobs", Set::Refusing, 2, false},
+        {"no queue of that name", Set::NoQueue, 2, false},
+        {"BAK that cannot be made", Set::BakIsAFile, 4, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHome home;
+        home.mapPort(QStringLiteral("COM5"), QStringLiteral("cups:") + (row.set == Set::NoQueue ? QStringLiteral("qdx-no-such-queue") : queue.name()));
+        if (row.set == Set::BakIsAFile) home.write(QStringLiteral("prog/BAK"), "a file where the folder should be");
+        if (row.set == Set::Refusing) queue.reject();
+        const QString path = home.write(QStringLiteral("in/slip.txt"), slip);
+        const int jobsBefore = printer.jobs().size();
+        const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {path, QStringLiteral("COM5")}, fixedClock(home));
+        queue.accept();
+        EXPECT_EQ(r.exitCode, row.exit) << r.err.constData();
+        EXPECT_EQ(QFile::exists(path), row.exit != 0) << "a slip that failed stays";
+        EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")).isEmpty(), row.exit == 0);
+        ASSERT_TRUE(queue.waitIdle());
+        if (row.printed) {
+            ASSERT_TRUE(printer.waitForJobs(jobsBefore + 1));
+            EXPECT_EQ(printer.jobs().at(jobsBefore).toHex(' '), onAFile.toHex(' '));
+            EXPECT_EQ(newestJobTitle(queue.name()), QStringLiteral("COM5"));
+        }
+        EXPECT_EQ(printer.jobs().size(), jobsBefore + (row.printed ? 1 : 0));
+    }
 }
 
 TEST(SerialSlip, RefusedPortWordsAndClosedPeer) {

@@ -6,10 +6,18 @@
 #include "support/test_home.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+#include <QThread>
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace qdx;
 using namespace qdxtest;
@@ -70,6 +78,58 @@ TEST(LogFiles, TrimsAtTheBoundary) {
     EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")),
               ("2026-01-01 00:00:00 => PrintByESC:" + home.path(QStringLiteral("none.txt")) + "\r\n").toUtf8());
     EXPECT_EQ(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log.Bak")).size(), 102401);
+}
+
+namespace {
+
+// True once /proc/locks shows a process waiting for a lock on `inode`.
+bool lockAwaited(ino_t inode, int timeoutMs = 20000) {
+    const QByteArray needle = ":" + QByteArray::number(static_cast<qulonglong>(inode)) + " ";
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < timeoutMs) {
+        for (const QByteArray& line : readAll(QStringLiteral("/proc/locks")).split('\n'))
+            if (line.contains("->") && line.contains(needle)) return true;
+        QThread::msleep(5);
+    }
+    return false;
+}
+
+} // namespace
+
+// Two runs that start at once both find the file past its size. The first
+// moves it aside and begins a new file with its first line; the second,
+// which found the old file, must leave the new one alone: neither moved over
+// the back-up (the old log would be lost) nor deleted.
+TEST(LogFiles, ATrimThatFoundTheOldFileLeavesTheNewOne) {
+    struct Row {
+        const char* name;
+        void (*trim)(const QString&);
+        QString* path;
+        bool backedUp;
+    } rows[] = {{"log", &TrimLogFile, &LogFilePath, true}, {"error file", &TrimErrFile, &ErrFilePath, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TestHome home;
+        *row.path = home.write(QStringLiteral("t.file"), QByteArray(102401, 'O'));
+        const QByteArray path = QFile::encodeName(*row.path);
+        // The first run's trim holds the old file.
+        const int first = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(first, 0);
+        ASSERT_EQ(::flock(first, LOCK_EX), 0);
+        struct stat old {};
+        ::fstat(first, &old);
+        std::thread second([&] { row.trim(QStringLiteral("100")); });
+        const bool waited = lockAwaited(old.st_ino);
+        if (row.backedUp) ::rename(path.constData(), (path + ".Bak").constData());
+        else ::unlink(path.constData());
+        home.write(QStringLiteral("t.file"), "first line of the new file\r\n");
+        ::close(first);
+        second.join();
+        EXPECT_TRUE(waited) << "the second trim did not wait for the first";
+        EXPECT_EQ(readAll(*row.path), QByteArray("first line of the new file\r\n"));
+        if (row.backedUp) EXPECT_EQ(readAll(*row.path + QStringLiteral(".Bak")), QByteArray(102401, 'O'));
+    }
 }
 
 TEST(LogFiles, ASizeBeyondAnyFileTrimsNothing) {
