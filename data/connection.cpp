@@ -451,6 +451,16 @@ qint64 DbConnection::insertRows(const QString& table, const QStringList& columns
 }
 
 void DbConnection::beginTrans() {
+    // On SQLite a transaction takes the write lock at once: a deferred one
+    // that reads first cannot wait out another station's writer when it
+    // comes to write (the busy time-out does not apply to that step), so
+    // it would fail at once with "database is locked".
+    if (target_.kind == DbKind::SQLite) {
+        if (!isOpen()) throw closedObjectError();
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) fail(q.lastError(), QStringLiteral("BeginTrans"));
+        return;
+    }
     if (!database().transaction()) fail(database().lastError(), QStringLiteral("BeginTrans"));
 }
 void DbConnection::commitTrans() {
