@@ -13,8 +13,10 @@ namespace {
 
 // The file's lines as stored bytes.
 // Only a regular file is read: a FIFO would block, /dev/zero never ends.
-// With FinalLink::Refuse a link at the path reads as no file.
-QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow) {
+// With FinalLink::Refuse a link at the path reads as no file. A file that is
+// no regular file or too large gets an error record under INIValue, or its
+// reason in `failure` when given (the writer files its own record).
+QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow, RunError* failure = nullptr) {
     const FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
     if (link == FinalLink::Refuse && r.status == FileRead::Status::NotRegular && isSymbolicLink(path)) {
         if (exists) *exists = false;
@@ -22,7 +24,9 @@ QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link
     }
     if (!r.ok()) {
         if (exists) *exists = false;
-        if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
+        if (failure)
+            *failure = fileReadError(r, path);
+        else if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
             LogError(QStringLiteral("INIValue"), fileReadError(r, path));
         return {};
     }
@@ -125,10 +129,10 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
     // it may name a private file (credentials.ini) that the new file, with
     // the mode a new file gets, would publish.
     bool readable = false;
-    QList<QByteArray> raw = readRawLines(path, &readable, FinalLink::Refuse);
+    RunError unread;
+    QList<QByteArray> raw = readRawLines(path, &readable, FinalLink::Refuse, &unread);
     // A file that is there but cannot be read is never replaced by one line.
-    if (!readable && QFile::exists(path) && !isSymbolicLink(path))
-        return failed(fileReadError(readRegularFile(path, kDefaultFileReadLimit, FinalLink::Refuse), path));
+    if (!readable && QFile::exists(path) && !isSymbolicLink(path)) return failed(unread);
     const QStringList lines = decodedLines(raw);
     qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
     bool inSection = false;

@@ -1,6 +1,7 @@
 // INI files: what a key reads as, and what a write leaves in the file.
 #include "core/cp950.h"
 #include "core/ini_file.h"
+#include "core/log.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -103,6 +104,15 @@ TEST(SetIniValue, AnUnreadableFileIsNotReplaced) {
     const QString path = home.path(QStringLiteral("DAT/IDPARAM.INI"));
     ASSERT_TRUE(QDir().mkpath(path));
     EXPECT_FALSE(writeIniValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT"), QStringLiteral("x")));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    // SetINIValue says why, in one record of its own.
+    ErrFilePath = home.path(QStringLiteral("set.Err"));
+    EXPECT_FALSE(SetINIValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT"), QStringLiteral("x")));
+    const QString record = fromCp950(qdxtest::readAll(ErrFilePath));
+    ErrFilePath.clear();
+    EXPECT_EQ(record.count(QStringLiteral("處理程序:")), 1) << record.toStdString();
+    EXPECT_TRUE(record.contains(QStringLiteral("(SetINIValue)"))) << record.toStdString();
+    EXPECT_TRUE(record.contains(path + QStringLiteral(": not a regular file"))) << record.toStdString();
     EXPECT_TRUE(QFileInfo(path).isDir());
 }
 
