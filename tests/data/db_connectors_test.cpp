@@ -447,8 +447,12 @@ TEST(FailedOpens, EachAnswersFalseAndEndsTheProgramNormally) {
     std::vector<Row> rows = {
         {"Access provider", QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\POS\\QDX6.mdb;"),
          "provider not supported on this platform: Microsoft.Jet.OLEDB.4.0"},
+        {"Access 2007 provider", QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/srv/pos/QDX6.accdb;"),
+         "provider not supported on this platform: Microsoft.ACE.OLEDB.12.0"},
         {"Oracle provider", QStringLiteral("Provider=MSDAORA;Data Source=POSDB;User ID=pos;Password=Zq7-secret;"),
          "provider not supported on this platform: MSDAORA"},
+        {"Oracle's own provider", QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=POSDB;User ID=pos;Password=Zq7-secret;"),
+         "provider not supported on this platform: OraOLEDB.Oracle"},
         {"missing SQLite folder", QStringLiteral("Provider=SQLite3;Data Source=/no/such/folder/QDX6.db;"),
          "folder of the SQLite file does not exist: /no/such/folder"},
     };
