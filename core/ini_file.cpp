@@ -1,6 +1,7 @@
 #include "core/ini_file.h"
 
 #include "core/cp950.h"
+#include "core/file_lock.h"
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/safe_file.h"
@@ -12,8 +13,10 @@ namespace {
 
 // The file's lines as stored bytes.
 // Only a regular file is read: a FIFO would block, /dev/zero never ends.
-// With FinalLink::Refuse a link at the path reads as no file.
-QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow) {
+// With FinalLink::Refuse a link at the path reads as no file. A file that is
+// no regular file or too large gets an error record under INIValue, or its
+// reason in `failure` when given (the writer files its own record).
+QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow, RunError* failure = nullptr) {
     const FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
     if (link == FinalLink::Refuse && r.status == FileRead::Status::NotRegular && isSymbolicLink(path)) {
         if (exists) *exists = false;
@@ -21,7 +24,9 @@ QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link
     }
     if (!r.ok()) {
         if (exists) *exists = false;
-        if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
+        if (failure)
+            *failure = fileReadError(r, path);
+        else if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
             LogError(QStringLiteral("INIValue"), fileReadError(r, path));
         return {};
     }
@@ -107,17 +112,27 @@ QStringList iniSectionKeys(const QString& path, const QString& section) {
     return keys;
 }
 
-bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value) {
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) return false;
+bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value, RunError* failure) {
+    const auto failed = [failure](RunError e) {
+        if (failure) *failure = std::move(e);
+        return false;
+    };
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+        return failed({ErrInvalidArgument, describeError(ErrInvalidArgument) + QStringLiteral(" (") + section + QLatin1Char('/') + key +
+                                               QStringLiteral(": a line break cannot be stored)")});
+    // Programs that set keys of one file at once take turns from the read
+    // to the rename, so each new copy holds every key set before it.
+    const FileEditLock lock(path);
     // Lines other than the one written go back as they were stored: bytes
     // that are not CP950 would otherwise come back as "?". A link at the
     // path is replaced by the new file and its target is not read into it:
     // it may name a private file (credentials.ini) that the new file, with
     // the mode a new file gets, would publish.
     bool readable = false;
-    QList<QByteArray> raw = readRawLines(path, &readable, FinalLink::Refuse);
+    RunError unread;
+    QList<QByteArray> raw = readRawLines(path, &readable, FinalLink::Refuse, &unread);
     // A file that is there but cannot be read is never replaced by one line.
-    if (!readable && QFile::exists(path) && !isSymbolicLink(path)) return false;
+    if (!readable && QFile::exists(path) && !isSymbolicLink(path)) return failed(unread);
     const QStringList lines = decodedLines(raw);
     qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
     bool inSection = false;
@@ -147,8 +162,9 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
     }
     try {
         writeWholeFile(path, raw.join("\r\n") + "\r\n");
-    } catch (const QdxError&) {
-        return false;
+    } catch (const QdxError& e) {
+        // A full disk or a folder that cannot be written: the older file stands.
+        return failed(e.error());
     }
     return true;
 }
@@ -159,14 +175,11 @@ QString INIValue(const QString& path, const QString& section, const QString& key
 
 bool SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value) {
     // One line holds one key: a line break would add lines (a new section,
-    // other keys) to the file.
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) {
-        LogError(QStringLiteral("SetINIValue"),
-                 RunError{ErrInvalidArgument, describeError(ErrInvalidArgument) + QStringLiteral(" (") + section +
-                                                  QLatin1Char('/') + key + QStringLiteral(": a line break cannot be stored)")});
-        return false;
-    }
-    return writeIniValue(path, section, key, value);
+    // other keys) to the file; it is refused like a write that fails.
+    RunError failure;
+    if (writeIniValue(path, section, key, value, &failure)) return true;
+    LogError(QStringLiteral("SetINIValue"), failure);
+    return false;
 }
 
 } // namespace qdx

@@ -4,6 +4,8 @@
 // pair of double or single quotes loses them. Values are read whole.
 #pragma once
 
+#include "core/run_error.h"
+
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -18,8 +20,12 @@ std::optional<QString> readIniValue(const QString& path, const QString& section,
 // through a temporary file (a private file stays private). A link at the
 // path is replaced by a file that holds only what is written, as for a
 // missing file: its target is neither read into the new file nor changed.
-// False when it cannot be written (a folder, FIFO or device at the path).
-bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value);
+// Edits of one file by several programs at once take turns (FileEditLock),
+// so none loses another's key. False when it cannot be written (a line break
+// in a name or the value, a folder, FIFO or device at the path, a full
+// disk), with the reason in `failure` when given; the file is then as it was.
+bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value,
+                   RunError* failure = nullptr);
 
 // All keys of a section in file order (empty when missing).
 QStringList iniSectionKeys(const QString& path, const QString& section);
@@ -27,8 +33,8 @@ QStringList iniSectionKeys(const QString& path, const QString& section);
 // The suite's INI routines: a missing file, section or key reads as the empty
 // text. Only regular files are read (anything else reads as empty, with an
 // error record). SetINIValue refuses a section, key or value holding a line
-// break (False and an error record) and is False when the file cannot be
-// written.
+// break, and is False when the file cannot be written; both with an error
+// record saying why.
 QString INIValue(const QString& path, const QString& section, const QString& key);
 bool SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value);
 

@@ -188,17 +188,23 @@ void closeAllAtExit() {
 }
 
 void registerExitHandler() {
-    // Qt makes its SQL null query and null result on first use and frees them
-    // at exit; a query freed after them keeps its driver result. Made before
-    // the handler is registered, they outlive it, so closing at exit frees
-    // every cached statement.
-    static const bool registered = (QSqlQuery(), std::atexit(closeAllAtExit), true);
+    // Qt makes its SQL null query and null result and its registry of
+    // connections on first use and frees them at exit; a query freed after
+    // them keeps its driver result, and a connection closed after them
+    // reaches freed memory. Made before the handler is registered, they
+    // outlive it, so closing at exit frees every cached statement and
+    // every connection.
+    static const bool registered = (QSqlQuery(), QSqlDatabase::contains(QString()), std::atexit(closeAllAtExit), true);
     (void)registered;
 }
 } // namespace
 
 DbConnection::DbConnection()
     : name_(QStringLiteral("qdx-db-%1").arg(++g_connectionSerial)), cache_(std::make_unique<StatementCache>()) {
+    // From the first connection made, not its first good open: one whose
+    // open failed (a provider this platform lacks, a missing folder, a
+    // refused login) is still closed at exit, and must be before Qt SQL goes.
+    registerExitHandler();
     liveConnections().insert(this);
 }
 
@@ -268,7 +274,6 @@ void DbConnection::openTarget(int connectTimeout, int commandTimeout) {
     if (!QSqlDatabase::isDriverAvailable(target_.driver))
         throw QdxError(3706, QStringLiteral("database driver not installed: ") + target_.driver);
     QSqlDatabase db = QSqlDatabase::addDatabase(target_.driver, name_);
-    registerExitHandler();
     db.setDatabaseName(target_.database);
     QString options = target_.options;
     auto addOption = [&options](const QString& o) { options += (options.isEmpty() ? QString() : QStringLiteral(";")) + o; };
@@ -446,6 +451,16 @@ qint64 DbConnection::insertRows(const QString& table, const QStringList& columns
 }
 
 void DbConnection::beginTrans() {
+    // On SQLite a transaction takes the write lock at once: a deferred one
+    // that reads first cannot wait out another station's writer when it
+    // comes to write (the busy time-out does not apply to that step), so
+    // it would fail at once with "database is locked".
+    if (target_.kind == DbKind::SQLite) {
+        if (!isOpen()) throw closedObjectError();
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) fail(q.lastError(), QStringLiteral("BeginTrans"));
+        return;
+    }
     if (!database().transaction()) fail(database().lastError(), QStringLiteral("BeginTrans"));
 }
 void DbConnection::commitTrans() {

@@ -99,6 +99,8 @@ public:
     // and restores); every value bound. Gives the rows inserted.
     qint64 insertRows(const QString& table, const QStringList& columns, const QList<QVariantList>& rows);
 
+    // A transaction that may write: on SQLite it waits for other writers
+    // (BEGIN IMMEDIATE) like any single statement does.
     void beginTrans();
     void commitTrans();
     void rollbackTrans();

@@ -23,8 +23,9 @@ namespace {
 // One number of the series from xxNO. One statement inserts a new series
 // with NoNext 2 (number 1) or steps the existing row, and gives NoNext back;
 // the unique key on (NoType, NoCode, NoBy) is what it meets. On SQLite the
-// statement runs inside one write transaction taken at once (IMMEDIATE), so
-// a second station waits on the busy timeout instead of failing half-way.
+// statement runs inside one write transaction of its own (beginTrans takes
+// the write lock at once), so a second station waits on the busy timeout
+// instead of failing half-way.
 // xxNO is stamped with this computer's time.
 qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noCode, const QString& noBy) {
     static const QString upsert = QStringLiteral(
@@ -37,7 +38,7 @@ qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noC
     bool own = false;
     if (db.kind() == DbKind::SQLite) {
         try {
-            db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+            db.beginTrans();
             own = true;
         } catch (const QdxError& e) {
             // Only a transaction already open is expected; any other failure goes on.
@@ -49,13 +50,13 @@ qint64 drawFromTable(DbConnection& db, const QString& noType, const QString& noC
         if (rs.eof()) throw QdxError(ErrDatabase, QStringLiteral("xxNO gave no number"));
         const qint64 number = static_cast<qint64>(rs.number(QStringLiteral("NoNext"))) - 1;
         rs.close();
-        if (own) db.execute(QStringLiteral("COMMIT"));
+        if (own) db.commitTrans();
         return number;
     } catch (const QdxError&) {
         // No number drawn: our own transaction is rolled back and the failure goes on.
         if (own) {
             try {
-                db.execute(QStringLiteral("ROLLBACK"));
+                db.rollbackTrans();
             } catch (const QdxError&) {
                 // A failed rollback must not hide the failure that caused it.
             }

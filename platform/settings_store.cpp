@@ -2,6 +2,7 @@
 #include "platform/settings_store_p.h"
 
 #include "core/cp950.h"
+#include "core/file_lock.h"
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/safe_file.h"
@@ -13,8 +14,6 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -369,27 +368,6 @@ struct SettingsFile {
     }
 };
 
-// Saves of one application's file take turns: each reads, changes and
-// replaces the file while it holds the lock, so none loses another's line.
-class SaveLock {
-public:
-    explicit SaveLock(const QString& path) {
-        const qsizetype slash = path.lastIndexOf(u'/');
-        const QString lockPath = path.left(slash + 1) + QLatin1Char('.') + path.mid(slash + 1) + QStringLiteral(".lock");
-        fd_ = ::open(QFile::encodeName(lockPath).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-        if (fd_ >= 0)
-            while (::flock(fd_, LOCK_EX) != 0 && errno == EINTR) {}
-    }
-    ~SaveLock() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    SaveLock(const SaveLock&) = delete;
-    SaveLock& operator=(const SaveLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 bool prepareFolder() {
     if (!QDir().mkpath(settingsFolder())) return false;
     ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
@@ -405,7 +383,8 @@ bool prepareFolder() {
 // `procedure`.
 template <typename Fn> bool editSettingsFile(const QString& procedure, const QString& path, Fn change) {
     if (!prepareFolder()) return false;
-    SaveLock lock(path);
+    // Saves of one file take turns, so none loses another's line.
+    FileEditLock lock(path);
     SettingsFile f = SettingsFile::load(path, FinalLink::Refuse);
     if (f.read.status == FileRead::Status::NotRegular && isSymbolicLink(path)) f = SettingsFile{};
     if (!f.readable) {

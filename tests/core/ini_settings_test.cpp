@@ -1,12 +1,20 @@
 // INI files: what a key reads as, and what a write leaves in the file.
 #include "core/cp950.h"
 #include "core/ini_file.h"
+#include "core/log.h"
 #include "support/test_home.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace qdx;
 using qdxtest::TestHome;
@@ -97,4 +105,68 @@ TEST(SetIniValue, AnUnreadableFileIsNotReplaced) {
     ASSERT_TRUE(QDir().mkpath(path));
     EXPECT_FALSE(writeIniValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT"), QStringLiteral("x")));
     EXPECT_TRUE(QFileInfo(path).isDir());
+    // SetINIValue says why, in one record of its own.
+    ErrFilePath = home.path(QStringLiteral("set.Err"));
+    EXPECT_FALSE(SetINIValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT"), QStringLiteral("x")));
+    const QString record = fromCp950(qdxtest::readAll(ErrFilePath));
+    ErrFilePath.clear();
+    EXPECT_EQ(record.count(QStringLiteral("處理程序:")), 1) << record.toStdString();
+    EXPECT_TRUE(record.contains(QStringLiteral("(SetINIValue)"))) << record.toStdString();
+    EXPECT_TRUE(record.contains(path + QStringLiteral(": not a regular file"))) << record.toStdString();
+    EXPECT_TRUE(QFileInfo(path).isDir());
+}
+
+// Programs that set keys of one INI file at the same moment: every one
+// answers True and every key is in the file afterwards.
+TEST(SetIniValue, ThirtyProgramsAtOnceKeepEveryKey) {
+    TestHome home;
+    const QString path = home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\nGCNT=db\r\n");
+    constexpr int kPrograms = 30;
+    std::vector<std::unique_ptr<QProcess>> procs;
+    for (int i = 0; i < kPrograms; ++i) {
+        auto proc = std::make_unique<QProcess>();
+        proc->setProcessEnvironment(home.env());
+        proc->start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {QStringLiteral("SetINIValue"), path, QStringLiteral("PARAM"),
+                                                             QStringLiteral("K%1").arg(i), QStringLiteral("value %1").arg(i)});
+        procs.push_back(std::move(proc));
+    }
+    for (int i = 0; i < kPrograms; ++i) {
+        QProcess& proc = *procs[i];
+        ASSERT_TRUE(proc.waitForFinished(60000)) << i;
+        EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit) << i;
+        EXPECT_EQ(proc.readAllStandardOutput(), "True\n") << i << proc.readAllStandardError().constData();
+    }
+    EXPECT_EQ(INIValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT")), QStringLiteral("db"));
+    EXPECT_EQ(iniSectionKeys(path, QStringLiteral("PARAM")).size(), kPrograms + 1);
+    for (int i = 0; i < kPrograms; ++i)
+        EXPECT_EQ(INIValue(path, QStringLiteral("PARAM"), QStringLiteral("K%1").arg(i)), QStringLiteral("value %1").arg(i));
+}
+
+// A write that does not fit (a full disk; here the file size limit of the
+// child, whose signal is ignored so the write fails as on a full disk)
+// answers False with an error record, and the file stays as it was.
+TEST(SetIniValue, AWriteThatDoesNotFitIsFalseWithARecordAndKeepsTheFile) {
+    TestHome home;
+    QByteArray before = "[PARAM]\r\nGCNT=db\r\n";
+    for (int i = 0; i < 200; ++i) before += "Key" + QByteArray::number(i) + "=" + QByteArray(40, 'v') + "\r\n";
+    const QString path = home.write(QStringLiteral("DAT/IDPARAM.INI"), before);
+    QProcess proc;
+    proc.setProcessEnvironment(home.env());
+    proc.setChildProcessModifier([] {
+        // Larger than an error record, smaller than the INI file.
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+        ::signal(SIGXFSZ, SIG_IGN);
+    });
+    proc.start(QStringLiteral(QDX_BIN_DIR "/qdxcall"),
+               {QStringLiteral("SetINIValue"), path, QStringLiteral("PARAM"), QStringLiteral("CustName"), QStringLiteral("new")});
+    ASSERT_TRUE(proc.waitForFinished(60000));
+    EXPECT_EQ(proc.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(proc.readAllStandardOutput(), "False\n");
+    const QString record = fromCp950(qdxtest::readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")));
+    EXPECT_TRUE(record.contains(QStringLiteral("(SetINIValue)"))) << record.toStdString();
+    EXPECT_TRUE(record.contains(path)) << record.toStdString();
+    EXPECT_EQ(qdxtest::readAll(path), before);
+    // No temporary file is left beside it.
+    EXPECT_EQ(QDir(home.dat()).entryList(QDir::Files).size(), 1) << QDir(home.dat()).entryList(QDir::Files).join(u' ').toStdString();
 }

@@ -22,6 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -429,6 +432,60 @@ TEST(SchemaOnANewMachine, InitSchemaMakesTheDatFolderAndNamesAnyOtherMissingFold
         EXPECT_EQ(err(r).count(QStringLiteral("the database could not be opened: folder of the SQLite file does not exist: ") + elsewhere), 2)
             << qPrintable(err(r));
         EXPECT_FALSE(QFileInfo::exists(elsewhere));
+    }
+}
+
+// A connection whose open failed is still closed before Qt SQL goes at the
+// program's end: whatever made the open fail, qdxcall answers False, files
+// the record and ends normally, in one call and in a session.
+TEST(FailedOpens, EachAnswersFalseAndEndsTheProgramNormally) {
+    struct Row {
+        const char* what;
+        QString gcnt;
+        const char* record;   // in the record on standard error
+    };
+    std::vector<Row> rows = {
+        {"Access provider", QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=C:\\POS\\QDX6.mdb;"),
+         "provider not supported on this platform: Microsoft.Jet.OLEDB.4.0"},
+        {"Access 2007 provider", QStringLiteral("Provider=Microsoft.ACE.OLEDB.12.0;Data Source=/srv/pos/QDX6.accdb;"),
+         "provider not supported on this platform: Microsoft.ACE.OLEDB.12.0"},
+        {"Oracle provider", QStringLiteral("Provider=MSDAORA;Data Source=POSDB;User ID=pos;Password=Zq7-secret;"),
+         "provider not supported on this platform: MSDAORA"},
+        {"Oracle's own provider", QStringLiteral("Provider=OraOLEDB.Oracle;Data Source=POSDB;User ID=pos;Password=Zq7-secret;"),
+         "provider not supported on this platform: OraOLEDB.Oracle"},
+        {"missing SQLite folder", QStringLiteral("Provider=SQLite3;Data Source=/no/such/folder/QDX6.db;"),
+         "folder of the SQLite file does not exist: /no/such/folder"},
+    };
+    std::unique_ptr<TestDatabase> pg;
+    if (qdxtest::postgresConfigured()) {
+        pg = std::make_unique<TestDatabase>(QStringLiteral("PostgreSQL"));
+        if (pg->available())
+            rows.push_back({"refused PostgreSQL login", pg->connStringWithoutPassword() + QStringLiteral("Pwd={not-the-password};"),
+                            "password authentication failed"});
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        TestHome home;
+        home.write(QStringLiteral("DAT/IDPARAM.INI"), qdxtest::big5(QStringLiteral("[PARAM]\r\nGCNT=") + row.gcnt + QStringLiteral("\r\n")));
+        struct Run {
+            QStringList args;
+            QByteArray input;
+            const char* out;
+        };
+        const Run runs[] = {
+            {{QStringLiteral("InitSchema")}, {}, "False\n"},
+            {{QStringLiteral("getRst"), QStringLiteral("SELECT 1")}, {}, "False\n"},
+            {{QStringLiteral("-")}, "InitSchema\ngetRst\tSELECT 1\n", "False\nFalse\n"},
+        };
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.args.join(u' ').toStdString());
+            const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), run.args, home.env(), run.input);
+            // -1: ended by a signal (or not at all).
+            EXPECT_EQ(r.exitCode, 0) << qPrintable(err(r));
+            EXPECT_EQ(r.out, QByteArray(run.out));
+            EXPECT_TRUE(err(r).contains(QLatin1String(row.record))) << qPrintable(err(r));
+            EXPECT_FALSE(err(r).contains(QStringLiteral("Zq7-secret")));
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // write comes back as it was, twice gives one copy, and a damaged or hostile
 // file changes nothing.
 #include "support/backup_fixture.h"
+#include "support/held_write.h"
 #include "core/log.h"
 #include "data/backups.h"
 #include "data/params.h"
@@ -95,6 +96,44 @@ TEST_P(Restore, BusinessDayRoundTripGivesTheSameBytes) {
     // The e-invoice detail line that the back-up leaves out stays.
     EXPECT_EQ(count(QStringLiteral("SELECT * FROM InvE WHERE InvNo = 'AB12345678'")), 2);
     EXPECT_TRUE(logText().contains(QStringLiteral("TK_H del:1")));
+}
+
+// Another station holds a write on the database for a while: a restore and
+// a load run from a second station wait for it, like any other writer, and
+// then do their whole work. The menu file begins with the parameters, which
+// the load reads before it empties the table.
+TEST_P(Restore, RestoreAndLoadWaitForAnotherStationsWriter) {
+    loadDay();
+    loadMenu();
+    const QString day = backupDay(QStringLiteral("TX20260105_S01.txt"));
+    home_.write(QStringLiteral("out/menu.txt"), big5(QStringLiteral("TABLECSV_xxPARAM\r\nParamID,ParamName,ParamValue,Remark\r\n'StoreID','','S02',''\r\n"
+                                                                    "TABLECSV_TBLAREA\r\nAreaNo,AreaName\r\n3,'三樓'\r\n")));
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), toCp950(QStringLiteral("[PARAM]\r\nGCNT=") + db_->connString() + QStringLiteral("\r\n")).raw());
+    struct Case {
+        const char* what;
+        const char* write;   // the other station's, on rows the call changes
+        QString call;
+        const char* printed;
+        const char* check;   // a query whose rows show the call's work
+        const char* rows;
+    };
+    const Case cases[] = {
+        {"business-day restore", "UPDATE OCHECK SET ShiftName = 'other station' WHERE CheckNo = 'C002'",
+         QStringLiteral("LoadDDfile\t") + day, "True\nRecCount=1\n", "SELECT CheckNo, ShiftName FROM OCHECK WHERE CheckNo LIKE 'C%' ORDER BY CheckNo",
+         "C001|\nC002|早班"},
+        {"menu load", "UPDATE TBLAREA SET Remark = 'other station' WHERE AreaNo = 1", QStringLiteral("LoadMenu\t") + out(QStringLiteral("menu.txt")),
+         "True\n", "SELECT AreaNo, AreaName FROM TBLAREA UNION ALL SELECT 0, ParamValue FROM xxPARAM WHERE ParamID = 'StoreID' ORDER BY 1",
+         "0|S02\n3|三樓"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray printed = qdxtest::callWhileAnotherStationWrites(*db_, home_.env(), QLatin1String(c.write), c.call.toUtf8() + '\n');
+        EXPECT_EQ(printed, QByteArray(c.printed)) << qPrintable(errText());
+        QStringList rows;
+        RecordSet rs = DBConn->query(QLatin1String(c.check));
+        for (; !rs.eof(); rs.moveNext()) rows << rs.text(0) + QLatin1Char('|') + rs.text(1);
+        EXPECT_EQ(rows.join(QLatin1Char('\n')), QString::fromUtf8(c.rows));
+    }
 }
 
 // A back-up renamed to another day would clear the day of its name and add

@@ -2,6 +2,7 @@
 // follow a void (advance-order deposits, item codes), on SQLite and
 // PostgreSQL.
 #include "support/backup_fixture.h"
+#include "support/held_write.h"
 #include "common/globals.h"
 #include "common/sure_form.h"
 #include "data/advance_orders.h"
@@ -238,6 +239,27 @@ TEST_P(Voids, ItemCodesFromKitchenDepartments) {
     UpdateItemCode(QStringLiteral("2026/01/05"), QStringLiteral("2026/01/06"));
     EXPECT_EQ(text(QStringLiteral("SELECT ItemCode FROM ORDERI ORDER BY RNo")),
               QStringLiteral("RC1\nRC1\n冷盤\nK3部門\nold\nold\nold"));
+}
+
+// Another station holds a write on the database for a while: a void and
+// its reversal run from a second station wait for it, like any other
+// writer, and then do their whole work.
+TEST_P(Voids, VoidAndReversalWaitForAnotherStationsWriter) {
+    loadCheck();
+    home_.write(QStringLiteral("DAT/IDPARAM.INI"), toCp950(QStringLiteral("[PARAM]\r\nGCNT=") + db_->connString() + QStringLiteral("\r\n")).raw());
+    // The other station's write touches the check itself, so that on
+    // PostgreSQL too the row is locked.
+    const QString write = QStringLiteral("UPDATE OCHECK SET ShiftName = 'other station' WHERE CheckNo = 'C100'");
+    const QString amounts = QStringLiteral("SELECT DelMark, Remark, ShiftName, %1, %2 FROM OCHECK WHERE CheckNo = 'C100'")
+                                .arg(n("OrderAmt"), n("CashAmt"));
+
+    EXPECT_EQ(qdxtest::callWhileAnotherStationWrites(*db_, home_.env(), write, "CheckVoid\tC100\n"), "True\n");
+    EXPECT_EQ(text(amounts), QStringLiteral("X|作廢100|10|||110||110|||||||0|other station|0|0"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Remark FROM ORDERI ORDER BY RNo")), QStringLiteral("作廢:1|60|少辣|不要蔥\n作廢:2.5|40|"));
+
+    EXPECT_EQ(qdxtest::callWhileAnotherStationWrites(*db_, home_.env(), write, "CheckUnVoid\tC100\n"), "True\n");
+    EXPECT_EQ(text(amounts), QStringLiteral("|生日|other station|100|110"));
+    EXPECT_EQ(text(QStringLiteral("SELECT Remark FROM ORDERI ORDER BY RNo")), QStringLiteral("少辣|不要蔥\n"));
 }
 
 QDX_SCHEMA_DB_BACKENDS(Voids);
