@@ -2,7 +2,8 @@
 // PostgreSQL): the fixture check in the standard, invoice-style and English
 // layouts byte for byte; a case table of the variants; the missing check,
 // the port that is not ready or cannot be opened, old bytes of the file, a
-// failed write, a plain file path and one run to the capture printer; and
+// failed write, a plain file path, one run to the capture printer and one
+// through a CUPS queue; and
 // checks built as read values (payments of two kinds, remarks behind a
 // grouped deduction) drawn without the database.
 #include "support/check_fixture.h"
@@ -435,6 +436,28 @@ TEST_P(PortCheck, SocketPortToTheCapturePrinter) {
     EXPECT_TRUE(TM_LPTCheck(QStringLiteral("COM4"), kCheckNo));
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(printer.jobs().value(0), viaFile);
+}
+
+// A port mapped to a CUPS queue: the check prints as one raw job, the bytes
+// a file port gets. A check that fails part way (its lines cannot be read
+// after the opening went out) cancels its job: nothing of it prints.
+TEST_P(PortCheck, CupsQueuePortPrintsWholeChecksOnly) {
+    addStandardCheck();
+    const QByteArray viaFile = print("STD");
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-portcheck-"), printer.uri());
+    if (!queue.ok()) GTEST_SKIP() << "no CUPS queue (is cupsd running?)";
+    home_.mapPort(QStringLiteral("LPT3"), QStringLiteral("cups:") + queue.name());
+    EXPECT_TRUE(TM_LPTCheck(QStringLiteral("LPT3"), kCheckNo));
+    ASSERT_TRUE(printer.waitForJobs(1, 10000));
+    EXPECT_EQ(printer.jobs().value(0), viaFile);
+    EXPECT_TRUE(errText().isEmpty()) << errText().toStdString();
+
+    DBConn->execute(QStringLiteral("DROP TABLE ORDERI"));
+    EXPECT_FALSE(TM_LPTCheck(QStringLiteral("LPT3"), kCheckNo));
+    EXPECT_TRUE(errText().contains(QStringLiteral("TM_lptCheck"))) << errText().toStdString();
+    EXPECT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobs().size(), 1);
 }
 
 QDX_SCHEMA_DB_BACKENDS(PortCheck);
