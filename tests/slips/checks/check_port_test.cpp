@@ -2,8 +2,8 @@
 // PostgreSQL): the fixture check in the standard, invoice-style and English
 // layouts byte for byte; a case table of the variants; the missing check,
 // the port that is not ready or cannot be opened, old bytes of the file, a
-// failed write, a plain file path, one run to the capture printer and one
-// through a CUPS queue; and
+// failed write, a plain file path and two runs at once on it, one run to
+// the capture printer and one through a CUPS queue; and
 // checks built as read values (payments of two kinds, remarks behind a
 // grouped deduction) drawn without the database.
 #include "support/check_fixture.h"
@@ -19,6 +19,7 @@
 #include "support/test_channels.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <functional>
 #include <unistd.h>
@@ -436,6 +437,37 @@ TEST_P(PortCheck, SocketPortToTheCapturePrinter) {
     EXPECT_TRUE(TM_LPTCheck(QStringLiteral("COM4"), kCheckNo));
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(printer.jobs().value(0), viaFile);
+}
+
+// Two checks written at once to one file named by its path: one waits for
+// the other, so the file ends as one whole check, never a mix of both.
+// Real qdxcall runs, started together, a few rounds.
+TEST_P(PortCheck, TwoRunsAtOnceOnOneFileLeaveOneWholeCheck) {
+    addStandardCheck();
+    writeCallIdParam();
+    const QString file = home_.path(QStringLiteral("shared.bin"));
+    const QStringList layouts{QStringLiteral("TM_LPTCheck"), QStringLiteral("TM_LPTCheckENG")};
+    QList<QByteArray> alone;
+    for (const QString& layout : layouts) {
+        const RunResult r = runProgram(QStringLiteral("qdxcall"), {layout, file, kCheckNo}, home_.env());
+        ASSERT_EQ(r.out, QByteArray("True\n")) << r.err.toStdString();
+        alone << readAll(file);
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 4; ++round) {
+        QFile::remove(file);
+        QProcess runs[2];
+        for (int i = 0; i < 2; ++i) {
+            runs[i].setProcessEnvironment(home_.env());
+            runs[i].start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {layouts[i], file, kCheckNo});
+        }
+        for (QProcess& p : runs) {
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.readAllStandardOutput(), QByteArray("True\n")) << p.readAllStandardError().toStdString();
+        }
+        const QByteArray got = readAll(file);
+        EXPECT_TRUE(got == alone[0] || got == alone[1]) << "round " << round << ": " << got.size() << " bytes";
+    }
 }
 
 // A port mapped to a CUPS queue: the check prints as one raw job, the bytes
