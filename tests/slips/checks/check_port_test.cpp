@@ -439,13 +439,15 @@ TEST_P(PortCheck, SocketPortToTheCapturePrinter) {
     EXPECT_EQ(printer.jobs().value(0), viaFile);
 }
 
-// Two checks written at once to one file named by its path: one waits for
-// the other, so the file ends as one whole check, never a mix of both.
-// Real qdxcall runs, started together, a few rounds.
+// Two checks written at once to one file named by its path (in odd rounds
+// one of them through a port mapped to that file): one waits for the other,
+// so the file ends as one whole check, never a mix of both. Real qdxcall
+// runs, started together, a few rounds.
 TEST_P(PortCheck, TwoRunsAtOnceOnOneFileLeaveOneWholeCheck) {
     addStandardCheck();
     writeCallIdParam();
     const QString file = home_.path(QStringLiteral("shared.bin"));
+    home_.mapPort(QStringLiteral("COM6"), file);
     const QStringList layouts{QStringLiteral("TM_LPTCheck"), QStringLiteral("TM_LPTCheckENG")};
     QList<QByteArray> alone;
     for (const QString& layout : layouts) {
@@ -459,7 +461,8 @@ TEST_P(PortCheck, TwoRunsAtOnceOnOneFileLeaveOneWholeCheck) {
         QProcess runs[2];
         for (int i = 0; i < 2; ++i) {
             runs[i].setProcessEnvironment(home_.env());
-            runs[i].start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {layouts[i], file, kCheckNo});
+            const QString target = i == 0 && round % 2 == 1 ? QStringLiteral("COM6") : file;
+            runs[i].start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {layouts[i], target, kCheckNo});
         }
         for (QProcess& p : runs) {
             ASSERT_TRUE(p.waitForFinished(60000));
