@@ -397,6 +397,43 @@ TEST_P(PortCheck, FailedWriteIsAnErrorAndCloses) {
     EXPECT_TRUE(errText().contains(QStringLiteral("frmTM88II_TM_LPTCheckENG")));
 }
 
+// A job that CUPS refuses at its end.
+class RefusedJob : public CaptureChannel {
+public:
+    bool finish() override {
+        CaptureChannel::finish();
+        return fail(QdxError(ErrDeviceIO, QStringLiteral("Device I/O error (job refused)")));
+    }
+};
+
+// The channel's end on every way out: a check written whole, and a missing
+// one whose opening went out, is finished (a spooler job prints only then);
+// a failed write cancels; a finish the destination refuses is an error
+// record and False, never True.
+TEST_P(PortCheck, FinishedWhenWholeCancelledWhenNot) {
+    addStandardCheck();
+    {
+        ScopedChannels capture;
+        EXPECT_TRUE(TM_LPTCheck(QStringLiteral("COM3"), kCheckNo));
+        EXPECT_TRUE(capture.last()->finished);
+        EXPECT_FALSE(capture.last()->cancelled);
+        EXPECT_FALSE(TM_LPTCheckENG(QStringLiteral("COM3"), QStringLiteral("231201-0099")));
+        EXPECT_TRUE(capture.last()->finished);
+    }
+    {
+        ScopedChannels faulty(5, true);
+        EXPECT_FALSE(TM_LPTCheckINV(QStringLiteral("COM3"), kCheckNo));
+        EXPECT_TRUE(faulty.last()->cancelled);
+        EXPECT_FALSE(faulty.last()->finished);
+    }
+    EXPECT_TRUE(errText().contains(QStringLiteral("frmTM88II_TM_LPTCheckINV"))) << errText().toStdString();
+    const PortChannelFactory old = setPortChannelFactory([](const QString&) { return std::make_unique<RefusedJob>(); });
+    EXPECT_FALSE(TM_LPTCheck(QStringLiteral("COM3"), kCheckNo));
+    setPortChannelFactory(old);
+    EXPECT_TRUE(errText().contains(QStringLiteral("TM_lptCheck"))) << errText().toStdString();
+    EXPECT_TRUE(errText().contains(QStringLiteral("job refused"))) << errText().toStdString();
+}
+
 TEST_P(PortCheck, PlainFilePathAndItsLimits) {
     addStandardCheck();
     const QByteArray viaPort = print("INV");
