@@ -56,6 +56,7 @@ const Writer kWriters[] = {
     {"drawer command through the printer", "SendDRAWERCommand\t{QUEUE}\n"},
     {"pole display", "CDshowstring\tD300\t{COM}\t歡迎光臨\tTotal 374\n", 1, true},
     {"pole display on an open port", "OpenPortFile\t{COM}\nDispCD\tD300\t1\t歡迎光臨\tTotal 374\nClosePortFile\t1\n"},
+    {"58-mm guest check as a raw job", "PrintCheck58mm\t{QUEUE}\t0001\n"},
     {"raw ESC job", "EscP_Open\t{QUEUE}\nEscP_Text\t1\t測試 Test\nEscP_Bytes\t1\t1B 64 03 1D 56 00\nEscP_Close\t1\n"},
 };
 
