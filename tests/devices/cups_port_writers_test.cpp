@@ -79,7 +79,13 @@ protected:
     }
 
     QString filePort() const { return home_.path(QStringLiteral("port.bin")); }
-    QString errFile() const { return qdx::fromCp950(qdxtest::readAll(home_.path(QStringLiteral("prog/QDXPrintSlip.Err")))); }
+    // The error files: the program's, and qdxcall's once the settings are loaded.
+    QStringList errFiles() const { return {home_.path(QStringLiteral("prog/QDXPrintSlip.Err")), home_.path(QStringLiteral("LOG/qdxcall.ERR"))}; }
+    QString errText() const {
+        QString text;
+        for (const QString& f : errFiles()) text += qdx::fromCp950(qdxtest::readAll(f));
+        return text;
+    }
 
     RunResult call(const QByteArray& input) {
         QProcessEnvironment env = home_.env();
@@ -96,8 +102,8 @@ protected:
         EXPECT_EQ(r.exitCode, 0) << w.what;
         EXPECT_FALSE(r.out.contains("False")) << w.what << " on " << lpt << "/" << com << ":\n" << r.out.constData();
         EXPECT_TRUE(r.err.isEmpty()) << w.what << ": " << r.err.constData();
-        EXPECT_TRUE(errFile().isEmpty()) << w.what << ": " << qPrintable(errFile());
-        QFile::remove(home_.path(QStringLiteral("prog/QDXPrintSlip.Err")));
+        EXPECT_TRUE(errText().isEmpty()) << w.what << ": " << qPrintable(errText());
+        for (const QString& f : errFiles()) QFile::remove(f);
     }
 
     qdxtest::TestHome home_;
