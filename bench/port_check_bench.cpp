@@ -1,5 +1,5 @@
 // Guest checks of 40 lines written to a port mapped to a file (ports.ini),
-// per layout: port test, open, the check read and written piece by piece,
+// per layout, and the standard one to the file by its path: port test, open, the check read and written piece by piece,
 // close. The 500 ms wait after ESC @ is left out through the Delay seam.
 // SQLite.
 #include "bench_check.h"
@@ -37,6 +37,8 @@ void fillPortCheck(int lines) {
                  rows);
 }
 
+// Arguments: the layout (0 STD, 1 INV, 2 ENG) and the target (0 the port
+// word COM3, 1 the file's path; both held for the job by the same lock).
 void BM_PortCheckToFile(benchmark::State& state) {
     BenchDb db(false);
     if (!db.ok) return state.SkipWithError("database not available");
@@ -53,7 +55,8 @@ void BM_PortCheckToFile(benchmark::State& state) {
     static const char* const layouts[] = {"STD", "INV", "ENG"};
     const qdx::PortCheckPolicy& policy = qdx::portCheckPolicy(QLatin1String(layouts[state.range(0)]));
     bool ok = true;
-    for (auto _ : state) ok = qdx::printPortCheck(qdx::defaultOrderPrintForm(), policy, QStringLiteral("COM3"), kCheckNo, QString()) && ok;
+    const QString port = state.range(1) == 0 ? QStringLiteral("COM3") : target;
+    for (auto _ : state) ok = qdx::printPortCheck(qdx::defaultOrderPrintForm(), policy, port, kCheckNo, QString()) && ok;
     qdx::setDelaySleeper(oldSleeper);
     if (!ok) state.SkipWithError("a check was not written");
     state.counters["bytes"] = static_cast<double>(QFileInfo(target).size());
@@ -63,7 +66,10 @@ void BM_PortCheckToFile(benchmark::State& state) {
 } // namespace
 } // namespace qdxbench
 
-BENCHMARK(qdxbench::BM_PortCheckToFile)->ArgName("std0_inv1_eng2")->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+BENCHMARK(qdxbench::BM_PortCheckToFile)
+    ->ArgNames({"std0_inv1_eng2", "port0_path1"})
+    ->Args({0, 0})->Args({1, 0})->Args({2, 0})->Args({0, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv) {
     qdx::setProcessArgs(argc, argv);

@@ -38,11 +38,31 @@ public:
     virtual QString name() const = 0;
 
     const RunError& lastError() const { return error_; }
+    // The last error raised, for a writer inside an error trap.
+    [[noreturn]] void throwLastError() const { throw QdxError(error_.number, error_.description); }
 
 protected:
     bool fail(const QdxError& e) { error_ = e.error(); return false; }
     void clearError() { error_ = RunError{}; }
     RunError error_;
 };
+
+// One whole job on a channel not yet open: opens it, runs `write` and
+// finishes it, so that what was written reaches the destination (a spooler
+// job prints; a close alone would cancel it). A failed open or finish raises
+// the channel's error. When `write` raises, the channel is closed before the
+// error goes on: a spooler job is cancelled, so half a job never prints.
+template <typename Write>
+auto writeWholeJob(Channel& channel, Write&& write) -> decltype(write()) {
+    if (!channel.open()) channel.throwLastError();
+    try {
+        auto result = write();
+        if (!channel.finish()) channel.throwLastError();
+        return result;
+    } catch (...) {
+        channel.close();
+        throw;
+    }
+}
 
 } // namespace qdx

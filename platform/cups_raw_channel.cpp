@@ -94,8 +94,7 @@ bool CupsRawChannel::finish() {
 }
 
 void CupsRawChannel::close() {
-    // Closing an unfinished job: end the request, then cancel the job so
-    // half a document never prints.
+    // Closing an unfinished job cancels it, so half a document never prints.
     if (state_ && state_->job) state_->job->cancel();
     release();
 }

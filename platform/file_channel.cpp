@@ -1,6 +1,6 @@
 #include "platform/file_channel.h"
 
-#include "core/lean/port_device.h"
+#include "platform/port_channel.h"
 
 #include <QFile>
 
@@ -29,40 +29,35 @@ bool FileChannel::open() {
         ::close(fd);
         return fail(errnoError(e, path_));
     }
-    if (S_ISREG(st.st_mode) && st.st_nlink > 1) {
-        // Emptied in place, the file's other names (hard links) would lose
-        // their bytes too: a new file takes this name alone.
-        int e = 0;
-        const int fresh = replaceWithEmptyFile(p.constData(), st.st_mode & 07777, &e);
-        ::close(fd);
-        if (fresh < 0) return fail(errnoError(e, path_));
-        fd_ = fresh;
+    if (S_ISCHR(st.st_mode)) {
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+        device_ = fd;
         return true;
     }
-    if (S_ISREG(st.st_mode)) {
-        if (::ftruncate(fd, 0) != 0) {
-            const int e = errno;
-            ::close(fd);
-            return fail(errnoError(e, path_));
-        }
-        // Writes of a regular file wait as usual.
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    } else if (S_ISCHR(st.st_mode)) {
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    } else {
-        ::close(fd);
+    ::close(fd);
+    if (!S_ISREG(st.st_mode))
         return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + path_ +
                                                  QStringLiteral(" is neither a regular file nor a device)")));
+    // Taken as a port's file is: locked for the job, then emptied.
+    PortDevice::Options options;
+    options.device = false;
+    options.lockWait = portLockWait();
+    int err = 0;
+    switch (file_.open(p.constData(), options, &err)) {
+    case PortDevice::Open::Ok: return true;
+    case PortDevice::Open::Busy: return fail(portBusyError(path_, path_));
+    case PortDevice::Open::LinkToFile: err = ELOOP; break;   // a link put in the file's place
+    case PortDevice::Open::Failed: break;
     }
-    fd_ = fd;
-    return true;
+    return fail(errnoError(err, path_));
 }
 
 bool FileChannel::write(QByteArrayView bytes) {
-    if (fd_ < 0) return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + path_ + QStringLiteral(" is not open)")));
+    if (!isOpen()) return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + path_ + QStringLiteral(" is not open)")));
+    const int fd = file_.isOpen() ? file_.fd() : device_;
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd_, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n = ::write(fd, bytes.data() + done, static_cast<size_t>(bytes.size() - done));
         if (n > 0) { done += n; continue; }
         if (n < 0 && errno == EINTR) continue;
         return fail(errnoError(n < 0 ? errno : EIO, path_));
@@ -71,8 +66,9 @@ bool FileChannel::write(QByteArrayView bytes) {
 }
 
 void FileChannel::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.close();
+    if (device_ >= 0) ::close(device_);
+    device_ = -1;
 }
 
 } // namespace qdx

@@ -3,9 +3,13 @@
 // opened, so old bytes never follow the new ones; a file with other names
 // (hard links) is replaced by a new file instead, so they keep their bytes.
 // A symbolic link is not followed, and only a regular file or a character
-// device (a printer device node) is written.
+// device (a printer device node) is written. A regular file is held by one
+// job from open to close, as a port's file is: another job on it (a file
+// path or a port mapped to the same file) waits for it, so two checks
+// written at once never mix their bytes.
 #pragma once
 
+#include "core/lean/port_device.h"
 #include "platform/channel.h"
 
 namespace qdx {
@@ -18,12 +22,13 @@ public:
     bool open() override;
     bool write(QByteArrayView bytes) override;
     void close() override;
-    bool isOpen() const override { return fd_ >= 0; }
+    bool isOpen() const override { return file_.isOpen() || device_ >= 0; }
     QString name() const override { return path_; }
 
 private:
     QString path_;
-    int fd_ = -1;
+    PortDevice file_;   // a regular file
+    int device_ = -1;   // a character device
 };
 
 } // namespace qdx

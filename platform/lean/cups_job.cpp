@@ -52,8 +52,21 @@ bool CupsJob::finish() {
 void CupsJob::cancel() {
     if (!documentOpen_) return;
     documentOpen_ = false;
+    // The job is cancelled before its document ends: ended first, the
+    // document would be whole and the scheduler could print the part sent
+    // so far before the cancel reached it. The job's connection is busy with
+    // the document, so the cancel goes on one of its own; the document that
+    // ends after it belongs to a cancelled job and is thrown away.
+    http_t* own = http_ ? cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, 5000, nullptr, nullptr, 0, nullptr, nullptr)
+                        : httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
+    bool cancelled = false;
+    if (own) {
+        cancelled = cupsCancelDestJob(own, dest_, id_) == IPP_STATUS_OK;
+        httpClose(own);
+    }
     cupsFinishDestDocument(http_, dest_, info_);
-    cupsCancelDestJob(http_, dest_, id_);
+    // A cancel that could not go first can only follow the end.
+    if (!cancelled) cupsCancelDestJob(http_, dest_, id_);
     id_ = 0;
 }
 

@@ -33,7 +33,8 @@ public:
     // Ends the document and so the job; false with message() set when CUPS
     // does not accept it (the job is then cancelled).
     bool finish();
-    // Ends an unfinished document and cancels its job.
+    // Cancels the job of an unfinished document, then ends the document
+    // (which CUPS throws away).
     void cancel();
 
     int id() const { return id_; }

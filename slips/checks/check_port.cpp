@@ -652,15 +652,14 @@ bool printPortCheck(OrderPrintForm& form, const PortCheckPolicy& policy, const Q
         MsgBox(QStringLiteral("連接埠無法使用:") + target, vbOKOnly, ProgramTitle());
         return false;
     }
-    std::unique_ptr<Channel> channel;
-    const bool done = trapped(policy.procedure, [&] {
-        channel = makePortOrFileChannel(target);
-        if (!channel->open()) throw QdxError(channel->lastError().number, channel->lastError().description);
-        DoEvents();
-        return writePortCheck(*channel, policy, checkNo, rePrintFlag, &form);
+    return trapped(policy.procedure, [&] {
+        const std::unique_ptr<Channel> channel = makePortOrFileChannel(target);
+        // A missing check still finishes: its opening bytes went out as on any port.
+        return writeWholeJob(*channel, [&] {
+            DoEvents();
+            return writePortCheck(*channel, policy, checkNo, rePrintFlag, &form);
+        });
     }, false);
-    if (channel) channel->close();
-    return done;
 }
 
 bool TM_LPTCheck(const QString& port, const QString& checkNo, const QString&, const QString& rePrintFlag, const QString&) {

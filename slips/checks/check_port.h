@@ -97,8 +97,10 @@ void drawPortCheck(EscPosWriter& w, const PortCheckPolicy& policy, const PortChe
 bool writePortCheck(Channel& channel, const PortCheckPolicy& policy, const QString& checkNo, const QString& rePrintFlag,
                     OrderPrintForm* form = nullptr);
 
-// The whole call: port test (when the row has one), open, write, close on
-// every way out. A failure is the layout's error record and False.
+// The whole call: port test (when the row has one), open, write, finish (a
+// port mapped to a CUPS queue prints its job only then). A failure part way
+// closes the channel (such a job is cancelled, nothing of it prints), and it
+// and a failed finish are the layout's error record and False.
 bool printPortCheck(OrderPrintForm& form, const PortCheckPolicy& policy, const QString& target, const QString& checkNo,
                     const QString& rePrintFlag);
 

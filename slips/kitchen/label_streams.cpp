@@ -262,7 +262,7 @@ bool openport(const QString& port, int& fileNo) {
     if (!labelPortReady(port)) return false;
     return trapped(QStringLiteral("frmL90_OpenPort"), [&] {
         std::unique_ptr<Channel> ch = makeLabelPortChannel(port);
-        if (!ch->open()) throw QdxError(ch->lastError().number, ch->lastError().description);
+        if (!ch->open()) ch->throwLastError();
         fileNo = adoptPortFile(std::move(ch));
         return true;
     }, false);
@@ -314,17 +314,14 @@ bool onFileNo(const QString& errorName, int fileNo, const std::function<void(Esc
 // Opens the port, writes the job and closes it; see BL_40x25.
 bool productLabelJob(ProductLabelKind kind, const QString& errorName, const ProductLabelArgs& a, const QString& port) {
     if (!labelPortReady(port)) return false;
-    std::unique_ptr<Channel> ch;
-    const bool ok = trapped(errorName, [&] {
-        ch = makeLabelPortChannel(port);
-        if (!ch->open()) throw QdxError(ch->lastError().number, ch->lastError().description);
-        EscPosWriter w(*ch, labelProfile());
-        writeProductLabels(w, kind, a, labelPause);
-        if (!ch->finish()) throw QdxError(ch->lastError().number, ch->lastError().description);
-        return true;
+    return trapped(errorName, [&] {
+        const std::unique_ptr<Channel> ch = makeLabelPortChannel(port);
+        return writeWholeJob(*ch, [&] {
+            EscPosWriter w(*ch, labelProfile());
+            writeProductLabels(w, kind, a, labelPause);
+            return true;
+        });
     }, false);
-    if (!ok && ch) ch->close();
-    return ok;
 }
 
 TextLabelArgs textArgs(const TextLabelCall& c) {

@@ -1,5 +1,6 @@
 #include "platform/cups_raw_channel.h"
 #include "support/capture_printer.h"
+#include "support/cups_jobs.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,29 @@ TEST(CupsRawChannel, JobArrivesByteForByte) {
     ASSERT_TRUE(ch.finish()) << ch.lastError().description.toStdString();
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(printer.jobs().at(0), all);
+}
+
+// A job closed before it was finished is cancelled before its document
+// ends, so CUPS never holds the part sent so far as a whole document that
+// the scheduler could start printing before the cancel arrives. Many jobs
+// in a row give that race its chances; not one of them may print.
+TEST(CupsRawChannel, UnfinishedJobsNeverPrint) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-half-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    for (int i = 0; i < 100; ++i) {
+        CupsRawChannel ch(queue.name(), QStringLiteral("Esc Print Job"));
+        ASSERT_TRUE(ch.open()) << ch.lastError().description.toStdString();
+        const int id = ch.jobId();
+        ASSERT_TRUE(ch.write(QByteArray(4096, 'x')));
+        ch.close();
+        EXPECT_FALSE(ch.isOpen());
+        const std::optional<KeptJob> kept = keptJob(queue.name(), id);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->state, 7) << "job " << i;   // cancelled, not printed
+    }
+    EXPECT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobs().size(), 0);
 }
 
 TEST(CupsRawChannel, UnknownDestinationAndRejectingQueueFailToOpen) {

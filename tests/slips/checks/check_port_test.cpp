@@ -2,7 +2,8 @@
 // PostgreSQL): the fixture check in the standard, invoice-style and English
 // layouts byte for byte; a case table of the variants; the missing check,
 // the port that is not ready or cannot be opened, old bytes of the file, a
-// failed write, a plain file path and one run to the capture printer; and
+// failed write, a plain file path and two runs at once on it, one run to
+// the capture printer and one through a CUPS queue; and
 // checks built as read values (payments of two kinds, remarks behind a
 // grouped deduction) drawn without the database.
 #include "support/check_fixture.h"
@@ -18,6 +19,7 @@
 #include "support/test_channels.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <functional>
 #include <unistd.h>
@@ -395,6 +397,43 @@ TEST_P(PortCheck, FailedWriteIsAnErrorAndCloses) {
     EXPECT_TRUE(errText().contains(QStringLiteral("frmTM88II_TM_LPTCheckENG")));
 }
 
+// A job that CUPS refuses at its end.
+class RefusedJob : public CaptureChannel {
+public:
+    bool finish() override {
+        CaptureChannel::finish();
+        return fail(QdxError(ErrDeviceIO, QStringLiteral("Device I/O error (job refused)")));
+    }
+};
+
+// The channel's end on every way out: a check written whole, and a missing
+// one whose opening went out, is finished (a spooler job prints only then);
+// a failed write cancels; a finish the destination refuses is an error
+// record and False, never True.
+TEST_P(PortCheck, FinishedWhenWholeCancelledWhenNot) {
+    addStandardCheck();
+    {
+        ScopedChannels capture;
+        EXPECT_TRUE(TM_LPTCheck(QStringLiteral("COM3"), kCheckNo));
+        EXPECT_TRUE(capture.last()->finished);
+        EXPECT_FALSE(capture.last()->cancelled);
+        EXPECT_FALSE(TM_LPTCheckENG(QStringLiteral("COM3"), QStringLiteral("231201-0099")));
+        EXPECT_TRUE(capture.last()->finished);
+    }
+    {
+        ScopedChannels faulty(5, true);
+        EXPECT_FALSE(TM_LPTCheckINV(QStringLiteral("COM3"), kCheckNo));
+        EXPECT_TRUE(faulty.last()->cancelled);
+        EXPECT_FALSE(faulty.last()->finished);
+    }
+    EXPECT_TRUE(errText().contains(QStringLiteral("frmTM88II_TM_LPTCheckINV"))) << errText().toStdString();
+    const PortChannelFactory old = setPortChannelFactory([](const QString&) { return std::make_unique<RefusedJob>(); });
+    EXPECT_FALSE(TM_LPTCheck(QStringLiteral("COM3"), kCheckNo));
+    setPortChannelFactory(old);
+    EXPECT_TRUE(errText().contains(QStringLiteral("TM_lptCheck"))) << errText().toStdString();
+    EXPECT_TRUE(errText().contains(QStringLiteral("job refused"))) << errText().toStdString();
+}
+
 TEST_P(PortCheck, PlainFilePathAndItsLimits) {
     addStandardCheck();
     const QByteArray viaPort = print("INV");
@@ -435,6 +474,62 @@ TEST_P(PortCheck, SocketPortToTheCapturePrinter) {
     EXPECT_TRUE(TM_LPTCheck(QStringLiteral("COM4"), kCheckNo));
     ASSERT_TRUE(printer.waitForJobs(1));
     EXPECT_EQ(printer.jobs().value(0), viaFile);
+}
+
+// Two checks written at once to one file named by its path (in odd rounds
+// one of them through a port mapped to that file): one waits for the other,
+// so the file ends as one whole check, never a mix of both. Real qdxcall
+// runs, started together, a few rounds.
+TEST_P(PortCheck, TwoRunsAtOnceOnOneFileLeaveOneWholeCheck) {
+    addStandardCheck();
+    writeCallIdParam();
+    const QString file = home_.path(QStringLiteral("shared.bin"));
+    home_.mapPort(QStringLiteral("COM6"), file);
+    const QStringList layouts{QStringLiteral("TM_LPTCheck"), QStringLiteral("TM_LPTCheckENG")};
+    QList<QByteArray> alone;
+    for (const QString& layout : layouts) {
+        const RunResult r = runProgram(QStringLiteral("qdxcall"), {layout, file, kCheckNo}, home_.env());
+        ASSERT_EQ(r.out, QByteArray("True\n")) << r.err.toStdString();
+        alone << readAll(file);
+    }
+    ASSERT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 4; ++round) {
+        QFile::remove(file);
+        QProcess runs[2];
+        for (int i = 0; i < 2; ++i) {
+            runs[i].setProcessEnvironment(home_.env());
+            const QString target = i == 0 && round % 2 == 1 ? QStringLiteral("COM6") : file;
+            runs[i].start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {layouts[i], target, kCheckNo});
+        }
+        for (QProcess& p : runs) {
+            ASSERT_TRUE(p.waitForFinished(60000));
+            EXPECT_EQ(p.readAllStandardOutput(), QByteArray("True\n")) << p.readAllStandardError().toStdString();
+        }
+        const QByteArray got = readAll(file);
+        EXPECT_TRUE(got == alone[0] || got == alone[1]) << "round " << round << ": " << got.size() << " bytes";
+    }
+}
+
+// A port mapped to a CUPS queue: the check prints as one raw job, the bytes
+// a file port gets. A check that fails part way (its lines cannot be read
+// after the opening went out) cancels its job: nothing of it prints.
+TEST_P(PortCheck, CupsQueuePortPrintsWholeChecksOnly) {
+    addStandardCheck();
+    const QByteArray viaFile = print("STD");
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-portcheck-"), printer.uri());
+    if (!queue.ok()) GTEST_SKIP() << "no CUPS queue (is cupsd running?)";
+    home_.mapPort(QStringLiteral("LPT3"), QStringLiteral("cups:") + queue.name());
+    EXPECT_TRUE(TM_LPTCheck(QStringLiteral("LPT3"), kCheckNo));
+    ASSERT_TRUE(printer.waitForJobs(1, 10000));
+    EXPECT_EQ(printer.jobs().value(0), viaFile);
+    EXPECT_TRUE(errText().isEmpty()) << errText().toStdString();
+
+    DBConn->execute(QStringLiteral("DROP TABLE ORDERI"));
+    EXPECT_FALSE(TM_LPTCheck(QStringLiteral("LPT3"), kCheckNo));
+    EXPECT_TRUE(errText().contains(QStringLiteral("TM_lptCheck"))) << errText().toStdString();
+    EXPECT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobs().size(), 1);
 }
 
 QDX_SCHEMA_DB_BACKENDS(PortCheck);
