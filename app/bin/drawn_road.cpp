@@ -8,6 +8,7 @@
 #include "platform/lean/cups_job.h"
 #include "platform/lean/cups_queue.h"
 #include "platform/lean/drawn_face_cache.h"
+#include "platform/lean/job_signals.h"
 #include "platform/lean/pdf_text_core.h"
 
 #include <cstdlib>
@@ -336,6 +337,11 @@ int runDrawnSlipProgram(int argc, char** argv) {
     const Run run(*folder, slipPath, printer);
     writeLogLine(run, "PrintOrder:" + shownPathCp950(slipPath));
     writeLogLine(run, utf8ToCp950("單據印表機:") + printer);
+    // A signal while the job is open cancels it: the slip stays, and the
+    // log says why it did not print.
+    lean::setStoppedJobNote([&run, &slipPath](int signal, const std::string&) {
+        writeLogLine(run, utf8ToCp950("PrintOrder 中斷:") + shownPathCp950(slipPath, true) + " (" + lean::signalName(signal) + ")");
+    });
     lean::CupsJob job(queue.dest(), queue.info());
     if (!job.start(kJobTitle, kPdfFormat) || !job.write(pdf.data(), pdf.size()) || !job.finish()) {
         // The printing control's error: its box, then the road's record.
