@@ -8,6 +8,7 @@
 #include "platform/printer_status.h"
 #include "support/capture_printer.h"
 #include "support/cups_jobs.h"
+#include "support/cups_relay.h"
 #include "support/test_home.h"
 
 #include <QElapsedTimer>
@@ -96,6 +97,52 @@ TEST(SignalDuringJob, TheSlipRoadCancelsItsJobKeepsTheSlipAndLogsIt) {
     }
     ASSERT_TRUE(queue.waitIdle());
     EXPECT_TRUE(printer.jobSizes().isEmpty()) << "no part of a cut slip reached the printer";
+}
+
+// The plain drawn program sends a PDF whole, so its job is open only while
+// the document goes to CUPS: held up on its way (a relay between the
+// program and CUPS stops reading it), the job stays open for the signal.
+TEST(SignalDuringJob, ThePlainDrawnProgramCancelsItsJobToo) {
+    CapturePrinter printer(false);
+    CupsQueue queue(QStringLiteral("qdx-sigpdf-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    TestHome home;
+    queue.drawnAsPdf();
+    // The Qt program prints the characters first and so leaves the faces
+    // the plain program draws with.
+    const QString warm = home.write(QStringLiteral("spool/W.txt"), big5(QStringLiteral("0123456789 牛肉麵 大碗 x1\r\n")));
+    ASSERT_EQ(runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, home.env()).exitCode, 0);
+    ASSERT_TRUE(printer.waitForJobs(1));
+
+    QByteArray slip;
+    for (int n = 0; n < 20000; ++n) slip += big5(QStringLiteral("%1 牛肉麵 大碗 x1 %2\r\n").arg(n, 6, 10, QLatin1Char('0')).arg(n % 900 + 80));
+    const QString path = home.write(QStringLiteral("spool/S0009.txt"), slip);
+    CupsRelay relay(64 * 1024);
+    ASSERT_TRUE(relay.ok());
+    QProcessEnvironment env = home.env();
+    env.insert(QStringLiteral("CUPS_SERVER"), relay.server());
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
+    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {path, queue.name()});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    ASSERT_TRUE(relay.waitStalled()) << readAll(home.path(QStringLiteral("err.txt"))).toStdString();
+    const int job = waitForArrivingJob(queue.name());
+    ASSERT_GT(job, 0);
+    EXPECT_TRUE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(p.processId())).endsWith(QLatin1String("/qdxprintslip-drawn")))
+        << "the plain program prints it";
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(p.exitCode(), SIGTERM);
+    EXPECT_EQ(settledJob(queue.name(), job).state, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(readAll(path), slip);
+    EXPECT_FALSE(QFile::exists(home.prog() + QStringLiteral("/BAK/S0009.txt")));
+    const QString log = logOf(home);
+    EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder 中斷:S0009.txt (SIGTERM)\r\n"))) << log.toStdString();
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobSizes().size(), 1) << "only the first slip printed";
 }
 
 // A library procedure's raw job holds its job open between calls; a
