@@ -117,7 +117,9 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
     }
 
     // A signal while the job is open cancels it: the slip stays, and the
-    // log says why it did not print.
+    // log says why it did not print. One that comes once the job is
+    // complete waits until the slip is in BAK.
+    const lean::SlipRunSignals slipRun;
     const QString shownName = escapeControls(path.shownFileName());
     const lean::StoppedJobNote libraryNote = lean::setStoppedJobNote([shownName](int signal, const std::string&) {
         WriteLog(QStringLiteral("PrintOrder 中斷:") + shownName + QStringLiteral(" (") +

@@ -338,7 +338,9 @@ int runDrawnSlipProgram(int argc, char** argv) {
     writeLogLine(run, "PrintOrder:" + shownPathCp950(slipPath));
     writeLogLine(run, utf8ToCp950("單據印表機:") + printer);
     // A signal while the job is open cancels it: the slip stays, and the
-    // log says why it did not print.
+    // log says why it did not print. One that comes once the job is
+    // complete waits until the slip is in BAK.
+    const lean::SlipRunSignals slipRun;
     lean::setStoppedJobNote([&run, &slipPath](int signal, const std::string&) {
         writeLogLine(run, utf8ToCp950("PrintOrder 中斷:") + shownPathCp950(slipPath, true) + " (" + lean::signalName(signal) + ")");
     });

@@ -59,6 +59,7 @@ bool CupsJob::finish() {
         ok = refused();
         cupsCancelDestJob(http_, dest_, id_);
     }
+    if (ok) JobSignalGuard::jobCompleted();
     id_ = 0;
     guard_.reset();
     return ok;

@@ -23,6 +23,8 @@ struct Watch {
     struct sigaction before[3] {};
     bool taken[3] = {false, false, false};
     bool watching = false;
+    int slipRuns = 0;         // SlipRunSignals held
+    bool completed = false;   // a job of the slip run is complete
 };
 
 Watch& watch() {
@@ -31,9 +33,13 @@ Watch& watch() {
 }
 
 int g_pipe[2] = {-1, -1};
+// The first signal the handler saw: the process ends by it, whichever of
+// the watcher and the slip run gets there first.
+volatile std::sig_atomic_t g_noted = 0;
 
 extern "C" void noteSignal(int signal) {
     const int saved = errno;
+    if (g_noted == 0) g_noted = signal;
     const unsigned char byte = static_cast<unsigned char>(signal);
     [[maybe_unused]] const ssize_t n = ::write(g_pipe[1], &byte, 1);
     errno = saved;
@@ -63,6 +69,12 @@ void watcher() {
         Watch& w = watch();
         // Held to the end: no job of this process completes or opens now.
         w.mutex.lock();
+        if (w.cancels.empty() && w.slipRuns > 0 && w.completed) {
+            // The slip printed: it is moved first, then the slip run ends
+            // the process by the signal it noted.
+            w.mutex.unlock();
+            continue;
+        }
         for (std::size_t i = 0; i < w.cancels.size(); ++i) {
             (*w.cancels[i])();
             if (w.note) w.note(signal, *w.printers[i]);
@@ -147,8 +159,31 @@ JobSignalGuard::~JobSignalGuard() {
         w.cancels.erase(at);
     }
     // A signal noted before this still reaches the watcher, which then
-    // finds no open job and ends the process as the default action would.
+    // finds no open job and ends the process as the default action would
+    // (or, in a slip run whose job is complete, once the slip is moved).
+    if (w.cancels.empty() && w.slipRuns == 0) giveSignalsBack();
+}
+
+void JobSignalGuard::jobCompleted() {
+    Watch& w = watch();
+    std::lock_guard<std::recursive_mutex> lock(w.mutex);
+    if (w.slipRuns > 0) w.completed = true;
+}
+
+SlipRunSignals::SlipRunSignals() {
+    Watch& w = watch();
+    std::lock_guard<std::recursive_mutex> lock(w.mutex);
+    ++w.slipRuns;
+}
+
+SlipRunSignals::~SlipRunSignals() {
+    Watch& w = watch();
+    std::lock_guard<std::recursive_mutex> lock(w.mutex);
+    if (--w.slipRuns > 0) return;
+    w.completed = false;
     if (w.cancels.empty()) giveSignalsBack();
+    // Whether or not the watcher has read it yet.
+    if (const int signal = g_noted) endBy(signal);
 }
 
 std::unique_lock<std::recursive_mutex> JobSignalGuard::holdSignals() {

@@ -6,7 +6,10 @@
 // open job on a connection of its own, has the program note it (its log
 // line) and ends the process by the same signal, so a caller sees the
 // signal's own end. A signal that comes while no job is open, and one the
-// process ignores (nohup), are left as they were.
+// process ignores (nohup), are left as they were; but a slip road holds a
+// SlipRunSignals from before its job until its slip is moved, and a signal
+// that comes once its job is complete waits for the move, so a printed slip
+// is never left behind to print again.
 #pragma once
 
 #include <functional>
@@ -36,10 +39,23 @@ public:
     // Held while the job's document is ended: a signal then waits, and the
     // job it finds is complete, never cancelled half way to the printer.
     static std::unique_lock<std::recursive_mutex> holdSignals();
+    // The job is complete: under a SlipRunSignals, a signal now waits for
+    // the slip to be moved.
+    static void jobCompleted();
 
 private:
     std::string printer_;
     std::function<void()> cancel_;
+};
+
+// A slip road's run, from before its job until its slip is moved (or left
+// where it was). When it goes, a signal that waited for it ends the process.
+class SlipRunSignals {
+public:
+    SlipRunSignals();
+    ~SlipRunSignals();
+    SlipRunSignals(const SlipRunSignals&) = delete;
+    SlipRunSignals& operator=(const SlipRunSignals&) = delete;
 };
 
 } // namespace qdx::lean

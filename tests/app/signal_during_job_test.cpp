@@ -25,13 +25,44 @@ using namespace qdxtest;
 
 namespace {
 
+// `count` order lines of a slip.
+QByteArray orderLines(int count) {
+    QByteArray lines;
+    for (int n = 0; n < count; ++n) lines += big5(QStringLiteral("%1 牛肉麵 大碗 x1 %2\r\n").arg(n, 6, 10, QLatin1Char('0')).arg(n % 900 + 80));
+    return lines;
+}
+
 // Long enough that the job is open for seconds while the rest is drawn:
 // it opens with the first page (about 2,100 lines).
-QByteArray longSlip() {
-    QByteArray slip = big5(QStringLiteral("<CENTER>\r\n點單號 - 0007\r\n<RESET>\r\n"));
-    for (int n = 0; n < 40000; ++n) slip += big5(QStringLiteral("%1 牛肉麵 大碗 x1 %2\r\n").arg(n, 6, 10, QLatin1Char('0')).arg(n % 900 + 80));
-    return slip;
-}
+QByteArray longSlip() { return big5(QStringLiteral("<CENTER>\r\n點單號 - 0007\r\n<RESET>\r\n")) + orderLines(40000); }
+
+// A raw queue set to take PDF, and a home whose face cache holds every
+// character of orderLines (the Qt program printed them first), so that the
+// plain program prints those slips itself.
+struct WarmPdfQueue {
+    CapturePrinter printer{false};
+    CupsQueue queue;
+    TestHome home;
+    bool ready = false;
+
+    explicit WarmPdfQueue(const QString& prefix) : queue(prefix, printer.uri()) {
+        queue.drawnAsPdf();
+        const QString warm = home.write(QStringLiteral("spool/W.txt"), big5(QStringLiteral("0123456789 牛肉麵 大碗 x1\r\n")));
+        ready = queue.ok() && runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, home.env()).exitCode == 0 &&
+                printer.waitForJobs(1);
+    }
+
+    // Starts `program` on the slip, talking to CUPS through `relay`, and
+    // waits until the relay holds it up.
+    bool startHeldUp(QProcess& p, const char* program, const QString& slip, CupsRelay& relay) const {
+        QProcessEnvironment env = home.env();
+        env.insert(QStringLiteral("CUPS_SERVER"), relay.server());
+        p.setProcessEnvironment(env);
+        p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
+        p.start(QStringLiteral(QDX_BIN_DIR "/") + QLatin1String(program), {slip, queue.name()});
+        return relay.ok() && p.waitForStarted(10000) && relay.waitStalled();
+    }
+};
 
 const char* nameOf(int sig) {
     switch (sig) {
@@ -103,31 +134,14 @@ TEST(SignalDuringJob, TheSlipRoadCancelsItsJobKeepsTheSlipAndLogsIt) {
 // the document goes to CUPS: held up on its way (a relay between the
 // program and CUPS stops reading it), the job stays open for the signal.
 TEST(SignalDuringJob, ThePlainDrawnProgramCancelsItsJobToo) {
-    CapturePrinter printer(false);
-    CupsQueue queue(QStringLiteral("qdx-sigpdf-"), printer.uri());
-    ASSERT_TRUE(queue.ok());
-    TestHome home;
-    queue.drawnAsPdf();
-    // The Qt program prints the characters first and so leaves the faces
-    // the plain program draws with.
-    const QString warm = home.write(QStringLiteral("spool/W.txt"), big5(QStringLiteral("0123456789 牛肉麵 大碗 x1\r\n")));
-    ASSERT_EQ(runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, home.env()).exitCode, 0);
-    ASSERT_TRUE(printer.waitForJobs(1));
-
-    QByteArray slip;
-    for (int n = 0; n < 20000; ++n) slip += big5(QStringLiteral("%1 牛肉麵 大碗 x1 %2\r\n").arg(n, 6, 10, QLatin1Char('0')).arg(n % 900 + 80));
-    const QString path = home.write(QStringLiteral("spool/S0009.txt"), slip);
+    WarmPdfQueue pdf(QStringLiteral("qdx-sigpdf-"));
+    ASSERT_TRUE(pdf.ready);
+    const QByteArray slip = orderLines(20000);
+    const QString path = pdf.home.write(QStringLiteral("spool/S0009.txt"), slip);
     CupsRelay relay(64 * 1024);
-    ASSERT_TRUE(relay.ok());
-    QProcessEnvironment env = home.env();
-    env.insert(QStringLiteral("CUPS_SERVER"), relay.server());
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
-    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {path, queue.name()});
-    ASSERT_TRUE(p.waitForStarted(10000));
-    ASSERT_TRUE(relay.waitStalled()) << readAll(home.path(QStringLiteral("err.txt"))).toStdString();
-    const int job = waitForArrivingJob(queue.name());
+    ASSERT_TRUE(pdf.startHeldUp(p, "qdxprintslip", path, relay)) << readAll(pdf.home.path(QStringLiteral("err.txt"))).toStdString();
+    const int job = waitForArrivingJob(pdf.queue.name());
     ASSERT_GT(job, 0);
     EXPECT_TRUE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(p.processId())).endsWith(QLatin1String("/qdxprintslip-drawn")))
         << "the plain program prints it";
@@ -136,13 +150,44 @@ TEST(SignalDuringJob, ThePlainDrawnProgramCancelsItsJobToo) {
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
     EXPECT_EQ(p.exitCode(), SIGTERM);
-    EXPECT_EQ(settledJob(queue.name(), job).state, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(settledJob(pdf.queue.name(), job).state, IPP_JSTATE_CANCELED);
     EXPECT_EQ(readAll(path), slip);
-    EXPECT_FALSE(QFile::exists(home.prog() + QStringLiteral("/BAK/S0009.txt")));
-    const QString log = logOf(home);
+    EXPECT_FALSE(QFile::exists(pdf.home.prog() + QStringLiteral("/BAK/S0009.txt")));
+    const QString log = logOf(pdf.home);
     EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder 中斷:S0009.txt (SIGTERM)\r\n"))) << log.toStdString();
-    ASSERT_TRUE(queue.waitIdle());
-    EXPECT_EQ(printer.jobSizes().size(), 1) << "only the first slip printed";
+    ASSERT_TRUE(pdf.queue.waitIdle());
+    EXPECT_EQ(pdf.printer.jobSizes().size(), 1) << "only the first slip printed";
+}
+
+// A signal that comes once the job is complete (the slip prints) while the
+// program still waits to hear so, lets the run move the slip into BAK
+// before it ends the program: left where it was, the slip would print again.
+TEST(SignalDuringJob, ASignalOnceTheJobIsCompleteWaitsForTheSlipsMove) {
+    WarmPdfQueue pdf(QStringLiteral("qdx-sigdone-"));
+    ASSERT_TRUE(pdf.ready);
+    const QByteArray slip = orderLines(3000);
+    int printed = 1;
+    for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
+        SCOPED_TRACE(program);
+        const QString name = QStringLiteral("S%1.txt").arg(printed);
+        const QString path = pdf.home.write(QStringLiteral("spool/") + name, slip);
+        CupsRelay relay(32 * 1024, CupsRelay::Hold::Answers);
+        QProcess p;
+        ASSERT_TRUE(pdf.startHeldUp(p, program, path, relay)) << readAll(pdf.home.path(QStringLiteral("err.txt"))).toStdString();
+        ASSERT_TRUE(pdf.printer.waitForJobs(++printed)) << "the job completed and printed";
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+        relay.release();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(p.exitCode(), SIGTERM);
+        EXPECT_FALSE(QFile::exists(path)) << "the printed slip is not left to print again";
+        EXPECT_EQ(readAll(pdf.home.prog() + QStringLiteral("/BAK/") + name), slip);
+        const QString log = logOf(pdf.home);
+        EXPECT_TRUE(log.endsWith(QStringLiteral(" => PrintOrder OK") + name + QStringLiteral("\r\n"))) << log.toStdString();
+    }
+    ASSERT_TRUE(pdf.queue.waitIdle());
+    EXPECT_EQ(pdf.printer.jobSizes().size(), printed);
 }
 
 // A library procedure's raw job holds its job open between calls; a

@@ -61,7 +61,7 @@ bool writeAll(int fd, const char* data, ssize_t n) {
 
 } // namespace
 
-CupsRelay::CupsRelay(long long stallAfter) : stallAfter_(stallAfter) {
+CupsRelay::CupsRelay(long long stallAfter, Hold hold) : stallAfter_(stallAfter), hold_(hold) {
     dir_ = QDir::tempPath() + QStringLiteral("/qdx-relay-%1").arg(::getpid());
     QDir().mkpath(dir_);
     path_ = dir_ + QStringLiteral("/cups.sock");
@@ -111,13 +111,17 @@ void CupsRelay::carry(int client) {
     bool stalled = false;
     char buf[16384];
     while (service >= 0) {
-        pollfd fds[3] = {{client, short(stalled ? 0 : POLLIN), 0}, {service, POLLIN, 0}, {stop_[0], POLLIN, 0}};
-        if (::poll(fds, 3, -1) < 0) continue;
+        const bool held = stalled && !released_;
+        const bool requestsHeld = held && hold_ == Hold::Requests, answersHeld = held && hold_ == Hold::Answers;
+        pollfd fds[3] = {{client, short(requestsHeld ? 0 : POLLIN), 0}, {service, short(answersHeld ? 0 : POLLIN), 0},
+                         {stop_[0], POLLIN, 0}};
+        // Woken now and then to see whether the test let go.
+        if (::poll(fds, 3, held ? 20 : -1) < 0) continue;
         if (fds[2].revents) break;
         // A client gone while held up: the service sees its connection end
         // half way, as when nothing stands between them.
-        if (stalled && (fds[0].revents & (POLLHUP | POLLERR))) break;
-        if (!stalled && fds[0].revents) {
+        if (requestsHeld && (fds[0].revents & (POLLHUP | POLLERR))) break;
+        if (!requestsHeld && fds[0].revents) {
             const ssize_t n = ::read(client, buf, sizeof buf);
             if (n <= 0 || !writeAll(service, buf, n)) break;
             towards += n;
@@ -128,7 +132,7 @@ void CupsRelay::carry(int client) {
                 stalledCv_.notify_all();
             }
         }
-        if (fds[1].revents) {
+        if (!answersHeld && fds[1].revents) {
             const ssize_t n = ::read(service, buf, sizeof buf);
             if (n <= 0 || !writeAll(client, buf, n)) break;
         }

@@ -1,9 +1,11 @@
 // A go-between for the print service: a program given its socket as
-// CUPS_SERVER talks to the real cupsd through it. A connection that has
-// carried more than `stallAfter` bytes towards the service is no longer
-// read: a document held up on its way, so a test can act while the job is
-// open and CUPS still waits for its data. Everything is let go when the
-// relay goes.
+// CUPS_SERVER talks to the real cupsd through it. Once a connection has
+// carried more than `stallAfter` bytes towards the service, one way of it
+// is held up: the rest of the request (a document held up on its way, so a
+// test can act while the job is open and CUPS still waits for its data),
+// or the service's answers (the job is complete, but the program still
+// waits to hear so). Everything is let go by release() or when the relay
+// goes.
 #pragma once
 
 #include <QString>
@@ -18,7 +20,8 @@ namespace qdxtest {
 
 class CupsRelay {
 public:
-    explicit CupsRelay(long long stallAfter);
+    enum class Hold { Requests, Answers };
+    explicit CupsRelay(long long stallAfter, Hold hold = Hold::Requests);
     ~CupsRelay();
     CupsRelay(const CupsRelay&) = delete;
     CupsRelay& operator=(const CupsRelay&) = delete;
@@ -28,6 +31,7 @@ public:
     const QString& server() const { return path_; }
     // Waits until a connection stalled; false on time-out.
     bool waitStalled(int timeoutMs = 30000);
+    void release() { released_ = true; }
 
 private:
     void accept();
@@ -36,6 +40,8 @@ private:
     int listenFd_ = -1;
     int stop_[2] = {-1, -1};
     const long long stallAfter_;
+    const Hold hold_;
+    std::atomic<bool> released_{false};
     std::mutex mutex_;
     std::condition_variable stalledCv_;
     bool stalled_ = false;
