@@ -1,9 +1,11 @@
 // A run stopped by a signal while its CUPS job is open, on real queues: the
 // slip printer drawing a long slip on a receipt printer (its job is open
-// while the slip is drawn), and a library raw job opened through qdxcall.
-// The job must end cancelled, not held and incoming, the slip stay where it
-// was, the log say why, and the process end by the signal. A job left
-// arriving by SIGKILL (which no program can catch) must not read as paused.
+// while the slip is drawn), the plain drawn program sending its PDF, and a
+// library raw job opened through qdxcall. The job must end cancelled, not
+// held and incoming, the slip stay where it was, the log say why, and the
+// process end by the signal; once the job is complete, the slip is moved
+// first. A job left arriving by SIGKILL (which no program can catch) must
+// not read as paused.
 #include "core/cp950.h"
 #include "platform/printer_status.h"
 #include "support/capture_printer.h"
@@ -69,7 +71,7 @@ const char* nameOf(int sig) {
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
-    default: return "SIGKILL";
+    default: return "another signal";
     }
 }
 
