@@ -1,7 +1,5 @@
 #include "support/cups_relay.h"
 
-#include <QDir>
-
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -62,9 +60,7 @@ bool writeAll(int fd, const char* data, ssize_t n) {
 } // namespace
 
 CupsRelay::CupsRelay(long long stallAfter, Hold hold) : stallAfter_(stallAfter), hold_(hold) {
-    dir_ = QDir::tempPath() + QStringLiteral("/qdx-relay-%1").arg(::getpid());
-    QDir().mkpath(dir_);
-    path_ = dir_ + QStringLiteral("/cups.sock");
+    path_ = dir_.filePath(QStringLiteral("cups.sock"));
     const std::string path = path_.toStdString();
     ::unlink(path.c_str());
     sockaddr_un addr{};
@@ -86,7 +82,6 @@ CupsRelay::~CupsRelay() {
     for (std::thread& t : threads_) t.join();
     if (listenFd_ >= 0) ::close(listenFd_);
     if (stop_[0] >= 0) ::close(stop_[0]);
-    QDir(dir_).removeRecursively();
 }
 
 bool CupsRelay::waitStalled(int timeoutMs) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QTemporaryDir>
 
 #include <atomic>
 #include <condition_variable>
@@ -36,7 +37,8 @@ public:
 private:
     void accept();
     void carry(int client);
-    QString dir_, path_;
+    QTemporaryDir dir_;
+    QString path_;
     int listenFd_ = -1;
     int stop_[2] = {-1, -1};
     const long long stallAfter_;
