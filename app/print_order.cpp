@@ -10,6 +10,7 @@
 #include "core/trap.h"
 #include "platform/drawn_face_store.h"
 #include "platform/font_config.h"
+#include "platform/lean/job_signals.h"
 #include "platform/program_paths.h"
 #include "platform/qt_app.h"
 
@@ -116,6 +117,15 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
     SlipClaim claim;
     if (const auto refused = claimSlip(claim, path, slip, kProc, ClaimRoad::Drawn)) return *refused;
 
+    // A signal while the job is open cancels it: the slip stays, and the
+    // log says why it did not print. One that comes once the job is
+    // complete waits until the slip is in BAK.
+    const lean::SlipRunSignals slipRun;
+    const QString shownName = escapeControls(path.shownFileName());
+    const lean::StoppedJobNote libraryNote = lean::setStoppedJobNote([shownName](int signal, const std::string&) {
+        WriteLog(QStringLiteral("PrintOrder 中斷:") + shownName + QStringLiteral(" (") +
+                 QString::fromStdString(lean::signalName(signal)) + QLatin1Char(')'));
+    });
     const bool printed = trappedLogged(kProc, [&] {
         OrderPrintForm form;   // the job's own form, with its own load event
         PrintView& pv = form.view();
@@ -132,6 +142,7 @@ SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
         }
         return true;
     }, false);
+    lean::setStoppedJobNote(libraryNote);
     if (!printed) return SlipOutcome::PrintFailed;
 
     MsgText = QStringLiteral("PrintOrder OK") + escapeControls(path.shownFileName());

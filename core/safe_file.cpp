@@ -112,6 +112,23 @@ void SafeFileWriter::commit() {
     committed_ = true;
 }
 
+bool makePrivateFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(QFileInfo(folder).absoluteFilePath());
+    // Each missing folder is made 0700 (the umask can only take bits away,
+    // so it is set again); one that was there is left as it is, but for
+    // the folder itself.
+    qsizetype at = 0;
+    do {
+        at = path.indexOf('/', at + 1);
+        const QByteArray part = at == -1 ? path : path.left(at);
+        if (::mkdir(part.constData(), S_IRWXU) == 0) ::chmod(part.constData(), S_IRWXU);
+    } while (at != -1);
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    if ((st.st_mode & 07777) != S_IRWXU) ::chmod(path.constData(), S_IRWXU);
+    return true;
+}
+
 void writeWholeFile(const QString& target, QByteArrayView bytes, FileMode mode) {
     SafeFileWriter f(target, mode);
     f.open();

@@ -58,6 +58,11 @@ private:
     bool committed_ = false;
 };
 
+// Makes `folder` owner-only (0700) whatever the umask: the folders missing
+// on its path are made so, and the folder itself is set so when it was
+// there already. False when it is not a folder afterwards.
+bool makePrivateFolder(const QString& folder);
+
 // The whole file at `target` becomes `bytes`, through a SafeFileWriter: a
 // link there is replaced, never followed; a folder, FIFO or device there is
 // refused. Raises QdxError as open() and commit() do (a short write as a

@@ -1,9 +1,11 @@
 #include "platform/cups_raw_channel.h"
 
+#include "core/log.h"
 #include "platform/cups_destinations.h"
 #include "platform/cups_errors.h"
 #include "platform/lean/cups_job.h"
 #include "platform/lean/cups_queue.h"
+#include "platform/lean/job_signals.h"
 
 #include <cups/cups.h>
 
@@ -21,6 +23,14 @@ struct CupsRawChannel::State {
 namespace {
 
 QdxError cupsFailure(const QString& what) { return cupsRequestError(what, QString::fromUtf8(cupsLastErrorString())); }
+
+// The library's jobs (a raw job of a layout, a drawer kick): the log names
+// the printer whose job a signal cancelled. The slip road notes its slip
+// instead while it prints.
+const bool stoppedJobNoted = (lean::setStoppedJobNote([](int signal, const std::string& printer) {
+    WriteLog(QStringLiteral("列印工作中斷:") + escapeControls(QString::fromStdString(printer)) + QStringLiteral(" (") +
+             QString::fromStdString(lean::signalName(signal)) + QLatin1Char(')'));
+}), true);
 
 } // namespace
 

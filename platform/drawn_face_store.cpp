@@ -158,7 +158,9 @@ void addFontConfiguration(std::set<std::string>* paths) {
 }
 
 bool writeCache(const QString& path, const std::string& bytes) {
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    // Owner-only, as the settings folder: what fonts a user prints with is
+    // theirs.
+    if (!makePrivateFolder(QFileInfo(path).absolutePath())) return false;
     SafeFileWriter w(path);
     w.open();
     ::chmod(QFile::encodeName(w.tempPath()).constData(), S_IRUSR | S_IWUSR);

@@ -191,7 +191,11 @@ quint32 printerStatusFromCups(int printerState, const QStringList& reasons) {
 quint32 jobStatusFromCups(int jobState, const QStringList& reasons) {
     quint32 bits = 0;
     switch (jobState) {
-    case IPP_JSTATE_HELD: bits |= JobBit::Paused; break;
+    case IPP_JSTATE_HELD:
+        // A job whose data is still arriving is held only until it has it
+        // all (or its sender is gone): spooling, not paused by anyone.
+        bits |= reasons.contains(QLatin1String("job-incoming")) ? JobBit::Spooling : JobBit::Paused;
+        break;
     case IPP_JSTATE_PROCESSING:
         bits |= JobBit::Printing;
         if (reasons.contains(QLatin1String("job-incoming")) || reasons.contains(QLatin1String("job-data-insufficient")))

@@ -18,7 +18,8 @@
 //   deactivated                         -> Not available (1000)
 //   any other reason ending in "-error" -> Error (2)
 // (a reason's "-report", "-warning" or "-error" ending is dropped first).
-// Jobs: pending 0, held Paused (1), processing Printing (10) plus Spooling
+// Jobs: pending 0, held Paused (1) but Spooling (8) alone while its data
+// still arrives (job-incoming), processing Printing (10) plus Spooling
 // (8) while its data still arrives, stopped Paused when the queue stopped it
 // and Error otherwise; a job reason ending in "-error" adds Error. A job's
 // own status text is the printer message CUPS keeps with it.

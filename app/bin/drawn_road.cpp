@@ -8,6 +8,7 @@
 #include "platform/lean/cups_job.h"
 #include "platform/lean/cups_queue.h"
 #include "platform/lean/drawn_face_cache.h"
+#include "platform/lean/job_signals.h"
 #include "platform/lean/pdf_text_core.h"
 
 #include <cstdlib>
@@ -342,6 +343,13 @@ int runDrawnSlipProgram(int argc, char** argv) {
     // once waits here, then finds it gone and opens no job.
     SlipClaim claim;
     if (const int code = claimSlip(run, claim, readPath, slip, *lockWaitMs, "drawn-")) return code;
+    // A signal while the job is open cancels it: the slip stays, and the
+    // log says why it did not print. One that comes once the job is
+    // complete waits until the slip is in BAK.
+    const lean::SlipRunSignals slipRun;
+    lean::setStoppedJobNote([&run, &slipPath](int signal, const std::string&) {
+        writeLogLine(run, utf8ToCp950("PrintOrder 中斷:") + shownPathCp950(slipPath, true) + " (" + lean::signalName(signal) + ")");
+    });
     lean::CupsJob job(queue.dest(), queue.info());
     if (!job.start(kJobTitle, kPdfFormat) || !job.write(pdf.data(), pdf.size()) || !job.finish()) {
         // The printing control's error: its box, then the road's record.

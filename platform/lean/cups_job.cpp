@@ -1,8 +1,12 @@
 #include "platform/lean/cups_job.h"
 
+#include "platform/lean/job_signals.h"
+
 #include <cups/cups.h>
 
 namespace qdx::lean {
+
+CupsJob::~CupsJob() { cancel(); }
 
 bool CupsJob::refused() {
     const char* text = cupsLastErrorString();
@@ -11,14 +15,22 @@ bool CupsJob::refused() {
 }
 
 bool CupsJob::start(const std::string& title, const std::string& format) {
+    const char* name = dest_ && dest_->name ? dest_->name : "";
+    guard_ = std::make_unique<JobSignalGuard>(name, [this] { withdraw(); });
+    // A signal waits until the job has its number, so that it is withdrawn.
+    auto hold = JobSignalGuard::holdSignals();
     int job = 0;
-    if (cupsCreateDestJob(http_, dest_, info_, &job, title.c_str(), 0, nullptr) != IPP_STATUS_OK || job <= 0) return refused();
+    if (cupsCreateDestJob(http_, dest_, info_, &job, title.c_str(), 0, nullptr) != IPP_STATUS_OK || job <= 0) {
+        guard_.reset();
+        return refused();
+    }
     id_ = job;
     const char* as = format.empty() ? CUPS_FORMAT_RAW : format.c_str();
     if (cupsStartDestDocument(http_, dest_, info_, id_, title.c_str(), as, 0, nullptr, 1) != HTTP_STATUS_CONTINUE) {
         refused();
         cupsCancelDestJob(http_, dest_, id_);
         id_ = 0;
+        guard_.reset();
         return false;
     }
     documentOpen_ = true;
@@ -34,6 +46,8 @@ bool CupsJob::write(const char* data, std::size_t size) {
 
 bool CupsJob::finish() {
     if (!documentOpen_) return true;
+    // Once the document ends the job may print: a signal now waits for it.
+    auto hold = JobSignalGuard::holdSignals();
     documentOpen_ = false;
     bool ok = true;
     if (written_ == 0) {
@@ -45,29 +59,36 @@ bool CupsJob::finish() {
         ok = refused();
         cupsCancelDestJob(http_, dest_, id_);
     }
+    if (ok) JobSignalGuard::jobCompleted();
     id_ = 0;
+    guard_.reset();
     return ok;
+}
+
+bool CupsJob::withdraw() {
+    if (id_ <= 0) return false;
+    http_t* own = cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, 5000, nullptr, nullptr, 0, nullptr, nullptr);
+    if (!own) return false;
+    // By the queue's name: asked from another thread, the destination's
+    // own cancel does not find the job.
+    const bool done = cupsCancelJob2(own, dest_->name, id_, 0) == IPP_STATUS_OK;
+    httpClose(own);
+    return done;
 }
 
 void CupsJob::cancel() {
     if (!documentOpen_) return;
+    auto hold = JobSignalGuard::holdSignals();
     documentOpen_ = false;
-    // The job is cancelled before its document ends: ended first, the
-    // document would be whole and the scheduler could print the part sent
-    // so far before the cancel reached it. The job's connection is busy with
-    // the document, so the cancel goes on one of its own; the document that
-    // ends after it belongs to a cancelled job and is thrown away.
-    http_t* own = http_ ? cupsConnectDest(dest_, CUPS_DEST_FLAGS_NONE, 5000, nullptr, nullptr, 0, nullptr, nullptr)
-                        : httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1, 5000, nullptr);
-    bool cancelled = false;
-    if (own) {
-        cancelled = cupsCancelDestJob(own, dest_, id_) == IPP_STATUS_OK;
-        httpClose(own);
-    }
+    // Withdrawn while its data still arrives, the job never starts; ended
+    // first, CUPS may hand what it holds to the printer before the cancel
+    // reaches it. Only when no second connection can be had is it ended
+    // and then cancelled.
+    const bool withdrawn = withdraw();
     cupsFinishDestDocument(http_, dest_, info_);
-    // A cancel that could not go first can only follow the end.
-    if (!cancelled) cupsCancelDestJob(http_, dest_, id_);
+    if (!withdrawn) cupsCancelDestJob(http_, dest_, id_);
     id_ = 0;
+    guard_.reset();
 }
 
 } // namespace qdx::lean

@@ -2,12 +2,15 @@
 // roads send it: created under its title, its document started in its
 // format (raw when none) with no options, written, and finished; a document
 // of no bytes is withdrawn (CUPS refuses one without data), and a job left
-// unfinished is cancelled so half a document never prints. CupsRawChannel
+// unfinished is cancelled so half a document never prints. While the job is
+// open a terminating signal cancels it before the process ends
+// (job_signals.h). CupsRawChannel
 // (the printing control's jobs) and the plain drawn program both send
 // through it.
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 
 struct cups_dest_s;
@@ -16,12 +19,14 @@ struct _http_s;
 
 namespace qdx::lean {
 
+class JobSignalGuard;
+
 class CupsJob {
 public:
     // `http` null: the default connection.
     CupsJob(cups_dest_s* dest, _cups_dinfo_s* info, _http_s* http = nullptr) : dest_(dest), info_(info), http_(http) {}
     // Cancels a job that was started and not finished.
-    ~CupsJob() { cancel(); }
+    ~CupsJob();
     CupsJob(const CupsJob&) = delete;
     CupsJob& operator=(const CupsJob&) = delete;
 
@@ -44,6 +49,9 @@ public:
 
 private:
     bool refused();
+    // Cancels the job on a connection of its own, while its data may still
+    // be on the way; false when that cannot be done.
+    bool withdraw();
     cups_dest_s* dest_;
     _cups_dinfo_s* info_;
     _http_s* http_;
@@ -51,6 +59,7 @@ private:
     bool documentOpen_ = false;
     long long written_ = 0;
     std::string message_;
+    std::unique_ptr<JobSignalGuard> guard_;
 };
 
 } // namespace qdx::lean

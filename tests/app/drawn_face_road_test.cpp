@@ -8,6 +8,8 @@
 
 #include <QFile>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace qdx;
@@ -93,4 +95,40 @@ TEST(DrawnFaceRoad, ACacheThatCannotBeWrittenChangesNothingOfTheSlip) {
     EXPECT_FALSE(QFile::exists(kit.home().prog() + QStringLiteral("/QDXPrintSlip.Err")));
     EXPECT_TRUE(kit.logText().endsWith(QStringLiteral("PrintOrder OKA0001.txt\r\n"))) << kit.logText().toStdString();
     EXPECT_EQ(kit.printedJobs(1).size(), 1);
+}
+
+// What fonts a user prints with is theirs: under umask 000 the cache
+// folder, and the folders made on the way to it, are owner-only, as the
+// settings folder is; one an older run left open to all is closed.
+TEST(DrawnFaceRoad, TheCacheFolderIsOwnerOnlyUnderAnyUmask) {
+    LayoutKit kit;
+    const QString queue = kit.printerQueue();
+    const struct {
+        const char* cacheHome;
+        bool leftOpen;
+    } cases[] = {{"new-cache/user", false}, {"open-cache", true}};
+    struct OpenUmask {
+        const mode_t before = ::umask(0);
+        ~OpenUmask() { ::umask(before); }
+    } open;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cacheHome);
+        const QString cacheHome = kit.home().path(QString::fromLatin1(c.cacheHome));
+        const QString folder = cacheHome + QStringLiteral("/qdxprintslip");
+        if (c.leftOpen) ASSERT_EQ(::mkdir(QFile::encodeName(cacheHome).constData(), 0777), 0);
+        if (c.leftOpen) ASSERT_EQ(::mkdir(QFile::encodeName(folder).constData(), 0777), 0);
+        const QString slip = kit.home().write(QStringLiteral("spool/A0001.txt"), big5(kSlip));
+        QProcessEnvironment env = kit.home().env();
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), cacheHome);
+        const RunResult r = runProgram(QStringLiteral("qdxprintslip"), {slip, queue}, env);
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        const auto modeOf = [](const QString& path) {
+            struct stat st {};
+            return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+        };
+        EXPECT_EQ(modeOf(folder), 0700);
+        EXPECT_EQ(modeOf(folder + QStringLiteral("/drawn-faces")), 0600);
+        EXPECT_EQ(modeOf(cacheHome), c.leftOpen ? 0777 : 0700) << "a folder that was there is not ours to change";
+        if (!c.leftOpen) EXPECT_EQ(modeOf(kit.home().path(QStringLiteral("new-cache"))), 0700);
+    }
 }

@@ -2,6 +2,8 @@
 #include "support/capture_printer.h"
 #include "support/cups_jobs.h"
 
+#include <cups/cups.h>
+
 #include <gtest/gtest.h>
 
 using namespace qdx;
@@ -59,4 +61,29 @@ TEST(CupsRawChannel, UnknownDestinationAndRejectingQueueFailToOpen) {
     CupsRawChannel ch(queue.name(), QStringLiteral("Esc Print Job"));
     EXPECT_FALSE(ch.open());
     EXPECT_NE(ch.lastError().number, 0);
+}
+
+// A job closed before it was finished is withdrawn while its data still
+// arrives, so no part of it reaches the printer (ended first, CUPS may start
+// it before the cancel comes). A finished job sent after it shows the
+// printer got nothing before it.
+TEST(CupsRawChannel, AJobClosedUnfinishedNeverReachesThePrinter) {
+    CapturePrinter printer(false);
+    CupsQueue queue(QStringLiteral("qdx-rawcut-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    CupsRawChannel cut(queue.name(), QStringLiteral("Esc Print Job"));
+    ASSERT_TRUE(cut.open()) << cut.lastError().description.toStdString();
+    const int job = cut.jobId();
+    const QByteArray block(64 * 1024, 'A');
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(cut.write(QByteArrayView(block)));
+    cut.close();
+    EXPECT_EQ(queueJob(queue.name(), job).state, IPP_JSTATE_CANCELED);
+
+    CupsRawChannel next(queue.name(), QStringLiteral("Esc Print Job"));
+    ASSERT_TRUE(next.open());
+    ASSERT_TRUE(next.write(QByteArrayView("\x1B@next", 6)));
+    ASSERT_TRUE(next.finish());
+    ASSERT_TRUE(printer.waitForJobs(1));
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_EQ(printer.jobSizes(), QList<qint64>{6});
 }

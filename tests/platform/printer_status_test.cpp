@@ -82,6 +82,8 @@ TEST(PrinterStatusTexts, CupsStatesAndReasonsMapOntoBits) {
 
     EXPECT_EQ(jobStatusFromCups(IPP_JSTATE_PENDING, {QStringLiteral("none")}), 0u);
     EXPECT_EQ(jobStatusFromCups(IPP_JSTATE_HELD, {QStringLiteral("job-hold-until-specified")}), JobBit::Paused);
+    // Held only while its data arrives (or its sender died): not paused.
+    EXPECT_EQ(jobStatusFromCups(IPP_JSTATE_HELD, {QStringLiteral("job-incoming")}), JobBit::Spooling);
     EXPECT_EQ(jobStatusFromCups(IPP_JSTATE_PROCESSING, {QStringLiteral("job-printing")}), JobBit::Printing);
     EXPECT_EQ(jobStatusFromCups(IPP_JSTATE_PROCESSING, {QStringLiteral("job-incoming")}), JobBit::Printing | JobBit::Spooling);
     EXPECT_EQ(jobStatusFromCups(IPP_JSTATE_STOPPED, {QStringLiteral("printer-stopped")}), JobBit::Paused);

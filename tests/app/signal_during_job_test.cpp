@@ -1,0 +1,252 @@
+// A run stopped by a signal while its CUPS job is open, on real queues: the
+// slip printer drawing a long slip on a receipt printer (its job is open
+// while the slip is drawn), the plain drawn program sending its PDF, and a
+// library raw job opened through qdxcall. The job must end cancelled, not
+// held and incoming, the slip stay where it was, the log say why, and the
+// process end by the signal; once the job is complete, the slip is moved
+// first. A job left arriving by SIGKILL (which no program can catch) must
+// not read as paused.
+#include "core/cp950.h"
+#include "platform/printer_status.h"
+#include "support/capture_printer.h"
+#include "support/cups_jobs.h"
+#include "support/cups_relay.h"
+#include "support/test_home.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QThread>
+
+#include <cups/cups.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+using namespace qdxtest;
+
+namespace {
+
+// `count` order lines of a slip.
+QByteArray orderLines(int count) {
+    QByteArray lines;
+    for (int n = 0; n < count; ++n) lines += big5(QStringLiteral("%1 牛肉麵 大碗 x1 %2\r\n").arg(n, 6, 10, QLatin1Char('0')).arg(n % 900 + 80));
+    return lines;
+}
+
+// Long enough that the job is open for seconds while the rest is drawn:
+// it opens with the first page (about 2,100 lines).
+QByteArray longSlip() { return big5(QStringLiteral("<CENTER>\r\n點單號 - 0007\r\n<RESET>\r\n")) + orderLines(40000); }
+
+// A raw queue set to take PDF, and a home whose face cache holds every
+// character of orderLines (the Qt program printed them first), so that the
+// plain program prints those slips itself.
+struct WarmPdfQueue {
+    CapturePrinter printer{false};
+    CupsQueue queue;
+    TestHome home;
+    bool ready = false;
+
+    explicit WarmPdfQueue(const QString& prefix) : queue(prefix, printer.uri()) {
+        queue.drawnAsPdf();
+        const QString warm = home.write(QStringLiteral("spool/W.txt"), big5(QStringLiteral("0123456789 牛肉麵 大碗 x1\r\n")));
+        ready = queue.ok() && runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, home.env()).exitCode == 0 &&
+                printer.waitForJobs(1);
+    }
+
+    // Starts `program` on the slip, talking to CUPS through `relay`, and
+    // waits until the relay holds it up.
+    bool startHeldUp(QProcess& p, const char* program, const QString& slip, CupsRelay& relay) const {
+        QProcessEnvironment env = home.env();
+        env.insert(QStringLiteral("CUPS_SERVER"), relay.server());
+        p.setProcessEnvironment(env);
+        p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
+        p.start(QStringLiteral(QDX_BIN_DIR "/") + QLatin1String(program), {slip, queue.name()});
+        return relay.ok() && p.waitForStarted(10000) && relay.waitStalled();
+    }
+};
+
+const char* nameOf(int sig) {
+    switch (sig) {
+    case SIGTERM: return "SIGTERM";
+    case SIGINT: return "SIGINT";
+    case SIGHUP: return "SIGHUP";
+    default: return "another signal";
+    }
+}
+
+QString logOf(const TestHome& home) { return qdx::fromCp950(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log"))); }
+
+// Starts the slip printer on `queue` and waits until its job is open; the
+// job's id, or 0 when none opened in time.
+int startSlipJob(QProcess& p, const TestHome& home, const QString& slip, const QString& queue) {
+    p.setProcessEnvironment(home.env());
+    p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.start(QStringLiteral(QDX_BIN_DIR "/qdxprintslip"), {slip, queue});
+    if (!p.waitForStarted(10000)) return 0;
+    return waitForArrivingJob(queue);
+}
+
+// Waits until the job is no longer held (CUPS has handled the cancel).
+qdxtest::QueueJob settledJob(const QString& queue, int id) {
+    QElapsedTimer t;
+    t.start();
+    QueueJob job = queueJob(queue, id);
+    while (job.state == IPP_JSTATE_HELD && t.elapsed() < 10000) {
+        QThread::msleep(10);
+        job = queueJob(queue, id);
+    }
+    return job;
+}
+
+} // namespace
+
+TEST(SignalDuringJob, TheSlipRoadCancelsItsJobKeepsTheSlipAndLogsIt) {
+    CapturePrinter printer(false);
+    CupsQueue queue(QStringLiteral("qdx-sigslip-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    const QByteArray slip = longSlip();
+    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        SCOPED_TRACE(nameOf(sig));
+        TestHome home;
+        const QString path = home.write(QStringLiteral("spool/S0007.txt"), slip);
+        QProcess p;
+        const int job = startSlipJob(p, home, path, queue.name());
+        ASSERT_GT(job, 0) << "the job never opened: " << readAll(home.path(QStringLiteral("err.txt"))).toStdString();
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sig), 0);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "ends by the signal, exit " << p.exitCode();
+        EXPECT_EQ(p.exitCode(), sig);
+
+        const QueueJob after = settledJob(queue.name(), job);
+        EXPECT_EQ(after.state, IPP_JSTATE_CANCELED) << after.reasons.join(u',').toStdString();
+        EXPECT_EQ(readAll(path), slip) << "the slip stays where it was";
+        EXPECT_FALSE(QFile::exists(home.prog() + QStringLiteral("/BAK/S0007.txt")));
+        const QString log = logOf(home);
+        EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder 中斷:S0007.txt (%1)\r\n").arg(QLatin1String(nameOf(sig)))))
+            << log.toStdString();
+        EXPECT_FALSE(log.contains(QStringLiteral("PrintOrder OK")));
+    }
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_TRUE(printer.jobSizes().isEmpty()) << "no part of a cut slip reached the printer";
+}
+
+// The plain drawn program sends a PDF whole, so its job is open only while
+// the document goes to CUPS: held up on its way (a relay between the
+// program and CUPS stops reading it), the job stays open for the signal.
+TEST(SignalDuringJob, ThePlainDrawnProgramCancelsItsJobToo) {
+    WarmPdfQueue pdf(QStringLiteral("qdx-sigpdf-"));
+    ASSERT_TRUE(pdf.ready);
+    const QByteArray slip = orderLines(20000);
+    const QString path = pdf.home.write(QStringLiteral("spool/S0009.txt"), slip);
+    CupsRelay relay(64 * 1024);
+    QProcess p;
+    ASSERT_TRUE(pdf.startHeldUp(p, "qdxprintslip", path, relay)) << readAll(pdf.home.path(QStringLiteral("err.txt"))).toStdString();
+    const int job = waitForArrivingJob(pdf.queue.name());
+    ASSERT_GT(job, 0);
+    EXPECT_TRUE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(p.processId())).endsWith(QLatin1String("/qdxprintslip-drawn")))
+        << "the plain program prints it";
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(p.exitCode(), SIGTERM);
+    EXPECT_EQ(settledJob(pdf.queue.name(), job).state, IPP_JSTATE_CANCELED);
+    EXPECT_EQ(readAll(path), slip);
+    EXPECT_FALSE(QFile::exists(pdf.home.prog() + QStringLiteral("/BAK/S0009.txt")));
+    const QString log = logOf(pdf.home);
+    EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder 中斷:S0009.txt (SIGTERM)\r\n"))) << log.toStdString();
+    ASSERT_TRUE(pdf.queue.waitIdle());
+    EXPECT_EQ(pdf.printer.jobSizes().size(), 1) << "only the first slip printed";
+}
+
+// A signal that comes once the job is complete (the slip prints) while the
+// program still waits to hear so, lets the run move the slip into BAK
+// before it ends the program: left where it was, the slip would print again.
+TEST(SignalDuringJob, ASignalOnceTheJobIsCompleteWaitsForTheSlipsMove) {
+    WarmPdfQueue pdf(QStringLiteral("qdx-sigdone-"));
+    ASSERT_TRUE(pdf.ready);
+    const QByteArray slip = orderLines(3000);
+    int printed = 1;
+    for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
+        SCOPED_TRACE(program);
+        const QString name = QStringLiteral("S%1.txt").arg(printed);
+        const QString path = pdf.home.write(QStringLiteral("spool/") + name, slip);
+        CupsRelay relay(32 * 1024, CupsRelay::Hold::Answers);
+        QProcess p;
+        ASSERT_TRUE(pdf.startHeldUp(p, program, path, relay)) << readAll(pdf.home.path(QStringLiteral("err.txt"))).toStdString();
+        ASSERT_TRUE(pdf.printer.waitForJobs(++printed)) << "the job completed and printed";
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+        relay.release();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(p.exitCode(), SIGTERM);
+        EXPECT_FALSE(QFile::exists(path)) << "the printed slip is not left to print again";
+        EXPECT_EQ(readAll(pdf.home.prog() + QStringLiteral("/BAK/") + name), slip);
+        const QString log = logOf(pdf.home);
+        EXPECT_TRUE(log.endsWith(QStringLiteral(" => PrintOrder OK") + name + QStringLiteral("\r\n"))) << log.toStdString();
+    }
+    ASSERT_TRUE(pdf.queue.waitIdle());
+    EXPECT_EQ(pdf.printer.jobSizes().size(), printed);
+}
+
+// A library procedure's raw job holds its job open between calls; a
+// session ended by a signal while it waits for its next line cancels it.
+TEST(SignalDuringJob, ALibraryRawJobOpenThroughQdxcallIsCancelled) {
+    CapturePrinter printer(false);
+    CupsQueue queue(QStringLiteral("qdx-sigraw-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    TestHome home;
+    QProcess p;
+    p.setProcessEnvironment(home.env());
+    p.start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {QStringLiteral("-")});
+    ASSERT_TRUE(p.waitForStarted(10000));
+    p.write(QStringLiteral("EscP_Open\t%1\nEscP_Text\t1\t牛肉麵\n").arg(queue.name()).toUtf8());
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (out.count('\n') < 3 && t.elapsed() < 20000 && p.waitForReadyRead(1000)) out += p.readAllStandardOutput();
+    ASSERT_EQ(out, "True\nhandle=1\nTrue\n");
+    const int job = waitForArrivingJob(queue.name());
+    ASSERT_GT(job, 0);
+
+    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+    EXPECT_EQ(p.exitCode(), SIGTERM);
+    EXPECT_EQ(settledJob(queue.name(), job).state, IPP_JSTATE_CANCELED);
+    const QString log = logOf(home);
+    EXPECT_TRUE(log.contains(QStringLiteral(" => 列印工作中斷:%1 (SIGTERM)\r\n").arg(queue.name()))) << log.toStdString();
+    ASSERT_TRUE(queue.waitIdle());
+    EXPECT_TRUE(printer.jobSizes().isEmpty());
+}
+
+// SIGKILL leaves the job held while its data "still arrives": the printer
+// is healthy, so the status calls must not answer "Paused".
+TEST(SignalDuringJob, AJobLeftArrivingBySigkillIsNotPaused) {
+    CapturePrinter printer(false);
+    CupsQueue queue(QStringLiteral("qdx-sigkill-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    TestHome home;
+    const QString path = home.write(QStringLiteral("spool/S0008.txt"), longSlip());
+    QProcess p;
+    const int job = startSlipJob(p, home, path, queue.name());
+    ASSERT_GT(job, 0);
+    p.kill();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    ASSERT_EQ(queueJob(queue.name(), job).state, IPP_JSTATE_HELD) << "left arriving";
+
+    QString status = QStringLiteral("old"), report, jobs;
+    EXPECT_EQ(qdx::GetPrinterStatus(queue.name(), status), QString());
+    EXPECT_EQ(status, QString());
+    EXPECT_EQ(qdx::PrinterReport(queue.name(), report, jobs), QString());
+    EXPECT_EQ(jobs, QStringLiteral("Job ID = %1\r\nTotal Pages = 0\r\nSpooling  \r\n").arg(job));
+
+    const RunResult asked = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("GetPrinterStatus"), queue.name()}, home.env());
+    EXPECT_EQ(asked.out, "\nstatus=\n");
+    const RunResult reported = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("PrinterReport"), queue.name()}, home.env());
+    EXPECT_TRUE(reported.out.contains("\r\nSpooling  \r\n")) << reported.out.toStdString();
+    EXPECT_FALSE(reported.out.contains("Paused")) << reported.out.toStdString();
+}
