@@ -36,10 +36,12 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file. With `keepOld` it starts with the bytes of
-    // the file at the target, so the writer appends to it; a link or
-    // anything else that is not a regular file counts as no file. Raises
-    // QdxError (errno mapped, the target named) when it cannot be made.
+    // Creates the temporary file. With `keepOld` the writer appends: at
+    // commit() the bytes the target holds then come first (a link or
+    // anything else that is not a regular file counts as no file), read and
+    // replaced under a lock of the target's folder, so runs appending to one
+    // file at once all keep their bytes. Raises QdxError (errno mapped, the
+    // target named) when it cannot be made.
     void open(bool keepOld = false);
     QIODevice& device() { return file_; }
     // The temporary file, for writers that write by path; they write it
@@ -52,9 +54,12 @@ public:
     bool committed() const { return committed_; }
 
 private:
+    void commitAppended();
+
     QString target_;
     FileMode mode_;
     QTemporaryFile file_;
+    bool appending_ = false;
     bool committed_ = false;
 };
 
