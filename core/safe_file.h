@@ -48,6 +48,9 @@ public:
     // before commit().
     QString tempPath() const { return file_.fileName(); }
     const QString& target() const { return target_; }
+    // True once a write into the temporary file has failed: what it holds
+    // is not what was written, and commit() would only fail again.
+    bool writeFailed() const { return file_.error() != QFileDevice::NoError; }
     // Flushes and renames the temporary file over the target. Raises
     // QdxError when either fails; the target is then unchanged.
     void commit();

@@ -119,6 +119,10 @@ public:
         snapshot_ = nullptr;
         // An empty day still gives its (empty) file.
         if (!perTable && !file_ && !stop) openFile();
+        // A file whose write failed (a full disk) is never finished: the
+        // older file stays, and the failure has been reported once, where
+        // it happened.
+        if (file_ && file_->writeFailed()) return BackupOutcome::Stopped;
         // A routine stopped by a section keeps the sections written before
         // it, as a direct write would have.
         try {
