@@ -724,6 +724,24 @@ TEST_P(Backups, AFullDiskKeepsTheOlderFile) {
     EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), (QStringList{"menu.txt", "POPO-1_S01.txt", "TX20260105_S01.txt"}));
 }
 
+// Inside a transaction the caller holds (a void giving back deposits), a
+// transfer file reads what that transaction changed, and neither ends it nor
+// is spoilt by it: the caller still decides, here by a rollback.
+TEST_P(Backups, ATransferFileInsideTheCallersTransaction) {
+    loadOrders([this](const char* t, QVariantMap r) { put(t, r); });
+    DBConn->beginTrans();
+    DBConn->execute(QStringLiteral("UPDATE PO_H SET PayedAmt = 0, Status = '' WHERE OrderNo = 'PO-1'"));
+    EXPECT_TRUE(GenPOFile(out(), QStringLiteral("PO-1"))) << qPrintable(errText());
+    DBConn->execute(QStringLiteral("UPDATE PO_H SET Remark = 'still open' WHERE OrderNo = 'PO-1'"));
+    DBConn->rollbackTrans();
+    const QStringList l = lines(readAll(out("POPO-1_S01.txt")));
+    ASSERT_GE(l.size(), 3);
+    const QStringList header = l.at(1).split(u','), row = l.at(2).split(u',');
+    EXPECT_EQ(row.at(header.indexOf(QStringLiteral("PayedAmt")) + 1), QStringLiteral("0"));   // the address holds a comma
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = 'PO-1' AND PayedAmt = 300.5")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM PO_H WHERE Remark = 'still open'")), 0);
+}
+
 // The single line of an order that is gone replaces an older file of the
 // order rather than joining it.
 TEST_P(Backups, AGoneOrderReplacesItsOlderFile) {
