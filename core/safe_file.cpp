@@ -63,31 +63,6 @@ void applyMode(int fd, FileMode mode, const struct stat* old) {
     }
 }
 
-// An exclusive lock on the folder of `target`, held while it lives. Every
-// appender takes it from the read of the older bytes to the rename, so runs
-// that append to one file at once follow one another and none overwrites
-// what another appended.
-class FolderLock {
-public:
-    explicit FolderLock(const QString& target) {
-        const QString folder = QFileInfo(target).absolutePath();
-        fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (fd_ < 0) throw errnoError(errno, folder);
-        while (::flock(fd_, LOCK_EX) != 0) {
-            if (errno == EINTR) continue;
-            const int e = errno;
-            ::close(fd_);
-            throw errnoError(e, folder);
-        }
-    }
-    ~FolderLock() { ::close(fd_); }   // closing releases the lock
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
-
 // Copies what `from` holds, from its start, to the end of `out`.
 void copyDevice(QIODevice& from, QIODevice& out, const QString& target) {
     errno = 0;
@@ -160,6 +135,20 @@ void SafeFileWriter::commit() {
     file_.setAutoRemove(false);
     committed_ = true;
 }
+
+FolderLock::FolderLock(const QString& target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw errnoError(errno, folder);
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd_);
+        throw errnoError(e, folder);
+    }
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }   // closing releases the lock
 
 void SafeFileWriter::commitAppended() {
     errno = 0;

@@ -66,6 +66,22 @@ private:
     bool committed_ = false;
 };
 
+// An exclusive lock on the folder of `target`, held while it lives. A change
+// that reads a file and replaces it (an append) holds it from the read to
+// the rename, so runs changing one file at once take turns and none
+// overwrites what another added. Raises QdxError when the folder cannot be
+// opened.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& target);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
+
 // The whole file at `target` becomes `bytes`, through a SafeFileWriter: a
 // link there is replaced, never followed; a folder, FIFO or device there is
 // refused. Raises QdxError as open() and commit() do (a short write as a
