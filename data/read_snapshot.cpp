@@ -23,8 +23,7 @@ ReadSnapshot::ReadSnapshot(DbConnection& conn) : conn_(conn) {
         began_ = run("BEGIN DEFERRED");
         if (began_) run("SELECT count(*) FROM sqlite_master");
         break;
-    case DbKind::PostgreSQL:
-    {
+    case DbKind::PostgreSQL: {
         // The first statement of a transaction starts at the moment the
         // transaction does: equal times tell that the caller holds none.
         QSqlQuery q(conn_.database());
@@ -44,8 +43,9 @@ ReadSnapshot::ReadSnapshot(DbConnection& conn) : conn_(conn) {
 ReadSnapshot::~ReadSnapshot() {
     if (inStep_) undoStep();
     // Nothing was written: COMMIT ends the read (an aborted PostgreSQL
-    // transaction rolls back).
-    if (began_) run("COMMIT");
+    // transaction rolls back). Should it fail, the rollback still ends it,
+    // so the caller's later writes never land in a transaction left open.
+    if (began_ && !run("COMMIT")) run("ROLLBACK");
 }
 
 void ReadSnapshot::beginStep() {
