@@ -595,15 +595,7 @@ void useTestDatabase(const qdxtest::TestHome& home, const qdxtest::TestDatabase&
 
 // qdxcall reading one call a line from `script`, started at once.
 std::unique_ptr<QProcess> startCalls(const qdxtest::TestHome& home, const QByteArray& script) {
-    auto p = std::make_unique<QProcess>();
-    p->setProcessEnvironment(home.env());
-    p->start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {QStringLiteral("-")});
-    p->write(script);
-    // The whole script goes into the pipe now, not when the test next waits
-    // on this process: every run has its calls from the start.
-    while (p->bytesToWrite() > 0 && p->waitForBytesWritten(60000)) {}
-    p->closeWriteChannel();
-    return p;
+    return qdxtest::startProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), script);
 }
 
 // Restores that replace the day over and over while back-ups of it run: each

@@ -14,7 +14,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
@@ -303,15 +302,8 @@ TEST_F(ReportExport, FillsOfOneWorkbookAtOnceKeepEveryRow) {
     const int perFill = readXlsxSheet(book, QStringLiteral("REPORT")).lastRow - 1;
     ASSERT_GT(perFill, 0);
     std::vector<std::unique_ptr<QProcess>> runs;
-    for (int i = 0; i < 10; ++i) {
-        auto p = std::make_unique<QProcess>();
-        p->setProcessEnvironment(home.env());
-        p->start(QStringLiteral(QDX_BIN_DIR "/qdxcall"), {QStringLiteral("-")});
-        p->write(call.repeated(5));
-        while (p->bytesToWrite() > 0 && p->waitForBytesWritten(60000)) {}
-        p->closeWriteChannel();
-        runs.push_back(std::move(p));
-    }
+    for (int i = 0; i < 10; ++i)
+        runs.push_back(startProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), call.repeated(5)));
     for (const auto& p : runs) {
         ASSERT_TRUE(p->waitForFinished(120000));
         EXPECT_EQ(p->readAllStandardOutput(), QByteArray("True\n").repeated(5)) << p->readAllStandardError().constData();
