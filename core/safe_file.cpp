@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -49,6 +50,30 @@ void copyOldBytes(const QString& from, QIODevice& out) {
     ::close(fd);
 }
 
+// Gives `fd` the mode of the regular file it replaces (`old`, null when there
+// is none: the mode a newly created file would get under the umask), or the
+// fixed mode that `mode` asks for.
+void applyMode(int fd, FileMode mode, const struct stat* old) {
+    if (mode == FileMode::AsReplaced) {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, old && S_ISREG(old->st_mode) ? (old->st_mode & 0777) : (0666 & ~mask));
+    } else {
+        ::fchmod(fd, mode == FileMode::Private ? 0600 : 0644);
+    }
+}
+
+// Copies what `from` holds, from its start, to the end of `out`.
+void copyDevice(QIODevice& from, QIODevice& out, const QString& target) {
+    errno = 0;
+    if (!from.seek(0)) throw errnoError(errno ? errno : EIO, target);
+    while (!from.atEnd()) {
+        const QByteArray block = from.read(65536);
+        if (block.isEmpty()) throw errnoError(errno ? errno : EIO, target);
+        if (out.write(block) != block.size()) throw errnoError(errno ? errno : EIO, target);
+    }
+}
+
 } // namespace
 
 bool isSafeNamePart(const QString& part) {
@@ -88,20 +113,19 @@ void SafeFileWriter::open(bool keepOld) {
     if (!file_.open()) throw errnoError(errno ? errno : EACCES, target_);
     // The mode of the file it replaces (a private file stays private), else
     // the mode a newly created file would get (the temporary one is 0600).
-    if (mode_ == FileMode::AsReplaced) {
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(file_.handle(), exists && S_ISREG(st.st_mode) ? (st.st_mode & 0777) : (0666 & ~mask));
-    } else {
-        ::fchmod(file_.handle(), mode_ == FileMode::Private ? 0600 : 0644);
-    }
-    if (keepOld) copyOldBytes(target_, file_);
+    applyMode(file_.handle(), mode_, exists ? &st : nullptr);
+    // The older bytes are put in front only at commit(), under the lock.
+    appending_ = keepOld;
 }
 
 void SafeFileWriter::commit() {
     if (committed_) return;
     errno = 0;
     if (!file_.isOpen()) throw errnoError(EBADF, target_);
+    if (appending_) {
+        commitAppended();
+        return;
+    }
     if (!file_.flush() || ::fsync(file_.handle()) != 0) throw errnoError(errno ? errno : EIO, target_);
     file_.close();
     // rename() replaces whatever the target names, a link included, in one
@@ -127,6 +151,43 @@ bool makePrivateFolder(const QString& folder) {
     if (::stat(path.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
     if ((st.st_mode & 07777) != S_IRWXU) ::chmod(path.constData(), S_IRWXU);
     return true;
+}
+
+FolderLock::FolderLock(const QString& target) {
+    const QString folder = QFileInfo(target).absolutePath();
+    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ < 0) throw errnoError(errno, folder);
+    while (::flock(fd_, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int e = errno;
+        ::close(fd_);
+        throw errnoError(e, folder);
+    }
+}
+
+FolderLock::~FolderLock() { ::close(fd_); }   // closing releases the lock
+
+void SafeFileWriter::commitAppended() {
+    errno = 0;
+    if (!file_.flush()) throw errnoError(errno ? errno : EIO, target_);
+    // The older file is read under the lock, so it is the one the rename
+    // replaces: no other appender's bytes can fall between the two.
+    const FolderLock lock(target_);
+    QTemporaryFile whole(tempTemplate(target_));
+    errno = 0;
+    if (!whole.open()) throw errnoError(errno ? errno : EACCES, target_);
+    struct stat st {};
+    const bool exists = ::lstat(QFile::encodeName(target_).constData(), &st) == 0;
+    applyMode(whole.handle(), mode_, exists ? &st : nullptr);
+    copyOldBytes(target_, whole);
+    copyDevice(file_, whole, target_);
+    errno = 0;
+    if (!whole.flush() || ::fsync(whole.handle()) != 0) throw errnoError(errno ? errno : EIO, target_);
+    whole.close();
+    if (std::rename(QFile::encodeName(whole.fileName()).constData(), QFile::encodeName(target_).constData()) != 0)
+        throw errnoError(errno, target_);
+    whole.setAutoRemove(false);
+    committed_ = true;   // the temporary file of the new bytes alone goes with the writer
 }
 
 void writeWholeFile(const QString& target, QByteArrayView bytes, FileMode mode) {

@@ -36,25 +36,33 @@ public:
     SafeFileWriter(const SafeFileWriter&) = delete;
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
-    // Creates the temporary file. With `keepOld` it starts with the bytes of
-    // the file at the target, so the writer appends to it; a link or
-    // anything else that is not a regular file counts as no file. Raises
-    // QdxError (errno mapped, the target named) when it cannot be made.
+    // Creates the temporary file. With `keepOld` the writer appends: at
+    // commit() the bytes the target holds then come first (a link or
+    // anything else that is not a regular file counts as no file), read and
+    // replaced under a lock of the target's folder, so runs appending to one
+    // file at once all keep their bytes. Raises QdxError (errno mapped, the
+    // target named) when it cannot be made.
     void open(bool keepOld = false);
     QIODevice& device() { return file_; }
     // The temporary file, for writers that write by path; they write it
     // before commit().
     QString tempPath() const { return file_.fileName(); }
     const QString& target() const { return target_; }
+    // True once a write into the temporary file has failed: what it holds
+    // is not what was written, and commit() would only fail again.
+    bool writeFailed() const { return file_.error() != QFileDevice::NoError; }
     // Flushes and renames the temporary file over the target. Raises
     // QdxError when either fails; the target is then unchanged.
     void commit();
     bool committed() const { return committed_; }
 
 private:
+    void commitAppended();
+
     QString target_;
     FileMode mode_;
     QTemporaryFile file_;
+    bool appending_ = false;
     bool committed_ = false;
 };
 
@@ -62,6 +70,22 @@ private:
 // on its path are made so, and the folder itself is set so when it was
 // there already. False when it is not a folder afterwards.
 bool makePrivateFolder(const QString& folder);
+
+// An exclusive lock on the folder of `target`, held while it lives. A change
+// that reads a file and replaces it (an append) holds it from the read to
+// the rename, so runs changing one file at once take turns and none
+// overwrites what another added. Raises QdxError when the folder cannot be
+// opened.
+class FolderLock {
+public:
+    explicit FolderLock(const QString& target);
+    ~FolderLock();
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+
+private:
+    int fd_ = -1;
+};
 
 // The whole file at `target` becomes `bytes`, through a SafeFileWriter: a
 // link there is replaced, never followed; a folder, FIFO or device there is

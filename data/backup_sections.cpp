@@ -8,6 +8,7 @@
 #include "data/connection.h"
 #include "data/params.h"
 #include "data/qdx6_settings.h"
+#include "data/read_snapshot.h"
 #include "data/record_values.h"
 #include "data/recordset.h"
 #include "data/table_csv.h"
@@ -103,13 +104,25 @@ public:
     BackupOutcome run() {
         const bool perTable = !job_.folder.isEmpty();
         if (!perTable && !job_.append && !(sections_.front().requiresRows)) openFile();
+        // Every section is read from one state of the database: a restore or
+        // another station writing meanwhile gives no file whose sections
+        // belong to different states.
+        ReadSnapshot snapshot(conn_);
+        snapshot_ = &snapshot;
         std::optional<BackupOutcome> stop;
         for (size_t i = 0; i < sections_.size() && !stop; ++i) {
             const BackupSection& s = sections_[i];
+            snapshot.beginStep();
             stop = perTable ? toFolder(s) : toFile(s);
+            snapshot.endStep();
         }
+        snapshot_ = nullptr;
         // An empty day still gives its (empty) file.
         if (!perTable && !file_ && !stop) openFile();
+        // A file whose write failed (a full disk) is never finished: the
+        // older file stays, and the failure has been reported once, where
+        // it happened.
+        if (file_ && file_->writeFailed()) return BackupOutcome::Stopped;
         // A routine stopped by a section keeps the sections written before
         // it, as a direct write would have.
         try {
@@ -142,6 +155,8 @@ private:
         } catch (const QdxError&) {
             // The short column list is tried next; without one the failure goes on.
             if (s.shortColumns.isEmpty()) throw;
+            snapshot_->undoStep();
+            snapshot_->beginStep();
         }
         values.clear();
         const QString sql = selectOf(s, s.shortColumns, job_, values);
@@ -182,13 +197,18 @@ private:
     // the routine, or when it has no row to write.
     bool fetch(const BackupSection& s, QVector<CsvColumn>& cols, RecordSet& rs, RowFilter& leaveOut,
                std::optional<BackupOutcome>& stop) {
-        if (skipped(s)) return false;
+        if (skipped(s)) {
+            // The failed probe of an absent table is undone with it.
+            snapshot_->undoStep();
+            return false;
+        }
         try {
             rs = query(s, cols);
             leaveOut = leftOutRows(s, rs);
             while (leaveOut && !rs.eof() && leaveOut(rs)) rs.moveNext();
         } catch (const QdxError& e) {
             // failed() decides whether the routine stops or the next section runs.
+            snapshot_->undoStep();
             stop = failed(s, e, true);
             return false;
         }
@@ -251,6 +271,7 @@ private:
     const std::vector<BackupSection>& sections_;
     const BackupJob& job_;
     DbConnection& conn_;
+    ReadSnapshot* snapshot_ = nullptr;   // while run() reads the sections
     std::unique_ptr<SafeFileWriter> file_;
     bool keyWritten_ = false;
     bool incomplete_ = false;

@@ -144,11 +144,9 @@ bool GenPOFile(const QString& folder, const QString& orderNo) {
                                    isSafeNamePart(orderNo) ? CurStoreID : orderNo).error());
         return false;
     }
+    // An older file of the order stays until the new one replaces it whole:
+    // a write that fails (a full disk) leaves it as it was.
     const QString path = joinPath(folder, QStringLiteral("PO") + orderNo + QLatin1Char('_') + CurStoreID + QStringLiteral(".txt"));
-    if (QFile::exists(path) && !QFile::remove(path)) {
-        ShowError(proc, errnoError(EACCES, path).error());
-        return false;
-    }
     std::vector<BackupSection> sections(2);
     sections[0].key = sections[0].table = QStringLiteral("PO_H");
     sections[0].columns = QStringLiteral(
@@ -172,7 +170,7 @@ bool GenPOFile(const QString& folder, const QString& orderNo) {
     if (out == BackupOutcome::NoRows) {
         // The order is gone: the receiving system deletes it.
         trapped(proc, [&] {
-            std::unique_ptr<SafeFileWriter> f = openTextOut(path, true);
+            std::unique_ptr<SafeFileWriter> f = openTextOut(path, false);
             writeTextLine(f->device(), QStringLiteral("TABLECSV_DELETE"));
             f->commit();
         });
@@ -196,12 +194,19 @@ void genUpdPOFiles(const QVariant& day, const QString& handOver) {
                 WriteAPLog(programId(), QStringLiteral("日結備份PO檔"), MsgText, dat);
                 continue;
             }
-            // The hand-over copy; its failures are not reported.
+            // The hand-over copy replaces the older one whole, so a copy
+            // that fails keeps it; its failures are not reported.
             const QString name = QStringLiteral("PO") + orderNo + QLatin1Char('_') + CurStoreID + QStringLiteral(".txt");
             const QString poDir = joinPath(handOver, QStringLiteral("PO"));
             QDir().mkpath(poDir);
-            QFile::remove(joinPath(poDir, name));
-            QFile::copy(joinPath(dat, name), joinPath(poDir, name));
+            QFile made(joinPath(dat, name));
+            if (!made.open(QIODevice::ReadOnly)) continue;
+            const QByteArray bytes = made.readAll();
+            try {
+                writeWholeFile(joinPath(poDir, name), bytes);
+            } catch (const QdxError&) {
+                // Not reported: the hand-over folder keeps its older copy.
+            }
         }
     });
 }

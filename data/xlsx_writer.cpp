@@ -7,6 +7,8 @@
 #include <QFileInfo>
 #include <QXmlStreamReader>
 
+#include <optional>
+
 #include <xlsxwriter.h>
 #include <zip.h>
 
@@ -266,6 +268,10 @@ bool writeNewWorkbook(const QString& path, const QString& sheetName, const Sheet
 
 bool appendRowsToWorkbook(const QString& source, const QString& target, const QString& sheetName,
                           const SheetRows& rows, QString* why) {
+    // The source is often the target itself: from its read to the rename no
+    // other run may replace it, or the rows of one of them would be lost.
+    std::optional<FolderLock> lock;
+    if (!reported(why, [&] { lock.emplace(target); })) return false;
     SiblingTemp temp(target);
     if (!temp.create(why)) return false;
     {

@@ -17,9 +17,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <functional>
+#include <memory>
 
 using namespace qdx;
 using qdxtest::BackupDbTest;
@@ -581,6 +586,160 @@ TEST_P(Backups, TomorrowsDayFolderIsNeverEmptiedThroughALink) {
     EXPECT_EQ(QDir(bak + QStringLiteral("/6")).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot, QDir::Name),
               (QStringList{"fifo.txt", "keep.dat", "link.txt", "sub.txt"}));
     EXPECT_EQ(readAll(others), QByteArray("another user's"));
+}
+
+// Programs of the test home on the test's own database.
+void useTestDatabase(const qdxtest::TestHome& home, const qdxtest::TestDatabase& db) {
+    home.write(QStringLiteral("DAT/IDPARAM.INI"), toCp950(QStringLiteral("[PARAM]\r\nGCNT=") + db.connString() + QStringLiteral("\r\n")).raw());
+}
+
+// qdxcall reading one call a line from `script`, started at once.
+std::unique_ptr<QProcess> startCalls(const qdxtest::TestHome& home, const QByteArray& script) {
+    return qdxtest::startProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), script);
+}
+
+// Restores that replace the day over and over while back-ups of it run: each
+// back-up is one of the two states the restores leave, never checks of one
+// and order lines of the other.
+TEST_P(Backups, ABackupIsOneStateOfTheDayWhileRestoresRun) {
+    loadDay();
+    put("xxPARAM", {{"ParamID", "StoreID"}, {"ParamValue", "S01"}});
+    ASSERT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("TA20260105_S01.txt"))) << qPrintable(errText());
+    // The second state changes the day's sums, checks, order lines and
+    // shift: the first section, the second, the fourth and the twentieth.
+    DBConn->execute(QStringLiteral("UPDATE M_CHECK SET CheckAmt = CheckAmt + 1000"));
+    DBConn->execute(QStringLiteral("UPDATE OCHECK SET CheckAmt = CheckAmt + 1000"));
+    DBConn->execute(QStringLiteral("UPDATE ORDERI SET Qty = Qty + 10"));
+    DBConn->execute(QStringLiteral("UPDATE OSHIFT SET CashAmt = CashAmt + 1000"));
+    ASSERT_TRUE(DailTXNbackup(QStringLiteral("2026/01/05"), out("TB20260105_S01.txt")));
+    const QByteArray a = readAll(out("TA20260105_S01.txt")), b = readAll(out("TB20260105_S01.txt"));
+    ASSERT_NE(a, b);
+    useTestDatabase(home_, *db_);
+
+    QByteArray restores, backups;
+    for (int i = 0; i < 200; ++i) restores += "LoadDDfile\t" + out(i % 2 ? "TA20260105_S01.txt" : "TB20260105_S01.txt").toUtf8() + "\n";
+    const int taken = 60;
+    for (int i = 0; i < taken; ++i) backups += "DailTXNbackup\t2026/01/05\t" + out(QStringLiteral("day%1.txt").arg(i)).toUtf8() + "\n";
+    std::unique_ptr<QProcess> writer = startCalls(home_, restores), reader = startCalls(home_, backups);
+    ASSERT_TRUE(reader->waitForFinished(120000));
+    ASSERT_TRUE(writer->waitForFinished(120000));
+    EXPECT_EQ(QString::fromUtf8(reader->readAllStandardOutput()).count(QStringLiteral("True")), taken)
+        << reader->readAllStandardError().constData();
+    EXPECT_EQ(QString::fromUtf8(writer->readAllStandardOutput()).count(QStringLiteral("True")), 200)
+        << writer->readAllStandardError().constData();
+    int mixed = 0;
+    for (int i = 0; i < taken; ++i) {
+        const QByteArray f = readAll(out(QStringLiteral("day%1.txt").arg(i)));
+        if (f != a && f != b) ++mixed;
+    }
+    EXPECT_EQ(mixed, 0) << "back-ups of no single state among " << taken;
+}
+
+// Ten programs appending menu back-ups to one file at once, ten each: every
+// back-up's sections are in it, whole and one after the other, after what
+// the file held.
+TEST_P(Backups, AppendsAtOnceToOneFileKeepEverySection) {
+    loadMenu();
+    ASSERT_TRUE(DailyMenuBackup(QString(), out("one.txt"))) << qPrintable(errText());
+    const QByteArray one = readAll(out("one.txt"));
+    useTestDatabase(home_, *db_);
+    home_.write(QStringLiteral("out/menu.txt"), "older\r\n");
+    const QByteArray call = "DailyMenuBackup\t\t" + out("menu.txt").toUtf8() + "\n";
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 10; ++i) runs.push_back(startCalls(home_, call.repeated(10)));
+    for (const auto& p : runs) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->readAllStandardOutput(), QByteArray("True\n").repeated(10)) << p->readAllStandardError().constData();
+    }
+    const QByteArray file = readAll(out("menu.txt"));
+    EXPECT_EQ(keys(file).count(QStringLiteral("TABLECSV_TBLAREA")), 100);
+    EXPECT_EQ(file, "older\r\n" + one.repeated(100));
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), (QStringList{"menu.txt", "one.txt"}));
+}
+
+// Error records written while `work` runs, each write into a file past
+// `bytes` failing as on a full disk. The records are kept in memory, so the
+// error file's own writes are not cut.
+QStringList recordsOnAFullDisk(rlim_t bytes, const std::function<void()>& work) {
+    static QStringList records;
+    records.clear();
+    const QString errFile = ErrFilePath;
+    ErrFilePath.clear();
+    setErrorRecordWatcher([](const QString& r) { records << r; });
+    rlimit before{};
+    getrlimit(RLIMIT_FSIZE, &before);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit lim{bytes, before.rlim_max};
+    setrlimit(RLIMIT_FSIZE, &lim);
+    work();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, oldHandler);
+    setErrorRecordWatcher(nullptr);
+    ErrFilePath = errFile;
+    return records;
+}
+
+// A file that cannot be written whole keeps the older one, replaced or
+// appended to; the failure is one error record.
+TEST_P(Backups, AFullDiskKeepsTheOlderFile) {
+    loadDay();
+    loadMenu();
+    loadOrders([this](const char* t, QVariantMap r) { put(t, r); });
+    // Order lines enough that the disk is full in the middle of a section,
+    // not only when the file is finished.
+    for (int i = 0; i < 200; ++i)
+        put("ORDERI", {{"OPDate", "2026-01-05"}, {"OrderPID", "P002"}, {"TypeNo", 1}, {"ListNo", i}, {"ItemName", "滷肉飯"}, {"Qty", 1},
+                       {"Amt", 35}, {"Remark", QString(40, u'x')}});
+    struct Case {
+        const char* file;
+        std::function<bool()> write;
+        const char* procedure;
+    } cases[] = {
+        {"POPO-1_S01.txt", [&] { return GenPOFile(out(), QStringLiteral("PO-1")); }, "GenPOFile"},
+        {"TX20260105_S01.txt", [&] { return DailTXNbackup(QStringLiteral("2026/01/05"), out("TX20260105_S01.txt")); },
+         "fdQDX6_DailTXNbackup"},
+        {"menu.txt", [&] { return DailyMenuBackup(QString(), out("menu.txt")); }, "fdQDX6_DailyMenuBackup"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = home_.write(QStringLiteral("out/") + QString::fromUtf8(c.file), "older file\r\n");
+        bool written = true;
+        const QStringList records = recordsOnAFullDisk(512, [&] { written = c.write(); });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readAll(path), QByteArray("older file\r\n"));
+        ASSERT_EQ(records.size(), 1) << qPrintable(records.join(QStringLiteral("\n")));
+        EXPECT_TRUE(records.first().contains(QString::fromUtf8(c.procedure))) << qPrintable(records.first());
+        // Written again with room, the file is whole.
+        EXPECT_TRUE(c.write()) << qPrintable(errText());
+        EXPECT_GT(readAll(path).size(), 512);
+    }
+    EXPECT_EQ(QDir(out()).entryList(QDir::Files | QDir::Hidden), (QStringList{"menu.txt", "POPO-1_S01.txt", "TX20260105_S01.txt"}));
+}
+
+// Inside a transaction the caller holds (a void giving back deposits), a
+// transfer file reads what that transaction changed, and neither ends it nor
+// is spoilt by it: the caller still decides, here by a rollback.
+TEST_P(Backups, ATransferFileInsideTheCallersTransaction) {
+    loadOrders([this](const char* t, QVariantMap r) { put(t, r); });
+    DBConn->beginTrans();
+    DBConn->execute(QStringLiteral("UPDATE PO_H SET PayedAmt = 0, Status = '' WHERE OrderNo = 'PO-1'"));
+    EXPECT_TRUE(GenPOFile(out(), QStringLiteral("PO-1"))) << qPrintable(errText());
+    DBConn->execute(QStringLiteral("UPDATE PO_H SET Remark = 'still open' WHERE OrderNo = 'PO-1'"));
+    DBConn->rollbackTrans();
+    const QStringList l = lines(readAll(out("POPO-1_S01.txt")));
+    ASSERT_GE(l.size(), 3);
+    const QStringList header = l.at(1).split(u','), row = l.at(2).split(u',');
+    EXPECT_EQ(row.at(header.indexOf(QStringLiteral("PayedAmt")) + 1), QStringLiteral("0"));   // the address holds a comma
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM PO_H WHERE OrderNo = 'PO-1' AND PayedAmt = 300.5")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT * FROM PO_H WHERE Remark = 'still open'")), 0);
+}
+
+// The single line of an order that is gone replaces an older file of the
+// order rather than joining it.
+TEST_P(Backups, AGoneOrderReplacesItsOlderFile) {
+    home_.write(QStringLiteral("out/POPO-9_S01.txt"), "TABLECSV_PO_H\r\nOrderNo\r\n'PO-9'\r\n");
+    EXPECT_FALSE(GenPOFile(out(), QStringLiteral("PO-9")));
+    EXPECT_EQ(readAll(out("POPO-9_S01.txt")), QByteArray("TABLECSV_DELETE\r\n"));
 }
 
 QDX_SCHEMA_DB_BACKENDS(Backups);

@@ -18,6 +18,9 @@
 #include <gtest/gtest.h>
 #include <xlsxwriter.h>
 
+#include <memory>
+#include <vector>
+
 using namespace qdx;
 using namespace qdxtest;
 
@@ -286,6 +289,29 @@ TEST_F(ReportExport, QdxcallSavesTheSessionGridOfEachWindow) {
         EXPECT_EQ(s.row(3), (QStringList{QStringLiteral("咖啡"), "=2"}));
     }
     EXPECT_EQ(filesIn(out).size(), 3);
+}
+
+// Ten programs filling rows into one workbook at once, five times each:
+// every fill's rows are in it.
+TEST_F(ReportExport, FillsOfOneWorkbookAtOnceKeepEveryRow) {
+    const QString day = home.write(QStringLiteral("day.txt"), big5(QStringLiteral("品名\t數量\r\n咖啡\t2\r\n")));
+    const QString book = makeTemplate(out + QStringLiteral("/book.xlsx"), 1);
+    const QByteArray call = ("Save2SampleXLS\t" + day + "\t" + book + "\n").toUtf8();
+    // One fill first: the rows it adds.
+    ASSERT_EQ(runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), call).out, QByteArray("True\n"));
+    const int perFill = readXlsxSheet(book, QStringLiteral("REPORT")).lastRow - 1;
+    ASSERT_GT(perFill, 0);
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < 10; ++i)
+        runs.push_back(startProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), call.repeated(5)));
+    for (const auto& p : runs) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->readAllStandardOutput(), QByteArray("True\n").repeated(5)) << p->readAllStandardError().constData();
+    }
+    const XlsxSheet s = readXlsxSheet(book, QStringLiteral("REPORT"));
+    EXPECT_EQ(s.lastRow, 1 + 51 * perFill);
+    EXPECT_EQ(s.row(1 + 51 * perFill).value(0), QStringLiteral("咖啡"));
+    EXPECT_EQ(filesIn(out), QStringList{QStringLiteral("book.xlsx")});
 }
 
 // The preview window's export buttons save the window's export grid through

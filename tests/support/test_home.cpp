@@ -63,6 +63,18 @@ QByteArray readAll(const QString& path) {
     return f.readAll();
 }
 
+std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                                       const QByteArray& input) {
+    auto p = std::make_unique<QProcess>();
+    p->setProcessEnvironment(env);
+    p->start(QStringLiteral(QDX_BIN_DIR "/") + program, args);
+    p->write(input);
+    // Into the pipe now, not when the caller next waits on this process.
+    while (p->bytesToWrite() > 0 && p->waitForBytesWritten(60000)) {}
+    p->closeWriteChannel();
+    return p;
+}
+
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QByteArray& input, int timeoutMs) {
     QProcess p;

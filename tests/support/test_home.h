@@ -5,10 +5,13 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+
+#include <memory>
 
 namespace qdxtest {
 
@@ -56,6 +59,12 @@ struct RunResult {
 // vector and the test home's environment.
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QByteArray& input = {}, int timeoutMs = 60000);
+
+// Starts one of the built programs with its whole standard input written
+// and closed at once, so programs started one after the other all run at the
+// same time; the caller waits for it to finish.
+std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                                       const QByteArray& input);
 
 // Runs one of the built programs with byte words (a Big5 file name stays
 // Big5), its standard error written to `errPath` and its output dropped;
