@@ -1,6 +1,7 @@
 #include "platform/pdf_text_writer.h"
 
 #include "platform/lean/pdf_text_core.h"
+#include "platform/print_font.h"
 #include "platform/printer_bell.h"
 
 #include <QDateTime>
@@ -34,8 +35,8 @@ bool itemDrawable(const PrintItem& it) {
     case PrintItemKind::Text:
         if (isPrinterControlFont(it.style.fontName)) return true;
         if (it.style.italic || it.style.underline) return false;
-        if (it.glyphs.isEmpty()) return it.text.isEmpty();
-        for (const ShapedRun& run : it.glyphs)
+        if (it.glyphs.isEmpty() && !it.shapeWhenDrawn) return it.text.isEmpty();
+        for (const ShapedRun& run : textRunsOf(it))
             if (!runDrawable(run.glyphs)) return false;
         return true;
     default: return false;
@@ -71,8 +72,9 @@ public:
                 item.red = quint8(it.style.color & 0xFF);
                 item.green = quint8((it.style.color >> 8) & 0xFF);
                 item.blue = quint8((it.style.color >> 16) & 0xFF);
-                item.runs.reserve(size_t(it.glyphs.size()));
-                for (const ShapedRun& r : it.glyphs) run(&item.runs.emplace_back(), it.x + r.x, it.y + it.ascent, r.glyphs);
+                const QList<ShapedRun> runs = textRunsOf(it);
+                item.runs.reserve(size_t(runs.size()));
+                for (const ShapedRun& r : runs) run(&item.runs.emplace_back(), it.x + r.x, it.y + it.ascent, r.glyphs);
             }
         }
         return out;

@@ -394,6 +394,18 @@ ShapedLine shapeLine(const PrintStyle& style, const QString& text) {
     return shapeLineWithLayout(style, text);
 }
 
+double shapedWidth(const PrintStyle& style, const QString& text) {
+    if (text.isEmpty()) return 0;
+    double w = 0;
+    if (shapeDirect(style, text, &w, nullptr)) return w;
+    return shapeLineWithLayout(style, text).width;
+}
+
+QList<ShapedRun> textRunsOf(const PrintItem& it) {
+    if (!it.shapeWhenDrawn || !it.glyphs.isEmpty()) return it.glyphs;
+    return shapeLine(it.style, it.text).runs;
+}
+
 QList<qsizetype> wrapLineLengths(const PrintStyle& style, const QString& text, double width, double firstWidth) {
     if (firstWidth < 0) firstWidth = width;
     // Most lines fit: no layout needed.

@@ -48,6 +48,11 @@ struct ShapedLine {
     QList<ShapedRun> runs;
 };
 ShapedLine shapeLine(const PrintStyle& style, const QString& text);
+// The width shapeLine gives, without keeping the glyph runs.
+double shapedWidth(const PrintStyle& style, const QString& text);
+// The glyph runs that draw a text item: those it keeps, or, for an item
+// that is shaped when drawn, those shapeLine gives its text and style.
+QList<ShapedRun> textRunsOf(const PrintItem& it);
 // The two roads shapeLine takes, for tests: plain text in a face whose
 // layout tables leave it alone is read from the face directly (false when
 // the text does not qualify); everything else is shaped by QTextLayout.

@@ -109,9 +109,10 @@ void drawPrintItem(QPainter& p, const PrintItem& it) {
         // painter's font plays no part). A raster (page pictures, a roll's
         // raster) paints the text itself: its scaled painter renders glyph
         // runs a pixel differently here and there.
-        if (!it.glyphs.isEmpty() && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
+        const bool pdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
+        if (pdf && (!it.glyphs.isEmpty() || it.shapeWhenDrawn)) {
             setTextColour(p, it.style);
-            for (const ShapedRun& run : it.glyphs) p.drawGlyphRun(QPointF(it.x + run.x, it.y + it.ascent), run.glyphs);
+            for (const ShapedRun& run : textRunsOf(it)) p.drawGlyphRun(QPointF(it.x + run.x, it.y + it.ascent), run.glyphs);
         } else {
             setTextPen(p, it.style);
             p.drawText(QPointF(it.x, it.y + it.ascent), it.text);

@@ -267,6 +267,7 @@ private:
     void breakPageFor(double height);
     void placeSegment(const QString& segment);
     bool placeLongSegment(const QString& segment, double room, double first);
+    ShapedLine shapeForPlacing(const QString& line) const;
     void placeLine(const QString& line, ShapedLine shaped);
     // Characters of text wrapped at a time (placeLongSegment).
     static constexpr qsizetype kWrapWindow = 8192;
