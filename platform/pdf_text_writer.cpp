@@ -35,7 +35,7 @@ bool itemDrawable(const PrintItem& it) {
     case PrintItemKind::Text:
         if (isPrinterControlFont(it.style.fontName)) return true;
         if (it.style.italic || it.style.underline) return false;
-        if (it.glyphs.isEmpty() && !it.shapeWhenDrawn) return it.text.isEmpty();
+        if (it.glyphs.isEmpty() && !it.layoutWhenDrawn) return it.text.isEmpty();
         for (const ShapedRun& run : textRunsOf(it))
             if (!runDrawable(run.glyphs)) return false;
         return true;

@@ -31,31 +31,6 @@ QHash<qint64, PrintView*>& contexts() {
 }
 qint64 g_nextContext = 0x5100;
 
-// Hands each line of `text` to `piece` as it is found, with whether a line
-// end (CR LF, a lone CR or a lone LF) follows it; no list of the lines is
-// built, so a long text is not held twice.
-template <typename Piece>
-void forEachLine(const QString& text, Piece piece) {
-    qsizetype start = 0;
-    bool any = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        piece(text.mid(start, i - start), true);
-        any = true;
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        start = i + 1;
-    }
-    if (start < text.size() || !any) piece(text.mid(start), false);
-}
-
-// The lines of `text` (forEachLine).
-QStringList splitLines(const QString& text) {
-    QStringList pieces;
-    forEachLine(text, [&](const QString& line, bool) { pieces.append(line); });
-    return pieces;
-}
-
 } // namespace
 
 // How far a roll document's pages reach: down to `bottom`, and right to
@@ -582,14 +557,14 @@ void PrintView::placeLine(const QString& line, ShapedLine shaped) {
     it.align = alignment();
     it.text = line;
     it.glyphs = std::move(shaped.runs);
-    it.shapeWhenDrawn = preview_;
+    it.layoutWhenDrawn = preview_;
     addItem(std::move(it));
     curX_ = x + w;
 }
 
 void PrintView::WriteText(const QString& text) {
     if (!writable()) return;
-    forEachLine(text, [this](const QString& line, bool lineEndFollows) {
+    forEachTextLine(text, [this](const QString& line, bool lineEndFollows) {
         placeSegment(line);
         if (lineEndFollows) lineEnd();
     });
@@ -644,20 +619,20 @@ void PrintView::printRow(const QList<TableColumn>& cols, const QStringList& cell
     it.style = style_;
     it.columns = cols;
     it.cells = cells;
+    it.cells.squeeze();   // split's room to grow, on every row of a long table
     it.border = tableBorder_;
     it.shade = shade;
     it.header = header;
     it.lineHeight = pitch;
+    // A held row keeps its cells only and wraps them again when drawn.
+    it.cellLines = wrapTableCells(style_, cols, cells);
+    it.layoutWhenDrawn = preview_;
     qsizetype lines = 1;
     for (qsizetype c = 0; c < cols.size(); ++c) {
-        const QString cell = c < cells.size() ? cells.at(c) : QString();
-        QStringList wrapped;
-        for (const QString& piece : splitLines(cell))
-            wrapped += wrapText(style_, piece, qMax(1.0, cols.at(c).width - 2 * kTableCellPad));
-        lines = qMax(lines, wrapped.size());
-        it.cellLines.append(wrapped);
+        lines = qMax(lines, it.cellLines.at(c).size());
         it.w += cols.at(c).width;
     }
+    if (preview_) it.cellLines.clear();
     it.h = double(lines) * pitch;
     const int pageBefore = PageCount();
     breakPageFor(it.h);
@@ -681,7 +656,11 @@ void PrintView::PrintTable(const QString& format, const QString& header, const Q
     // Report formats are written with "|" whatever the separators are; such
     // a table reads its cells with "|" too.
     if (!format.contains(sep) && format.contains(QLatin1Char('|'))) sep = QLatin1Char('|');
-    QList<TableColumn> cols = parseTableFormat(format, sep, end);
+    // Reports print a table a row at a time with one format: it is parsed
+    // once, and its rows share the columns.
+    if (format != tableFormat_.text || sep != tableFormat_.sep || end != tableFormat_.end)
+        tableFormat_ = {format, sep, end, parseTableFormat(format, sep, end)};
+    QList<TableColumn> cols = tableFormat_.columns;
     if (cols.isEmpty()) cols.append(TableColumn{qMax(1.0, rightEdge() - marginLeft_), PrintAlign::Left});
     const QList<QStringList> headRows = splitTableBody(header, sep, end);
     if (repeatHeader) {
@@ -730,8 +709,7 @@ void PrintView::TextInBox(const QString& text, double left, double top, double w
     it.align = alignment();
     it.text = text;
     it.lineHeight = linePitch();
-    for (const QString& piece : splitLines(text))
-        it.lines += wrapText(style_, piece, qMax(1.0, qAbs(width) - 2 * kTableCellPad));
+    it.lines = wrapTextLines(style_, text, qMax(1.0, qAbs(width) - 2 * kTableCellPad));
     addItem(std::move(it));
 }
 

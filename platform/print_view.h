@@ -316,6 +316,11 @@ private:
     int orientation_ = 0;
     QString tableSeparators_ = QStringLiteral("|;");
     int tableBorder_ = 0;
+    struct ParsedFormat {
+        QString text;
+        QChar sep, end;
+        QList<TableColumn> columns;
+    } tableFormat_;
     QString pendingHeader_;
     QList<TableColumn> pendingHeaderCols_;
     qint64 pendingHeaderShade_ = -1;
