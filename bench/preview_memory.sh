@@ -7,10 +7,12 @@
 #              loaded from a CSV file
 # by default text:1300000 text:13000000 report:9000 report:90000. With
 # several build folders (before, after) each runs the same cases. With
-# TRACE=1 the document's dump is also written (QDX_TRACE_DIR).
+# PDF=1 the previewed document is also written as PDF (PreviewPdf: every
+# page drawn, as printing it on a driver's queue does); with TRACE=1 its
+# dump is written too (QDX_TRACE_DIR).
 # Prints per run: the case, wall and CPU seconds, peak resident KB and the
 # exit code.
-# Usage: [CASES="text:1300000 report:9000"] [TRACE=1] bench/preview_memory.sh [BUILD_DIR...]
+# Usage: [CASES="text:1300000 report:9000"] [PDF=1] [TRACE=1] bench/preview_memory.sh [BUILD_DIR...]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 builds=()
@@ -53,12 +55,15 @@ PY
 
 calls() {   # KIND FILE
   case "$1" in
-    text) printf 'frmVSPBlank.PrintFile\t%s\n' "$2" ;;
+    text)
+      printf 'frmVSPBlank.PrintFile\t%s\n' "$2"
+      if [ "${PDF:-}" = 1 ]; then printf 'frmVSPBlank.PreviewPdf\t%s\n' "$work/out.pdf"; fi ;;
     report)
       printf 'LoadFG_CSV\t%s\tg\n' "$2"
       local col w=(1400 3000 1000 1200 1400)
       for col in 0 1 2 3 4; do printf 'GridSet\tg\t%s\twidth\t%s\n' "$col" "${w[$col]}"; done
-      printf 'SetPrintField\tg\t0\tTrue\nPrintReport\tg\t銷售明細表\n' ;;
+      printf 'SetPrintField\tg\t0\tTrue\nPrintReport\tg\t銷售明細表\n'
+      if [ "${PDF:-}" = 1 ]; then printf 'PreviewPdf\t%s\n' "$work/out.pdf"; fi ;;
   esac
 }
 
