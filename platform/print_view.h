@@ -69,7 +69,9 @@ public:
     void setJobName(const QString& name) { jobName_ = name; }
 
     // Off: the document is printed when it ends. On: it is held for a
-    // preview until PrintDocument.
+    // preview until PrintDocument; what is written meanwhile keeps its text
+    // and place only, and is laid out again when a page is drawn
+    // (PrintItem::layoutWhenDrawn).
     bool Preview() const { return preview_; }
     void setPreview(bool on) { preview_ = on; }
 
