@@ -1,6 +1,7 @@
 #include "platform/pdf_text_writer.h"
 
 #include "platform/lean/pdf_text_core.h"
+#include "platform/print_font.h"
 #include "platform/printer_bell.h"
 
 #include <QDateTime>
@@ -34,8 +35,8 @@ bool itemDrawable(const PrintItem& it) {
     case PrintItemKind::Text:
         if (isPrinterControlFont(it.style.fontName)) return true;
         if (it.style.italic || it.style.underline) return false;
-        if (it.glyphs.isEmpty()) return it.text.isEmpty();
-        for (const ShapedRun& run : it.glyphs)
+        if (it.glyphs.isEmpty() && !it.layoutWhenDrawn) return it.text.isEmpty();
+        for (const ShapedRun& run : textRunsOf(it))
             if (!runDrawable(run.glyphs)) return false;
         return true;
     default: return false;
@@ -48,34 +49,40 @@ void pageRange(const PrintModel& doc, int firstPage, int lastPage, int* from, in
     *to = lastPage > 0 ? qMin(lastPage, count) : count;
 }
 
-// The writer's document of the pages asked, with one face for each of Qt's
-// font engines the runs use.
+// The writer's document, and its pages one at a time, with one face for
+// each of Qt's font engines the runs use: a page's glyph runs are made when
+// the writer comes to it (a held document's runs are shaped then), so a
+// long document is never held whole as runs.
 class Feed {
 public:
-    lean::PdfTextDocument document(const PrintModel& doc, int from, int to) {
+    lean::PdfTextDocument document(const PrintModel& doc) {
         lean::PdfTextDocument out;
         out.pageWidth = doc.pageWidth;
         out.pageHeight = doc.pageHeight;
         out.title = doc.jobName.toStdU16String();
-        for (int i = from; i <= to; ++i) {
-            lean::PdfTextPage& page = out.pages.emplace_back();
-            for (const PrintItem& it : doc.pages.at(i - 1).items) {
-                if (it.kind != PrintItemKind::Text || isPrinterControlFont(it.style.fontName)) continue;
-                lean::PdfTextItem& item = page.items.emplace_back();
-                item.x = it.x;
-                item.y = it.y;
-                item.w = it.w;
-                item.h = it.h;
-                item.white = it.style.white;
-                // The layout's colour is Visual Basic's 0xBBGGRR.
-                item.red = quint8(it.style.color & 0xFF);
-                item.green = quint8((it.style.color >> 8) & 0xFF);
-                item.blue = quint8((it.style.color >> 16) & 0xFF);
-                item.runs.reserve(size_t(it.glyphs.size()));
-                for (const ShapedRun& r : it.glyphs) run(&item.runs.emplace_back(), it.x + r.x, it.y + it.ascent, r.glyphs);
-            }
-        }
         return out;
+    }
+
+    // Page `index` (0-based) of the model, valid until the next call.
+    const lean::PdfTextPage& page(const PrintModel& doc, int index) {
+        page_.items.clear();
+        for (const PrintItem& it : doc.pages.at(index).items) {
+            if (it.kind != PrintItemKind::Text || isPrinterControlFont(it.style.fontName)) continue;
+            lean::PdfTextItem& item = page_.items.emplace_back();
+            item.x = it.x;
+            item.y = it.y;
+            item.w = it.w;
+            item.h = it.h;
+            item.white = it.style.white;
+            // The layout's colour is Visual Basic's 0xBBGGRR.
+            item.red = quint8(it.style.color & 0xFF);
+            item.green = quint8((it.style.color >> 8) & 0xFF);
+            item.blue = quint8((it.style.color >> 16) & 0xFF);
+            const QList<ShapedRun> runs = textRunsOf(it);
+            item.runs.reserve(size_t(runs.size()));
+            for (const ShapedRun& r : runs) run(&item.runs.emplace_back(), it.x + r.x, it.y + it.ascent, r.glyphs);
+        }
+        return page_;
     }
 
 private:
@@ -105,6 +112,7 @@ private:
     }
 
     std::vector<std::unique_ptr<QtPdfFace>> faces_;
+    lean::PdfTextPage page_;
 };
 
 } // namespace
@@ -143,8 +151,10 @@ QByteArray writeTextPdf(const PrintModel& doc, int firstPage, int lastPage) {
     int from = 0, to = 0;
     pageRange(doc, firstPage, lastPage, &from, &to);
     Feed feed;
-    const std::string pdf =
-        lean::writeTextPdf(feed.document(doc, from, to), QDateTime::currentDateTimeUtc().toString(u"yyyyMMddHHmmss").toStdString());
+    const std::string pdf = lean::writeTextPdf(
+        feed.document(doc), size_t(qMax(0, to - from + 1)),
+        [&](size_t i) -> const lean::PdfTextPage& { return feed.page(doc, from - 1 + int(i)); },
+        QDateTime::currentDateTimeUtc().toString(u"yyyyMMddHHmmss").toStdString());
     return QByteArray(pdf.data(), qsizetype(pdf.size()));
 }
 

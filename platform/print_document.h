@@ -58,7 +58,7 @@ struct PrintItem {
     QString text;               // text runs and text boxes
     // Text runs: the glyphs the layout shaped when it measured the run;
     // the PDF draws these and shapes nothing again. Empty: painting shapes
-    // `text` itself.
+    // `text` itself, unless `layoutWhenDrawn`.
     QList<ShapedRun> glyphs;
     QStringList lines;          // text boxes: the wrapped lines
     QList<TableColumn> columns; // table rows
@@ -67,6 +67,11 @@ struct PrintItem {
     int border = 0;             // table rows: border style
     qint64 shade = -1;          // table rows: background colour, -1 none
     bool header = false;        // table rows: a header row
+    // Items of a document held for a preview keep their text and place
+    // only: a text run's glyphs (some twenty bytes a character) and a table
+    // row's wrapped cell lines are made again, the same, when the page is
+    // drawn (textRunsOf, cellLinesOf).
+    bool layoutWhenDrawn = false;
     QImage picture;
     QString label;              // pictures: what they show, e.g. "code39:0456"
     QByteArray raw;             // raw blocks: bytes for the printer, unchanged

@@ -394,6 +394,37 @@ ShapedLine shapeLine(const PrintStyle& style, const QString& text) {
     return shapeLineWithLayout(style, text);
 }
 
+double shapedWidth(const PrintStyle& style, const QString& text) {
+    if (text.isEmpty()) return 0;
+    double w = 0;
+    if (shapeDirect(style, text, &w, nullptr)) return w;
+    return shapeLineWithLayout(style, text).width;
+}
+
+QList<ShapedRun> textRunsOf(const PrintItem& it) {
+    if (!it.layoutWhenDrawn || !it.glyphs.isEmpty()) return it.glyphs;
+    return shapeLine(it.style, it.text).runs;
+}
+
+QStringList wrapTextLines(const PrintStyle& style, const QString& text, double width) {
+    QStringList out;
+    forEachTextLine(text, [&](const QString& line, bool) { out += wrapText(style, line, width); });
+    return out;
+}
+
+QList<QStringList> wrapTableCells(const PrintStyle& style, const QList<TableColumn>& columns, const QStringList& cells) {
+    QList<QStringList> out;
+    out.reserve(columns.size());
+    for (qsizetype c = 0; c < columns.size(); ++c)
+        out.append(wrapTextLines(style, c < cells.size() ? cells.at(c) : QString(), qMax(1.0, columns.at(c).width - 2 * kTableCellPad)));
+    return out;
+}
+
+QList<QStringList> cellLinesOf(const PrintItem& it) {
+    if (!it.layoutWhenDrawn || !it.cellLines.isEmpty()) return it.cellLines;
+    return wrapTableCells(it.style, it.columns, it.cells);
+}
+
 QList<qsizetype> wrapLineLengths(const PrintStyle& style, const QString& text, double width, double firstWidth) {
     if (firstWidth < 0) firstWidth = width;
     // Most lines fit: no layout needed.

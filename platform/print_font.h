@@ -48,6 +48,11 @@ struct ShapedLine {
     QList<ShapedRun> runs;
 };
 ShapedLine shapeLine(const PrintStyle& style, const QString& text);
+// The width shapeLine gives, without keeping the glyph runs.
+double shapedWidth(const PrintStyle& style, const QString& text);
+// The glyph runs that draw a text item: those it keeps, or, for an item
+// laid out when drawn, those shapeLine gives its text and style.
+QList<ShapedRun> textRunsOf(const PrintItem& it);
 // The two roads shapeLine takes, for tests: plain text in a face whose
 // layout tables leave it alone is read from the face directly (false when
 // the text does not qualify); everything else is shaped by QTextLayout.
@@ -83,5 +88,32 @@ QStringList wrapText(const PrintStyle& style, const QString& text, double width,
 // `last` line.
 QList<qsizetype> wrapLineLengths(const PrintStyle& style, const QString& text, double width, double firstWidth = -1);
 QString wrappedLine(const QString& text, qsizetype start, qsizetype length, bool last);
+
+// Hands each line of `text` to `piece` as it is found, with whether a line
+// end (CR LF, a lone CR or a lone LF) follows it; no list of the lines is
+// built, so a long text is not held twice. An empty text is one empty line.
+template <typename Piece>
+void forEachTextLine(const QString& text, Piece piece) {
+    qsizetype start = 0;
+    bool any = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
+        piece(text.mid(start, i - start), true);
+        any = true;
+        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
+        start = i + 1;
+    }
+    if (start < text.size() || !any) piece(text.mid(start), false);
+}
+
+// Each line of `text` wrapped to `width` (wrapText), one after another.
+QStringList wrapTextLines(const PrintStyle& style, const QString& text, double width);
+// A table row's cells wrapped each in its column (the cell padding kept on
+// both sides); a column without a cell gets one empty line.
+QList<QStringList> wrapTableCells(const PrintStyle& style, const QList<TableColumn>& columns, const QStringList& cells);
+// A table row's wrapped cell lines: those it keeps, or, for a row laid out
+// when drawn, those wrapTableCells gives.
+QList<QStringList> cellLinesOf(const PrintItem& it);
 
 } // namespace qdx

@@ -57,6 +57,7 @@ void setTextPen(QPainter& p, const PrintStyle& st) {
 
 void drawRow(QPainter& p, const PrintItem& it) {
     const FontMeasure m = measureFont(it.style);
+    const QList<QStringList> cellLines = cellLinesOf(it);
     double x = it.x;
     if (it.shade >= 0) p.fillRect(QRectF(it.x, it.y, [&] { double t = 0; for (auto& c : it.columns) t += c.width; return t; }(), it.h),
                                   vbColour(static_cast<quint32>(it.shade)));
@@ -65,9 +66,9 @@ void drawRow(QPainter& p, const PrintItem& it) {
         const QRectF cell(x + kCellPad, it.y, qMax(0.0, col.width - 2 * kCellPad), it.h);
         if (it.style.white) p.fillRect(QRectF(x, it.y, col.width, it.h), Qt::black);
         setTextPen(p, it.style);
-        if (c < it.cellLines.size()) {
+        if (c < cellLines.size()) {
             double y = it.y;
-            for (const QString& line : it.cellLines.at(c)) {
+            for (const QString& line : cellLines.at(c)) {
                 drawTextLine(p, it.style, QRectF(cell.left(), y, cell.width(), m.height), col.align, line, m.ascent);
                 y += it.lineHeight;
             }
@@ -109,9 +110,10 @@ void drawPrintItem(QPainter& p, const PrintItem& it) {
         // painter's font plays no part). A raster (page pictures, a roll's
         // raster) paints the text itself: its scaled painter renders glyph
         // runs a pixel differently here and there.
-        if (!it.glyphs.isEmpty() && p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf) {
+        const bool pdf = p.paintEngine() && p.paintEngine()->type() == QPaintEngine::Pdf;
+        if (pdf && (!it.glyphs.isEmpty() || it.layoutWhenDrawn)) {
             setTextColour(p, it.style);
-            for (const ShapedRun& run : it.glyphs) p.drawGlyphRun(QPointF(it.x + run.x, it.y + it.ascent), run.glyphs);
+            for (const ShapedRun& run : textRunsOf(it)) p.drawGlyphRun(QPointF(it.x + run.x, it.y + it.ascent), run.glyphs);
         } else {
             setTextPen(p, it.style);
             p.drawText(QPointF(it.x, it.y + it.ascent), it.text);

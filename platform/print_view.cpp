@@ -31,26 +31,6 @@ QHash<qint64, PrintView*>& contexts() {
 }
 qint64 g_nextContext = 0x5100;
 
-// Text split at CR LF, a lone CR or a lone LF; `breaks[i]` tells whether a
-// line end follows piece i.
-QStringList splitLines(const QString& text, QList<bool>* breaks) {
-    QStringList pieces;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n')) continue;
-        pieces.append(text.mid(start, i - start));
-        breaks->append(true);
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n')) ++i;
-        start = i + 1;
-    }
-    if (start < text.size() || pieces.isEmpty()) {
-        pieces.append(text.mid(start));
-        breaks->append(false);
-    }
-    return pieces;
-}
-
 } // namespace
 
 // How far a roll document's pages reach: down to `bottom`, and right to
@@ -506,7 +486,7 @@ void PrintView::placeSegment(const QString& segment) {
     if (segment.size() > kWrapWindow && placeLongSegment(segment, room, first)) return;
     // Most segments fit: the shaping that measured the segment is the one
     // that draws it. A segment that wraps is shaped again line by line.
-    ShapedLine whole = shapeLine(style_, segment);
+    ShapedLine whole = shapeForPlacing(segment);
     if (flowFits(whole.width, first)) {
         placeLine(segment, std::move(whole));
         return;
@@ -514,8 +494,17 @@ void PrintView::placeSegment(const QString& segment) {
     const QStringList lines = wrapText(style_, segment, room, first);
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (i > 0) lineEnd();
-        placeLine(lines.at(i), shapeLine(style_, lines.at(i)));
+        placeLine(lines.at(i), shapeForPlacing(lines.at(i)));
     }
+}
+
+// A document held for a preview keeps its text runs' text and place only:
+// their glyphs are shaped again when a page is drawn, so a long text held
+// costs little more than its text. Printed at once, the runs keep the
+// glyphs that measured them.
+ShapedLine PrintView::shapeForPlacing(const QString& line) const {
+    if (!preview_) return shapeLine(style_, line);
+    return ShapedLine{shapedWidth(style_, line), {}};
 }
 
 // A segment longer than the wrap window is wrapped a window at a time, and
@@ -542,7 +531,7 @@ bool PrintView::placeLongSegment(const QString& segment, double room, double fir
             const QString line = wrappedLine(window, at, lengths.at(i), lastWindow && i + 1 == lengths.size());
             at += lengths.at(i);
             if (placed) lineEnd();
-            placeLine(line, shapeLine(style_, line));
+            placeLine(line, shapeForPlacing(line));
             placed = true;
         }
         if (at == 0) break;   // nothing taken: never loop on it
@@ -568,18 +557,17 @@ void PrintView::placeLine(const QString& line, ShapedLine shaped) {
     it.align = alignment();
     it.text = line;
     it.glyphs = std::move(shaped.runs);
+    it.layoutWhenDrawn = preview_;
     addItem(std::move(it));
     curX_ = x + w;
 }
 
 void PrintView::WriteText(const QString& text) {
     if (!writable()) return;
-    QList<bool> breaks;
-    const QStringList pieces = splitLines(text, &breaks);
-    for (qsizetype i = 0; i < pieces.size(); ++i) {
-        placeSegment(pieces.at(i));
-        if (breaks.at(i)) lineEnd();
-    }
+    forEachTextLine(text, [this](const QString& line, bool lineEndFollows) {
+        placeSegment(line);
+        if (lineEndFollows) lineEnd();
+    });
 }
 
 void PrintView::WriteLine(const QString& text) {
@@ -591,12 +579,16 @@ void PrintView::WriteLine(const QString& text) {
 bool PrintView::LoadTextFile(const QString& path) {
     // Only a regular file within the readers' limit: a FIFO would block and
     // a device would never end.
-    const FileRead r = readRegularFile(path);
+    FileRead r = readRegularFile(path);
     if (!r.ok()) {
         raiseError(fileReadError(r, path));
         return false;
     }
-    WriteText(fromCp950(QByteArrayView(r.bytes)));
+    // The bytes go once they are text: a long file is not held twice while
+    // it is laid out.
+    const QString text = fromCp950(QByteArrayView(r.bytes));
+    r.bytes = QByteArray();
+    WriteText(text);
     return true;
 }
 
@@ -627,21 +619,20 @@ void PrintView::printRow(const QList<TableColumn>& cols, const QStringList& cell
     it.style = style_;
     it.columns = cols;
     it.cells = cells;
+    it.cells.squeeze();   // split's room to grow, on every row of a long table
     it.border = tableBorder_;
     it.shade = shade;
     it.header = header;
     it.lineHeight = pitch;
+    // A held row keeps its cells only and wraps them again when drawn.
+    it.cellLines = wrapTableCells(style_, cols, cells);
+    it.layoutWhenDrawn = preview_;
     qsizetype lines = 1;
     for (qsizetype c = 0; c < cols.size(); ++c) {
-        const QString cell = c < cells.size() ? cells.at(c) : QString();
-        QList<bool> breaks;
-        QStringList wrapped;
-        for (const QString& piece : splitLines(cell, &breaks))
-            wrapped += wrapText(style_, piece, qMax(1.0, cols.at(c).width - 2 * kTableCellPad));
-        lines = qMax(lines, wrapped.size());
-        it.cellLines.append(wrapped);
+        lines = qMax(lines, it.cellLines.at(c).size());
         it.w += cols.at(c).width;
     }
+    if (preview_) it.cellLines.clear();
     it.h = double(lines) * pitch;
     const int pageBefore = PageCount();
     breakPageFor(it.h);
@@ -665,7 +656,11 @@ void PrintView::PrintTable(const QString& format, const QString& header, const Q
     // Report formats are written with "|" whatever the separators are; such
     // a table reads its cells with "|" too.
     if (!format.contains(sep) && format.contains(QLatin1Char('|'))) sep = QLatin1Char('|');
-    QList<TableColumn> cols = parseTableFormat(format, sep, end);
+    // Reports print a table a row at a time with one format: it is parsed
+    // once, and its rows share the columns.
+    if (format != tableFormat_.text || sep != tableFormat_.sep || end != tableFormat_.end)
+        tableFormat_ = {format, sep, end, parseTableFormat(format, sep, end)};
+    QList<TableColumn> cols = tableFormat_.columns;
     if (cols.isEmpty()) cols.append(TableColumn{qMax(1.0, rightEdge() - marginLeft_), PrintAlign::Left});
     const QList<QStringList> headRows = splitTableBody(header, sep, end);
     if (repeatHeader) {
@@ -714,9 +709,7 @@ void PrintView::TextInBox(const QString& text, double left, double top, double w
     it.align = alignment();
     it.text = text;
     it.lineHeight = linePitch();
-    QList<bool> breaks;
-    for (const QString& piece : splitLines(text, &breaks))
-        it.lines += wrapText(style_, piece, qMax(1.0, qAbs(width) - 2 * kTableCellPad));
+    it.lines = wrapTextLines(style_, text, qMax(1.0, qAbs(width) - 2 * kTableCellPad));
     addItem(std::move(it));
 }
 

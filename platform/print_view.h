@@ -69,7 +69,9 @@ public:
     void setJobName(const QString& name) { jobName_ = name; }
 
     // Off: the document is printed when it ends. On: it is held for a
-    // preview until PrintDocument.
+    // preview until PrintDocument; what is written meanwhile keeps its text
+    // and place only, and is laid out again when a page is drawn
+    // (PrintItem::layoutWhenDrawn).
     bool Preview() const { return preview_; }
     void setPreview(bool on) { preview_ = on; }
 
@@ -267,6 +269,7 @@ private:
     void breakPageFor(double height);
     void placeSegment(const QString& segment);
     bool placeLongSegment(const QString& segment, double room, double first);
+    ShapedLine shapeForPlacing(const QString& line) const;
     void placeLine(const QString& line, ShapedLine shaped);
     // Characters of text wrapped at a time (placeLongSegment).
     static constexpr qsizetype kWrapWindow = 8192;
@@ -315,6 +318,11 @@ private:
     int orientation_ = 0;
     QString tableSeparators_ = QStringLiteral("|;");
     int tableBorder_ = 0;
+    struct ParsedFormat {
+        QString text;
+        QChar sep, end;
+        QList<TableColumn> columns;
+    } tableFormat_;
     QString pendingHeader_;
     QList<TableColumn> pendingHeaderCols_;
     qint64 pendingHeaderShade_ = -1;

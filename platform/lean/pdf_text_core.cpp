@@ -161,13 +161,13 @@ class Writer {
 public:
     explicit Writer(const PdfTextDocument& doc) : doc_(doc) {}
 
-    std::string write(const std::string& creationDate) {
+    std::string write(std::size_t count, const std::function<const PdfTextPage&(std::size_t)>& pageAt, const std::string& creationDate) {
         out_ = "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
         next_ = 6;
         pageBox(doc_.pageWidth, doc_.pageHeight, &width_, &height_);
-        for (const PdfTextPage& pg : doc_.pages)
-            if (!page(pg)) return {};
-        if (doc_.pages.empty() && !page(PdfTextPage{})) return {};
+        for (std::size_t i = 0; i < count; ++i)
+            if (!page(pageAt(i))) return {};
+        if (count == 0 && !page(PdfTextPage{})) return {};
         return finish(creationDate);
     }
 
@@ -411,6 +411,13 @@ private:
 
 } // namespace
 
-std::string writeTextPdf(const PdfTextDocument& doc, const std::string& creationDate) { return Writer(doc).write(creationDate); }
+std::string writeTextPdf(const PdfTextDocument& doc, const std::string& creationDate) {
+    return Writer(doc).write(doc.pages.size(), [&doc](std::size_t i) -> const PdfTextPage& { return doc.pages[i]; }, creationDate);
+}
+
+std::string writeTextPdf(const PdfTextDocument& doc, std::size_t count,
+                         const std::function<const PdfTextPage&(std::size_t)>& pageAt, const std::string& creationDate) {
+    return Writer(doc).write(count, pageAt, creationDate);
+}
 
 } // namespace qdx::lean

@@ -8,7 +8,9 @@
 // fonts.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -72,6 +74,12 @@ struct PdfTextDocument {
 // no well-formed path) or a run names no face. `creationDate` is
 // "yyyyMMddHHmmss" in UTC.
 std::string writeTextPdf(const PdfTextDocument& doc, const std::string& creationDate);
+// The same PDF of a document whose `pages` are left empty and are handed
+// over one at a time instead: `pageAt(i)` gives page i of `count` (the page
+// stays valid until the next call), so a long document need not be held
+// whole as glyph runs.
+std::string writeTextPdf(const PdfTextDocument& doc, std::size_t count,
+                         const std::function<const PdfTextPage&(std::size_t)>& pageAt, const std::string& creationDate);
 
 // What a face is by its own style bits (its OS/2 fsSelection, else its
 // head macStyle): a bold run in a face that is not bold is drawn twice; a

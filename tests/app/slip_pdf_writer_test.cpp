@@ -7,6 +7,7 @@
 #include "app/print_order.h"
 #include "core/cp950.h"
 #include "platform/pdf_text_writer.h"
+#include "platform/print_dump.h"
 #include "platform/print_render.h"
 #include "platform/print_view.h"
 #include "platform/qt_app.h"
@@ -192,3 +193,75 @@ TEST_F(SlipPdfWriter, WhatItCannotDrawGoesToQt) {
 }
 
 } // namespace
+
+// A document held for a preview keeps its text runs without their glyphs
+// (a long text file held them at some twenty bytes a character) and its
+// table rows without their wrapped cell lines, and lays them out when a page
+// is drawn: its dump, its PDF (ours, or Qt's once a table row is on the
+// page) and its pages are those of the same document built to be printed
+// at once, whose items keep what measured them.
+TEST_F(SlipPdfWriter, AHeldDocumentIsLaidOutWhenDrawn) {
+    const auto draw = [](PrintView& pv, bool table) {
+        pv.BeginDocument();
+        pv.setFontName(QStringLiteral("標楷體"));
+        pv.setFontSize(10);
+        pv.WriteText(QStringLiteral("000001 2026/03/01 招牌牛肉麵 大碗 加辣   x1    160\r\n"));
+        pv.setTextAlign(7);
+        pv.setFontBold(true);
+        pv.WriteLine(QStringLiteral("銷售明細表 Sales（全日）"));
+        pv.setTextAlign(8);
+        pv.setFontName(QStringLiteral("Arial"));
+        pv.WriteLine(QStringLiteral("Latin face, 中文 falls back: 1,234.50"));
+        pv.setTextAlign(6);
+        pv.setFontBold(false);
+        pv.setFontName(QStringLiteral("細明體"));
+        for (int i = 0; i < 80; ++i) pv.WriteText(QStringLiteral("%1 珍珠奶茶（少冰） x%2\r\n").arg(i, 4, 10, QLatin1Char('0')).arg(i % 9 + 1));
+        if (table)
+            pv.PrintTable(QStringLiteral("<2000|>1200;"), QStringLiteral("品名|金額;"),
+                          QStringLiteral("招牌牛肉麵 大碗 加辣 外帶 Beef noodles|6,840;\r\n合計\r\n(含稅)|7,182;"));
+    };
+    const auto masked = [](QByteArray pdf) {
+        const qsizetype at = pdf.indexOf("/CreationDate (D:");
+        if (at >= 0) pdf.replace(at, pdf.indexOf(')', at) - at, "/CreationDate (D:");
+        return pdf;
+    };
+    QTemporaryDir dir;
+    for (const bool table : {false, true}) {
+        SCOPED_TRACE(table ? "with a table row" : "text only");
+        PrintView held;
+        held.setPreview(true);
+        draw(held, table);
+        ASSERT_TRUE(held.EndDocument());
+        PrintView atOnce;
+        draw(atOnce, table);
+        PrintModel printed = atOnce.document();   // as built, before it would go to a printer
+        atOnce.KillDocument();
+        const PrintModel& kept = held.document();
+        printed.jobName = kept.jobName;
+        ASSERT_GE(kept.pages.size(), 2);
+        int runs = 0, rows = 0, wrapped = 0;
+        for (const PrintPage& page : kept.pages)
+            for (const PrintItem& it : page.items) {
+                EXPECT_TRUE(it.glyphs.isEmpty() && it.cellLines.isEmpty()) << it.text.toStdString();
+                runs += it.kind == PrintItemKind::Text;
+                rows += it.kind == PrintItemKind::TableRow;
+                wrapped += it.kind == PrintItemKind::TableRow && it.h > it.lineHeight * 1.5;
+            }
+        EXPECT_GT(runs, 80);
+        EXPECT_EQ(rows, table ? 3 : 0);
+        EXPECT_EQ(wrapped, table ? 2 : 0);
+        EXPECT_EQ(dumpDocument(kept).toStdString(), dumpDocument(printed).toStdString());
+        const QByteArray a = renderPdf(kept), b = renderPdf(printed);
+        EXPECT_EQ(ours(a), !table);
+        if (!table) EXPECT_EQ(masked(a), masked(b));
+        EXPECT_EQ(pdfDrawing(a).join('\n').toStdString(), pdfDrawing(b).join('\n').toStdString());
+        const int last = int(kept.pages.size());
+        EXPECT_TRUE(renderPageImage(kept, last) == renderPageImage(printed, last)) << "the preview's picture of the last page differs";
+        if (!havePoppler()) continue;
+        const Seen sa = look(a, dir.path(), QStringLiteral("held%1").arg(table)), sb = look(b, dir.path(), QStringLiteral("printed%1").arg(table));
+        EXPECT_EQ(sa.text, sb.text);
+        EXPECT_EQ(sa.fonts, sb.fonts);
+        ASSERT_EQ(sa.pages.size(), sb.pages.size());
+        for (qsizetype i = 0; i < sa.pages.size(); ++i) EXPECT_TRUE(sa.pages.at(i) == sb.pages.at(i)) << "page " << i + 1 << " differs at 150 dpi";
+    }
+}

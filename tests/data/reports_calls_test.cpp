@@ -76,3 +76,26 @@ TEST(ReportCalls, ReportAndGridReadersReadOnlyRegularFilesWithinTheLimit) {
         }
     }
 }
+
+// The plain preview of a text file holds its lines' text and place, not
+// their glyphs: the program's peak (wait4's maximum resident size) grows
+// with the file by a few bytes a byte. Holding the glyphs of every line, a
+// 6 MB file took about 55 bytes a byte, some 300 MB more than a 1 MB one.
+TEST(ReportCalls, APreviewedTextFileTakesLittleMoreThanItsText) {
+    TestHome home;
+    const long bytes[2] = {1024 * 1024, 6 * 1024 * 1024};
+    long peak[2] = {0, 0};
+    for (int i = 0; i < 2; ++i) {
+        QByteArray text;
+        for (int n = 0; text.size() < bytes[i]; ++n)
+            text += big5(QStringLiteral("%1 2026/03/%2 招牌牛肉麵 大碗 加辣   x%3  %4\r\n")
+                             .arg(n, 6, 10, QLatin1Char('0')).arg(n % 28 + 1, 2, 10, QLatin1Char('0')).arg(n % 9 + 1).arg((n % 9 + 1) * 160, 6));
+        const QString path = home.write(QStringLiteral("report%1.txt").arg(i), text.left(bytes[i]));
+        const int code = runProgramBytes(QStringLiteral("qdxcall"), {"frmVSPBlank.PrintFile", QFile::encodeName(path)}, home.env(),
+                                         home.path(QStringLiteral("err.txt")), nullptr, &peak[i]);
+        ASSERT_EQ(code, 0) << readAll(home.path(QStringLiteral("err.txt"))).toStdString();
+    }
+    // KB per byte grown, with room for allocators and builds to differ.
+    const double perByte = double(peak[1] - peak[0]) * 1024 / double(bytes[1] - bytes[0]);
+    EXPECT_LT(perByte, 20) << "peak " << peak[0] << " KB for " << bytes[0] << " bytes, " << peak[1] << " KB for " << bytes[1];
+}
