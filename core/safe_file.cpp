@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,20 +151,6 @@ bool makePrivateFolder(const QString& folder) {
     if ((st.st_mode & 07777) != S_IRWXU) ::chmod(path.constData(), S_IRWXU);
     return true;
 }
-
-FolderLock::FolderLock(const QString& target) {
-    const QString folder = QFileInfo(target).absolutePath();
-    fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd_ < 0) throw errnoError(errno, folder);
-    while (::flock(fd_, LOCK_EX) != 0) {
-        if (errno == EINTR) continue;
-        const int e = errno;
-        ::close(fd_);
-        throw errnoError(e, folder);
-    }
-}
-
-FolderLock::~FolderLock() { ::close(fd_); }   // closing releases the lock
 
 void SafeFileWriter::commitAppended() {
     errno = 0;

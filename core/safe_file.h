@@ -9,6 +9,8 @@
 // never reaches another folder.
 #pragma once
 
+#include "core/file_lock.h"
+
 #include "core/run_error.h"
 
 #include <QString>
@@ -71,21 +73,6 @@ private:
 // there already. False when it is not a folder afterwards.
 bool makePrivateFolder(const QString& folder);
 
-// An exclusive lock on the folder of `target`, held while it lives. A change
-// that reads a file and replaces it (an append) holds it from the read to
-// the rename, so runs changing one file at once take turns and none
-// overwrites what another added. Raises QdxError when the folder cannot be
-// opened.
-class FolderLock {
-public:
-    explicit FolderLock(const QString& target);
-    ~FolderLock();
-    FolderLock(const FolderLock&) = delete;
-    FolderLock& operator=(const FolderLock&) = delete;
-
-private:
-    int fd_ = -1;
-};
 
 // The whole file at `target` becomes `bytes`, through a SafeFileWriter: a
 // link there is replaced, never followed; a folder, FIFO or device there is
