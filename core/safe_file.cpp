@@ -89,7 +89,17 @@ QdxError unsafeNameError(const QString& what, const QString& value) {
 }
 
 SafeFileWriter::SafeFileWriter(const QString& target, FileMode mode)
-    : target_(target), mode_(mode), file_(tempTemplate(target)) {}
+    : target_(target), mode_(mode), file_(tempTemplate(target)) {
+    // A write error names the file the caller asked for, not the hidden
+    // temporary one (fileNameOf).
+    file_.setObjectName(target);
+}
+
+QString fileNameOf(const QIODevice& device) {
+    if (!device.objectName().isEmpty()) return device.objectName();
+    const QFile* f = qobject_cast<const QFile*>(&device);
+    return f ? f->fileName() : QString();
+}
 
 SafeFileWriter::~SafeFileWriter() {
     if (!committed_) file_.setAutoRemove(true);

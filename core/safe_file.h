@@ -31,6 +31,10 @@ QdxError unsafeNameError(const QString& what, const QString& value);
 // whatever the umask (files published to other users).
 enum class FileMode { AsReplaced, Private, Public };
 
+// The name a write error on `device` gives: the target of a SafeFileWriter's
+// temporary file, else the file's own name (empty for what is no file).
+QString fileNameOf(const QIODevice& device);
+
 class SafeFileWriter {
 public:
     explicit SafeFileWriter(const QString& target, FileMode mode = FileMode::AsReplaced);

@@ -80,8 +80,8 @@ QString dateText(const QDate& d, const QTime& t) {
 // The write error of a device, errno mapped when the system gave one.
 QdxError writeError(const QIODevice& out) {
     const int e = errno;
-    const QFile* f = qobject_cast<const QFile*>(&out);
-    const QString what = f ? f->fileName() : out.errorString();
+    const QString name = fileNameOf(out);
+    const QString what = name.isEmpty() ? out.errorString() : name;
     return errnoError(e ? e : EIO, what);
 }
 

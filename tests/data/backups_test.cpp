@@ -709,6 +709,9 @@ TEST_P(Backups, AFullDiskKeepsTheOlderFile) {
         EXPECT_EQ(readAll(path), QByteArray("older file\r\n"));
         ASSERT_EQ(records.size(), 1) << qPrintable(records.join(QStringLiteral("\n")));
         EXPECT_TRUE(records.first().contains(QString::fromUtf8(c.procedure))) << qPrintable(records.first());
+        // It names the file asked for, not the hidden one it was written in.
+        EXPECT_TRUE(records.first().contains(path)) << qPrintable(records.first());
+        EXPECT_FALSE(records.first().contains(QStringLiteral(".tmp"))) << qPrintable(records.first());
         // Written again with room, the file is whole.
         EXPECT_TRUE(c.write()) << qPrintable(errText());
         EXPECT_GT(readAll(path).size(), 512);
