@@ -1,5 +1,6 @@
 #include "core/file_lock.h"
 
+#include "core/lean/lock_wait.h"
 #include "core/run_error.h"
 
 #include <QFile>
@@ -7,21 +8,9 @@
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace qdx {
-
-namespace {
-
-// Waits for an exclusive lock on `fd`; the errno of a failure, else 0.
-int waitForLock(int fd) {
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR) return errno;
-    return 0;
-}
-
-} // namespace
 
 QString FileEditLock::lockPathOf(const QString& path) {
     const qsizetype slash = path.lastIndexOf(u'/');
@@ -32,7 +21,7 @@ FileEditLock::FileEditLock(const QString& path) {
     // O_NOFOLLOW: a link planted at the lock's name is neither followed nor
     // created through.
     fd_ = ::open(QFile::encodeName(lockPathOf(path)).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd_ >= 0 && waitForLock(fd_) != 0) {
+    if (fd_ >= 0 && waitForExclusiveLock(fd_) != 0) {
         ::close(fd_);
         fd_ = -1;
     }
@@ -46,7 +35,7 @@ FolderLock::FolderLock(const QString& target) {
     const QString folder = QFileInfo(target).absolutePath();
     fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) throw errnoError(errno, folder);
-    if (const int e = waitForLock(fd_)) {
+    if (const int e = waitForExclusiveLock(fd_)) {
         ::close(fd_);
         throw errnoError(e, folder);
     }

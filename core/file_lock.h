@@ -1,9 +1,10 @@
 // Locks for reading, changing and replacing a file that several programs
 // share. A small shared file (the per-user settings files, the INI files):
 // each edit holds an exclusive lock on a lock file beside the file
-// (".NAME.lock") from its read to the rename of its new copy, so no edit is built on a copy another has
-// just replaced. The data file itself cannot carry the lock: the rename puts
-// a new file in its place and a lock on the old one would guard nothing.
+// (".NAME.lock") from its read to the rename of its new copy, so no edit is
+// built on a copy another has just replaced. The data file itself cannot
+// carry the lock: the rename puts a new file in its place and a lock on the
+// old one would guard nothing.
 #pragma once
 
 #include <QString>

@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/update_manifest.h"
+#include "core/lean/lock_wait.h"
 #include "core/log.h"
 #include "core/trap.h"
 #include "platform/program_paths.h"
@@ -12,7 +13,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -67,12 +67,10 @@ public:
         for (;;) {
             fd_ = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             if (fd_ < 0) throw errnoError(errno, path);
-            while (::flock(fd_, LOCK_EX) != 0)
-                if (errno != EINTR) {
-                    const int e = errno;
-                    ::close(fd_);
-                    throw errnoError(e, path);
-                }
+            if (const int e = waitForExclusiveLock(fd_)) {
+                ::close(fd_);
+                throw errnoError(e, path);
+            }
             struct stat held {}, named {};
             if (::fstat(fd_, &held) == 0 && ::stat(p.constData(), &named) == 0 && held.st_dev == named.st_dev &&
                 held.st_ino == named.st_ino)

@@ -36,31 +36,21 @@ bool checkPortReady(const QString& port) {
 bool runPortStream(const PortStreamSpec& spec, const std::function<bool()>& read,
                    const std::function<bool(LineStream&)>& write) {
     if (spec.checkPort && !checkPortReady(spec.port)) return false;
-    std::unique_ptr<Channel> ch;
-    bool result = false;
+    // Not the trap: a failure is recorded by the stream's own rule, after
+    // the channel was closed (a spooler job cancelled).
     try {
         if (read && !read()) return false;
-        ch = makePortChannel(spec.port);
-        if (!ch->open()) {
-            record(spec, ch->lastError());
-            return false;
-        }
-        DoEvents();
-        LineStream stream(*ch, spec.profile ? *spec.profile : PaperProfile::paper80());
-        result = write(stream);
+        const std::unique_ptr<Channel> ch = makePortChannel(spec.port);
+        return writeWholeJob(*ch, [&] {
+            DoEvents();
+            LineStream stream(*ch, spec.profile ? *spec.profile : PaperProfile::paper80());
+            return write(stream);
+        });
     } catch (const QdxError& e) {
-        // Not the trap: the channel is closed and the failure recorded by the stream's own rule.
-        if (ch) ch->close();
         record(spec, e.error());
-        return false;
     } catch (const std::exception& e) {
-        // Not the trap: the channel is closed and the failure recorded by the stream's own rule.
-        if (ch) ch->close();
         record(spec, RunError{ErrInvalidArgument, QString::fromLocal8Bit(e.what())});
-        return false;
     }
-    if (ch->finish()) return result;
-    record(spec, ch->lastError());
     return false;
 }
 

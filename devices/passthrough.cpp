@@ -10,7 +10,7 @@ namespace qdx {
 namespace {
 
 void openOrThrow(Channel& ch) {
-    if (!ch.open()) throw QdxError(ch.lastError().number, ch.lastError().description);
+    if (!ch.open()) ch.throwLastError();
 }
 
 // Exactly one block, or QdxError.
@@ -18,7 +18,7 @@ void sendBlock(qint64 deviceContext, QByteArrayView payload) {
     checkPassthroughPayload(payload.size());
     PassthroughChannel ch(deviceContext);
     openOrThrow(ch);
-    if (!ch.write(payload)) throw QdxError(ch.lastError().number, ch.lastError().description);
+    if (!ch.write(payload)) ch.throwLastError();
 }
 
 } // namespace

@@ -368,11 +368,7 @@ struct SettingsFile {
     }
 };
 
-bool prepareFolder() {
-    if (!QDir().mkpath(settingsFolder())) return false;
-    ::chmod(QFile::encodeName(settingsFolder()).constData(), S_IRWXU);
-    return true;
-}
+bool prepareFolder() { return makePrivateFolder(settingsFolder()); }
 
 // Reads the file at `path` (in the settings folder), lets `change` edit it
 // and writes it back when it changed, all under the save lock. The file is

@@ -1,8 +1,9 @@
 #include "core/lean/file_bytes.h"
 
+#include "core/lean/lock_wait.h"
+
 #include <cstdio>
 #include <string>
-#include <sys/file.h>
 
 namespace qdx {
 
@@ -59,7 +60,7 @@ void trimOversizedFile(const char* path, long long limit, const char* backup) {
         ::close(fd);
         return;
     }
-    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {}
+    waitForExclusiveLock(fd);
     // Another run may have trimmed it while this one waited, and begun a
     // new file at the path.
     struct stat now {};

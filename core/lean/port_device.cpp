@@ -1,5 +1,7 @@
 #include "core/lean/port_device.h"
 
+#include "core/lean/lock_wait.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -128,14 +130,10 @@ PortDevice::Open PortDevice::open(const char* path, const Options& o, int* err) 
         if (o.probeOnly) return Open::Ok;
 
         // One job at a time on a port: its bytes never mix with another's.
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if (errno == EINTR) continue;
-            if (errno != EWOULDBLOCK) break;   // no locks on this file system
-            if (Clock::now() >= deadline) {
-                close();
-                return Open::Busy;
-            }
-            std::this_thread::sleep_for(kLockPoll);
+        // A file system without locks leaves the port unlocked.
+        if (waitForExclusiveLockUntil(fd_, deadline) == LockWait::Busy) {
+            close();
+            return Open::Busy;
         }
         if (!o.device) {
             // The job before may have put a new file in the name's place

@@ -3,6 +3,8 @@
 // through this one piece.
 #pragma once
 
+#include "core/lean/lock_wait.h"
+
 #include <chrono>
 #include <string_view>
 
@@ -21,7 +23,7 @@ public:
         bool keepFile = false;      // a plain file is not emptied on open
         std::chrono::milliseconds lockWait{30000};
     };
-    static constexpr std::chrono::milliseconds kLockPoll{50};
+    static constexpr std::chrono::milliseconds kLockPoll = qdx::kLockPoll;
 
     PortDevice() = default;
     ~PortDevice() { close(); }

@@ -1,10 +1,9 @@
 #include "core/lean/slip_claim.h"
 
-#include <cerrno>
+#include "core/lean/lock_wait.h"
+
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace qdx {
@@ -27,14 +26,10 @@ SlipClaim::Take SlipClaim::take(const char* path, dev_t device, ino_t inode, std
         ::close(fd);
         return Take::Gone;
     }
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        if (errno != EWOULDBLOCK) break;   // no locks on this file system: the path alone is checked
-        if (std::chrono::steady_clock::now() >= deadline) {
-            ::close(fd);
-            return Take::Busy;
-        }
-        std::this_thread::sleep_for(kLockPoll);
+    // Without locks on the file system the path alone is checked.
+    if (waitForExclusiveLockUntil(fd, deadline) == LockWait::Busy) {
+        ::close(fd);
+        return Take::Busy;
     }
     // The run that held it may have moved it into BAK meanwhile.
     if (::lstat(path, &st) != 0 || !sameFile(st, device, inode)) {

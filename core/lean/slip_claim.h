@@ -17,7 +17,6 @@ public:
     // (moved into BAK by another run, or replaced). Busy: another run held
     // the slip past the wait.
     enum class Take { Held, Gone, Busy };
-    static constexpr std::chrono::milliseconds kLockPoll{50};
 
     SlipClaim() = default;
     ~SlipClaim() { release(); }

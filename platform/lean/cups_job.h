@@ -4,9 +4,8 @@
 // of no bytes is withdrawn (CUPS refuses one without data), and a job left
 // unfinished is cancelled so half a document never prints. While the job is
 // open a terminating signal cancels it before the process ends
-// (job_signals.h). CupsRawChannel
-// (the printing control's jobs) and the plain drawn program both send
-// through it.
+// (job_signals.h). CupsRawChannel (the printing control's jobs) and the
+// plain drawn program both send through it.
 #pragma once
 
 #include <cstddef>

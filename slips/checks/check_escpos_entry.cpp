@@ -75,9 +75,9 @@ bool throughDeviceContext(OrderPrintForm& form, const EscPosCheckPolicy& policy,
         pv.setPreview(false);
         pv.BeginDocument();
         PassthroughChannel channel(pv);
-        if (!channel.open()) throw QdxError(channel.lastError().number, channel.lastError().description);
+        if (!channel.open()) channel.throwLastError();
         const auto send = [&](QByteArrayView b) {
-            if (!channel.write(b)) throw QdxError(channel.lastError().number, channel.lastError().description);
+            if (!channel.write(b)) channel.throwLastError();
         };
         if (!writeChecked(&form, policy, checkNo, rePrintFlag, send, step)) return false;
         step(".99");
@@ -125,7 +125,7 @@ bool writeEscPosCheck(const EscPosCheckPolicy& policy, const QString& checkNo, c
 bool writeEscPosCheck(Channel& channel, const EscPosCheckPolicy& policy, const QString& checkNo, const QString& rePrintFlag,
                       const std::function<void(const char*)>& marker) {
     return writeChecked(nullptr, policy, checkNo, rePrintFlag, [&](QByteArrayView b) {
-        if (!channel.write(b)) throw QdxError(channel.lastError().number, channel.lastError().description);
+        if (!channel.write(b)) channel.throwLastError();
     }, marker);
 }
 

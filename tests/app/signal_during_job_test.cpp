@@ -16,7 +16,6 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <cups/cups.h>
 #include <gtest/gtest.h>
@@ -90,13 +89,8 @@ int startSlipJob(QProcess& p, const TestHome& home, const QString& slip, const Q
 
 // Waits until the job is no longer held (CUPS has handled the cancel).
 qdxtest::QueueJob settledJob(const QString& queue, int id) {
-    QElapsedTimer t;
-    t.start();
-    QueueJob job = queueJob(queue, id);
-    while (job.state == IPP_JSTATE_HELD && t.elapsed() < 10000) {
-        QThread::msleep(10);
-        job = queueJob(queue, id);
-    }
+    QueueJob job;
+    waitUntil([&] { return (job = queueJob(queue, id)).state != IPP_JSTATE_HELD; }, 10000);
     return job;
 }
 

@@ -8,10 +8,8 @@
 #include "support/test_home.h"
 #include "support/test_pty.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -103,26 +101,12 @@ struct HeldFile {
 
 // Waits until /proc/locks shows a lock held on `inode`.
 bool lockHeld(ino_t inode) {
-    const QByteArray needle = ":" + QByteArray::number(static_cast<qulonglong>(inode)) + " ";
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000) {
-        for (const QByteArray& line : readAll(QStringLiteral("/proc/locks")).split('\n'))
-            if (!line.contains("->") && line.contains("FLOCK") && line.contains(needle)) return true;
-        QThread::msleep(10);
-    }
-    return false;
+    return waitUntil([inode] { return procLocksShow(inode, false); });
 }
 
 // Waits until the log holds `count` lines with `text` (CP950).
 bool logLines(const TestHome& home, const QByteArray& text, int count) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < 30000) {
-        if (readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")).count(text) >= count) return true;
-        QThread::msleep(10);
-    }
-    return false;
+    return waitUntil([&] { return readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")).count(text) >= count; });
 }
 
 } // namespace

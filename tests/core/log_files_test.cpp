@@ -6,10 +6,8 @@
 #include "support/test_home.h"
 
 #include <QBuffer>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -84,15 +82,7 @@ namespace {
 
 // True once /proc/locks shows a process waiting for a lock on `inode`.
 bool lockAwaited(ino_t inode, int timeoutMs = 20000) {
-    const QByteArray needle = ":" + QByteArray::number(static_cast<qulonglong>(inode)) + " ";
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
-        for (const QByteArray& line : readAll(QStringLiteral("/proc/locks")).split('\n'))
-            if (line.contains("->") && line.contains(needle)) return true;
-        QThread::msleep(5);
-    }
-    return false;
+    return waitUntil([inode] { return procLocksShow(inode, true); }, timeoutMs, 5);
 }
 
 } // namespace

@@ -10,13 +10,11 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
 #include <csignal>
-#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -187,12 +185,10 @@ TEST_F(UpdateCheck, ARunKilledDuringTheCopyLeavesTheProgramWhole) {
         return QDir(home.prog()).entryInfoList({QStringLiteral(".posapp.qdxupd.*")}, QDir::Files | QDir::Hidden);
     };
     bool copying = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!copying && run.state() == QProcess::Running && clock.elapsed() < 60000) {
+    waitUntil([&] {
         for (const QFileInfo& f : partCopies()) copying = copying || f.size() > 0;
-        if (!copying) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+        return copying || run.state() != QProcess::Running;
+    }, 60000, 1);
     ::kill(static_cast<pid_t>(run.processId()), SIGKILL);
     ASSERT_TRUE(run.waitForFinished(30000));
     ASSERT_TRUE(copying) << "the run ended before its copy was seen";

@@ -1,7 +1,7 @@
 #include "support/cups_jobs.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include "support/test_home.h"
+
 
 #include <cups/cups.h>
 
@@ -76,14 +76,13 @@ QueueJob queueJob(const QString& queue, int id) {
 }
 
 int waitForArrivingJob(const QString& queue, int timeoutMs) {
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < timeoutMs) {
+    int id = 0;
+    waitUntil([&] {
         for (const QueueJob& j : queueJobs(queue))
-            if (j.state == IPP_JSTATE_HELD && j.reasons.contains(QLatin1String("job-incoming"))) return j.id;
-        QThread::msleep(10);
-    }
-    return 0;
+            if (j.state == IPP_JSTATE_HELD && j.reasons.contains(QLatin1String("job-incoming"))) id = j.id;
+        return id > 0;
+    }, timeoutMs);
+    return id;
 }
 
 } // namespace qdxtest

@@ -3,9 +3,11 @@
 #include "core/cp950.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -137,6 +139,26 @@ QByteArray folderListing(const QString& folder) {
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         out += QFile::encodeName(f.fileName()) + "=" + (f.isDir() ? QByteArray("<dir>") : readAll(f.filePath())) + "\n";
     return out;
+}
+
+bool waitUntil(const std::function<bool()>& ready, int timeoutMs, int pollMs) {
+    QElapsedTimer t;
+    t.start();
+    for (;;) {
+        if (ready()) return true;
+        if (t.elapsed() >= timeoutMs) return false;
+        QThread::msleep(static_cast<unsigned long>(pollMs));
+    }
+}
+
+bool procLocksShow(ino_t inode, bool waiting) {
+    const QByteArray needle = ":" + QByteArray::number(static_cast<qulonglong>(inode)) + " ";
+    for (const QByteArray& line : readAll(QStringLiteral("/proc/locks")).split('\n')) {
+        if (!line.contains(needle)) continue;
+        // A waiter's line is marked "->".
+        if (waiting ? line.contains("->") : (!line.contains("->") && line.contains("FLOCK"))) return true;
+    }
+    return false;
 }
 
 } // namespace qdxtest

@@ -3,6 +3,9 @@
 // folder (XDG_CACHE_HOME, for the children it runs).
 #pragma once
 
+#include <functional>
+#include <sys/types.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QProcess>
@@ -76,5 +79,13 @@ int runProgramBytes(const QString& program, const QList<QByteArray>& words, cons
 
 // Big5 bytes of a UTF-8 text, for building slips in tests.
 QByteArray big5(const QString& text);
+
+// Asks `ready` every `pollMs` until it answers true (true), or until
+// `timeoutMs` has passed (false): what a test waits for, never a fixed sleep.
+bool waitUntil(const std::function<bool()>& ready, int timeoutMs = 30000, int pollMs = 10);
+
+// Whether /proc/locks shows a flock held on the file `inode` (`waiting`
+// false), or a process waiting for a lock on it (`waiting` true).
+bool procLocksShow(ino_t inode, bool waiting);
 
 } // namespace qdxtest
