@@ -20,9 +20,9 @@ QDX_REGISTER_CALLS {
     // Publisher's side: prints the new public key; the secret key file is
     // made with mode 0600 and never overwritten.
     registerCall("MakeUpdateKeys", "secretkeyfile", [](CallArgs& a) -> CallResult {
-        QString pub, why;
-        if (MakeUpdateKeys(a.str(0), &pub, &why)) return pub;
-        tellWhy(why);
+        QString pub;
+        // A failure is an error record, shown on standard error by qdxcall.
+        if (MakeUpdateKeys(a.str(0), &pub)) return pub;
         return false;
     });
     registerCall("SignUpdateFolder", "folder secretkeyfile", [](CallArgs& a) -> CallResult {

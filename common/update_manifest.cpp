@@ -250,8 +250,12 @@ bool MakeUpdateKeys(const QString& secretKeyFile, QString* publicKeyHex, QString
     }
     sodium_memzero(text.data(), static_cast<size_t>(text.size()));
     if (!ok) {
-        setWhy(why, secretKeyFile + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(e)) +
-                        (e == EEXIST ? QStringLiteral(" (an existing key is never overwritten)") : QString()));
+        const QString never = e == EEXIST ? QStringLiteral(" (an existing key is never overwritten)") : QString();
+        setWhy(why, secretKeyFile + QStringLiteral(": ") + QString::fromLocal8Bit(strerror(e)) + never);
+        // Recorded as every writer records a file it could not write.
+        RunError err = errnoError(e, secretKeyFile).error();
+        err.description += never;
+        ShowError(QStringLiteral("MakeUpdateKeys"), err);
         return false;
     }
     if (publicKeyHex) *publicKeyHex = QString::fromLatin1(toHex(pk, sizeof pk));

@@ -9,8 +9,11 @@
 #
 # Environment (all optional):
 #   BUILD_DIR                      a checkout's build folder (default: build/ of the checkout)
-#   QDX_QUICKSTART_DIR             the demo folder, made afresh (default: $BUILD_DIR/quickstart
-#                                  in a checkout, ~/qdxprintslip-quickstart when installed)
+#   QDX_QUICKSTART_DIR             the demo folder (default: $BUILD_DIR/quickstart in a
+#                                  checkout, ~/qdxprintslip-quickstart when installed): made
+#                                  when missing; an empty folder or an earlier demo is used,
+#                                  any other folder is refused. Only what the script makes is
+#                                  ever deleted, never the folder or a file of the user's.
 #   QDX_QUICKSTART_PRINTER         the printer of the four documents (default: QDX-PDF)
 #   QDX_QUICKSTART_LABEL_PRINTER   the label's printer (default: QDX-PDF-LABEL, a
 #                                  cups-pdf queue on 40 x 30 mm labels, made when missing)
@@ -35,6 +38,33 @@ fi
 printer="${QDX_QUICKSTART_PRINTER:-QDX-PDF}"
 label_printer="${QDX_QUICKSTART_LABEL_PRINTER:-}"
 cups_pdf_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
+
+# What the script makes in the demo folder; only these are ever deleted, to
+# start afresh. A folder that holds anything else and no mark of an earlier
+# demo is someone's own folder: it is refused, and nothing in it is touched.
+mark=".qdxprintslip-quickstart"
+made=(prog DAT LOG config trace pdf)
+demo_is_ours() {
+  local entry name
+  [ -e "$demo/$mark" ] && return 0
+  for entry in "$demo"/* "$demo"/.[!.]* "$demo"/..?*; do
+    [ -e "$entry" ] || [ -L "$entry" ] || continue
+    name="${entry##*/}"
+    case " ${made[*]} " in *" $name "*) continue ;; esac
+    case "$name" in stderr-[0-9]*.txt) continue ;; esac
+    return 1
+  done
+  return 0
+}
+if [ -e "$demo" ] && [ ! -d "$demo" ]; then
+  echo "quickstart: $demo is not a folder; set QDX_QUICKSTART_DIR to a new or empty folder" >&2
+  exit 1
+fi
+if [ -d "$demo" ] && ! demo_is_ours; then
+  echo "quickstart: $demo holds files of its own and is no earlier demo; nothing in it was touched." >&2
+  echo "quickstart: set QDX_QUICKSTART_DIR to a new or empty folder" >&2
+  exit 1
+fi
 
 if [ ! -x "$qdxcall" ]; then
   echo "quickstart: $qdxcall is missing; $missing" >&2
@@ -80,7 +110,10 @@ fi
 
 # A program folder of its own: prog/ (QDX_HOME) and DAT/ beside it, with
 # DAT/IDPARAM.INI (Big5) naming the shop and the SQLite file DAT/QDX6.db.
-rm -rf "$demo"
+mkdir -p "$demo"
+: > "$demo/$mark"
+for name in "${made[@]}"; do rm -rf "${demo:?}/$name"; done
+rm -f "$demo"/stderr-[0-9]*.txt
 mkdir -p "$demo/prog" "$demo/DAT"
 printf '[PARAM]\r\nCustName=好味小館\r\nGCNT=Provider=SQLite3;Data Source=QDX6.db;\r\n' |
   iconv -f UTF-8 -t CP950 > "$demo/DAT/IDPARAM.INI"

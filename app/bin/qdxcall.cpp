@@ -68,10 +68,12 @@ int showProcedure(const QString& name) {
 // The words of one call as text. The library names files by the UTF-8
 // bytes of a path, so an argument in other bytes (Big5 from a till) could
 // never name the file it spells, and decoding it would put U+FFFD in place
-// of its characters; such a word is kept back, and the call refused.
+// of its characters; such a word is kept back, and the call refused. A NUL
+// byte is refused too: a path cut at it would name another file.
 struct CallWords {
     QStringList text;
-    qsizetype notUtf8 = -1;   // index of the first word that is not UTF-8
+    qsizetype refused = -1;   // index of the first word kept back
+    const char* why = nullptr;  // what is wrong with it
 };
 
 CallWords decodeWords(const QList<QByteArray>& raw) {
@@ -79,7 +81,13 @@ CallWords decodeWords(const QList<QByteArray>& raw) {
     for (const QByteArray& b : raw) {
         QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
         QString text = utf8.decode(b);
-        if (utf8.hasError() && w.notUtf8 < 0) w.notUtf8 = w.text.size();
+        if (w.refused < 0 && b.contains('\0')) {
+            w.refused = w.text.size();
+            w.why = "holds a NUL byte";
+        } else if (w.refused < 0 && utf8.hasError()) {
+            w.refused = w.text.size();
+            w.why = "is not UTF-8 text";
+        }
         w.text.append(std::move(text));
     }
     return w;
@@ -121,11 +129,11 @@ int runOne(const QList<QByteArray>& raw) {
             std::fprintf(stderr, "qdxcall: unknown procedure: %s\n", words.first().toUtf8().constData());
         return notRun(2);
     }
-    if (decoded.notUtf8 > 0) {
-        std::fprintf(stderr, "qdxcall: %s: argument %lld is not UTF-8 text: %s\n"
-                             "qdxcall: give paths and texts as UTF-8; nothing was run\n",
-                     words.first().toUtf8().constData(), static_cast<long long>(decoded.notUtf8),
-                     shownBytes(raw.at(decoded.notUtf8)).constData());
+    if (decoded.refused > 0) {
+        std::fprintf(stderr, "qdxcall: %s: argument %lld %s: %s\n"
+                             "qdxcall: give paths and texts as UTF-8 without NUL bytes; nothing was run\n",
+                     words.first().toUtf8().constData(), static_cast<long long>(decoded.refused), decoded.why,
+                     shownBytes(raw.at(decoded.refused)).constData());
         return notRun(1);
     }
     qdx::CallArgs args(words.mid(1));

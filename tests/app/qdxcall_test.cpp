@@ -303,3 +303,26 @@ TEST(Qdxcall, AnArgumentThatIsNotUtf8IsRefusedBeforeTheProcedureRuns) {
     EXPECT_EQ(lines.err.count("is not UTF-8 text"), 2) << lines.err.constData();
     EXPECT_EQ(folderListing(out), QStringLiteral("中文.txt").toUtf8() + "=three\r\n\n");
 }
+
+// A NUL byte in a line of standard input used to cut the path at it: the
+// call wrote "report" where "report\0.txt" was asked for, and answered as if
+// all were well. Such an argument is refused like one that is not UTF-8.
+TEST(Qdxcall, AnArgumentWithANulByteIsRefusedBeforeTheProcedureRuns) {
+    TestHome home;
+    const QString out = home.path(QStringLiteral("out"));
+    ASSERT_TRUE(QDir().mkpath(out));
+    const QByteArray dir = QFile::encodeName(out) + '/';
+    const QByteArray nulPath = dir + QByteArray("report\0.txt", 11);
+    const RunResult lines = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
+                                       "TxtSaveFile\t" + nulPath + "\thello\n" +
+                                           "TxtSaveFile\t" + dir + "note.txt\t" + QByteArray("a\0b", 3) + "\n" +
+                                           "GetFileName\t" + dir + "report.txt\n");
+    EXPECT_EQ(lines.exitCode, 1);
+    EXPECT_EQ(lines.out, QByteArray("\n\nreport.txt\n"));
+    EXPECT_TRUE(lines.err.contains("TxtSaveFile: argument 1 holds a NUL byte: ")) << lines.err.constData();
+    EXPECT_TRUE(lines.err.contains("report\\x00.txt")) << lines.err.constData();
+    EXPECT_TRUE(lines.err.contains("TxtSaveFile: argument 2 holds a NUL byte: a\\x00b")) << lines.err.constData();
+    EXPECT_EQ(lines.err.count("nothing was run"), 2) << lines.err.constData();
+    EXPECT_FALSE(lines.err.contains("Broken filename")) << lines.err.constData();
+    EXPECT_EQ(folderListing(out), QByteArray());
+}

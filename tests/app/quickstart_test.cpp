@@ -2,6 +2,7 @@
 // place of the PDF printers: the four documents of the sample order reach
 // the printer, and each drawn document shows the order.
 #include "support/capture_printer.h"
+#include "support/test_home.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,6 +14,12 @@
 #include <vector>
 
 namespace {
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
 
 // The text dumps of the trace folder, in the order they were written.
 QStringList dumps(const QString& folder) {
@@ -68,6 +75,55 @@ TEST(QuickStart, PrintsTheFourDocumentsOfTheSampleOrder) {
     for (int i = 0; i < 4; ++i)
         for (const char* text : wants[i].shows)
             EXPECT_TRUE(texts[i].contains(QString::fromUtf8(text))) << wants[i].document << " lacks " << text << "\n" << qPrintable(texts[i]);
+
+    // A second run starts its demo afresh but keeps what the user put in
+    // the folder since.
+    const QString notes = dir.path() + QStringLiteral("/demo/notes.txt");
+    writeFile(notes, "mine\n");
+    QProcess again;
+    again.setProcessEnvironment(env);
+    again.start(QStringLiteral("bash"), {QStringLiteral(QDX_SOURCE_DIR "/scripts/quickstart.sh")});
+    ASSERT_TRUE(again.waitForFinished(120000));
+    EXPECT_EQ(again.exitCode(), 0) << again.readAllStandardError().constData();
+    EXPECT_EQ(qdxtest::readAll(notes), QByteArray("mine\n"));
+    EXPECT_EQ(dumps(dir.path() + QStringLiteral("/demo/trace")).size(), 4);
+}
+
+// QDX_QUICKSTART_DIR naming a folder of the user's (~/Documents, say) used
+// to be deleted whole. A folder holding anything the script did not make,
+// with no mark of an earlier demo, or a path that is not a folder, is now
+// refused before anything is touched; CUPS is not even asked.
+TEST(QuickStart, RefusesAFolderItDidNotMake) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString docs = dir.path() + QStringLiteral("/Documents");
+    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/DAT")));
+    writeFile(docs + QStringLiteral("/letter.txt"), "keep me\n");
+    writeFile(docs + QStringLiteral("/DAT/IDPARAM.INI"), "[PARAM]\r\n");
+    const QString file = dir.path() + QStringLiteral("/a-file");
+    writeFile(file, "keep me too\n");
+
+    struct Row { const char* name; QString demo; const char* says; } rows[] = {
+        {"a folder with the user's files", docs, "nothing in it was touched"},
+        {"a file", file, "is not a folder"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(QDX_BIN_DIR "/.."));
+        env.insert(QStringLiteral("QDX_QUICKSTART_DIR"), row.demo);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral("bash"), {QStringLiteral(QDX_SOURCE_DIR "/scripts/quickstart.sh")});
+        ASSERT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_TRUE(p.readAllStandardError().contains(row.says));
+    }
+    EXPECT_EQ(qdxtest::readAll(docs + QStringLiteral("/letter.txt")), QByteArray("keep me\n"));
+    EXPECT_EQ(qdxtest::readAll(docs + QStringLiteral("/DAT/IDPARAM.INI")), QByteArray("[PARAM]\r\n"));
+    EXPECT_EQ(QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QStringLiteral("DAT"), QStringLiteral("letter.txt")}));
+    EXPECT_EQ(qdxtest::readAll(file), QByteArray("keep me too\n"));
 }
 
 } // namespace
