@@ -6,8 +6,9 @@
 #   -DSOURCE=<source tree> -DOUT=<output folder> -DMANREL=<relative path>
 #
 # The installed README.md and docs/INSTALLING.md lead with the package's own
-# commands: the set-up they begin with (scripts/, build/bin, samples/) is
-# that of a source checkout, which the package does not hold.
+# commands: the set-up they begin with is that of a source checkout, which
+# the package does not hold (the docs test keeps every mention of a
+# checkout's folders under a heading that says so).
 file(REMOVE_RECURSE ${OUT})
 
 # The lead, placed under the page's title; @GUIDE@ is the link to the
@@ -23,8 +24,9 @@ man qdxprintslip                        # and qdxcall(1), ports.ini(5)
 
 The samples are in `/usr/share/qdxprintslip/samples/`, the shop's data in
 `/var/lib/qdxprintslip`, which a purge of the package leaves in place
-([Using the installed package](@GUIDE@)). The set-up below, with `scripts/`,
-`build/bin` and `samples/`, is that of a source checkout.
+([Using the installed package](@GUIDE@)). The examples name the programs,
+which are on PATH; sections headed "… in a source checkout" (the set-up
+below, tests, benchmarks, building the package) need a checkout.
 ]==])
 set(guide_README.md "docs/INSTALLING.md#using-the-installed-package")
 set(guide_docs/INSTALLING.md "#using-the-installed-package")

@@ -83,13 +83,6 @@ def render(rows, modules):
         "goes by `FORM.NAME` and, where the last column names it, by its bare name",
         "too.",
         "",
-        "This file is generated from the registrations; do not edit it. After",
-        "adding or changing a procedure, rebuild and run",
-        "",
-        "```sh",
-        REGENERATE,
-        "```",
-        "",
         "%d procedures." % count,
     ]
     for library, what in LIBRARIES:
@@ -98,6 +91,10 @@ def render(rows, modules):
         out += ["| procedure | arguments | also as |", "|---|---|---|"]
         for name, usage, bare in entries:
             out.append("| %s | %s | %s |" % (cell(name), cell(usage), cell(bare)))
+    # Last, under a heading of its own: the package holds no checkout to run it in.
+    out += ["", "## Regenerating this file, in a source checkout", "",
+            "This file is generated from the registrations; do not edit it. After",
+            "adding or changing a procedure, rebuild and run", "", "```sh", REGENERATE, "```"]
     return "\n".join(out) + "\n"
 
 

@@ -15,10 +15,12 @@ order; a command without them runs unchecked.
 The marked blocks of a page run in order in one shell session in one scratch
 home per page (per page and database when a page has both kinds): program
 folder prog/ (QDX_HOME) with DAT/ and LOG/ beside it, HOME, XDG_CONFIG_HOME and
-XDG_CACHE_HOME inside it, BIN_DIR first on PATH, QDX_HEADLESS=1, a fixed
+XDG_CACHE_HOME inside it, BIN_DIR first on PATH (an example names the
+programs, as an installed package puts them on PATH), QDX_HEADLESS=1, a fixed
 QDX_NOW, the sample shop loaded (InitSchema, LoadSample; on PostgreSQL in a
 fresh schema dropped afterwards) and the scratch folder as the working folder,
-with links `build` (the parent of BIN_DIR) and `samples` (of the checkout) in it.
+with a link `samples` (of the checkout) in it; no `build` link, so an example
+that names `build/bin/...` fails here as it would for a package user.
 The printer names of PRINTERS are raw CUPS queues to a loopback sink for the
 run and removed after; one run at a time holds them (a lock file).
 
@@ -261,6 +263,23 @@ def decode(data):
         return data.decode("cp950", errors="replace")
 
 
+def scratch_env(root, build):
+    """The environment of a page's session in the scratch home ROOT: the
+    build's programs first on PATH, as the package's are once installed."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("QDX_")}
+    env.update({
+        "PATH": build + os.pathsep + os.environ.get("PATH", ""),
+        "HOME": os.path.join(root, "home"),
+        "QDX_HOME": os.path.join(root, "prog"),
+        "XDG_CONFIG_HOME": os.path.join(root, "config"),
+        "XDG_CACHE_HOME": os.path.join(root, "cache"),
+        "QDX_HEADLESS": "1",
+        "QDX_NOW": NOW,
+        "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
+    })
+    return env
+
+
 class Home:
     """The scratch home of one page and database."""
 
@@ -278,20 +297,10 @@ class Home:
         pg = self.pg
         for sub in ("prog", "DAT", "LOG", "home", "config", "cache"):
             os.makedirs(os.path.join(self.root, sub))
-        # A developer's example names build/bin/... and samples/... of the checkout.
-        os.symlink(os.path.dirname(build), os.path.join(self.root, "build"))
+        # Examples read samples/... as the sample files (installed:
+        # /usr/share/qdxprintslip/samples); the programs come from PATH.
         os.symlink(os.path.join(top, "samples"), os.path.join(self.root, "samples"))
-        self.env = {k: v for k, v in os.environ.items() if not k.startswith("QDX_")}
-        self.env.update({
-            "PATH": build + os.pathsep + os.environ.get("PATH", ""),
-            "HOME": os.path.join(self.root, "home"),
-            "QDX_HOME": os.path.join(self.root, "prog"),
-            "XDG_CONFIG_HOME": os.path.join(self.root, "config"),
-            "XDG_CACHE_HOME": os.path.join(self.root, "cache"),
-            "QDX_HEADLESS": "1",
-            "QDX_NOW": NOW,
-            "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
-        })
+        self.env = scratch_env(self.root, build)
         gcnt = "Provider=SQLite3;Data Source=QDX6.db;"
         if kind == "postgresql":
             self.schema = "qdxdoc_%d_%s" % (os.getpid(), os.path.basename(self.root)[-6:].lower())
@@ -548,6 +557,19 @@ def self_test():
         expect(fault is not None and all(w in fault for w in (
             "page.md:7 (sqlite)", "$ qdxcall X", "# True", "# A=1", "actual (exit 1)", "# False", "why")),
             "a mismatch report lacks page, line, command, expected, actual or standard error: %s" % fault)
+        # A program named alone is the build's: BIN_DIR comes first on PATH.
+        bin_dir = os.path.join(top, "bin")
+        os.makedirs(bin_dir)
+        with open(os.path.join(bin_dir, "qdxcall"), "w") as f:
+            f.write("#!/bin/sh\necho build qdxcall\n")
+        os.chmod(os.path.join(bin_dir, "qdxcall"), 0o755)
+        class BinHome:
+            root = os.path.join(top, "scratch")
+            env = scratch_env(root, bin_dir)
+        os.makedirs(BinHome.root)
+        ex, _ = parse("<!-- example -->\n```sh\nqdxcall --version\n# build qdxcall\n```\n")
+        results = run_session(BinHome(), ex[0]["commands"])
+        expect([r[0] for r in results] == ["build qdxcall\n"], "a program not taken from BIN_DIR: %s" % results)
         fault = compare("page.md", "sqlite", (9, "qdxcall Y", None), ("", "", None))
         expect(fault is not None and "did not finish" in fault, "an unfinished command not named: %s" % fault)
 

@@ -23,6 +23,10 @@ import tempfile
 README_MAX_LINES = 120
 SETUP_COMMANDS = ("scripts/setup.sh", "scripts/test.sh")
 LINK = re.compile(r"\]\(([^)\s]+)\)")
+# A path into a folder only a checkout has: scripts/x, ./build/bin, $PWD/bench/x,
+# ../tests/x; not a folder of that name inside another path (/usr/share/.../x).
+CHECKOUT_PATH = re.compile(r"(?<![\w.~/-])(?:\$PWD/|\.\.?/)*(?:scripts|build|bench|tests)/")
+CHECKOUT_HEADING = "source checkout"
 
 
 def headings(path):
@@ -122,6 +126,28 @@ def table_faults(path, rel):
     return faults
 
 
+def checkout_faults(path, rel):
+    """Lines that name a checkout's folder outside a section headed for a source checkout."""
+    faults, fence, open_headings = [], False, []  # (level, says checkout) of the headings around a line
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            if line.startswith("```"):
+                fence = not fence
+            elif not fence:
+                m = re.match(r"^(#{1,6}) (.*?)\s*$", line)
+                if m:
+                    level = len(m.group(1))
+                    open_headings = [h for h in open_headings if h[0] < level]
+                    open_headings.append((level, CHECKOUT_HEADING in m.group(2).lower()))
+                    continue
+            found = CHECKOUT_PATH.search(line)
+            if found and not any(says for _, says in open_headings):
+                faults.append("%s:%d: names %s outside a section whose heading says \"%s\" (an installed "
+                              "page: write the program's name, or move it under such a heading): %s"
+                              % (rel, number, found.group(0), CHECKOUT_HEADING, line.strip()[:80]))
+    return faults
+
+
 def man_page_faults(top):
     """What `man --warnings` says of each page under man/ (groff's warnings)."""
     faults = []
@@ -158,6 +184,7 @@ def check(top):
     for path in [readme] + docs:
         rel = os.path.relpath(path, top)
         faults += table_faults(path, rel)
+        faults += checkout_faults(path, rel)
         for number, target in links(path):
             if re.match(r"^[a-z]+:", target):
                 continue  # http:, mailto:
@@ -195,10 +222,16 @@ def self_test():
         # rows cut off from their header by an empty line.
         write("docs/tables.md", "| a | b |\n|---|---|\n| `x \\| y` | 2 |\n\n- item\n\n  | c | d |\n  |:-|-:|\n  | 1 | 2 |\n\n"
                                 "| a | b |\n|---|---|\n| 1 | 2 |\nA paragraph.\n| 3 | 4 |\n| 5 |\n\n| 6 | 7 |\n")
+        # A checkout's folder: allowed under a heading (or one above it)
+        # that says "source checkout", in code too; named anywhere else.
+        write("docs/checkout.md", "# Checkout\n\nRun `qdxcall X`.\n\n## Tests, in a Source Checkout\n\n"
+                                  "```sh\nbuild/bin/qdxcall X\n# Not a heading\n```\n\n### Deeper\n\nbench/x.sh build\n\n"
+                                  "## Printing\n\nSee /usr/share/qdxprintslip/scripts/x and $HOME/mybuild/x.\n"
+                                  "```sh\n$PWD/build/bin/qdxprintslip s.txt PK\n```\n")
         os.makedirs(os.path.join(top, "man"))
         write("man/good.1", ".TH GOOD 1\n.SH NAME\ngood \\- a page\n.SH DESCRIPTION\n.TP\n.B a\nthe tag's text\n")
         write("man/bad.5", ".TH BAD 5\n.SH NAME\nbad \\- a page\n.SH DESCRIPTION\n.Tp\ntext\n")
-        good = "scripts/setup.sh\nscripts/test.sh\n[g](docs/guide.md#ports-portsini)\n"
+        good = "# Set-up in a source checkout\nscripts/setup.sh\nscripts/test.sh\n[g](docs/guide.md#ports-portsini)\n"
         write("README.md", good)
         expected = ["guide.md:8: link to a missing heading: #no-such-part",
                     "guide.md:8: link to a missing file: other.md",
@@ -206,6 +239,7 @@ def self_test():
                     "tables.md:14: a line inside a table that is no row",
                     "tables.md:16: a table row of 1 cells under a header of 2",
                     "tables.md:18: a table row with no header and delimiter row above it",
+                    "checkout.md:20: names $PWD/build/ outside a section whose heading says",
                     "man/bad.5: man --warnings: troff: <standard input>:5: warning: macro 'Tp' not defined"]
         faults = check(top)
         problems = [e for e in expected if not any(e in f for f in faults)]
