@@ -18,6 +18,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <unistd.h>
 #include <vector>
 
@@ -29,13 +30,15 @@ namespace {
 const QString kNow = QStringLiteral("2026-01-01 00:00:00");
 
 // One writer: what it needs in its folder before the disk fills, and one
-// append into `dir` (the 5,000-byte line when `big`, else a small one).
+// append into `dir` (the 5,000-byte line when `big`, else a small one),
+// giving the writer's own answer where it gives one (true: written).
+using Answer = std::optional<bool>;
 struct Writer {
     const char* name;
     const char* file;        // the file it appends to, in `dir`
     qsizetype slack;         // bytes free in that file's last block
     QString procedure;       // what its error record names
-    std::function<void(const QString& dir, bool big)> append;
+    std::function<Answer(const QString& dir, bool big)> append;
     std::function<void(const QString& dir)> prepare = {};
 };
 
@@ -80,28 +83,39 @@ protected:
         const auto text = [](bool big, int size) { return big ? QString(size, QLatin1Char('T')) : QStringLiteral("small 小"); };
         const auto slip = [this](const char* program, const char* printer) {
             return [this, program, printer](const QString& dir, bool) {
+                // A log line that cannot be written does not fail the run.
                 runSlip(QString::fromLatin1(program), dir, QString::fromLatin1(printer));
+                return Answer();
             };
         };
         const auto slipFolder = [this](const QString& dir) { prepareSlipFolder(dir); };
         const auto csv = [](const QString& dir, bool big) {
             const QString value = big ? QString(5000, QLatin1Char('C')) : QStringLiteral("small");
             RecordSet rs = DBConn->query(QStringLiteral("SELECT '") + value + QStringLiteral("' AS Remark"));
-            SaveRST2CSV(rs, dir + QStringLiteral("/out.csv"), true);
+            return Answer(SaveRST2CSV(rs, dir + QStringLiteral("/out.csv"), true));
         };
         return {
             {"WriteLog", "QDXPrintSlip.log", 3000, QStringLiteral("WriteLog"),
-             [=](const QString&, bool big) { WriteLog(big ? line5000 : QStringLiteral("small 小")); }},
+             [=](const QString&, bool big) {
+                 WriteLog(big ? line5000 : QStringLiteral("small 小"));
+                 return Answer();
+             }},
             {"WriteTEXT", "out.txt", 3000, QStringLiteral("WriteTEXT"),
-             [=](const QString& dir, bool big) { WriteTEXT(text(big, 4998), dir + QStringLiteral("/out.txt")); }},
+             [=](const QString& dir, bool big) {
+                 WriteTEXT(text(big, 4998), dir + QStringLiteral("/out.txt"));
+                 return Answer();
+             }},
             {"WriteStrCode", "out.bin", 3000, QStringLiteral("basBase_WriteStrCode"),
-             [=](const QString& dir, bool big) { WriteStrCode(text(big, 2499), dir + QStringLiteral("/out.bin")); }},
+             [=](const QString& dir, bool big) {
+                 WriteStrCode(text(big, 2499), dir + QStringLiteral("/out.bin"));
+                 return Answer();
+             }},
             {"plain serial road", "QDXPrintSlip.log", 16, QStringLiteral("WriteLog"), slip("qdxprintslip", "COM1"), slipFolder},
             {"plain drawn road", "QDXPrintSlip.log", 16, QStringLiteral("WriteLog"), slip("qdxprintslip", "NoSuchPrinter"), slipFolder},
             {"Qt road", "QDXPrintSlip.log", 16, QStringLiteral("WriteLog"), slip("qdxprintslip-qt", "COM1"), slipFolder},
             {"SaveRST2CSV appending", "out.csv", 3000, QStringLiteral("SaveRST2CSV:"), csv},
             {"menu back-up", "menu.txt", 3000, QStringLiteral("fdQDX6_DailyMenuBackup"),
-             [](const QString& dir, bool) { DailyMenuBackup(QString(), dir + QStringLiteral("/menu.txt")); }},
+             [](const QString& dir, bool) { return Answer(DailyMenuBackup(QString(), dir + QStringLiteral("/menu.txt"))); }},
         };
     }
 };
@@ -148,11 +162,11 @@ TEST_P(FullDiskAppends, AnAppendThatDoesNotFitLeavesTheFileAsItWas) {
         auto appendInto = [&](const QString& dir, bool big) {
             LogFilePath = dir + QStringLiteral("/QDXPrintSlip.log");
             ErrFilePath = dir + QStringLiteral("/QDXPrintSlip.Err");
-            w.append(dir, big);
+            return w.append(dir, big);
         };
 
         ASSERT_TRUE(disk.fill());
-        appendInto(full, true);
+        EXPECT_NE(appendInto(full, true), Answer(true)) << "a failed append answered as written";
         EXPECT_TRUE(sameBytes(readAll(target), old)) << "a piece of the append stayed";
         const QString record = fromCp950(readAll(full + QStringLiteral("/QDXPrintSlip.Err")));
         EXPECT_TRUE(record.contains(QStringLiteral("處理程序: (") + w.procedure)) << qPrintable(record);
@@ -162,8 +176,8 @@ TEST_P(FullDiskAppends, AnAppendThatDoesNotFitLeavesTheFileAsItWas) {
         // With room again the next append stands whole after the old bytes,
         // as it does on a disk that never filled.
         disk.free();
-        appendInto(full, false);
-        appendInto(roomy, false);
+        EXPECT_NE(appendInto(full, false), Answer(false));
+        EXPECT_NE(appendInto(roomy, false), Answer(false));
         QByteArray expected = readAll(roomy + QLatin1Char('/') + QLatin1String(w.file));
         expected.replace(QFile::encodeName(roomy), QFile::encodeName(full));
         ASSERT_TRUE(expected.startsWith(old));
