@@ -1,6 +1,7 @@
 // The log file (one time-stamped line per event) and the error file (one
-// five-line record per trapped failure), both CP950, appended by one write
-// each so that several copies of the program can share them.
+// five-line record per trapped failure), both CP950, each line or record
+// appended whole or not at all (appendBytesToFile) so that several copies
+// of the program can share them and a full disk leaves no piece of one.
 #pragma once
 
 #include "core/run_error.h"
@@ -48,8 +49,8 @@ void TrimErrFile(const QString& sizeKB = QStringLiteral("100"));
 void WriteTEXT(const QString& text, const QString& path);
 QVariant WriteStrCode(const QString& text, const QString& path);
 
-// Appends bytes to a regular file in one write (created when missing), never
-// waiting; 0 or the failure as appendBytesToFile gives it (appendError).
+// Appends bytes to a regular file (created when missing), whole or not at
+// all, as appendBytesToFile does; 0 or its failure (appendError).
 int appendToFile(const QString& path, const QByteArray& bytes);
 
 } // namespace qdx

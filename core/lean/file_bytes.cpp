@@ -2,10 +2,45 @@
 
 #include "core/lean/lock_wait.h"
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 
 namespace qdx {
+namespace {
+
+// Appenders of one file take turns, each holding the file's lock for one
+// append; a holder past this bound is a stopped process, and the append
+// then goes on without the lock.
+constexpr std::chrono::milliseconds kAppendLockWait{2000};
+constexpr std::chrono::milliseconds kAppendLockPoll{1};
+
+// Writes all of `bytes` at the file's end; 0, or the errno of the write
+// that failed, with `written` the bytes that went in before it.
+int writeAll(int fd, std::string_view bytes, std::size_t& written) {
+    written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno;
+        if (n == 0) return EIO;   // no progress: never loop on it
+        written += static_cast<std::size_t>(n);
+    }
+    return 0;
+}
+
+// Takes back the part of an append that went in before its write failed (a
+// full disk): the file is cut to the length it had before. Only while it
+// has grown by exactly that part: a line that a writer outside the lock
+// appended after it is never cut away (the part then stays).
+void takeBack(int fd, off_t before, std::size_t written) {
+    struct stat now {};
+    if (::fstat(fd, &now) != 0 || now.st_size != before + static_cast<off_t>(written)) return;
+    const int cut = ::ftruncate(fd, before);
+    (void)cut;   // the append has failed and says so either way
+}
+
+} // namespace
 
 int appendBytesToFile(const char* path, std::string_view bytes) {
     // A FIFO would hold the writer until someone reads it, and a device
@@ -35,17 +70,19 @@ int appendBytesToFile(const char* path, std::string_view bytes) {
         ::close(fd);
         return kAppendNotRegular;
     }
-    std::size_t done = 0;
-    int rc = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            rc = errno;
-            break;
-        }
-        done += static_cast<std::size_t>(n);
+    // An append goes in whole or not at all: a line cut off by a full disk
+    // would have the next line glued to its piece. While this append holds
+    // the lock the file grows by its bytes alone, so their length tells
+    // what to take back; the lock goes with the descriptor.
+    waitForExclusiveLockUntil(fd, std::chrono::steady_clock::now() + kAppendLockWait, kAppendLockPoll);
+    if (::fstat(fd, &st) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return e;
     }
+    std::size_t written = 0;
+    const int rc = writeAll(fd, bytes, written);
+    if (rc != 0 && written > 0) takeBack(fd, st.st_size, written);
     ::close(fd);
     return rc;
 }

@@ -93,12 +93,16 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
 // FIFO, a device, a socket): never an errno.
 inline constexpr int kAppendNotRegular = -1;
 
-// Appends the bytes to the file (created 0644 when missing) in one write
-// call, which keeps a line whole among concurrent appenders; 0, errno or
-// kAppendNotRegular. A link to an existing file is appended through; a link
-// to no file is not followed to create one (ELOOP). Only a regular file is
-// written, and nothing waits: a FIFO (with or without a reader) or a device
-// at the path is refused without writing.
+// Appends the bytes to the file (created 0644 when missing), whole or not
+// at all; 0, errno or kAppendNotRegular. Appenders of one file take turns
+// under its lock (flock), held for one append and waited for at most two
+// seconds, so lines never interleave. A write that fails partway (a full
+// disk) is taken back: the file keeps its old bytes and the next append
+// starts a line of its own (a file this append created stays, empty). A
+// link to an existing file is appended through; a link to no file is not
+// followed to create one (ELOOP). Only a regular file is written: a FIFO
+// (with or without a reader) or a device at the path is refused without
+// writing or waiting.
 int appendBytesToFile(const char* path, std::string_view bytes);
 
 // The start-up trim of a log or error file that has grown past `limit`
