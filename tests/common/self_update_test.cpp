@@ -3,7 +3,7 @@
 #include "common/self_update.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
-#include "support/small_disk.h"
+#include "support/full_disk.h"
 #include "support/test_home.h"
 
 #include <QDateTime>
@@ -379,17 +379,17 @@ TEST_F(SelfUpdate, PartCopiesOfStoppedRunsAreClearedAndALiveOneIsLeft) {
 // A key that could not be written (a read-only folder, a full disk) used to
 // answer False with no error record, where every other writer records it.
 TEST(UpdateKeys, AKeyThatCannotBeWrittenIsRecorded) {
-    struct Row { const char* name; SmallDisk::Mode mode; bool fill; const char* says; } rows[] = {
-        {"read-only folder", SmallDisk::Mode::ReadOnly, false, "Read-only file system"},
-        {"full disk", SmallDisk::Mode::Writable, true, "No space left on device"},
+    struct Row { const char* name; SmallTmpfs::Mode mode; bool fill; const char* says; } rows[] = {
+        {"read-only folder", SmallTmpfs::Mode::ReadOnly, false, "Read-only file system"},
+        {"full disk", SmallTmpfs::Mode::Writable, true, "No space left on device"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         TestHome home;
-        SmallDisk disk(home.path(QStringLiteral("keys")), 64, row.mode);
-        if (!disk.mounted()) GTEST_SKIP() << disk.why().toStdString();
+        SmallTmpfs disk(home.path(QStringLiteral("keys")), 64 * 1024, row.mode);
+        if (!disk.mounted()) GTEST_SKIP() << disk.whyNot().toStdString();
         if (row.fill) ASSERT_TRUE(disk.fill());
-        const QString key = disk.path() + QStringLiteral("/release.key");
+        const QString key = disk.path(QStringLiteral("release.key"));
         const RunResult r = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("MakeUpdateKeys"), key}, home.env());
         EXPECT_EQ(r.out, "False\n");
         const QString record = fromCp950(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")));

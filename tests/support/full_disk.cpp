@@ -15,10 +15,10 @@ namespace {
 const QString kFiller = QStringLiteral("filler");
 }
 
-SmallTmpfs::SmallTmpfs(const QString& folder, qint64 bytes) : folder_(folder) {
+SmallTmpfs::SmallTmpfs(const QString& folder, qint64 bytes, Mode mode) : folder_(folder) {
     QDir().mkpath(folder);
     const QByteArray options = "size=" + QByteArray::number(bytes) + ",mode=0755";
-    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV, options.constData()) == 0) {
+    if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", MS_NOSUID | MS_NODEV | (mode == Mode::ReadOnly ? MS_RDONLY : 0UL), options.constData()) == 0) {
         mounted_ = true;
         return;
     }

@@ -1,5 +1,5 @@
 // A small tmpfs that a test mounts and fills, to run a writer onto a full
-// disk. Mounting needs the right to (root in the test machines); where it
+// (or a read-only) disk. Mounting needs the right to (root in the test machines); where it
 // is refused the test skips and says why.
 #pragma once
 
@@ -10,8 +10,10 @@ namespace qdxtest {
 
 class SmallTmpfs {
 public:
-    // Mounts a tmpfs of `bytes` at `folder` (made when missing).
-    SmallTmpfs(const QString& folder, qint64 bytes);
+    enum class Mode { Writable, ReadOnly };
+    // Mounts a tmpfs of `bytes` at `folder` (made when missing); a
+    // read-only one refuses every write, root's too.
+    SmallTmpfs(const QString& folder, qint64 bytes, Mode mode = Mode::Writable);
     ~SmallTmpfs();   // unmounted, with whatever it holds
     SmallTmpfs(const SmallTmpfs&) = delete;
     SmallTmpfs& operator=(const SmallTmpfs&) = delete;
