@@ -1,10 +1,10 @@
 // A run stopped by a signal while its CUPS job is open, on real queues: the
 // slip printer drawing a long slip on a receipt printer (its job is open
 // while the slip is drawn), the plain drawn program sending its PDF, and a
-// library raw job opened through qdxcall. The job must end cancelled, not
-// held and incoming, the slip stay where it was, the log say why, and the
-// process end by the signal; once the job is complete, the slip is moved
-// first. A job left arriving by SIGKILL (which no program can catch) must
+// library raw job opened through qdxcall, and a serial slip on a port
+// mapped to a CUPS queue. The job must end cancelled, not held and
+// incoming, the slip stay where it was, the log say why, and the process
+// end by the signal; once the job is complete, the slip is moved first. A job left arriving by SIGKILL (which no program can catch) must
 // not read as paused.
 #include "core/cp950.h"
 #include "platform/printer_status.h"
@@ -184,6 +184,78 @@ TEST(SignalDuringJob, ASignalOnceTheJobIsCompleteWaitsForTheSlipsMove) {
     }
     ASSERT_TRUE(pdf.queue.waitIdle());
     EXPECT_EQ(pdf.printer.jobSizes().size(), printed);
+}
+
+// A slip on a COM port mapped to a CUPS queue goes out as one raw job, on
+// the Qt program's serial road (the plain program hands such a port to it).
+// A signal while the job is open (its document held up on the way) cancels
+// it: nothing prints, the slip stays. One that comes once the job is
+// complete (it printed; the program still waits to hear so) lets the run
+// move the slip into BAK first, so the next run finds nothing to print.
+TEST(SignalDuringJob, ASlipOnAPortMappedToAQueueIsCancelledOrMovedFirst) {
+    CapturePrinter printer(false);
+    CupsQueue queue(QStringLiteral("qdx-sigcom-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    // Larger than what the sockets between the program and CUPS hold, so a
+    // document held up on its way keeps the program writing, its job open.
+    const QByteArray slip = orderLines(20000);
+    const qint64 jobSize = 2 + slip.size() + 8;   // ESC @, the lines, the feed, cut and ESC @
+    const struct {
+        const char* program;
+        int sig;
+        bool complete;
+    } rows[] = {
+        {"qdxprintslip", SIGTERM, true},  {"qdxprintslip", SIGHUP, true},
+        {"qdxprintslip-qt", SIGTERM, true}, {"qdxprintslip-qt", SIGHUP, true},
+        {"qdxprintslip", SIGTERM, false}, {"qdxprintslip-qt", SIGHUP, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.program) + ", " + nameOf(row.sig) + (row.complete ? ", job complete" : ", job open"));
+        TestHome home;
+        home.mapPort(QStringLiteral("COM5"), QStringLiteral("cups:") + queue.name());
+        const QString path = home.write(QStringLiteral("spool/S0011.txt"), slip);
+        const QString bak = home.prog() + QStringLiteral("/BAK/S0011.txt");
+        const int printedBefore = printer.jobSizes().size();
+
+        CupsRelay relay(64 * 1024, row.complete ? CupsRelay::Hold::Answers : CupsRelay::Hold::Requests);
+        QProcessEnvironment env = home.env();
+        env.insert(QStringLiteral("CUPS_SERVER"), relay.server());
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(QStringLiteral(QDX_BIN_DIR "/") + QLatin1String(row.program), {path, QStringLiteral("COM5")});
+        ASSERT_TRUE(relay.ok() && p.waitForStarted(10000) && relay.waitStalled())
+            << readAll(home.path(QStringLiteral("err.txt"))).toStdString();
+        int job = 0;
+        if (row.complete) ASSERT_TRUE(printer.waitForJobs(printedBefore + 1)) << "the job completed and printed";
+        else ASSERT_GT(job = waitForArrivingJob(queue.name()), 0);
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), row.sig), 0);
+        relay.release();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "ends by the signal, exit " << p.exitCode();
+        EXPECT_EQ(p.exitCode(), row.sig);
+        const QString log = logOf(home);
+        EXPECT_TRUE(log.contains(QStringLiteral(" => PrintByESC:") + path + QStringLiteral("\r\n"))) << log.toStdString();
+        if (row.complete) {
+            EXPECT_FALSE(QFile::exists(path)) << "the printed slip is not left to print again";
+            EXPECT_EQ(readAll(bak), slip);
+            EXPECT_FALSE(log.contains(QStringLiteral("中斷"))) << log.toStdString();
+            const RunResult again = runProgram(QStringLiteral("qdxprintslip"), {path, QStringLiteral("COM5")}, home.env());
+            EXPECT_EQ(again.exitCode, 1) << "nothing left to print: " << again.err.constData();
+        } else {
+            EXPECT_EQ(settledJob(queue.name(), job).state, IPP_JSTATE_CANCELED);
+            EXPECT_EQ(readAll(path), slip) << "the slip stays where it was";
+            EXPECT_FALSE(QFile::exists(bak));
+            EXPECT_TRUE(log.contains(QStringLiteral(" => 列印工作中斷:%1 (%2)\r\n").arg(queue.name(), QLatin1String(nameOf(row.sig)))))
+                << log.toStdString();
+        }
+        ASSERT_TRUE(queue.waitIdle());
+        const QList<qint64> sizes = printer.jobSizes();
+        ASSERT_EQ(sizes.size(), printedBefore + (row.complete ? 1 : 0)) << "the slip printed once, or not at all";
+        if (row.complete) EXPECT_EQ(sizes.last(), jobSize) << "the whole slip";
+    }
 }
 
 // A library procedure's raw job holds its job open between calls; a
