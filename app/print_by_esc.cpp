@@ -14,7 +14,7 @@ namespace {
 
 const QString kProc = printByEscErrorName();
 
-QueuePortChannel queuePortChannel = nullptr;
+QueuePortRoad queuePortRoad = nullptr;
 
 QByteArrayView bytesView(std::string_view b) { return QByteArrayView(b.data(), static_cast<qsizetype>(b.size())); }
 
@@ -98,7 +98,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
     return SlipOutcome::Printed;
 }
 
-void setQueuePortChannel(QueuePortChannel make) { queuePortChannel = make; }
+void setQueuePortRoad(QueuePortRoad road) { queuePortRoad = road; }
 
 bool portMappedToQueue(const QString& port) {
     const auto target = resolvePort(port);
@@ -106,10 +106,7 @@ bool portMappedToQueue(const QString& port) {
 }
 
 SlipOutcome PrintByESC(const SlipPath& path, const QString& printer) {
-    if (queuePortChannel && portMappedToQueue(printer)) {
-        const std::unique_ptr<Channel> job = queuePortChannel(printer);
-        return PrintByESC(path, *job);
-    }
+    if (queuePortRoad && portMappedToQueue(printer)) return queuePortRoad(path, printer);
     PortChannel port(printer);
     return PrintByESC(path, port);
 }

@@ -5,8 +5,6 @@
 
 #include <QString>
 
-#include <memory>
-
 namespace qdx {
 
 class Channel;
@@ -20,10 +18,12 @@ QString printByEscErrorName();
 void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line);
 
 // A port that ports.ini maps to a CUPS queue takes the slip as one raw job
-// on that queue. The printing library, which holds the spooler's channel,
-// installs how such a port's channel is made as it loads.
-using QueuePortChannel = std::unique_ptr<Channel> (*)(const QString& port);
-void setQueuePortChannel(QueuePortChannel make);
+// on that queue. The printing library, which holds the spooler's channel
+// and the watch on signals during its jobs, installs that road as it loads:
+// it sends the slip through PrintByESC(path, channel), and a signal that
+// comes once the job is complete waits until the slip is in BAK.
+using QueuePortRoad = SlipOutcome (*)(const SlipPath& path, const QString& port);
+void setQueuePortRoad(QueuePortRoad road);
 // True when `port` is mapped to a CUPS queue.
 bool portMappedToQueue(const QString& port);
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that building, running and testing need
 # (clang and its sanitizer runtimes for scripts/sanitize.sh and the fuzz build;
-# man-db and groff-base for the man-page check of the docs test).
+# man-db and groff-base for the man-page check of the docs test; strace holds
+# a slip's move into BAK in a signal test).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -11,7 +12,7 @@ packages=(
   libzint-dev libssl-dev libsodium-dev libxlsxwriter-dev libzip-dev zlib1g-dev
   fonts-arphic-uming fonts-arphic-ukai
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  postgresql sqlite3 xxd xdg-utils python3 zbar-tools xvfb xauth man-db groff-base
+  postgresql sqlite3 xxd xdg-utils python3 zbar-tools xvfb xauth man-db groff-base strace
   clang libclang-rt-14-dev
 )
 missing=()

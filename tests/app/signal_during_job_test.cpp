@@ -1,10 +1,10 @@
 // A run stopped by a signal while its CUPS job is open, on real queues: the
 // slip printer drawing a long slip on a receipt printer (its job is open
 // while the slip is drawn), the plain drawn program sending its PDF, and a
-// library raw job opened through qdxcall. The job must end cancelled, not
-// held and incoming, the slip stay where it was, the log say why, and the
-// process end by the signal; once the job is complete, the slip is moved
-// first. A job left arriving by SIGKILL (which no program can catch) must
+// library raw job opened through qdxcall, and a serial slip on a port
+// mapped to a CUPS queue. The job must end cancelled, not held and
+// incoming, the slip stay where it was, the log say why, and the process
+// end by the signal; once the job is complete, the slip is moved first. A job left arriving by SIGKILL (which no program can catch) must
 // not read as paused.
 #include "core/cp950.h"
 #include "platform/printer_status.h"
@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <optional>
 
 using namespace qdxtest;
 
@@ -184,6 +185,108 @@ TEST(SignalDuringJob, ASignalOnceTheJobIsCompleteWaitsForTheSlipsMove) {
     }
     ASSERT_TRUE(pdf.queue.waitIdle());
     EXPECT_EQ(pdf.printer.jobSizes().size(), printed);
+}
+
+// A slip on a COM port mapped to a CUPS queue goes out as one raw job, on
+// the Qt program's serial road (the plain program hands such a port to it).
+// A signal while the job is open (its document held up on the way) cancels
+// it: nothing prints, the slip stays. One that comes once the job is
+// complete (it printed) lets the run move the slip into BAK first, so the
+// next run finds nothing to print: whether it comes while the program still
+// waits to hear that the job is complete (CUPS's answer held up), or while
+// the slip is on its way into BAK (strace holds the move for 3 seconds).
+TEST(SignalDuringJob, ASlipOnAPortMappedToAQueueIsCancelledOrMovedFirst) {
+    CapturePrinter printer(false);
+    CupsQueue queue(QStringLiteral("qdx-sigcom-"), printer.uri());
+    ASSERT_TRUE(queue.ok());
+    // Larger than what the sockets between the program and CUPS hold, so a
+    // document held up on its way keeps the program writing, its job open.
+    const QByteArray slip = orderLines(20000);
+    const qint64 jobSize = 2 + slip.size() + 8;   // ESC @, the lines, the feed, cut and ESC @
+    enum class Held { Document, Answer, Move };
+    const struct {
+        const char* program;
+        int sig;
+        Held held;
+    } rows[] = {
+        {"qdxprintslip", SIGTERM, Held::Answer}, {"qdxprintslip-qt", SIGHUP, Held::Answer},
+        {"qdxprintslip", SIGHUP, Held::Move},    {"qdxprintslip-qt", SIGTERM, Held::Move},
+        {"qdxprintslip", SIGTERM, Held::Document}, {"qdxprintslip-qt", SIGHUP, Held::Document},
+    };
+    const char* heldNames[] = {"document held", "answer held", "move held"};
+    const QString moves = QStringLiteral("rename,renameat,renameat2,link,linkat");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.program) + ", " + nameOf(row.sig) + ", " + heldNames[static_cast<int>(row.held)]);
+        const bool complete = row.held != Held::Document;
+        TestHome home;
+        home.mapPort(QStringLiteral("COM5"), QStringLiteral("cups:") + queue.name());
+        const QString path = home.write(QStringLiteral("spool/S0011.txt"), slip);
+        const QString bak = home.prog() + QStringLiteral("/BAK/S0011.txt");
+        const int printedBefore = printer.jobSizes().size();
+
+        QProcessEnvironment env = home.env();
+        QString program = QStringLiteral(QDX_BIN_DIR "/") + QLatin1String(row.program);
+        QStringList args{path, QStringLiteral("COM5")};
+        std::optional<CupsRelay> relay;
+        if (row.held == Held::Move) {
+            args = QStringList{QStringLiteral("-f"), QStringLiteral("-qq"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
+                               QStringLiteral("-e"), QStringLiteral("trace=") + moves,
+                               QStringLiteral("-e"), QStringLiteral("inject=") + moves + QStringLiteral(":delay_enter=3000000"), program} +
+                   args;
+            program = QStringLiteral("strace");
+        } else {
+            relay.emplace(64 * 1024, row.held == Held::Answer ? CupsRelay::Hold::Answers : CupsRelay::Hold::Requests);
+            ASSERT_TRUE(relay->ok());
+            env.insert(QStringLiteral("CUPS_SERVER"), relay->server());
+        }
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
+        p.setStandardOutputFile(QProcess::nullDevice());
+        p.start(program, args);
+        ASSERT_TRUE(p.waitForStarted(10000)) << program.toStdString() << " did not start";
+        if (relay) ASSERT_TRUE(relay->waitStalled()) << readAll(home.path(QStringLiteral("err.txt"))).toStdString();
+        // Under strace the slip printer is strace's child, once it runs the
+        // program (strace starts a short-lived helper first).
+        QString slipProcess = QString::number(p.processId());
+        if (row.held == Held::Move) {
+            const QString children = QStringLiteral("/proc/%1/task/%1/children").arg(p.processId());
+            const bool found = waitUntil([&] {
+                slipProcess = QString::fromLatin1(readAll(children).trimmed());
+                return !slipProcess.isEmpty() && !slipProcess.contains(u' ') &&
+                       QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(slipProcess)).contains(QLatin1String("/qdxprintslip"));
+            }, 10000);
+            ASSERT_TRUE(found) << "strace did not start the program: " << readAll(home.path(QStringLiteral("err.txt"))).toStdString();
+        }
+        int job = 0;
+        if (complete) ASSERT_TRUE(printer.waitForJobs(printedBefore + 1)) << "the job completed and printed";
+        else ASSERT_GT(job = waitForArrivingJob(queue.name()), 0);
+
+        ASSERT_EQ(::kill(static_cast<pid_t>(slipProcess.toLongLong()), row.sig), 0);
+        if (relay) relay->release();
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit) << "ends by the signal, exit " << p.exitCode();
+        EXPECT_EQ(p.exitCode(), row.sig);
+        const QString log = logOf(home);
+        EXPECT_TRUE(log.contains(QStringLiteral(" => PrintByESC:") + path + QStringLiteral("\r\n"))) << log.toStdString();
+        if (complete) {
+            EXPECT_FALSE(QFile::exists(path)) << "the printed slip is not left to print again";
+            EXPECT_EQ(readAll(bak), slip);
+            EXPECT_FALSE(log.contains(QStringLiteral("中斷"))) << log.toStdString();
+            const RunResult again = runProgram(QStringLiteral("qdxprintslip"), {path, QStringLiteral("COM5")}, home.env());
+            EXPECT_EQ(again.exitCode, 1) << "nothing left to print: " << again.err.constData();
+        } else {
+            EXPECT_EQ(settledJob(queue.name(), job).state, IPP_JSTATE_CANCELED);
+            EXPECT_EQ(readAll(path), slip) << "the slip stays where it was";
+            EXPECT_FALSE(QFile::exists(bak));
+            EXPECT_TRUE(log.contains(QStringLiteral(" => 列印工作中斷:%1 (%2)\r\n").arg(queue.name(), QLatin1String(nameOf(row.sig)))))
+                << log.toStdString();
+        }
+        ASSERT_TRUE(queue.waitIdle());
+        const QList<qint64> sizes = printer.jobSizes();
+        ASSERT_EQ(sizes.size(), printedBefore + (complete ? 1 : 0)) << "the slip printed once, or not at all";
+        if (complete) EXPECT_EQ(sizes.last(), jobSize) << "the whole slip";
+    }
 }
 
 // A library procedure's raw job holds its job open between calls; a
