@@ -11,7 +11,8 @@
 #   /usr/share/man/man1, man5  qdxprintslip(1), qdxcall(1), ports.ini(5)
 #   /usr/share/qdxprintslip/   the sample files, the quick start and the
 #                              roll PPD maker it uses
-#   /usr/share/doc/qdxprintslip/  README.md and docs/
+#   /usr/share/doc/qdxprintslip/  README.md and docs/, copyright, changelog.gz
+#   /usr/share/lintian/overrides/qdxprintslip  what lintian is told to pass
 #   /var/lib/qdxprintslip/     the variable files: home/ (the program folder:
 #                              ports.ini, the log and error files, BAK),
 #                              DAT/ and LOG/ beside it
