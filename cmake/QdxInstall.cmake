@@ -11,7 +11,8 @@
 #   /usr/share/man/man1, man5  qdxprintslip(1), qdxcall(1), ports.ini(5)
 #   /usr/share/qdxprintslip/   the sample files, the quick start and the
 #                              roll PPD maker it uses
-#   /usr/share/doc/qdxprintslip/  README.md and docs/
+#   /usr/share/doc/qdxprintslip/  README.md and docs/, copyright, changelog.gz
+#   /usr/share/lintian/overrides/qdxprintslip  what lintian is told to pass
 #   /var/lib/qdxprintslip/     the variable files: home/ (the program folder:
 #                              ports.ini, the log and error files, BAK),
 #                              DAT/ and LOG/ beside it
@@ -30,6 +31,24 @@ set(QDX_STATE_DIR "/var/lib/qdxprintslip" CACHE PATH "Variable files of an insta
 
 install(TARGETS qdxprintslip qdxprintslip-drawn qdxprintslip-qt qdxcall RUNTIME DESTINATION ${QDX_INSTALL_DIR})
 install(TARGETS ${QDX_SHARED_LIBRARIES} LIBRARY DESTINATION ${QDX_INSTALL_DIR} NAMELINK_SKIP)
+# The programs and libraries as installed (the package's ELF files).
+set(QDX_INSTALLED_ELVES qdxprintslip qdxprintslip-drawn qdxprintslip-qt qdxcall)
+foreach(lib ${QDX_SHARED_LIBRARIES})
+  list(APPEND QDX_INSTALLED_ELVES lib${lib}.so.${PROJECT_VERSION})
+endforeach()
+# A stripped install (the package, cmake --install --strip) strips them as
+# Debian does (dh_strip): the compiler's .comment and .note go too.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    foreach(f ${QDX_INSTALLED_ELVES})
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${QDX_INSTALL_DIR}/\${f}\"
+                      RESULT_VARIABLE rc)
+      if(NOT rc EQUAL 0)
+        message(FATAL_ERROR \"objcopy \${f}: \${rc}\")
+      endif()
+    endforeach()
+  endif()")
 install(FILES ${QDX_CALL_TABLE} ${CMAKE_BINARY_DIR}/bin/qdx-print-fonts.conf DESTINATION ${QDX_INSTALL_DIR})
 
 # Written only into the installed tree: a build tree's programs keep their
@@ -43,16 +62,29 @@ foreach(prog qdxprintslip qdxcall)
   install(FILES ${CMAKE_BINARY_DIR}/install/${prog} DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 
-# Man pages, roff kept by hand under man/, installed gzip-compressed.
+# The date of the source (SOURCE_DATE_EPOCH, else the last commit's), which
+# the man pages and the package's changelog carry; rewritten only when it
+# changes, so that they are not made again at every build.
+set(QDX_SOURCE_DATE ${CMAKE_BINARY_DIR}/install/source-date)
 find_program(GZIP_EXECUTABLE gzip REQUIRED)
+set(QDX_SOURCE_DATE_STEP ${CMAKE_COMMAND} -DDATE_FILE=${QDX_SOURCE_DATE} -DGZIP=${GZIP_EXECUTABLE})
+add_custom_target(qdx_source_date ALL
+  COMMAND ${CMAKE_COMMAND} -DSTEP=date -DSOURCE=${CMAKE_SOURCE_DIR} -DOUT=${QDX_SOURCE_DATE}
+          -P ${CMAKE_SOURCE_DIR}/cmake/QdxSourceDate.cmake
+  BYPRODUCTS ${QDX_SOURCE_DATE}
+  VERBATIM)
+
+# Man pages, roff kept by hand under man/, installed gzip-compressed with the
+# source date and the version in their .TH line.
 set(_qdx_man_outputs)
 foreach(page qdxprintslip.1 qdxcall.1 ports.ini.5)
   string(REGEX REPLACE ".*\\.([0-9])$" "\\1" section ${page})
   set(out ${CMAKE_BINARY_DIR}/man/${page}.gz)
   add_custom_command(OUTPUT ${out}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/man
-    COMMAND ${GZIP_EXECUTABLE} -9nc ${CMAKE_SOURCE_DIR}/man/${page} > ${out}
-    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page}
+    COMMAND ${QDX_SOURCE_DATE_STEP} -DSTEP=man -DVERSION=${PROJECT_VERSION}
+            -DPAGE=${CMAKE_SOURCE_DIR}/man/${page} -DOUT=${out} -P ${CMAKE_SOURCE_DIR}/cmake/QdxSourceDate.cmake
+    DEPENDS ${CMAKE_SOURCE_DIR}/man/${page} ${QDX_SOURCE_DATE} ${CMAKE_SOURCE_DIR}/cmake/QdxSourceDate.cmake
     VERBATIM)
   list(APPEND _qdx_man_outputs ${out})
   install(FILES ${out} DESTINATION ${CMAKE_INSTALL_MANDIR}/man${section})
@@ -87,22 +119,50 @@ install(DIRECTORY DESTINATION ${QDX_STATE_DIR}/home/BAK)
 install(DIRECTORY DESTINATION ${QDX_STATE_DIR}/DAT)
 install(DIRECTORY DESTINATION ${QDX_STATE_DIR}/LOG)
 
+# What Debian asks of every package besides its files (checked by lintian in
+# scripts/package.sh): the copyright file, the changelog of the package's
+# version (dated with the source, like the man pages), and the overrides of
+# the checks that the package fails on purpose. The package is native (its
+# version is the project's, with no Debian revision), so its changelog is
+# changelog.gz. The maintainer is a project address on a reserved domain
+# (example.org: never a person's, and a host lintian takes as real, which
+# localhost is not); a distributor sets its own.
+set(QDX_PACKAGE_MAINTAINER "QDXPrintSlip developers <qdxprintslip@example.org>" CACHE STRING
+  "Maintainer of the Debian package (name <address>)")
+set(_qdx_changelog ${CMAKE_BINARY_DIR}/install/changelog.gz)
+add_custom_command(OUTPUT ${_qdx_changelog}
+  COMMAND ${QDX_SOURCE_DATE_STEP} -DSTEP=changelog -DVERSION=${PROJECT_VERSION}
+          -DMAINTAINER=${QDX_PACKAGE_MAINTAINER} -DOUT=${_qdx_changelog} -P ${CMAKE_SOURCE_DIR}/cmake/QdxSourceDate.cmake
+  DEPENDS ${QDX_SOURCE_DATE} ${CMAKE_SOURCE_DIR}/cmake/QdxSourceDate.cmake
+  VERBATIM)
+add_custom_target(qdx_changelog ALL DEPENDS ${_qdx_changelog})
+install(FILES ${_qdx_changelog} packaging/copyright DESTINATION ${QDX_DOC_DIR})
+install(FILES packaging/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME qdxprintslip)
+
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME qdxprintslip)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_CONTACT "QDXPrintSlip developers <qdxprintslip@localhost>")
+set(CPACK_PACKAGE_CONTACT "${QDX_PACKAGE_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Slip printing for restaurant and shop point-of-sale systems")
-set(CPACK_PACKAGE_DESCRIPTION "Prints tagged Big5 slip files to receipt printers on serial, parallel, USB and network ports and to CUPS printers; qdxcall runs the print library's procedures from scripts.")
+# Lines of at most 80 columns: dpkg shows the description as it is written.
+set(CPACK_PACKAGE_DESCRIPTION "Prints tagged Big5 slip files to receipt printers on serial, parallel,
+USB and network ports and to CUPS printers. qdxcall runs the print
+library's procedures from scripts.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The shared libraries the programs link come from dpkg-shlibdeps; what is
-# loaded at run time only (the database drivers, the Qt platform plugins,
-# the Chinese fonts, the CUPS tools) is named here.
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${CMAKE_BINARY_DIR}/bin)
+# The shared libraries the programs link come from dpkg-shlibdeps, run by
+# cmake/QdxPackageDepends.cmake (not CPack's step, which adds ldconfig calls
+# the private libraries do not need); what is loaded or run at run time only
+# (the database drivers, the Qt platform plugins, the Chinese fonts, the
+# CUPS tools, python3 for the quick start's roll PPD maker) is named here.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS OFF)
+set(CPACK_PROJECT_CONFIG_FILE ${CMAKE_SOURCE_DIR}/cmake/QdxPackageDepends.cmake)
+set(CPACK_QDX_PRIVATE_DIR ${CMAKE_BINARY_DIR}/bin)
+set(CPACK_QDX_WORK_DIR ${CMAKE_BINARY_DIR}/install/shlibdeps)
+list(TRANSFORM QDX_INSTALLED_ELVES PREPEND ${CMAKE_BINARY_DIR}/bin/ OUTPUT_VARIABLE CPACK_QDX_ELF_FILES)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, fonts-arphic-uming, fonts-arphic-ukai, cups-client")
+  "libqt6sql6-sqlite, libqt6sql6-psql, libqt6sql6-odbc, fonts-arphic-uming, fonts-arphic-ukai, cups-client, python3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "cups, printer-driver-cups-pdf")
 include(CPack)

@@ -4,9 +4,10 @@
 # itself, the programs start from their /usr/bin links with no
 # LD_LIBRARY_PATH, the sample slip prints to a file port, the printing
 # library, the qdxcall table and the windows plugin are found beside the
-# programs, the man pages render, the links of the installed README and
-# docs/ resolve inside the tree, and the installed quick start prints the
-# four documents of the sample order with the installed programs alone.
+# programs, the man pages render dated and versioned, the links of the
+# installed README and docs/ resolve inside the tree, the copyright file and
+# the changelog are there, and the installed quick start prints the four
+# documents of the sample order with the installed programs alone.
 #   scripts/check_installed.sh ROOT [BUILD_DIR]
 # BUILD_DIR, when given, must appear in no RUNPATH (any absolute entry fails
 # anyway).
@@ -130,11 +131,16 @@ rc=0
 written="$(find "$root/usr" -newer "$tmp/marker" ! -name qdx-home.conf)"
 [ -z "$written" ] || fail "written under usr/ at run time: $written"
 
-# 4. The man pages.
+# 4. The man pages, dated and carrying the programs' version in their
+# footer.
 for page in man1/qdxprintslip.1 man1/qdxcall.1 man5/ports.ini.5; do
   f="$root/usr/share/man/$page.gz"
   [ -f "$f" ] || fail "missing $f"
-  MANWIDTH=80 man -l "$f" 2>/dev/null | grep -q "^NAME" || fail "$f does not render"
+  rendered="$(MANWIDTH=80 man -l "$f" 2>/dev/null)"
+  grep -q "^NAME" <<<"$rendered" || fail "$f does not render"
+  footer="$(tail -n 1 <<<"$rendered")"
+  [[ "$footer" =~ ^QDXPrintSlip\ ([^ ]+)\ +([0-9]{4}-[0-9]{2}-[0-9]{2})\ + ]] && [ "${BASH_REMATCH[1]}" = "${version#qdxprintslip }" ] \
+    || fail "$page: the footer has not the version ${version#qdxprintslip } and a date: $footer"
 done
 # Found by name, as `man qdxprintslip` finds it once installed.
 MANPATH="$root/usr/share/man" MANWIDTH=80 man qdxprintslip 2>/dev/null | grep -q "print one tagged" \
@@ -144,6 +150,11 @@ MANPATH="$root/usr/share/man" MANWIDTH=80 man 5 ports.ini 2>/dev/null | grep -q 
 # relative link of those pages resolves to a file inside the installed tree.
 doc="$root/usr/share/doc/qdxprintslip"
 [ -f "$doc/README.md" ] && [ -f "$doc/docs/INSTALLING.md" ] || fail "no README.md or docs/ in $doc"
+# Debian's copyright file (machine-readable) and the changelog of this version.
+head -n 1 "$doc/copyright" 2>/dev/null | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
+  || fail "no machine-readable $doc/copyright"
+zcat "$doc/changelog.gz" 2>/dev/null | head -n 1 | grep -qF "qdxprintslip (${version#qdxprintslip }) " \
+  || fail "$doc/changelog.gz is not of version ${version#qdxprintslip }"
 # The installed README and INSTALLING.md give the package's own commands
 # before a checkout's set-up.
 for page in README.md docs/INSTALLING.md; do

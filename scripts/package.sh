@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder (build/, or BUILD_DIR),
-# unpacks it into a throw-away root with dpkg-deb -x and checks the unpacked
+# checks it with lintian (any error or warning fails, and so does a
+# hardening tag: every program and library is fortified where it calls a
+# fortifiable libc function, with relro and bind-now; the Big5 samples'
+# national-encoding is overridden in the package itself), unpacks it into a
+# throw-away root with dpkg-deb -x and checks the unpacked
 # tree on its own (scripts/check_installed.sh: RUNPATHs, the sample slip
 # printed from the installed files alone, the man pages, the installed quick
 # start). Then installs it with dpkg into a second throw-away root and purges
@@ -17,6 +21,20 @@ rm -f "$build"/qdxprintslip_*.deb
 deb="$(ls "$build"/qdxprintslip_*.deb)"
 echo "== $deb ($(du -k "$deb" | cut -f1) KB)"
 dpkg-deb --field "$deb" Package Version Architecture Depends
+
+command -v lintian >/dev/null || { echo "package: lintian is not installed (scripts/deps.sh installs it)" >&2; exit 1; }
+lint_rc=0
+lint="$(lintian --display-info --tag-display-limit 0 --fail-on none "$deb" 2>&1)" || lint_rc=$?
+# What fails: lintian itself failing, an error or a warning, a hardening tag,
+# and an override that no longer fits (unused-override, mismatched-override).
+faults="$(grep -E '^(E|W): |^I: [^ ]+: (hardening-[a-z-]+|[a-z-]*override)( |$)' <<<"$lint" || true)"
+if [ "$lint_rc" -ne 0 ] || [ -n "$faults" ]; then
+  printf '%s\n' "$lint"
+  echo "package: lintian (exit code $lint_rc) found:" >&2
+  printf '%s\n' "$faults" >&2
+  exit 1
+fi
+echo "== lintian: no error, warning or hardening tag ($(grep -c '^I: ' <<<"$lint" || true) info tags)"
 root="$(mktemp -d)"
 dpkgroot="$(mktemp -d)"
 trap 'rm -rf "$root" "$dpkgroot"' EXIT

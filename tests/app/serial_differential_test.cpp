@@ -123,8 +123,8 @@ TEST(SerialDifferential, SlipsPrintedAlike) {
         {"port file with a second name", "slip.txt", "A\r\n", "COM1", 0,
          [](const TestHome& h, QByteArray&) {
              h.write(QStringLiteral("other.bin"), "other name's bytes");
-             ::link(QFile::encodeName(h.path(QStringLiteral("other.bin"))).constData(),
-                    QFile::encodeName(h.path(QStringLiteral("port.bin"))).constData());
+             ASSERT_EQ(::link(QFile::encodeName(h.path(QStringLiteral("other.bin"))).constData(),
+                              QFile::encodeName(h.path(QStringLiteral("port.bin"))).constData()), 0);
          }},
         {"log and error files past their size", "slip.txt", "A\r\n", "COM1", 0,
          [](const TestHome& h, QByteArray&) {
