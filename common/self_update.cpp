@@ -253,14 +253,17 @@ StagedFile stageGenuineFile(const UpdateManifest* manifest, const QString& sourc
         ::close(in);
         return StagedFile(failed(e, dest));
     }
-    // Held while the file is staged: the mark of a live copy.
-    ::flock(out, LOCK_EX);
     auto abandon = [&](const InstallResult& r) {
         ::close(in);
         ::close(out);
         ::unlink(tmp.constData());
         return StagedFile(r);
     };
+    // Held while the file is staged: the mark of a live copy. Nobody else
+    // holds a file just made, unless another run's sweep took it for a
+    // stopped run's and is removing it: then this copy fails, without
+    // waiting.
+    if (::flock(out, LOCK_EX | LOCK_NB) != 0) return abandon(failed(errno, dest));
 
     Sha256 hash;
     qint64 copied = 0;

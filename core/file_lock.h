@@ -5,38 +5,68 @@
 // built on a copy another has just replaced. The data file itself cannot
 // carry the lock: the rename puts a new file in its place and a lock on the
 // old one would guard nothing.
+//
+// Every wait here has a bound, the wait of the ports: a program stopped
+// while it holds a lock holds up the others that long at most.
 #pragma once
+
+#include "core/run_error.h"
 
 #include <QString>
 
+#include <chrono>
+
 namespace qdx {
+
+// How long a lock another program holds is waited for: what the installed
+// source says (the settings layer installs [PORT] WaitSeconds of the
+// per-user settings, the wait of the ports), else 30 seconds.
+using LockWaitSource = std::chrono::milliseconds (*)();
+void setLockWaitSource(LockWaitSource source);
+std::chrono::milliseconds lockWait();
+
+// The failure of a lock (`lock`: a lock file, a folder, the file itself)
+// that another program held past the wait, naming the file it guards.
+QdxError lockHeldError(const QString& file, const QString& lock);
 
 class FileEditLock {
 public:
-    // Waits until the lock is free. A lock file that cannot be made (a
-    // folder that is missing or not writable, a link at its name) leaves the
-    // edit unlocked: the edit's own write then fails or stands alone.
+    // Waits at most `wait` (lockWait() when not given) for another holder.
+    // A link at the lock's name, left dangling or naming another file, is
+    // replaced by a lock file of its own: never followed, so its target is
+    // neither locked nor written. The lock is not held when the lock file
+    // cannot be had (a folder or anything but a regular file at its name, a
+    // folder that is missing or not writable, a file system without locks)
+    // or another holder kept it past the wait; failure() then says why,
+    // naming `path`, and the edit must not go on.
     explicit FileEditLock(const QString& path);
+    FileEditLock(const QString& path, std::chrono::milliseconds wait);
     ~FileEditLock();
     FileEditLock(const FileEditLock&) = delete;
     FileEditLock& operator=(const FileEditLock&) = delete;
 
     bool held() const { return fd_ >= 0; }
+    const RunError& failure() const { return failure_; }
     // The lock file of `path`: ".NAME.lock" in the file's folder.
     static QString lockPathOf(const QString& path);
 
 private:
+    bool removeLinkAt(const QString& path, const QString& lockPath, std::chrono::steady_clock::time_point deadline);
+
     int fd_ = -1;
+    RunError failure_;
 };
 
 // An exclusive lock on the folder of `target`, held while it lives. A change
 // that reads a file and replaces it (an append) holds it from the read to
 // the rename, so runs changing one file at once take turns and none
-// overwrites what another added. Raises QdxError when the folder cannot be
-// opened.
+// overwrites what another added. Raises QdxError, naming the folder, when it
+// cannot be opened or locked, and naming `target` when another program held
+// the lock past the wait (lockWait(), or until `deadline`).
 class FolderLock {
 public:
     explicit FolderLock(const QString& target);
+    FolderLock(const QString& target, std::chrono::steady_clock::time_point deadline);
     ~FolderLock();
     FolderLock(const FolderLock&) = delete;
     FolderLock& operator=(const FolderLock&) = delete;

@@ -121,8 +121,10 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
         return failed({ErrInvalidArgument, describeError(ErrInvalidArgument) + QStringLiteral(" (") + section + QLatin1Char('/') + key +
                                                QStringLiteral(": a line break cannot be stored)")});
     // Programs that set keys of one file at once take turns from the read
-    // to the rename, so each new copy holds every key set before it.
+    // to the rename, so each new copy holds every key set before it. An
+    // edit without the lock could lose another's key: none is made.
     const FileEditLock lock(path);
+    if (!lock.held()) return failed(lock.failure());
     // Lines other than the one written go back as they were stored: bytes
     // that are not CP950 would otherwise come back as "?". A link at the
     // path is replaced by the new file and its target is not read into it:

@@ -23,7 +23,9 @@ std::optional<QString> readIniValue(const QString& path, const QString& section,
 // Edits of one file by several programs at once take turns (FileEditLock),
 // so none loses another's key. False when it cannot be written (a line break
 // in a name or the value, a folder, FIFO or device at the path, a full
-// disk), with the reason in `failure` when given; the file is then as it was.
+// disk, an edit lock that cannot be had or that another program held past
+// the wait), with the reason in `failure` when given; the file is then as
+// it was.
 bool writeIniValue(const QString& path, const QString& section, const QString& key, const QString& value,
                    RunError* failure = nullptr);
 

@@ -2,6 +2,7 @@
 
 #include "core/clock.h"
 #include "core/cp950.h"
+#include "core/file_lock.h"
 #include "core/lean/control_escape.h"
 #include "core/lean/file_bytes.h"
 #include "core/lean/log_time.h"
@@ -128,12 +129,12 @@ void TrimLogFile(const QString& sizeKB) {
     // the other, never in a file being copied.
     const QByteArray from = QFile::encodeName(LogFilePath);
     const QByteArray to = QFile::encodeName(LogFilePath + QStringLiteral(".Bak"));
-    trimOversizedFile(from.constData(), sizeLimit(sizeKB), to.constData());
+    trimOversizedFile(from.constData(), sizeLimit(sizeKB), to.constData(), lockWait());
 }
 
 void TrimErrFile(const QString& sizeKB) {
     if (ErrFilePath.isEmpty()) return;
-    trimOversizedFile(QFile::encodeName(ErrFilePath).constData(), sizeLimit(sizeKB), nullptr);
+    trimOversizedFile(QFile::encodeName(ErrFilePath).constData(), sizeLimit(sizeKB), nullptr, lockWait());
 }
 
 void WriteTEXT(const QString& text, const QString& path) {

@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "common/update_manifest.h"
+#include "core/file_lock.h"
 #include "core/lean/lock_wait.h"
 #include "core/log.h"
 #include "core/trap.h"
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -60,16 +62,20 @@ bool genuine(const std::optional<UpdateManifest>& manifest, const QString& sourc
 // itself, held until the object goes. The lock sits on the file's inode and
 // an update renames a new inode over the path, so a run that waited checks
 // that the path still names the file it locked, and locks again otherwise.
+// An update another run holds past the wait ([PORT] WaitSeconds) fails
+// with a record naming the file.
 class ProgramFileLock {
 public:
     explicit ProgramFileLock(const QString& path) {
         const QByteArray p = QFile::encodeName(path);
+        const auto deadline = std::chrono::steady_clock::now() + lockWait();
         for (;;) {
             fd_ = ::open(p.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
             if (fd_ < 0) throw errnoError(errno, path);
-            if (const int e = waitForExclusiveLock(fd_)) {
+            const LockWait waited = waitForExclusiveLockUntil(fd_, deadline);
+            if (waited != LockWait::Held) {
                 ::close(fd_);
-                throw errnoError(e, path);
+                throw waited == LockWait::Busy ? lockHeldError(path, path) : errnoError(ENOLCK, path);
             }
             struct stat held {}, named {};
             if (::fstat(fd_, &held) == 0 && ::stat(p.constData(), &named) == 0 && held.st_dev == named.st_dev &&

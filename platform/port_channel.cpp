@@ -1,5 +1,6 @@
 #include "platform/port_channel.h"
 
+#include "core/file_lock.h"
 #include "core/ini_file.h"
 #include "core/lean/port_word.h"
 #include "platform/program_paths.h"
@@ -116,6 +117,12 @@ std::chrono::milliseconds portLockWait() {
     if (!ok || seconds < 0 || seconds > 3600) return PortChannel::kDefaultLockWait;
     return std::chrono::seconds(seconds);
 }
+
+// Every other lock of the program (the edit locks of the settings and INI
+// files, the folder lock of appends, program updates) waits as a port does.
+namespace {
+const bool lockWaitInstalled = (setLockWaitSource(&portLockWait), true);
+} // namespace
 
 PortChannel::PortChannel(QString word) : word_(std::move(word)), lockWait_(portLockWait()) {}
 

@@ -68,7 +68,7 @@ public:
     void setProbeOnly(bool probe) { probeOnly_ = probe; }
     // How long open() waits for a port another job holds.
     void setLockWait(std::chrono::milliseconds t) { lockWait_ = t; }
-    static constexpr std::chrono::milliseconds kDefaultLockWait{30000};
+    static constexpr std::chrono::milliseconds kDefaultLockWait = qdx::kDefaultLockWait;
     static constexpr std::chrono::milliseconds kLockPoll = PortDevice::kLockPoll;
 
     // How long one write may wait for a stalled device or peer.

@@ -374,13 +374,18 @@ bool prepareFolder() { return makePrivateFolder(settingsFolder()); }
 // and writes it back when it changed, all under the save lock. The file is
 // replaced in one step, private (0600). A link at the path is replaced too,
 // and its target is never read into the new file: it may name any file the
-// user can read. A folder, FIFO or device at the path, or a file that
-// cannot be read, is never replaced: False with an error record under
-// `procedure`.
+// user can read. A folder, FIFO or device at the path, a file that cannot
+// be read, or an edit lock that cannot be had in time, leaves the file as it
+// is: False with an error record under `procedure`.
 template <typename Fn> bool editSettingsFile(const QString& procedure, const QString& path, Fn change) {
     if (!prepareFolder()) return false;
-    // Saves of one file take turns, so none loses another's line.
-    FileEditLock lock(path);
+    // Saves of one file take turns, so none loses another's line; a save
+    // without the lock could, so none is made.
+    const FileEditLock lock(path);
+    if (!lock.held()) {
+        LogError(procedure, lock.failure());
+        return false;
+    }
     SettingsFile f = SettingsFile::load(path, FinalLink::Refuse);
     if (f.read.status == FileRead::Status::NotRegular && isSymbolicLink(path)) f = SettingsFile{};
     if (!f.readable) {

@@ -25,7 +25,9 @@ QString settingsFilePath(const QString& application);
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& def = QString());
 // False, with an error record, when not saved (a line break in the value; a
-// folder, FIFO or device at the file). A link there is replaced, not read.
+// folder, FIFO or device at the file; its edit lock not had, or held by
+// another program past [PORT] WaitSeconds). A link there is replaced, not
+// read.
 bool SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
 // Without a key the whole section goes.
 void DeleteSetting(const QString& application, const QString& section, const QString& key = QString());

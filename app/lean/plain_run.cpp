@@ -2,6 +2,7 @@
 
 #include "core/lean/control_escape.h"
 #include "core/lean/ini_lines.h"
+#include "core/lean/lock_wait.h"
 #include "core/lean/log_time.h"
 #include "core/lean/slip_program.h"
 #include "core/lean/text_convert.h"
@@ -242,10 +243,9 @@ std::optional<long long> slipLimitSetting(const Settings& s) {
 }
 
 std::optional<int> lockWaitSetting(const Settings& s) {
-    constexpr int kDefaultLockWaitMs = 30000;
     const NumberSetting wait = numberSetting(s, "PORT", "WaitSeconds");
     if (!wait.certain) return std::nullopt;
-    return wait.value && *wait.value <= 3600 ? static_cast<int>(*wait.value) * 1000 : kDefaultLockWaitMs;
+    return wait.value && *wait.value <= 3600 ? static_cast<int>(*wait.value) * 1000 : static_cast<int>(kDefaultLockWait.count());
 }
 
 // ---- Side effects ----
@@ -271,8 +271,10 @@ bool beginRun(const std::string& folder) {
     if (::chdir(folder.c_str()) != 0) return false;
     const std::string log = folder + "/QDXPrintSlip.log";
     const std::string errFile = folder + "/QDXPrintSlip.Err";
-    trimOversizedFile(log.c_str(), kLogTrimBytes, (log + ".Bak").c_str());
-    trimOversizedFile(errFile.c_str(), kLogTrimBytes, nullptr);
+    // Before the settings are read: a trim another run holds is waited for
+    // the default port wait at most.
+    trimOversizedFile(log.c_str(), kLogTrimBytes, (log + ".Bak").c_str(), kDefaultLockWait);
+    trimOversizedFile(errFile.c_str(), kLogTrimBytes, nullptr, kDefaultLockWait);
     return true;
 }
 

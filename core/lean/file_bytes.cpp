@@ -87,7 +87,7 @@ int appendBytesToFile(const char* path, std::string_view bytes) {
     return rc;
 }
 
-void trimOversizedFile(const char* path, long long limit, const char* backup) {
+void trimOversizedFile(const char* path, long long limit, const char* backup, std::chrono::milliseconds wait) {
     // A link at the path is judged by its file and moved as a name, as a
     // look at its size and a rename would.
     const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -97,7 +97,12 @@ void trimOversizedFile(const char* path, long long limit, const char* backup) {
         ::close(fd);
         return;
     }
-    waitForExclusiveLock(fd);
+    // A run stopped while it trims is waited for only so long: the file
+    // then stays as it is until a later start.
+    if (waitForExclusiveLockUntil(fd, std::chrono::steady_clock::now() + wait) != LockWait::Held) {
+        ::close(fd);
+        return;
+    }
     // Another run may have trimmed it while this one waited, and begun a
     // new file at the path.
     struct stat now {};

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <fcntl.h>
 #include <string_view>
@@ -110,9 +111,10 @@ int appendBytesToFile(const char* path, std::string_view bytes);
 // `backup` is null. Runs started at once trim the file once: a trim takes
 // a lock on the file it found and acts only while the path still names
 // that file, so a file another run began after its own trim is never moved
-// over the back-up or deleted. An append that opened the file before the
-// trim lands in the back-up. Every failure is ignored.
-void trimOversizedFile(const char* path, long long limit, const char* backup);
+// over the back-up or deleted. A trim waits at most `wait` for another
+// run's, then leaves the file as it is. An append that opened the file
+// before the trim lands in the back-up. Every failure is ignored.
+void trimOversizedFile(const char* path, long long limit, const char* backup, std::chrono::milliseconds wait);
 
 // How moving a file that was read (into BAK) ended.
 enum class ReadFileMove { Moved, Changed, MoveFailed, RemoveFailed };

@@ -6,12 +6,6 @@
 
 namespace qdx {
 
-int waitForExclusiveLock(int fd) {
-    while (::flock(fd, LOCK_EX) != 0)
-        if (errno != EINTR) return errno;
-    return 0;
-}
-
 LockWait waitForExclusiveLockUntil(int fd, std::chrono::steady_clock::time_point deadline, std::chrono::milliseconds poll) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         if (errno == EINTR) continue;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -80,9 +82,24 @@ TEST(LogFiles, TrimsAtTheBoundary) {
 
 namespace {
 
-// True once /proc/locks shows a process waiting for a lock on `inode`.
-bool lockAwaited(ino_t inode, int timeoutMs = 20000) {
-    return waitUntil([inode] { return procLocksShow(inode, true); }, timeoutMs, 5);
+// True once a descriptor of this process other than `own` is open on the
+// file `inode`: the second trim has opened the file it found and waits for
+// its lock (a bounded wait asks for the lock again and again, so
+// /proc/locks shows no waiter).
+bool lockAwaited(ino_t inode, int own, int timeoutMs = 20000) {
+    return waitUntil([inode, own] {
+        DIR* fds = ::opendir("/proc/self/fd");
+        if (!fds) return false;
+        bool found = false;
+        while (const dirent* e = ::readdir(fds)) {
+            struct stat st {};
+            const int fd = std::atoi(e->d_name);
+            if (e->d_name[0] < '0' || e->d_name[0] > '9' || fd == own || fd == ::dirfd(fds)) continue;
+            found = found || (::fstat(fd, &st) == 0 && st.st_ino == inode);
+        }
+        ::closedir(fds);
+        return found;
+    }, timeoutMs, 5);
 }
 
 } // namespace
@@ -110,7 +127,7 @@ TEST(LogFiles, ATrimThatFoundTheOldFileLeavesTheNewOne) {
         struct stat old {};
         ::fstat(first, &old);
         std::thread second([&] { row.trim(QStringLiteral("100")); });
-        const bool waited = lockAwaited(old.st_ino);
+        const bool waited = lockAwaited(old.st_ino, first);
         if (row.backedUp) ::rename(path.constData(), (path + ".Bak").constData());
         else ::unlink(path.constData());
         home.write(QStringLiteral("t.file"), "first line of the new file\r\n");

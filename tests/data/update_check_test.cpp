@@ -5,6 +5,7 @@
 #include "core/log.h"
 #include "data/update_check.h"
 #include "platform/settings_store.h"
+#include "support/held_lock.h"
 #include "support/test_home.h"
 
 #include <QCryptographicHash>
@@ -225,4 +226,26 @@ TEST_F(UpdateCheck, TwoRunsAtOnceReplaceTheProgramOnce) {
     EXPECT_EQ(log.count(QStringLiteral("更新:")), 1) << log.toStdString();
     EXPECT_EQ(log.count(QStringLiteral("程式版本檢查OK")), 1) << log.toStdString();
     EXPECT_TRUE(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")).isEmpty());
+}
+
+// A till that holds the program's update lock and does not go on (stopped,
+// or a `flock` run by hand) holds up another till's update for [PORT]
+// WaitSeconds, not for ever: the update then answers False with a record
+// naming the program file, and the program stays as it was.
+TEST_F(UpdateCheck, AnUpdateLockHeldPastTheWaitIsFalseWithARecord) {
+    put(QStringLiteral("share/posapp"), "new program", 60);
+    sign();
+    SaveSetting(QStringLiteral("QDX6"), QStringLiteral("PORT"), QStringLiteral("WaitSeconds"), QStringLiteral("1"));
+    HeldLock holder(local);
+    ASSERT_TRUE(holder.held());
+    QProcess run;
+    startCheck(run);
+    const bool ended = run.waitForFinished(20000);
+    EXPECT_TRUE(ended) << "still waiting after 20 seconds";
+    holder.release();
+    if (!ended) run.waitForFinished(60000);
+    EXPECT_EQ(run.readAllStandardOutput(), QByteArray("False\n")) << run.readAllStandardError().constData();
+    const QString err = fromCp950(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.Err")));
+    EXPECT_TRUE(err.contains(local + QStringLiteral(": another program held its lock ") + local)) << err.toStdString();
+    EXPECT_EQ(readAll(local), QByteArray("old program"));
 }
