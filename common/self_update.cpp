@@ -1,6 +1,7 @@
 #include "common/self_update.h"
 
 #include "common/files.h"
+#include "core/lean/file_bytes.h"
 #include "core/log.h"
 #include "core/run_error.h"
 #include "core/ui.h"
@@ -112,17 +113,6 @@ private:
     std::optional<UpdateManifest> manifest_;
     QString why_;
 };
-
-// Writes all `n` bytes; 0, or the errno of the failed write.
-int writeAll(int fd, const char* bytes, ssize_t n) {
-    for (ssize_t done = 0; done < n;) {
-        const ssize_t w = ::write(fd, bytes + done, static_cast<size_t>(n - done));
-        if (w < 0 && errno == EINTR) continue;
-        if (w <= 0) return w < 0 ? errno : EIO;
-        done += w;
-    }
-    return 0;
-}
 
 InstallResult refused(const QString& why) { return InstallResult{InstallOutcome::Refused, why, 0}; }
 InstallResult failed(int e, const QString& what) {
@@ -276,7 +266,7 @@ StagedFile stageGenuineFile(const UpdateManifest* manifest, const QString& sourc
         hash.add(buf, n);
         copied += n;
         if (copied > entry->size) return abandon(refused(QStringLiteral("size differs from the signed manifest (altered)")));
-        if (const int e = writeAll(out, buf, n)) return abandon(failed(e, dest));
+        if (const int e = writeAllBytes(out, std::string_view(buf, static_cast<size_t>(n)))) return abandon(failed(e, dest));
     }
     // The bytes written are the bytes checked: a file changed while it was
     // copied cannot slip through.
@@ -323,7 +313,7 @@ void copyFileKeepingTimes(const QString& from, const QString& to) {
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) throw fail(errno, from);
         if (n == 0) break;
-        if (const int e = writeAll(out, buf, n)) throw fail(e, to);
+        if (const int e = writeAllBytes(out, std::string_view(buf, static_cast<size_t>(n)))) throw fail(e, to);
     }
     const timespec times[2] = {st.st_atim, st.st_mtim};
     if (::fchmod(out, st.st_mode & 07777) != 0 || ::futimens(out, times) != 0 || ::fsync(out) != 0) throw fail(errno, to);

@@ -15,20 +15,6 @@ namespace {
 constexpr std::chrono::milliseconds kAppendLockWait{2000};
 constexpr std::chrono::milliseconds kAppendLockPoll{1};
 
-// Writes all of `bytes` at the file's end; 0, or the errno of the write
-// that failed, with `written` the bytes that went in before it.
-int writeAll(int fd, std::string_view bytes, std::size_t& written) {
-    written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno;
-        if (n == 0) return EIO;   // no progress: never loop on it
-        written += static_cast<std::size_t>(n);
-    }
-    return 0;
-}
-
 // Takes back the part of an append that went in before its write failed (a
 // full disk): the file is cut to the length it had before. Only while it
 // has grown by exactly that part: a line that a writer outside the lock
@@ -41,6 +27,22 @@ void takeBack(int fd, off_t before, std::size_t written) {
 }
 
 } // namespace
+
+int writeAllBytes(int fd, std::string_view bytes, std::size_t* written) {
+    std::size_t done = 0;
+    int rc = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            rc = n < 0 ? errno : EIO;   // no progress: never loop on it
+            break;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+    if (written) *written = done;
+    return rc;
+}
 
 int appendBytesToFile(const char* path, std::string_view bytes) {
     // A FIFO would hold the writer until someone reads it, and a device
@@ -81,7 +83,7 @@ int appendBytesToFile(const char* path, std::string_view bytes) {
         return e;
     }
     std::size_t written = 0;
-    const int rc = writeAll(fd, bytes, written);
+    const int rc = writeAllBytes(fd, bytes, &written);
     if (rc != 0 && written > 0) takeBack(fd, st.st_size, written);
     ::close(fd);
     return rc;
@@ -126,17 +128,10 @@ ReadFileMove moveReadFile(const char* from, const char* to, std::string_view byt
     const std::string part = std::string(to) + ".part";
     const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return failed(errno);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            const int e = n < 0 ? errno : EIO;
-            ::close(fd);
-            ::unlink(part.c_str());
-            return failed(e);
-        }
-        done += static_cast<std::size_t>(n);
+    if (const int e = writeAllBytes(fd, bytes)) {
+        ::close(fd);
+        ::unlink(part.c_str());
+        return failed(e);
     }
     if (::close(fd) != 0 || ::rename(part.c_str(), to) != 0) {
         const int e = errno;

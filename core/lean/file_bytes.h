@@ -90,6 +90,11 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
     r.status = FileReadStatus::Ok;
 }
 
+// Writes all of `bytes` to FD; 0, or the errno of the write that failed
+// (EIO for one that made no progress), with `written`, when given, the
+// bytes that went in before it.
+int writeAllBytes(int fd, std::string_view bytes, std::size_t* written = nullptr);
+
 // What appendBytesToFile gives for a path that names no regular file (a
 // FIFO, a device, a socket): never an errno.
 inline constexpr int kAppendNotRegular = -1;
