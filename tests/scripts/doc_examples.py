@@ -32,6 +32,7 @@ a page that cannot be set up, on a marker not followed by an `sh` block, on a
 not-run marker whose reason the page does not show, and on an unmarked block
 that shows a command and `# ` result lines.
 """
+import ctypes
 import glob
 import os
 import re
@@ -198,6 +199,11 @@ def quiet(*argv, env=None):
                           timeout=60)
 
 
+def end_with_parent():
+    """In a child before exec: SIGTERM when the run ends, even by SIGKILL."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
 class Scheduler:
     """A cupsd of one scratch home, in the folder DIR, with no queue at first."""
 
@@ -216,7 +222,8 @@ class Scheduler:
             self.process = subprocess.Popen(
                 [cupsd, "-f", "-c", os.path.join(folder, "root", "cupsd.conf"),
                  "-s", os.path.join(folder, "root", "cups-files.conf")],
-                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                preexec_fn=end_with_parent)
         except OSError as e:
             raise Fault("cannot start a CUPS scheduler for the examples (package cups): %s" % e)
         env = dict(os.environ, CUPS_SERVER=self.socket)
