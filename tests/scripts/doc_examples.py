@@ -205,7 +205,7 @@ def end_with_parent():
 
 
 class Scheduler:
-    """A cupsd of one scratch home, in the folder DIR, with no queue at first."""
+    """A cupsd of one scratch home, its files and socket in FOLDER, with no queue at first."""
 
     def __init__(self, folder):
         self.dir = folder
