@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Quick start: one order of the sample shop (A02-1, settled with check 0001)
 # printed as an order slip, a kitchen list, a label and a guest check on the
-# CUPS PDF printer QDX-PDF (an 80-mm roll, made when missing). Names each PDF.
+# CUPS PDF printer QDX-PDF (an 80-mm roll), the label on QDX-PDF-LABEL (40 x 30
+# mm labels); each is made when missing. Names each PDF.
 #
 # Runs from a checkout (scripts/quickstart.sh, with the programs of build/bin)
 # or as the package installs it (/usr/share/qdxprintslip/quickstart.sh, with
@@ -103,7 +104,9 @@ fi
 if [ -z "$label_printer" ]; then
   label_printer="$printer"
   if [ "$printer" = "QDX-PDF" ]; then
-    lpstat -v QDX-PDF-LABEL >/dev/null 2>&1 || make_pdf_printer QDX-PDF-LABEL 40 30 || true
+    if ! lpstat -v QDX-PDF-LABEL >/dev/null 2>&1 && make_pdf_printer QDX-PDF-LABEL 40 30; then
+      echo "== made the CUPS PDF printer QDX-PDF-LABEL (40 x 30 mm labels)"
+    fi
     lpstat -v QDX-PDF-LABEL >/dev/null 2>&1 && label_printer="QDX-PDF-LABEL"
   fi
 fi

@@ -14,41 +14,37 @@ order; a command without them runs unchecked.
 
 The marked blocks of a page run in order in one shell session in one scratch
 home per page (per page and database when a page has both kinds): program
-folder prog/ (QDX_HOME) with DAT/ and LOG/ beside it, HOME, XDG_CONFIG_HOME and
-XDG_CACHE_HOME inside it, BIN_DIR first on PATH (an example names the
-programs, as an installed package puts them on PATH), QDX_HEADLESS=1, a fixed
-QDX_NOW, the sample shop loaded (InitSchema, LoadSample; on PostgreSQL in a
-fresh schema dropped afterwards) and the scratch folder as the working folder,
-with a link `samples` (of the checkout) in it; no `build` link, so an example
-that names `build/bin/...` fails here as it would for a package user.
-The printer names of PRINTERS are raw CUPS queues to a loopback sink for the
-run and removed after; one run at a time holds them (a lock file).
+folder prog/ (QDX_HOME) with DAT/ and LOG/ beside it, HOME, XDG_CONFIG_HOME,
+XDG_CACHE_HOME and TMPDIR inside it, BIN_DIR first on PATH (an example names
+the programs, as an installed package puts them on PATH), QDX_HEADLESS=1, a
+fixed QDX_NOW, the sample shop loaded (InitSchema, LoadSample; on PostgreSQL
+in a fresh schema dropped afterwards) and the scratch folder as the working
+folder, with a link `samples` (of the checkout) in it; no `build` link, so an
+example that names `build/bin/...` fails here as it would for a package user.
+Each scratch home has a CUPS scheduler of its own (CUPS_SERVER names its
+socket) that starts with no queue: the only queues a page prints to are the
+ones its own commands make (`lpadmin`, as the page tells a reader to), so an
+example that needs a queue the page never made fails. `sudo` in the session
+runs the command as it is, the scheduler letting its user administer it.
 
 Fails on every mismatch (page, line, command, expected and actual output), on
 a page that cannot be set up, on a marker not followed by an `sh` block, on a
 not-run marker whose reason the page does not show, and on an unmarked block
 that shows a command and `# ` result lines.
 """
-import fcntl
+import ctypes
 import glob
 import os
 import re
 import shutil
 import signal
-import socket
 import subprocess
 import sys
 import tempfile
-import threading
 import time
 
 NOW = "2026-12-14 12:30:00"
 SHOP = "好味小館"
-# Printers the examples name: each is a raw queue for the run. A page that
-# prints on a new name adds it here.
-PRINTERS = ("PK", "TM88", "KITCHEN", "KITCHEN1", "BAR", "BAR1", "LABEL", "LABEL1", "QDX-RAW")
-QUEUE_DESCRIPTION = "QDX doc examples sink"
-LOCK = os.path.join(tempfile.gettempdir(), "qdx-doc-examples.lock")
 PAGE_TIMEOUT = 300  # seconds for all commands of one page
 
 MARKER = re.compile(r"^<!--\s*example(?::\s*(.*?))?\s*-->\s*$")
@@ -172,68 +168,87 @@ def page_examples(path, rel):
 
 # ---------------------------------------------------------------- printers
 
-class Sink:
-    """A loopback TCP listener that takes every job and drops its bytes."""
+CUPSD_CONF = """LogLevel warn
+Listen %(socket)s
+Browsing No
+WebInterface No
+<Location />
+  Order allow,deny
+  Allow all
+</Location>
+<Policy default>
+  <Limit All>
+    Order deny,allow
+  </Limit>
+</Policy>
+"""
+CUPS_FILES_CONF = """ServerRoot %(dir)s/root
+RequestRoot %(dir)s/spool
+TempDir %(dir)s/spool/tmp
+CacheDir %(dir)s/cache
+StateDir %(dir)s/state
+AccessLog %(dir)s/log/access_log
+ErrorLog %(dir)s/log/error_log
+PageLog %(dir)s/log/page_log
+"""
+SCHEDULER_START = 20  # seconds for a new scheduler to take requests
 
-    def __init__(self):
-        self.sock = socket.socket()
-        self.sock.bind(("127.0.0.1", 0))
-        self.sock.listen(16)
-        self.port = self.sock.getsockname()[1]
-        threading.Thread(target=self.run, daemon=True).start()
 
-    def run(self):
+def quiet(*argv, env=None):
+    return subprocess.run(list(argv), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env,
+                          timeout=60)
+
+
+def end_with_parent():
+    """In a child before exec: SIGTERM when the run ends, even by SIGKILL."""
+    ctypes.CDLL(None, use_errno=True).prctl(1, signal.SIGTERM)  # PR_SET_PDEATHSIG
+
+
+class Scheduler:
+    """A cupsd of one scratch home, its files and socket in FOLDER, with no queue at first."""
+
+    def __init__(self, folder):
+        self.dir = folder
+        self.socket = os.path.join(folder, "cups.sock")
+        for sub in ("root/ppd", "spool/tmp", "cache", "state", "log"):
+            os.makedirs(os.path.join(folder, sub))
+        values = {"dir": folder, "socket": self.socket}
+        with open(os.path.join(folder, "root", "cupsd.conf"), "w") as f:
+            f.write(CUPSD_CONF % values)
+        with open(os.path.join(folder, "root", "cups-files.conf"), "w") as f:
+            f.write(CUPS_FILES_CONF % values)
+        cupsd = shutil.which("cupsd") or "/usr/sbin/cupsd"
+        try:
+            self.process = subprocess.Popen(
+                [cupsd, "-f", "-c", os.path.join(folder, "root", "cupsd.conf"),
+                 "-s", os.path.join(folder, "root", "cups-files.conf")],
+                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                preexec_fn=end_with_parent)
+        except OSError as e:
+            raise Fault("cannot start a CUPS scheduler for the examples (package cups): %s" % e)
+        env = dict(os.environ, CUPS_SERVER=self.socket)
+        deadline = time.monotonic() + SCHEDULER_START
         while True:
+            if self.process.poll() is not None:
+                raise Fault("the examples' CUPS scheduler ended at once (exit %d): %s"
+                            % (self.process.returncode, decode(self.process.stderr.read()).strip()))
+            if os.path.exists(self.socket) and \
+                    quiet("lpstat", "-r", env=env).stdout.strip() == "scheduler is running":
+                break
+            if time.monotonic() > deadline:
+                self.stop()
+                raise Fault("the examples' CUPS scheduler took no request within %d s" % SCHEDULER_START)
+            time.sleep(0.02)
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
             try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            threading.Thread(target=self.drain, args=(conn,), daemon=True).start()
-
-    @staticmethod
-    def drain(conn):
-        with conn:
-            while conn.recv(65536):
-                pass
-
-
-def quiet(*argv):
-    return subprocess.run(list(argv), stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
-
-
-class Printers:
-    """The queues of PRINTERS for one run; a queue that was there before is used and left alone."""
-
-    def __init__(self):
-        self.sink = Sink()
-        self.made, self.notes = [], []
-
-    def make(self):
-        for name in PRINTERS:
-            # A queue of a run that was killed carries the description and is made again.
-            found = quiet("lpstat", "-l", "-p", name)
-            if found.returncode == 0 and "Description: %s" % QUEUE_DESCRIPTION not in found.stdout:
-                self.notes.append("printer %s exists already: used as it is" % name)
-                continue
-            r = quiet("lpadmin", "-p", name, "-E", "-v", "socket://127.0.0.1:%d" % self.sink.port, "-m", "raw",
-                      "-D", QUEUE_DESCRIPTION)
-            if r.returncode != 0:
-                raise Fault("cannot make the CUPS queue %s: %s" % (name, r.stdout.strip()))
-            self.made.append(name)
-
-    def reset(self):
-        """Between pages: no jobs left, every queue of ours started and accepting."""
-        if self.made:
-            quiet("cancel", "-a", *self.made)
-            quiet("cupsenable", *self.made)
-            quiet("cupsaccept", *self.made)
-
-    def remove(self):
-        if self.made:
-            quiet("cancel", "-a", *self.made)
-        for name in self.made:
-            quiet("lpadmin", "-x", name)
-        self.sink.sock.close()
+                self.process.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.process.stderr.close()
 
 
 # ---------------------------------------------------------------- running
@@ -263,13 +278,15 @@ def decode(data):
         return data.decode("cp950", errors="replace")
 
 
-def scratch_env(root, build):
+def scratch_env(root, build, cups_socket=None):
     """The environment of a page's session in the scratch home ROOT: the
-    build's programs first on PATH, as the package's are once installed."""
-    env = {k: v for k, v in os.environ.items() if not k.startswith("QDX_")}
+    build's programs first on PATH, as the package's are once installed,
+    and its own scheduler when CUPS_SOCKET is given."""
+    env = {k: v for k, v in os.environ.items() if not k.startswith("QDX_") and k != "CUPS_SERVER"}
     env.update({
-        "PATH": build + os.pathsep + os.environ.get("PATH", ""),
+        "PATH": os.pathsep.join([build, os.path.join(root, "tools"), os.environ.get("PATH", "")]),
         "HOME": os.path.join(root, "home"),
+        "TMPDIR": os.path.join(root, "tmp"),
         "QDX_HOME": os.path.join(root, "prog"),
         "XDG_CONFIG_HOME": os.path.join(root, "config"),
         "XDG_CACHE_HOME": os.path.join(root, "cache"),
@@ -277,7 +294,20 @@ def scratch_env(root, build):
         "QDX_NOW": NOW,
         "LANG": "C.UTF-8", "LC_ALL": "C.UTF-8",
     })
+    if cups_socket:
+        env["CUPS_SERVER"] = cups_socket
     return env
+
+
+def make_tools(root):
+    """tools/ of a scratch home: `sudo` runs its command as it is (the page's
+    own scheduler lets its user administer it, and a real sudo would drop
+    CUPS_SERVER and reach the machine's scheduler)."""
+    tools = os.path.join(root, "tools")
+    os.makedirs(tools)
+    with open(os.path.join(tools, "sudo"), "w") as f:
+        f.write('#!/bin/sh\nexec "$@"\n')
+    os.chmod(os.path.join(tools, "sudo"), 0o755)
 
 
 class Home:
@@ -287,6 +317,7 @@ class Home:
         self.root = tempfile.mkdtemp(prefix="qdx-doc-")
         self.schema = None
         self.pg = pg
+        self.scheduler = None
         try:
             self.set_up(top, build, kind)
         except BaseException:
@@ -295,12 +326,14 @@ class Home:
 
     def set_up(self, top, build, kind):
         pg = self.pg
-        for sub in ("prog", "DAT", "LOG", "home", "config", "cache"):
+        for sub in ("prog", "DAT", "LOG", "home", "config", "cache", "tmp"):
             os.makedirs(os.path.join(self.root, sub))
+        make_tools(self.root)
         # Examples read samples/... as the sample files (installed:
         # /usr/share/qdxprintslip/samples); the programs come from PATH.
         os.symlink(os.path.join(top, "samples"), os.path.join(self.root, "samples"))
-        self.env = scratch_env(self.root, build)
+        self.scheduler = Scheduler(os.path.join(self.root, ".cups"))
+        self.env = scratch_env(self.root, build, self.scheduler.socket)
         gcnt = "Provider=SQLite3;Data Source=QDX6.db;"
         if kind == "postgresql":
             self.schema = "qdxdoc_%d_%s" % (os.getpid(), os.path.basename(self.root)[-6:].lower())
@@ -326,6 +359,8 @@ class Home:
         return decode(r.stdout)
 
     def close(self):
+        if self.scheduler:
+            self.scheduler.stop()
         if self.schema:
             try:
                 psql(self.pg, "DROP SCHEMA IF EXISTS %s CASCADE" % self.schema)
@@ -393,7 +428,7 @@ def compare(rel, kind, command, result):
     return "\n".join(report)
 
 
-def run_page(top, rel, examples, build, pg, printers):
+def run_page(top, rel, examples, build, pg):
     """(mismatches, counts) of one page."""
     faults, counts = [], {"commands": 0, "compared": 0}
     for kind in ("sqlite", "postgresql"):
@@ -402,8 +437,6 @@ def run_page(top, rel, examples, build, pg, printers):
             continue
         if kind == "postgresql" and pg is None:
             continue
-        if printers:
-            printers.reset()
         home = None
         try:
             home = Home(top, build, kind, pg)
@@ -432,7 +465,7 @@ def pages(top, only):
 
 def run(top, build, only):
     started = time.monotonic()
-    # A time-out's SIGTERM still removes the queues and the scratch homes.
+    # A time-out's SIGTERM still stops the schedulers and removes the scratch homes.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("doc examples: stopped (SIGTERM)"))
     pg = pg_settings()
     parsed, faults, skipped = [], [], []
@@ -449,27 +482,14 @@ def run(top, build, only):
         if any(e["commands"] for e in examples):
             parsed.append((rel, examples))
     totals = {"commands": 0, "compared": 0}
-    if parsed:
-        # Read-only, so that a lock file another user made serves too.
-        with os.fdopen(os.open(LOCK, os.O_RDONLY | os.O_CREAT, 0o644)) as lock:
-            fcntl.flock(lock, fcntl.LOCK_EX)  # one run at a time holds the printer names
-            printers = Printers()
-            try:
-                printers.make()
-                for note in printers.notes:
-                    print("doc examples: " + note)
-                for rel, examples in parsed:
-                    page_started = time.monotonic()
-                    page_faults, counts = run_page(top, rel, examples, build, pg, printers)
-                    faults += page_faults
-                    for k in totals:
-                        totals[k] += counts[k]
-                    print("doc examples: %s: %d commands, %d outputs compared, %.1f s"
-                          % (rel, counts["commands"], counts["compared"], time.monotonic() - page_started))
-            except Fault as e:
-                faults.append(str(e))
-            finally:
-                printers.remove()
+    for rel, examples in parsed:
+        page_started = time.monotonic()
+        page_faults, counts = run_page(top, rel, examples, build, pg)
+        faults += page_faults
+        for k in totals:
+            totals[k] += counts[k]
+        print("doc examples: %s: %d commands, %d outputs compared, %.1f s"
+              % (rel, counts["commands"], counts["compared"], time.monotonic() - page_started))
     for s in skipped:
         print("doc examples: skipped " + s)
     for f in faults:
@@ -572,6 +592,33 @@ def self_test():
         expect([r[0] for r in results] == ["build qdxcall\n"], "a program not taken from BIN_DIR: %s" % results)
         fault = compare("page.md", "sqlite", (9, "qdxcall Y", None), ("", "", None))
         expect(fault is not None and "did not finish" in fault, "an unfinished command not named: %s" % fault)
+
+        # The scheduler of a scratch home starts with no queue; a queue the
+        # session makes (through `sudo` too, as a page tells a user) serves
+        # that session, is never the machine's, and is not there for the next home.
+        queue = "QDX-SELFTEST-%d" % os.getpid()
+        sessions = []
+        for n in (1, 2):
+            root = os.path.join(top, "cups-home-%d" % n)
+            os.makedirs(os.path.join(root, "tmp"))
+            make_tools(root)
+            scheduler = Scheduler(os.path.join(root, ".cups"))
+            try:
+                class CupsHome:
+                    pass
+                CupsHome.root, CupsHome.env = root, scratch_env(root, bin_dir, scheduler.socket)
+                ex, _ = parse("<!-- example -->\n```sh\nlpstat -e | wc -l\n# 0\n"
+                              "sudo lpadmin -p %s -E -v file:/dev/null -m raw 2>/dev/null; lpstat -e\n# %s\n"
+                              "echo x | lp -d %s >/dev/null; echo $?\n# 0\n```\n" % (queue, queue, queue))
+                sessions.append([r[0] for r in run_session(CupsHome(), ex[0]["commands"])])
+            finally:
+                scheduler.stop()
+            expect(scheduler.process.returncode is not None, "a scheduler left running")
+        expect(sessions == [["0\n", queue + "\n", "0\n"]] * 2,
+               "the scratch homes' schedulers do not start empty or do not take the session's queue: %s" % sessions)
+        machine = subprocess.run(["lpstat", "-e"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                                 env={k: v for k, v in os.environ.items() if k != "CUPS_SERVER"})
+        expect(queue not in machine.stdout.split(), "a session's queue was made on the machine's scheduler")
 
     for p in problems:
         print("doc_examples self-test: " + p, file=sys.stderr)
