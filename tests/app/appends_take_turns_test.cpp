@@ -112,10 +112,10 @@ protected:
     QProcessEnvironment env_;
 };
 
-// The appending back-up writers and SaveRST2CSV, each held for 2 s at any
-// rename while WriteTEXT appends a line to the same file: the line stays,
-// after the older bytes, beside the writer's own (as a run of it alone
-// writes them).
+// The appending back-up writers, SaveRST2CSV and SaveDDTable, each held for
+// 2 s at any rename while WriteTEXT appends a line to the same file: the
+// line stays, after the older bytes, beside the writer's own (as a run of it
+// alone writes them).
 TEST_F(AppendsTakeTurns, ALineAppendedWhileABackUpIsWrittenStays) {
     const struct {
         const char* name;
@@ -124,6 +124,7 @@ TEST_F(AppendsTakeTurns, ALineAppendedWhileABackUpIsWrittenStays) {
         {"SaveRST2CSV appending", QStringLiteral("SaveRST2CSV\tSELECT 'row of the writer' AS Remark\t%1\tTrue")},
         {"DailyMenuBackup", QStringLiteral("DailyMenuBackup\t\t%1")},
         {"GenDDMenu", QStringLiteral("GenDDMenu\t\t%1")},
+        {"SaveDDTable", QStringLiteral("SaveDDTable\tTABLECSV_NOTE\tSELECT 'row of the writer' AS Remark\t%1")},
     };
     const QByteArray old = "older line\r\n";
     const QByteArray outside = "line of WriteTEXT\r\n";
