@@ -32,6 +32,11 @@ void applyMode(int fd, FileMode mode, const struct stat* old) {
     }
 }
 
+// A device, FIFO or socket at the target.
+QdxError notRegularError(const QString& target) {
+    return QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + target + QStringLiteral(": not a regular file)"));
+}
+
 } // namespace
 
 bool isSafeNamePart(const QString& part) {
@@ -74,8 +79,7 @@ void SafeFileWriter::open(bool keepOld) {
     if (exists) {
         if (S_ISDIR(st.st_mode)) throw errnoError(EISDIR, target_);
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-            throw QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + target_ +
-                                                  QStringLiteral(": not a regular file)"));
+            throw notRegularError(target_);
     }
     errno = 0;
     if (!file_.open()) throw errnoError(errno ? errno : EACCES, target_);
@@ -146,9 +150,7 @@ void SafeFileWriter::commitAppended() {
             return;
         }
         if (e == kAppendLockBusy) throw lockHeldError(target_, target_);
-        if (e == kAppendNotRegular)
-            throw QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + target_ +
-                                                  QStringLiteral(": not a regular file)"));
+        if (e == kAppendNotRegular) throw notRegularError(target_);
         if (e != ELOOP || attempt > 0) throw errnoError(e, target_);
         // A link at the path counts as no file: it is replaced by a file of
         // the new bytes, never followed. Under the folder's lock, so two
