@@ -58,9 +58,11 @@ private:
 };
 
 // An exclusive lock on the folder of `target`, held while it lives. A change
-// that reads a file and replaces it (an append) holds it from the read to
-// the rename, so runs changing one file at once take turns and none
-// overwrites what another added. Raises QdxError, naming the folder, when it
+// that reads a file and replaces it (a workbook filled with rows, a link
+// replaced by an appending writer's file) holds it from the read to the
+// rename, so runs changing one file at once take turns and none overwrites
+// what another added. (Appends to a file take the file's own lock:
+// appendBytesToFile.) Raises QdxError, naming the folder, when it
 // cannot be opened or locked, and naming `target` when another program held
 // the lock past the wait (lockWait(), or until `deadline`).
 class FolderLock {

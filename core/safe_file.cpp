@@ -1,5 +1,7 @@
 #include "core/safe_file.h"
 
+#include "core/lean/file_bytes.h"
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,38 +19,6 @@ QString tempTemplate(const QString& target) {
     return info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX.tmp");
 }
 
-// Copies the regular file at `from` (its final link not followed) into
-// `out`; a missing file, a link or a non-regular file copies nothing.
-void copyOldBytes(const QString& from, QIODevice& out) {
-    const QByteArray p = QFile::encodeName(from);
-    const int fd = ::open(p.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) {
-        if (errno == ENOENT || errno == ELOOP || errno == ENOTDIR) return;
-        throw errnoError(errno, from);
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return;
-    }
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            const int e = errno;
-            ::close(fd);
-            throw errnoError(e, from);
-        }
-        if (n == 0) break;
-        if (out.write(buf, n) != n) {
-            ::close(fd);
-            throw errnoError(errno ? errno : EIO, from);
-        }
-    }
-    ::close(fd);
-}
-
 // Gives `fd` the mode of the regular file it replaces (`old`, null when there
 // is none: the mode a newly created file would get under the umask), or the
 // fixed mode that `mode` asks for.
@@ -62,15 +32,9 @@ void applyMode(int fd, FileMode mode, const struct stat* old) {
     }
 }
 
-// Copies what `from` holds, from its start, to the end of `out`.
-void copyDevice(QIODevice& from, QIODevice& out, const QString& target) {
-    errno = 0;
-    if (!from.seek(0)) throw errnoError(errno ? errno : EIO, target);
-    while (!from.atEnd()) {
-        const QByteArray block = from.read(65536);
-        if (block.isEmpty()) throw errnoError(errno ? errno : EIO, target);
-        if (out.write(block) != block.size()) throw errnoError(errno ? errno : EIO, target);
-    }
+// A device, FIFO or socket at the target.
+QdxError notRegularError(const QString& target) {
+    return QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + target + QStringLiteral(": not a regular file)"));
 }
 
 } // namespace
@@ -115,8 +79,7 @@ void SafeFileWriter::open(bool keepOld) {
     if (exists) {
         if (S_ISDIR(st.st_mode)) throw errnoError(EISDIR, target_);
         if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode))
-            throw QdxError(ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + target_ +
-                                                  QStringLiteral(": not a regular file)"));
+            throw notRegularError(target_);
     }
     errno = 0;
     if (!file_.open()) throw errnoError(errno ? errno : EACCES, target_);
@@ -165,24 +128,45 @@ bool makePrivateFolder(const QString& folder) {
 void SafeFileWriter::commitAppended() {
     errno = 0;
     if (!file_.flush()) throw errnoError(errno ? errno : EIO, target_);
-    // The older file is read under the lock, so it is the one the rename
-    // replaces: no other appender's bytes can fall between the two.
-    const FolderLock lock(target_);
-    QTemporaryFile whole(tempTemplate(target_));
+    // The new bytes go onto the end of the file in place, under the file's
+    // own lock, which every appender takes: a line another program appends
+    // meanwhile stays, before or after them.
     errno = 0;
-    if (!whole.open()) throw errnoError(errno ? errno : EACCES, target_);
-    struct stat st {};
-    const bool exists = ::lstat(QFile::encodeName(target_).constData(), &st) == 0;
-    applyMode(whole.handle(), mode_, exists ? &st : nullptr);
-    copyOldBytes(target_, whole);
-    copyDevice(file_, whole, target_);
-    errno = 0;
-    if (!whole.flush() || ::fsync(whole.handle()) != 0) throw errnoError(errno ? errno : EIO, target_);
-    whole.close();
-    if (std::rename(QFile::encodeName(whole.fileName()).constData(), QFile::encodeName(target_).constData()) != 0)
-        throw errnoError(errno, target_);
-    whole.setAutoRemove(false);
-    committed_ = true;   // the temporary file of the new bytes alone goes with the writer
+    if (!file_.seek(0)) throw errnoError(errno ? errno : EIO, target_);
+    const QByteArray bytes = file_.readAll();
+    if (file_.error() != QFileDevice::NoError) throw errnoError(errno ? errno : EIO, target_);
+    const QByteArray path = QFile::encodeName(target_);
+    AppendRules rules;
+    rules.followFinalLink = false;
+    rules.createMode = mode_ == FileMode::Private ? 0600 : 0666;
+    if (mode_ != FileMode::AsReplaced) rules.fixedMode = mode_ == FileMode::Private ? 0600 : 0644;
+    rules.lockWait = lockWait();
+    rules.goOnUnlocked = false;
+    rules.sync = true;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        const int e = appendBytesToFile(path.constData(), std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())), rules);
+        if (e == 0) {
+            committed_ = true;   // the temporary file of the new bytes goes with the writer
+            return;
+        }
+        if (e == kAppendLockBusy) throw lockHeldError(target_, target_);
+        if (e == kAppendNotRegular) throw notRegularError(target_);
+        if (e != ELOOP || attempt > 0) throw errnoError(e, target_);
+        // A link at the path counts as no file: it is replaced by a file of
+        // the new bytes, never followed. Under the folder's lock, so two
+        // appenders that both found the link never put one file over the
+        // other's; one that finds a file there now appends to it.
+        const FolderLock lock(target_);
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode)) continue;
+        errno = 0;
+        if (::fsync(file_.handle()) != 0) throw errnoError(errno ? errno : EIO, target_);
+        file_.close();
+        if (std::rename(QFile::encodeName(file_.fileName()).constData(), path.constData()) != 0) throw errnoError(errno, target_);
+        file_.setAutoRemove(false);
+        committed_ = true;
+        return;
+    }
 }
 
 void writeWholeFile(const QString& target, QByteArrayView bytes, FileMode mode) {

@@ -43,11 +43,13 @@ public:
     SafeFileWriter& operator=(const SafeFileWriter&) = delete;
 
     // Creates the temporary file. With `keepOld` the writer appends: at
-    // commit() the bytes the target holds then come first (a link or
-    // anything else that is not a regular file counts as no file), read and
-    // replaced under a lock of the target's folder, so runs appending to one
-    // file at once all keep their bytes. Raises QdxError (errno mapped, the
-    // target named) when it cannot be made.
+    // commit() the new bytes go onto the end of the target in place
+    // (appendBytesToFile), under the target's own lock, the one every
+    // appender takes, so runs and writers appending to one file at once all
+    // keep their bytes; a lock held past lockWait() fails the commit. A link
+    // at the target counts as no file: it is replaced by a file of the new
+    // bytes, never followed. Raises QdxError (errno mapped, the target
+    // named) when it cannot be made.
     void open(bool keepOld = false);
     QIODevice& device() { return file_; }
     // The temporary file, for writers that write by path; they write it

@@ -12,9 +12,10 @@
 #   BUILD_DIR                      a checkout's build folder (default: build/ of the checkout)
 #   QDX_QUICKSTART_DIR             the demo folder (default: $BUILD_DIR/quickstart in a
 #                                  checkout, ~/qdxprintslip-quickstart when installed): made
-#                                  when missing; an empty folder or an earlier demo is used,
-#                                  any other folder is refused. Only what the script makes is
-#                                  ever deleted, never the folder or a file of the user's.
+#                                  when missing; an empty folder or an earlier demo (one that
+#                                  holds the script's mark) is used, any other folder is
+#                                  refused. Only what the script makes is ever deleted, never
+#                                  the folder or a file of the user's.
 #   QDX_QUICKSTART_PRINTER         the printer of the four documents (default: QDX-PDF)
 #   QDX_QUICKSTART_LABEL_PRINTER   the label's printer (default: QDX-PDF-LABEL, a
 #                                  cups-pdf queue on 40 x 30 mm labels, made when missing)
@@ -41,21 +42,19 @@ label_printer="${QDX_QUICKSTART_LABEL_PRINTER:-}"
 cups_pdf_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 
 # What the script makes in the demo folder; only these are ever deleted, to
-# start afresh. A folder that holds anything else and no mark of an earlier
-# demo is someone's own folder: it is refused, and nothing in it is touched.
+# start afresh. The folder is the demo's only when it is empty or holds the
+# mark the script leaves: a regular file of this user's, never a link (a
+# link there could name any file). Names alone prove nothing: a shop's own
+# folder holds prog/ and DAT/ too.
 mark=".qdxprintslip-quickstart"
 made=(prog DAT LOG config trace pdf)
 demo_is_ours() {
-  local entry name
-  [ -e "$demo/$mark" ] && return 0
-  for entry in "$demo"/* "$demo"/.[!.]* "$demo"/..?*; do
-    [ -e "$entry" ] || [ -L "$entry" ] || continue
-    name="${entry##*/}"
-    case " ${made[*]} " in *" $name "*) continue ;; esac
-    case "$name" in stderr-[0-9]*.txt) continue ;; esac
-    return 1
-  done
-  return 0
+  local m="$demo/$mark"
+  if [ -L "$m" ] || [ -e "$m" ]; then
+    [ ! -L "$m" ] && [ -f "$m" ] && [ -O "$m" ]
+    return
+  fi
+  [ -z "$(ls -A -- "$demo")" ]
 }
 if [ -e "$demo" ] && [ ! -d "$demo" ]; then
   echo "quickstart: $demo is not a folder; set QDX_QUICKSTART_DIR to a new or empty folder" >&2
@@ -114,7 +113,11 @@ fi
 # A program folder of its own: prog/ (QDX_HOME) and DAT/ beside it, with
 # DAT/IDPARAM.INI (Big5) naming the shop and the SQLite file DAT/QDX6.db.
 mkdir -p "$demo"
-: > "$demo/$mark"
+# The mark is put in place by a rename, which replaces whatever stands at
+# its name and never writes through a link.
+mark_tmp="$(mktemp "$demo/.qdxprintslip-mark.XXXXXX")"
+echo "made by the QDXPrintSlip quick start; its prog, DAT, LOG, config, trace and pdf are deleted on each run" > "$mark_tmp"
+mv -fT -- "$mark_tmp" "$demo/$mark"
 for name in "${made[@]}"; do rm -rf "${demo:?}/$name"; done
 rm -f "$demo"/stderr-[0-9]*.txt
 mkdir -p "$demo/prog" "$demo/DAT"

@@ -335,7 +335,7 @@ int runDrawnSlipProgram(int argc, char** argv) {
     if (pdf.empty()) handOver(argv);
 
     // From here on the run is this program's own.
-    if (!beginRun(*folder)) handOver(argv);
+    if (!beginRun(*folder, *lockWaitMs)) handOver(argv);
     const Run run(*folder, slipPath, printer);
     writeLogLine(run, "PrintOrder:" + shownPathCp950(slipPath));
     writeLogLine(run, utf8ToCp950("單據印表機:") + printer);

@@ -267,14 +267,13 @@ void Run::report(std::vector<std::string> words) const {
     while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
 
-bool beginRun(const std::string& folder) {
+bool beginRun(const std::string& folder, int lockWaitMs) {
     if (::chdir(folder.c_str()) != 0) return false;
     const std::string log = folder + "/QDXPrintSlip.log";
     const std::string errFile = folder + "/QDXPrintSlip.Err";
-    // Before the settings are read: a trim another run holds is waited for
-    // the default port wait at most.
-    trimOversizedFile(log.c_str(), kLogTrimBytes, (log + ".Bak").c_str(), kDefaultLockWait);
-    trimOversizedFile(errFile.c_str(), kLogTrimBytes, nullptr, kDefaultLockWait);
+    const std::chrono::milliseconds wait{lockWaitMs};
+    trimOversizedFile(log.c_str(), kLogTrimBytes, (log + ".Bak").c_str(), wait);
+    trimOversizedFile(errFile.c_str(), kLogTrimBytes, nullptr, wait);
     return true;
 }
 

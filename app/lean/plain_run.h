@@ -88,9 +88,10 @@ private:
 };
 
 // Enters the program folder and trims the log and error files as the Qt
-// program does at its start; false when the folder cannot be entered
-// (nothing has been done then).
-bool beginRun(const std::string& folder);
+// program does at its start, waiting at most `lockWaitMs` ([PORT]
+// WaitSeconds) for a trim another run holds; false when the folder cannot
+// be entered (nothing has been done then).
+bool beginRun(const std::string& folder, int lockWaitMs);
 
 // Appends "TIME => TEXT" (TEXT in CP950 already) to the log; a failure is
 // reported as the Qt program's WriteLog would.

@@ -139,7 +139,7 @@ int runPlainSlipProgram(int argc, char** argv) {
     if (!target) handOver(argv);
 
     // From here on the run is this program's own.
-    if (!beginRun(*folder)) handOver(argv);
+    if (!beginRun(*folder, *lockWaitMs)) handOver(argv);
     const Run run(*folder, slipPath, words[1]);
 
     // A file standing in for the port, by a relative path, is found from

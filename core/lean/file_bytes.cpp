@@ -9,21 +9,72 @@
 namespace qdx {
 namespace {
 
-// Appenders of one file take turns, each holding the file's lock for one
-// append; a holder past this bound is a stopped process, and the append
-// then goes on without the lock.
-constexpr std::chrono::milliseconds kAppendLockWait{2000};
 constexpr std::chrono::milliseconds kAppendLockPoll{1};
+// A file replaced at its path (a trim) again and again while an append
+// waits for it is opened again this often at most.
+constexpr int kAppendReopens = 3;
 
-// Takes back the part of an append that went in before its write failed (a
-// full disk): the file is cut to the length it had before. Only while it
-// has grown by exactly that part: a line that a writer outside the lock
-// appended after it is never cut away (the part then stays).
-void takeBack(int fd, off_t before, std::size_t written) {
-    struct stat now {};
-    if (::fstat(fd, &now) != 0 || now.st_size != before + static_cast<off_t>(written)) return;
-    const int cut = ::ftruncate(fd, before);
-    (void)cut;   // the append has failed and says so either way
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the file at `path` for appending into *FD; 0, errno or
+// kAppendNotRegular.
+int openForAppend(const char* path, const AppendRules& rules, int* out) {
+    // A FIFO would hold the writer until someone reads it, and a device
+    // opened for writing may act on the open alone: neither is opened.
+    struct stat st {};
+    const int found = rules.followFinalLink ? ::stat(path, &st) : ::lstat(path, &st);
+    if (found == 0 && S_ISLNK(st.st_mode)) return ELOOP;
+    if (found == 0 && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : kAppendNotRegular;
+    // An existing file is appended to, as ">>" does; a missing one is made
+    // with O_EXCL, which never creates a file through a link left dangling
+    // at the path. O_NONBLOCK keeps a FIFO put there meanwhile from holding
+    // the open; the file opened is checked again below.
+    const int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (rules.followFinalLink ? 0 : O_NOFOLLOW);
+    int fd = -1;
+    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
+        fd = ::open(path, flags);
+        if (fd >= 0 || errno != ENOENT) break;
+        fd = ::open(path, flags | O_CREAT | O_EXCL, rules.createMode);
+        if (fd >= 0 || errno != EEXIST) break;
+        // Made by another appender meanwhile (open it again), or a link to
+        // no file (EEXIST again).
+    }
+    if (fd < 0) {
+        // ENXIO: a FIFO nobody reads, or a device without its hardware.
+        if (errno == ENXIO) return kAppendNotRegular;
+        return errno == EEXIST ? ELOOP : errno;
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return kAppendNotRegular;
+    }
+    *out = fd;
+    return 0;
+}
+
+// True while `path` still names the file open at FD: a trim may have moved
+// or removed it while the append waited for its lock.
+bool stillNamed(const char* path, int fd, bool followFinalLink) {
+    struct stat held {}, named {};
+    if (::fstat(fd, &held) != 0) return true;   // nothing better to open
+    const int found = followFinalLink ? ::stat(path, &named) : ::lstat(path, &named);
+    return found == 0 && sameFile(held, named);
+}
+
+// Writes the bytes at the end of FD (held under its lock). The room is
+// reserved first, so a full disk or a quota stops the append before its
+// first byte and never halfway: nothing ever has to be cut away again,
+// which could take another writer's bytes with it. A file system that
+// reserves no room is written as it is.
+int writeReserved(int fd, std::string_view bytes) {
+    if (bytes.empty()) return 0;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) return errno;
+    int r = 0;
+    do r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes.size()));
+    while (r != 0 && errno == EINTR);
+    if (r != 0 && errno != EOPNOTSUPP && errno != ENOSYS) return errno;
+    return writeAllBytes(fd, bytes);
 }
 
 } // namespace
@@ -44,48 +95,30 @@ int writeAllBytes(int fd, std::string_view bytes, std::size_t* written) {
     return rc;
 }
 
-int appendBytesToFile(const char* path, std::string_view bytes) {
-    // A FIFO would hold the writer until someone reads it, and a device
-    // opened for writing may act on the open alone: neither is opened.
-    struct stat st {};
-    if (::stat(path, &st) == 0 && !S_ISREG(st.st_mode)) return S_ISDIR(st.st_mode) ? EISDIR : kAppendNotRegular;
-    // An existing file is appended to, as ">>" does; a missing one is made
-    // with O_EXCL, which never creates a file through a link left dangling
-    // at the path. O_NONBLOCK keeps a FIFO put there meanwhile from holding
-    // the open; the file opened is checked again below.
-    constexpr int kFlags = O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+int appendBytesToFile(const char* path, std::string_view bytes) { return appendBytesToFile(path, bytes, AppendRules{}); }
+
+int appendBytesToFile(const char* path, std::string_view bytes, const AppendRules& rules) {
+    // Every appender of one file takes turns through the file's own lock,
+    // held for one append: no append is copied and put back, so none can
+    // drop another's bytes.
+    const auto deadline = std::chrono::steady_clock::now() + rules.lockWait;
     int fd = -1;
-    for (int attempt = 0; attempt < 2 && fd < 0; ++attempt) {
-        fd = ::open(path, kFlags);
-        if (fd >= 0 || errno != ENOENT) break;
-        fd = ::open(path, kFlags | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0 || errno != EEXIST) break;
-        // Made by another appender meanwhile (open it again), or a link to
-        // no file (EEXIST again).
-    }
-    if (fd < 0) {
-        // ENXIO: a FIFO nobody reads, or a device without its hardware.
-        if (errno == ENXIO) return kAppendNotRegular;
-        return errno == EEXIST ? ELOOP : errno;
-    }
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    for (int opened = 0;; ++opened) {
+        if (const int e = openForAppend(path, rules, &fd)) return e;
+        const LockWait got = waitForExclusiveLockUntil(fd, deadline, kAppendLockPoll);
+        if (got == LockWait::Busy && !rules.goOnUnlocked) {
+            ::close(fd);
+            return kAppendLockBusy;
+        }
+        // A trim moves or removes the file under its lock: an append that
+        // waited for it goes into the file the path names now.
+        if (opened == kAppendReopens || stillNamed(path, fd, rules.followFinalLink)) break;
         ::close(fd);
-        return kAppendNotRegular;
     }
-    // An append goes in whole or not at all: a line cut off by a full disk
-    // would have the next line glued to its piece. While this append holds
-    // the lock the file grows by its bytes alone, so their length tells
-    // what to take back; the lock goes with the descriptor.
-    waitForExclusiveLockUntil(fd, std::chrono::steady_clock::now() + kAppendLockWait, kAppendLockPoll);
-    if (::fstat(fd, &st) != 0) {
-        const int e = errno;
-        ::close(fd);
-        return e;
-    }
-    std::size_t written = 0;
-    const int rc = writeAllBytes(fd, bytes, &written);
-    if (rc != 0 && written > 0) takeBack(fd, st.st_size, written);
-    ::close(fd);
+    if (rules.fixedMode >= 0) ::fchmod(fd, static_cast<mode_t>(rules.fixedMode));
+    int rc = writeReserved(fd, bytes);
+    if (rc == 0 && rules.sync && ::fsync(fd) != 0) rc = errno;
+    ::close(fd);   // the lock goes with the descriptor
     return rc;
 }
 

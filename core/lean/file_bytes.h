@@ -98,17 +98,43 @@ int writeAllBytes(int fd, std::string_view bytes, std::size_t* written = nullptr
 // What appendBytesToFile gives for a path that names no regular file (a
 // FIFO, a device, a socket): never an errno.
 inline constexpr int kAppendNotRegular = -1;
+// What it gives when another holder kept the file's lock past the wait and
+// the rules do not go on without it.
+inline constexpr int kAppendLockBusy = -2;
 
-// Appends the bytes to the file (created 0644 when missing), whole or not
-// at all; 0, errno or kAppendNotRegular. Appenders of one file take turns
-// under its lock (flock), held for one append and waited for at most two
-// seconds, so lines never interleave. A write that fails partway (a full
-// disk) is taken back: the file keeps its old bytes and the next append
-// starts a line of its own (a file this append created stays, empty). A
-// link to an existing file is appended through; a link to no file is not
-// followed to create one (ELOOP). Only a regular file is written: a FIFO
+// How an append treats the file at its path.
+struct AppendRules {
+    // A link to an existing file is appended through (as ">>" does); a
+    // link to no file is never followed to create one (ELOOP). Without it
+    // any link at the path gives ELOOP, with nothing written.
+    bool followFinalLink = true;
+    mode_t createMode = 0644;   // of a file the append creates (the umask applies)
+    int fixedMode = -1;         // when set, the file is given this mode whatever the umask
+    // The wait for the file's lock; past it the append goes on without the
+    // lock (the holder has stopped), or gives kAppendLockBusy.
+    std::chrono::milliseconds lockWait{2000};
+    bool goOnUnlocked = true;
+    bool sync = false;          // fsync before the lock is let go
+};
+
+// Appends the bytes to the file (created when missing), whole or not at
+// all; 0, errno, kAppendNotRegular or kAppendLockBusy. Every append of the
+// programs to a file (the log lines and error records, WriteTEXT and
+// WriteStrCode, the appending back-ups and CSV files) takes turns with the
+// others under the file's own lock (flock), held for one append, so lines
+// never interleave and none is lost; none copies the file and puts it back.
+// An append that waited while a trim moved or removed the file opens the
+// file the path names now. The room is reserved (fallocate) before the
+// first byte: a full disk or a quota stops the append with nothing written,
+// and nothing is ever cut away again, so a line another writer appended
+// meanwhile, outside the lock too, always stays. (A file system that
+// reserves no room is written without: a write that fails partway there
+// leaves the part that went in.) Only a regular file is written: a FIFO
 // (with or without a reader) or a device at the path is refused without
 // writing or waiting.
+int appendBytesToFile(const char* path, std::string_view bytes, const AppendRules& rules);
+// With the rules of the log lines: links followed, created 0644, the lock
+// waited for two seconds at most.
 int appendBytesToFile(const char* path, std::string_view bytes);
 
 // The start-up trim of a log or error file that has grown past `limit`
@@ -118,7 +144,9 @@ int appendBytesToFile(const char* path, std::string_view bytes);
 // that file, so a file another run began after its own trim is never moved
 // over the back-up or deleted. A trim waits at most `wait` for another
 // run's, then leaves the file as it is. An append that opened the file
-// before the trim lands in the back-up. Every failure is ignored.
+// before the trim and wrote before it took the lock lands in the back-up;
+// one still waiting for the lock goes into the new file at the path. Every
+// failure is ignored.
 void trimOversizedFile(const char* path, long long limit, const char* backup, std::chrono::milliseconds wait);
 
 // How moving a file that was read (into BAK) ended.

@@ -1,8 +1,8 @@
 // Waiting for an exclusive advisory lock (flock) on an open file, without
 // Qt: the ports, the slips, the log trims and log appends of both slip
-// programs, the lock files of the settings and INI files, the folder lock of
-// appends and the program updates all wait through this one routine, each
-// with a bound.
+// programs, the lock files of the settings and INI files, the folder locks,
+// the appends of back-ups and the program updates all wait through this one
+// routine, each with a bound.
 #pragma once
 
 #include <chrono>

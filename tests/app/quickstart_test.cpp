@@ -5,6 +5,9 @@
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QMap>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -89,40 +92,96 @@ TEST(QuickStart, PrintsTheFourDocumentsOfTheSampleOrder) {
     EXPECT_EQ(dumps(dir.path() + QStringLiteral("/demo/trace")).size(), 4);
 }
 
+// Everything below `folder`, as relative path and bytes ("-> target" for
+// a link, "/" for a folder).
+QMap<QString, QByteArray> tree(const QString& folder) {
+    QMap<QString, QByteArray> all;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo f(it.next());
+        const QString rel = QDir(folder).relativeFilePath(f.filePath());
+        if (f.isSymLink()) all[rel] = "-> " + QFile::encodeName(f.symLinkTarget());
+        else if (f.isDir()) all[rel] = "/";
+        else all[rel] = qdxtest::readAll(f.filePath());
+    }
+    return all;
+}
+
 // QDX_QUICKSTART_DIR naming a folder of the user's (~/Documents, say) used
-// to be deleted whole. A folder holding anything the script did not make,
-// with no mark of an earlier demo, or a path that is not a folder, is now
-// refused before anything is touched; CUPS is not even asked.
+// to be deleted whole, and later emptied whenever its names were all ones
+// the script makes (a shop's own prog/ and DAT/, a folder of PDFs) or its
+// mark was a link (the file it named was emptied). A folder is the demo's
+// only when empty or marked by a regular file; anything else, or a path
+// that is not a folder, is refused before anything is touched. CUPS is up
+// (a queue of a capture printer is named) so that a folder taken wrongly
+// would really be emptied and printed into.
 TEST(QuickStart, RefusesAFolderItDidNotMake) {
+    qdxtest::CapturePrinter printer;
+    qdxtest::CupsQueue queue(QStringLiteral("qdx-quick-"), printer.uri());
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString docs = dir.path() + QStringLiteral("/Documents");
-    ASSERT_TRUE(QDir().mkpath(docs + QStringLiteral("/DAT")));
-    writeFile(docs + QStringLiteral("/letter.txt"), "keep me\n");
-    writeFile(docs + QStringLiteral("/DAT/IDPARAM.INI"), "[PARAM]\r\n");
-    const QString file = dir.path() + QStringLiteral("/a-file");
-    writeFile(file, "keep me too\n");
-
-    struct Row { const char* name; QString demo; const char* says; } rows[] = {
-        {"a folder with the user's files", docs, "nothing in it was touched"},
-        {"a file", file, "is not a folder"},
+    const QString victim = dir.path() + QStringLiteral("/victim.txt");
+    struct Row {
+        const char* name;
+        std::vector<std::pair<const char*, QByteArray>> files;   // below the folder; "" makes a folder
+        const char* link = nullptr;                              // a link to `victim` at this name
+        const char* says = "nothing in it was touched";
+    } rows[] = {
+        {"a folder with the user's files", {{"DAT/IDPARAM.INI", "[PARAM]\r\n"}, {"letter.txt", "keep me\n"}}},
+        {"a shop's program folder", {{"prog/ports.ini", "[PORTS]\r\nCOM1=/dev/ttyS0\r\n"}, {"prog/BAK", ""},
+                                     {"DAT/IDPARAM.INI", "[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=QDX6.db;\r\n"},
+                                     {"DAT/QDX6.db", "SQLite format 3"}}},
+        {"a folder of the user's PDFs", {{"pdf/invoice.pdf", "%PDF-1.4 mine"}}},
+        {"a mark that is a link", {}, ".qdxprintslip-quickstart"},
+        {"a mark that is a link, beside made names", {{"pdf/invoice.pdf", "%PDF-1.4 mine"}}, ".qdxprintslip-quickstart"},
+        {"a mark that is a folder", {{".qdxprintslip-quickstart", ""}, {"DAT/QDX6.db", "SQLite format 3"}}},
     };
+    int n = 0;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
+        writeFile(victim, "the user's own file\n");
+        const QString demo = dir.path() + QStringLiteral("/folder-") + QString::number(++n);
+        ASSERT_TRUE(QDir().mkpath(demo));
+        for (const auto& [rel, bytes] : row.files) {
+            const QString path = demo + QLatin1Char('/') + QLatin1String(rel);
+            if (bytes.isEmpty()) {
+                ASSERT_TRUE(QDir().mkpath(path));
+                continue;
+            }
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(path).absolutePath()));
+            writeFile(path, bytes);
+        }
+        if (row.link) ASSERT_TRUE(QFile::link(victim, demo + QLatin1Char('/') + QLatin1String(row.link)));
+        const QMap<QString, QByteArray> before = tree(demo);
+
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(QDX_BIN_DIR "/.."));
-        env.insert(QStringLiteral("QDX_QUICKSTART_DIR"), row.demo);
+        env.insert(QStringLiteral("QDX_QUICKSTART_DIR"), demo);
+        if (queue.ok()) {
+            env.insert(QStringLiteral("QDX_QUICKSTART_PRINTER"), queue.name());
+            env.insert(QStringLiteral("QDX_QUICKSTART_LABEL_PRINTER"), queue.name());
+        }
         QProcess p;
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("bash"), {QStringLiteral(QDX_SOURCE_DIR "/scripts/quickstart.sh")});
-        ASSERT_TRUE(p.waitForFinished(60000));
+        ASSERT_TRUE(p.waitForFinished(120000));
         EXPECT_EQ(p.exitCode(), 1);
         EXPECT_TRUE(p.readAllStandardError().contains(row.says));
+        EXPECT_EQ(tree(demo), before);
+        EXPECT_EQ(qdxtest::readAll(victim), QByteArray("the user's own file\n"));
     }
-    EXPECT_EQ(qdxtest::readAll(docs + QStringLiteral("/letter.txt")), QByteArray("keep me\n"));
-    EXPECT_EQ(qdxtest::readAll(docs + QStringLiteral("/DAT/IDPARAM.INI")), QByteArray("[PARAM]\r\n"));
-    EXPECT_EQ(QDir(docs).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-              QStringList({QStringLiteral("DAT"), QStringLiteral("letter.txt")}));
+
+    const QString file = dir.path() + QStringLiteral("/a-file");
+    writeFile(file, "keep me too\n");
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(QDX_BIN_DIR "/.."));
+    env.insert(QStringLiteral("QDX_QUICKSTART_DIR"), file);
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"), {QStringLiteral(QDX_SOURCE_DIR "/scripts/quickstart.sh")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_TRUE(p.readAllStandardError().contains("is not a folder"));
     EXPECT_EQ(qdxtest::readAll(file), QByteArray("keep me too\n"));
 }
 

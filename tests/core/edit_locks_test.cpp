@@ -175,14 +175,14 @@ TEST(EditLocks, ALockHeldPastTheWaitIsFalseWithARecordNamingTheFile) {
     }
 }
 
-// An append reads the older file and replaces it under the lock of its
-// folder: one held past the wait makes the append fail, naming the file,
-// and the file stays as it was.
-TEST(EditLocks, AFolderLockHeldPastTheWaitFailsTheAppend) {
+// An appending writer adds its bytes under the lock of the file, the one
+// every appender takes: one held past the wait makes the append fail,
+// naming the file, and the file stays as it was.
+TEST(EditLocks, AFileLockHeldPastTheWaitFailsTheAppend) {
     TestHome home;
     home.write(QStringLiteral("config/qdxprintslip/QDX6.ini"), "[PORT]\nWaitSeconds=1\n");
     const QString target = home.write(QStringLiteral("DAT/sales.csv"), "a\r\n");
-    HeldLock holder(home.dat());
+    HeldLock holder(target);
     ASSERT_TRUE(holder.held());
     auto append = std::async(std::launch::async, [&] {
         try {
@@ -202,7 +202,7 @@ TEST(EditLocks, AFolderLockHeldPastTheWaitFailsTheAppend) {
     holder.release();
     const QString failure = append.get();
     if (ended) {
-        EXPECT_TRUE(failure.contains(target + QStringLiteral(": another program held its lock ") + home.dat())) << failure.toStdString();
+        EXPECT_TRUE(failure.contains(target + QStringLiteral(": another program held its lock ") + target)) << failure.toStdString();
         EXPECT_EQ(whileHeld, QByteArray("a\r\n"));
     }
 }
