@@ -1,8 +1,6 @@
 #include "core/lean/stop_signals.h"
 
-#include <cerrno>
 #include <pthread.h>
-#include <unistd.h>
 
 namespace qdx {
 namespace {
