@@ -72,10 +72,10 @@ TEST(SlipRunEnd, AStopSignalAfterTheLastByteWaitsForTheMoveIntoBak) {
         p.setProcessEnvironment(home.env());
         p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
         p.setStandardOutputFile(QProcess::nullDevice());
-        // Only the closes of the port file are held, each for 1.5 seconds.
+        // Only the closes of the port file are held, each for a second.
         p.start(QStringLiteral("strace"),
                 straced({QStringLiteral("-P"), port, QStringLiteral("-e"), QStringLiteral("trace=close"), QStringLiteral("-e"),
-                         QStringLiteral("inject=close:delay_enter=1500000")},
+                         QStringLiteral("inject=close:delay_enter=1000000")},
                         QLatin1String(row.program), {slip, QStringLiteral("COM1")}));
         ASSERT_TRUE(p.waitForStarted(10000)) << "strace did not start";
         const pid_t program = tracedProgram(p);
