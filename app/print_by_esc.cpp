@@ -2,6 +2,7 @@
 
 #include "common/files.h"
 #include "core/lean/slip_claim.h"
+#include "core/lean/stop_signals.h"
 #include "core/log.h"
 #include "common/port_routines.h"
 #include "core/ui.h"
@@ -78,9 +79,17 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
 
     try {
         for (const Cp950Bytes& line : splitSlipLines(slip.bytes)) writeSlipLine(out, line);
-        out.raw(bytesView(kSlipFeed)).raw(bytesView(kSlipCut)).raw(bytesView(kSlipInit));
+        out.raw(bytesView(kSlipFeed)).raw(bytesView(kSlipCut));
     } catch (const QdxError& e) {
         // Not the trap: failed() closes the port and logs.
+        return failed(e.error());
+    }
+    // From the last byte until the slip is in BAK a stop signal waits: cut
+    // short after the slip printed, the run would leave it to print again.
+    const StopSignalHold hold;
+    try {
+        out.raw(bytesView(kSlipInit));
+    } catch (const QdxError& e) {
         return failed(e.error());
     }
     // A spooler job prints only once it is finished; one the spooler did

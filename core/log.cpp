@@ -13,6 +13,7 @@
 #include <QFile>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -49,13 +50,27 @@ QString recordTimeLine(const QDateTime& at) {
 
 ErrorRecordWatcher recordWatcher = nullptr;
 
-// True when the watcher was given the record.
+// A record the error file did not take goes to standard error, with why,
+// so that a failure is never left without any record.
+void recordOnStandardError(const QString& record, int why) {
+    TellOnStandardError(appendError(why, ErrFilePath).description);
+    QString text = record;
+    text.replace(kCrLf, QStringLiteral("\n"));
+    const QByteArray b = text.toUtf8();
+    std::fwrite(b.constData(), 1, static_cast<size_t>(b.size()), stderr);
+    std::fflush(stderr);
+}
+
+// True when the whole record is on standard error (given to the watcher,
+// or not taken by the error file).
 bool appendRecord(const QString& procedure, const RunError& err) {
     if (ErrFilePath.isEmpty() && !recordWatcher) return false;
     const QString text = errorRecordText(procedure, err, Now());
     if (recordWatcher) recordWatcher(text);
-    if (!ErrFilePath.isEmpty()) appendToFile(ErrFilePath, toCp950(text).raw());
-    return recordWatcher != nullptr;
+    if (ErrFilePath.isEmpty()) return recordWatcher != nullptr;
+    const int e = appendToFile(ErrFilePath, toCp950(text).raw());
+    if (e != 0 && !recordWatcher) recordOnStandardError(text, e);
+    return recordWatcher != nullptr || e != 0;
 }
 
 qint64 sizeLimit(const QString& sizeKB) {
@@ -100,11 +115,11 @@ void LogError(const QString& procedure, const RunError& err) {
 int ShowErrorBox(const QString& procedure) {
     const RunError err = currentError();
     Beep();
-    const bool watched = appendRecord(procedure, err);
+    const bool onStandardError = appendRecord(procedure, err);
     int answer = 0;
-    if (watched && ui().boxesGoToStandardError()) {
-        // The watcher has shown the whole record on standard error; a
-        // headless box would only write lines 2 to 5 there a second time.
+    if (onStandardError && ui().boxesGoToStandardError()) {
+        // The whole record is on standard error; a headless box would only
+        // write lines 2 to 5 there a second time.
         answer = headlessAnswer(vbOKOnly | vbExclamation);
     } else {
         QString body = recordBody(procedure, err);

@@ -35,7 +35,10 @@ int ShowErrorBox(const QString& procedure, const RunError& err);
 // Called with each error record's text as it is written (qdxcall shows it
 // on standard error); nullptr for none. With a watcher set, ShowError and
 // ShowErrorBox leave out a box that would go to standard error (headless):
-// the watcher has put the whole record there already.
+// the watcher has put the whole record there already. Without one, a record
+// the error file cannot take (a folder the user cannot write, a full disk)
+// goes to standard error whole, after a line that says why, and a headless
+// box is left out the same way.
 using ErrorRecordWatcher = void (*)(const QString& record);
 void setErrorRecordWatcher(ErrorRecordWatcher watcher);
 

@@ -5,6 +5,7 @@
 #include "core/lean/lock_wait.h"
 #include "core/lean/log_time.h"
 #include "core/lean/slip_program.h"
+#include "core/lean/stop_signals.h"
 #include "core/lean/text_convert.h"
 
 #include <cerrno>
@@ -258,8 +259,19 @@ void Run::report(std::vector<std::string> words) const {
     for (std::string& w : all) argv.push_back(w.data());
     argv.push_back(nullptr);
     std::fflush(nullptr);
+    // Reported while the run holds the stop signals: the reporter itself
+    // takes them as the run did before.
+    posix_spawnattr_t attr;
+    ::posix_spawnattr_init(&attr);
+    sigset_t mask;
+    if (StopSignalHold::maskOutsideHold(&mask)) {
+        ::posix_spawnattr_setsigmask(&attr, &mask);
+        ::posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK);
+    }
     pid_t pid = 0;
-    if (::posix_spawn(&pid, qt.c_str(), nullptr, nullptr, argv.data(), environ) != 0) {
+    const int spawned = ::posix_spawn(&pid, qt.c_str(), nullptr, &attr, argv.data(), environ);
+    ::posix_spawnattr_destroy(&attr);
+    if (spawned != 0) {
         std::fprintf(stderr, "qdxprintslip: cannot run %s to report a failure (%s)\n", qt.c_str(), all.size() > 3 ? all[3].c_str() : "");
         return;
     }

@@ -6,6 +6,7 @@
 #include "core/lean/port_word.h"
 #include "core/lean/slip_program.h"
 #include "core/lean/slip_text.h"
+#include "core/lean/stop_signals.h"
 
 #include <chrono>
 #include <optional>
@@ -107,7 +108,11 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
         line.append(kSlipLineEnd);
         ok = send(line);
     });
-    if (!ok || !send(kSlipFeed) || !send(kSlipCut) || !send(kSlipInit)) return PrintFailed;
+    if (!ok || !send(kSlipFeed) || !send(kSlipCut)) return PrintFailed;
+    // From the last byte until the slip is in BAK a stop signal waits: cut
+    // short after the slip printed, the run would leave it to print again.
+    const StopSignalHold hold;
+    if (!send(kSlipInit)) return PrintFailed;
     port.close();
     return moveIntoBak(run, slip);
 }

@@ -156,10 +156,27 @@ ReadFileMove moveReadFile(const char* from, const char* to, std::string_view byt
         return ReadFileMove::MoveFailed;
     };
     // rename() replaces a file of that name in one step on one file system.
-    if (::rename(from, to) == 0) return ReadFileMove::Moved;
+    if (::rename(from, to) == 0) {
+        // Onto a name of the same file (a hard link) rename does nothing:
+        // the first name is removed, so the file is in BAK alone.
+        struct stat left {}, moved {};
+        if (::lstat(from, &left) == 0 && ::lstat(to, &moved) == 0 && left.st_dev == moved.st_dev &&
+            left.st_ino == moved.st_ino && ::unlink(from) != 0 && errno != ENOENT) {
+            *err = errno;
+            return ReadFileMove::RemoveFailed;
+        }
+        return ReadFileMove::Moved;
+    }
     if (errno != EXDEV) return failed(errno);
-    const std::string part = std::string(to) + ".part";
-    const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // The copy is written beside `to` under a name of its own: two moves of
+    // same-named slips at once never write into one file.
+    std::string part;
+    int fd = -1;
+    for (unsigned n = 0; fd < 0 && n < 100; ++n) {
+        part = std::string(to) + "." + std::to_string(::getpid()) + "-" + std::to_string(n) + ".part";
+        fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644);
+        if (fd < 0 && errno != EEXIST) break;
+    }
     if (fd < 0) return failed(errno);
     if (const int e = writeAllBytes(fd, bytes)) {
         ::close(fd);

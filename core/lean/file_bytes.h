@@ -154,9 +154,11 @@ enum class ReadFileMove { Moved, Changed, MoveFailed, RemoveFailed };
 
 // Moves the file at `from`, when it is still the file that was read
 // (`device`/`inode`; a path that now names another file or a link is
-// Changed and left alone), to `to`, replacing a file of that name. Across
-// file systems `bytes` (what was read) are written beside `to` and put in
-// its place, then `from` is removed. MoveFailed and RemoveFailed set *err.
+// Changed and left alone), to `to`, replacing a file of that name; when
+// `to` is already a name of that file (a hard link), `from` is removed.
+// Across file systems `bytes` (what was read) are written beside `to`, in
+// a file of this move's own ("TO.PID-N.part"), and put in its place, then
+// `from` is removed. MoveFailed and RemoveFailed set *err.
 ReadFileMove moveReadFile(const char* from, const char* to, std::string_view bytes, dev_t device, ino_t inode, int* err);
 
 } // namespace qdx

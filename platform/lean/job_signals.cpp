@@ -1,5 +1,7 @@
 #include "platform/lean/job_signals.h"
 
+#include "core/lean/stop_signals.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
@@ -11,8 +13,6 @@
 namespace qdx::lean {
 namespace {
 
-constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP};
-
 // Process-wide and never destroyed: the watcher may still run while the
 // process ends.
 struct Watch {
@@ -20,8 +20,8 @@ struct Watch {
     std::vector<std::function<void()>*> cancels;
     std::vector<const std::string*> printers;
     StoppedJobNote note;
-    struct sigaction before[3] {};
-    bool taken[3] = {false, false, false};
+    struct sigaction before[kStopSignalCount] {};
+    bool taken[kStopSignalCount] = {};
     bool watching = false;
     int slipRuns = 0;         // SlipRunSignals held
     bool completed = false;   // a job of the slip run is complete
@@ -103,7 +103,7 @@ bool startWatching() {
 void takeSignals() {
     Watch& w = watch();
     if (!startWatching()) return;
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < kStopSignalCount; ++i) {
         struct sigaction now {};
         if (::sigaction(kStopSignals[i], nullptr, &now) != 0 || now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO)) continue;
         struct sigaction act {};
@@ -116,7 +116,7 @@ void takeSignals() {
 
 void giveSignalsBack() {
     Watch& w = watch();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < kStopSignalCount; ++i)
         if (w.taken[i]) {
             ::sigaction(kStopSignals[i], &w.before[i], nullptr);
             w.taken[i] = false;
@@ -137,6 +137,7 @@ std::string signalName(int signal) {
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
     default: return "signal " + std::to_string(signal);
     }
 }

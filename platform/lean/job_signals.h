@@ -1,4 +1,5 @@
-// A print job cut short by SIGTERM, SIGINT or SIGHUP. Ended at once, the
+// A print job cut short by SIGTERM, SIGINT, SIGHUP or SIGQUIT
+// (core/lean/stop_signals.h). Ended at once, the
 // process would leave its open CUPS job held and incoming (the printer then
 // reads as paused) until CUPS gives up on it. While a job is open its owner
 // holds a JobSignalGuard: the handler then only writes the signal down a
@@ -24,7 +25,7 @@ using StoppedJobNote = std::function<void(int signal, const std::string& printer
 // Replaces the note (none at first); the previous one is returned.
 StoppedJobNote setStoppedJobNote(StoppedJobNote note);
 
-// "SIGTERM", "SIGINT", "SIGHUP", else "signal N".
+// "SIGTERM", "SIGINT", "SIGHUP", "SIGQUIT", else "signal N".
 std::string signalName(int signal);
 
 class JobSignalGuard {

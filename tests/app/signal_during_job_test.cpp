@@ -2,7 +2,8 @@
 // slip printer drawing a long slip on a receipt printer (its job is open
 // while the slip is drawn), the plain drawn program sending its PDF, and a
 // library raw job opened through qdxcall, and a serial slip on a port
-// mapped to a CUPS queue. The job must end cancelled, not held and
+// mapped to a CUPS queue. SIGQUIT is taken as SIGTERM is; each child starts
+// with SIGINT and SIGQUIT at their default action, as a till starts it. The job must end cancelled, not held and
 // incoming, the slip stay where it was, the log say why, and the process
 // end by the signal; once the job is complete, the slip is moved first. A job left arriving by SIGKILL (which no program can catch) must
 // not read as paused.
@@ -59,6 +60,7 @@ struct WarmPdfQueue {
     bool startHeldUp(QProcess& p, const char* program, const QString& slip, CupsRelay& relay) const {
         QProcessEnvironment env = home.env();
         env.insert(QStringLiteral("CUPS_SERVER"), relay.server());
+        giveStopSignalsTheirDefault(p);
         p.setProcessEnvironment(env);
         p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
         p.start(QStringLiteral(QDX_BIN_DIR "/") + QLatin1String(program), {slip, queue.name()});
@@ -71,6 +73,7 @@ const char* nameOf(int sig) {
     case SIGTERM: return "SIGTERM";
     case SIGINT: return "SIGINT";
     case SIGHUP: return "SIGHUP";
+    case SIGQUIT: return "SIGQUIT";
     default: return "another signal";
     }
 }
@@ -80,6 +83,7 @@ QString logOf(const TestHome& home) { return qdx::fromCp950(readAll(home.prog() 
 // Starts the slip printer on `queue` and waits until its job is open; the
 // job's id, or 0 when none opened in time.
 int startSlipJob(QProcess& p, const TestHome& home, const QString& slip, const QString& queue) {
+    giveStopSignalsTheirDefault(p);
     p.setProcessEnvironment(home.env());
     p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
     p.setStandardOutputFile(QProcess::nullDevice());
@@ -102,7 +106,7 @@ TEST(SignalDuringJob, TheSlipRoadCancelsItsJobKeepsTheSlipAndLogsIt) {
     CupsQueue queue(QStringLiteral("qdx-sigslip-"), printer.uri());
     ASSERT_TRUE(queue.ok());
     const QByteArray slip = longSlip();
-    for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    for (int sig : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
         SCOPED_TRACE(nameOf(sig));
         TestHome home;
         const QString path = home.write(QStringLiteral("spool/S0007.txt"), slip);
@@ -134,26 +138,31 @@ TEST(SignalDuringJob, ThePlainDrawnProgramCancelsItsJobToo) {
     WarmPdfQueue pdf(QStringLiteral("qdx-sigpdf-"));
     ASSERT_TRUE(pdf.ready);
     const QByteArray slip = orderLines(20000);
-    const QString path = pdf.home.write(QStringLiteral("spool/S0009.txt"), slip);
-    CupsRelay relay(64 * 1024);
-    QProcess p;
-    ASSERT_TRUE(pdf.startHeldUp(p, "qdxprintslip", path, relay)) << readAll(pdf.home.path(QStringLiteral("err.txt"))).toStdString();
-    const int job = waitForArrivingJob(pdf.queue.name());
-    ASSERT_GT(job, 0);
-    EXPECT_TRUE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(p.processId())).endsWith(QLatin1String("/qdxprintslip-drawn")))
-        << "the plain program prints it";
+    int printed = 1;
+    for (int sig : {SIGTERM, SIGQUIT}) {
+        SCOPED_TRACE(nameOf(sig));
+        const QString name = QStringLiteral("S%1.txt").arg(sig);
+        const QString path = pdf.home.write(QStringLiteral("spool/") + name, slip);
+        CupsRelay relay(64 * 1024);
+        QProcess p;
+        ASSERT_TRUE(pdf.startHeldUp(p, "qdxprintslip", path, relay)) << readAll(pdf.home.path(QStringLiteral("err.txt"))).toStdString();
+        const int job = waitForArrivingJob(pdf.queue.name());
+        ASSERT_GT(job, 0);
+        EXPECT_TRUE(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(p.processId())).endsWith(QLatin1String("/qdxprintslip-drawn")))
+            << "the plain program prints it";
 
-    ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
-    ASSERT_TRUE(p.waitForFinished(30000));
-    EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
-    EXPECT_EQ(p.exitCode(), SIGTERM);
-    EXPECT_EQ(settledJob(pdf.queue.name(), job).state, IPP_JSTATE_CANCELED);
-    EXPECT_EQ(readAll(path), slip);
-    EXPECT_FALSE(QFile::exists(pdf.home.prog() + QStringLiteral("/BAK/S0009.txt")));
-    const QString log = logOf(pdf.home);
-    EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder 中斷:S0009.txt (SIGTERM)\r\n"))) << log.toStdString();
-    ASSERT_TRUE(pdf.queue.waitIdle());
-    EXPECT_EQ(pdf.printer.jobSizes().size(), 1) << "only the first slip printed";
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sig), 0);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
+        EXPECT_EQ(p.exitCode(), sig);
+        EXPECT_EQ(settledJob(pdf.queue.name(), job).state, IPP_JSTATE_CANCELED);
+        EXPECT_EQ(readAll(path), slip);
+        EXPECT_FALSE(QFile::exists(pdf.home.prog() + QStringLiteral("/BAK/") + name));
+        const QString log = logOf(pdf.home);
+        EXPECT_TRUE(log.contains(QStringLiteral(" => PrintOrder 中斷:%1 (%2)\r\n").arg(name, QLatin1String(nameOf(sig))))) << log.toStdString();
+        ASSERT_TRUE(pdf.queue.waitIdle());
+        EXPECT_EQ(pdf.printer.jobSizes().size(), printed) << "only the first slip printed";
+    }
 }
 
 // A signal that comes once the job is complete (the slip prints) while the
@@ -164,8 +173,12 @@ TEST(SignalDuringJob, ASignalOnceTheJobIsCompleteWaitsForTheSlipsMove) {
     ASSERT_TRUE(pdf.ready);
     const QByteArray slip = orderLines(3000);
     int printed = 1;
-    for (const char* program : {"qdxprintslip", "qdxprintslip-qt"}) {
-        SCOPED_TRACE(program);
+    const struct {
+        const char* program;
+        int sig;
+    } rows[] = {{"qdxprintslip", SIGTERM}, {"qdxprintslip-qt", SIGTERM}, {"qdxprintslip", SIGQUIT}, {"qdxprintslip-qt", SIGQUIT}};
+    for (const auto& [program, sig] : rows) {
+        SCOPED_TRACE(std::string(program) + ", " + nameOf(sig));
         const QString name = QStringLiteral("S%1.txt").arg(printed);
         const QString path = pdf.home.write(QStringLiteral("spool/") + name, slip);
         CupsRelay relay(32 * 1024, CupsRelay::Hold::Answers);
@@ -173,11 +186,11 @@ TEST(SignalDuringJob, ASignalOnceTheJobIsCompleteWaitsForTheSlipsMove) {
         ASSERT_TRUE(pdf.startHeldUp(p, program, path, relay)) << readAll(pdf.home.path(QStringLiteral("err.txt"))).toStdString();
         ASSERT_TRUE(pdf.printer.waitForJobs(++printed)) << "the job completed and printed";
 
-        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), SIGTERM), 0);
+        ASSERT_EQ(::kill(static_cast<pid_t>(p.processId()), sig), 0);
         relay.release();
         ASSERT_TRUE(p.waitForFinished(30000));
         EXPECT_EQ(p.exitStatus(), QProcess::CrashExit);
-        EXPECT_EQ(p.exitCode(), SIGTERM);
+        EXPECT_EQ(p.exitCode(), sig);
         EXPECT_FALSE(QFile::exists(path)) << "the printed slip is not left to print again";
         EXPECT_EQ(readAll(pdf.home.prog() + QStringLiteral("/BAK/") + name), slip);
         const QString log = logOf(pdf.home);
@@ -212,6 +225,7 @@ TEST(SignalDuringJob, ASlipOnAPortMappedToAQueueIsCancelledOrMovedFirst) {
         {"qdxprintslip", SIGTERM, Held::Answer}, {"qdxprintslip-qt", SIGHUP, Held::Answer},
         {"qdxprintslip", SIGHUP, Held::Move},    {"qdxprintslip-qt", SIGTERM, Held::Move},
         {"qdxprintslip", SIGTERM, Held::Document}, {"qdxprintslip-qt", SIGHUP, Held::Document},
+        {"qdxprintslip", SIGQUIT, Held::Document}, {"qdxprintslip-qt", SIGQUIT, Held::Answer},
     };
     const char* heldNames[] = {"document held", "answer held", "move held"};
     const QString moves = QStringLiteral("rename,renameat,renameat2,link,linkat");
@@ -240,6 +254,7 @@ TEST(SignalDuringJob, ASlipOnAPortMappedToAQueueIsCancelledOrMovedFirst) {
             env.insert(QStringLiteral("CUPS_SERVER"), relay->server());
         }
         QProcess p;
+        giveStopSignalsTheirDefault(p);
         p.setProcessEnvironment(env);
         p.setStandardErrorFile(home.path(QStringLiteral("err.txt")));
         p.setStandardOutputFile(QProcess::nullDevice());

@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -139,6 +140,15 @@ QByteArray folderListing(const QString& folder) {
     for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name))
         out += QFile::encodeName(f.fileName()) + "=" + (f.isDir() ? QByteArray("<dir>") : readAll(f.filePath())) + "\n";
     return out;
+}
+
+void giveStopSignalsTheirDefault(QProcess& p) {
+    p.setChildProcessModifier([] {
+        ::signal(SIGINT, SIG_DFL);
+        ::signal(SIGQUIT, SIG_DFL);
+        const rlimit none{0, 0};
+        ::setrlimit(RLIMIT_CORE, &none);
+    });
 }
 
 bool waitUntil(const std::function<bool()>& ready, int timeoutMs, int pollMs) {

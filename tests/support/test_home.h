@@ -80,6 +80,12 @@ int runProgramBytes(const QString& program, const QList<QByteArray>& words, cons
 // Big5 bytes of a UTF-8 text, for building slips in tests.
 QByteArray big5(const QString& text);
 
+// Starts the child with SIGINT and SIGQUIT at their default action, as a
+// till starts it (a non-interactive shell starts its background jobs, and
+// so perhaps the tests, with both ignored, which would hide how a program
+// takes them), and with no core file from SIGQUIT.
+void giveStopSignalsTheirDefault(QProcess& p);
+
 // Asks `ready` every `pollMs` until it answers true (true), or until
 // `timeoutMs` has passed (false): what a test waits for, never a fixed sleep.
 bool waitUntil(const std::function<bool()>& ready, int timeoutMs = 30000, int pollMs = 10);
