@@ -3,6 +3,8 @@
 #include "core/run_error.h"
 #include "core/val.h"
 
+#include <QRegularExpression>
+
 #include <limits>
 #include <mutex>
 #include <set>
@@ -141,6 +143,16 @@ const CallEntry* findCall(const QString& name) {
     for (auto& [k, v] : r)
         if (k.compare(name, Qt::CaseInsensitive) == 0) return &v;
     return nullptr;
+}
+
+std::optional<qsizetype> mostCallArguments(const QString& usage) {
+    QString words = usage;
+    words.remove(QRegularExpression(QStringLiteral("(?:^|\\s)\\([^)]*\\)")));
+    words.replace(QLatin1Char('['), QLatin1Char(' ')).replace(QLatin1Char(']'), QLatin1Char(' '));
+    const QStringList list = words.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (const QString& w : list)
+        if (w.endsWith(QLatin1String("..."))) return std::nullopt;
+    return list.size();
 }
 
 QString formatCallResult(const CallResult& r) {
