@@ -129,12 +129,11 @@ TEST(ProgramHome, AQdxHomeConfThatCannotBeUsedIsRefusedAtOnce) {
             if (!runWithPrivateMounts(command, withoutHome(home), {{capture, kSerialPort}}, 20000, &r, &whyNot))
                 GTEST_SKIP() << whyNot.toStdString();
             EXPECT_EQ(r.exitCode, 3) << r.err.constData();
-            EXPECT_EQ(QString::fromUtf8(r.err),
-                      QString::fromLatin1(program.tag) + QStringLiteral("Path not found (program folder ") + copy.conf() + QStringLiteral(")\n"));
-            EXPECT_EQ(r.out, QByteArray());
-            EXPECT_EQ(readAll(capture), QByteArray());
+            EXPECT_EQ(r.err.toStdString(), program.tag + ("Path not found (program folder " + copy.conf() + ")\n").toStdString());
+            EXPECT_EQ(r.out.toStdString(), "");
+            EXPECT_EQ(readAll(capture).toStdString(), "") << "written to the port";
             EXPECT_TRUE(QFile::exists(slip));
-            EXPECT_EQ(copy.leftBehind(), QStringList());
+            EXPECT_EQ(copy.leftBehind().join(' ').toStdString(), "");
             EXPECT_FALSE(QFileInfo::exists(copy.path(QStringLiteral("written.txt"))));
         }
     }
@@ -156,7 +155,7 @@ TEST(ProgramHome, AQdxHomeConfNamingAFolderMakesItTheProgramFolder) {
                                         withoutHome(home));
     EXPECT_EQ(called.exitCode, 0) << called.err.constData();
     EXPECT_TRUE(QFile::exists(home.prog() + QStringLiteral("/written.txt")));
-    EXPECT_EQ(copy.leftBehind(), QStringList());
+    EXPECT_EQ(copy.leftBehind().join(' ').toStdString(), "");
 }
 
 // qdxcall used to work in the caller's folder when QDX_HOME named no
@@ -191,11 +190,11 @@ TEST(ProgramHome, QdxcallRefusesAQdxHomeThatNamesNoFolder) {
         qputenv("QDX_HOME", saved);
         ASSERT_TRUE(p.waitForFinished(20000));
         EXPECT_EQ(p.exitCode(), 3);
-        EXPECT_EQ(QString::fromUtf8(p.readAllStandardError()),
-                  QStringLiteral("qdxcall: Path not found (program folder ") + QFile::decodeName(row.home) + QStringLiteral(")\n"));
-        EXPECT_EQ(p.readAllStandardOutput(), QByteArray());
-        EXPECT_EQ(readAll(ini), QByteArray("[PARAM]\r\nDateSep=/\r\n"));
-        EXPECT_EQ(folderListing(work), QByteArray());
+        EXPECT_EQ(p.readAllStandardError().toStdString(),
+                  ("qdxcall: Path not found (program folder " + QFile::decodeName(row.home) + ")\n").toStdString());
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(readAll(ini).toStdString(), "[PARAM]\r\nDateSep=/\r\n");
+        EXPECT_EQ(folderListing(work).toStdString(), "");
     }
     if (savedHeadless.isNull()) qunsetenv("QDX_HEADLESS");
     else qputenv("QDX_HEADLESS", savedHeadless);

@@ -70,7 +70,7 @@ TEST(ProgramFolder, HomeThenInstalledConfThenTheExecutablesFolder) {
         QString why;
         if (row.expected == QLatin1String("!")) {
             EXPECT_FALSE(qdx::enterProgramFolder(&why));
-            EXPECT_EQ(why, QStringLiteral("Path not found (program folder ") + conf + QLatin1Char(')'));
+            EXPECT_EQ(why.toStdString(), ("Path not found (program folder " + conf + ")").toStdString());
             // Nothing can be made where it stands for the folder.
             EXPECT_EQ(qdx::programFolder(), conf);
             EXPECT_EQ(qdx::bakFolder(), conf + QStringLiteral("/BAK"));
@@ -110,7 +110,7 @@ TEST(ProgramFolder, AQdxHomeThatNamesNoFolderCannotBeEntered) {
         qputenv("QDX_HOME", row.home);
         QString why;
         EXPECT_FALSE(qdx::enterProgramFolder(&why));
-        EXPECT_EQ(why, QStringLiteral("Path not found (program folder ") + QFile::decodeName(row.home) + QLatin1Char(')'));
+        EXPECT_EQ(why.toStdString(), ("Path not found (program folder " + QFile::decodeName(row.home) + ")").toStdString());
     }
     qputenv("QDX_HOME", root);
     QString why;
