@@ -3,8 +3,6 @@
 #include "core/run_error.h"
 #include "core/val.h"
 
-#include <QRegularExpression>
-
 #include <limits>
 #include <mutex>
 #include <set>
@@ -146,13 +144,28 @@ const CallEntry* findCall(const QString& name) {
 }
 
 std::optional<qsizetype> mostCallArguments(const QString& usage) {
-    QString words = usage;
-    words.remove(QRegularExpression(QStringLiteral("(?:^|\\s)\\([^)]*\\)")));
-    words.replace(QLatin1Char('['), QLatin1Char(' ')).replace(QLatin1Char(']'), QLatin1Char(' '));
-    const QStringList list = words.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-    for (const QString& w : list)
-        if (w.endsWith(QLatin1String("..."))) return std::nullopt;
-    return list.size();
+    qsizetype count = 0;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty() && word != QLatin1String("|")) ++count;
+        const bool any = word.endsWith(QLatin1String("..."));
+        word.clear();
+        return any;
+    };
+    for (qsizetype i = 0; i < usage.size(); ++i) {
+        const QChar c = usage.at(i);
+        if (c == u'(' && word.isEmpty()) {
+            // A note, not an argument: up to its closing parenthesis.
+            const qsizetype close = usage.indexOf(u')', i);
+            i = close < 0 ? usage.size() : close;
+        } else if (c.isSpace() || c == u'[' || c == u']') {
+            if (endWord()) return std::nullopt;
+        } else {
+            word += c;
+        }
+    }
+    if (endWord()) return std::nullopt;
+    return count;
 }
 
 QString formatCallResult(const CallResult& r) {

@@ -76,7 +76,9 @@ QString bareCallName(const QString& name);
 
 // The most arguments a procedure takes, read from its usage text: each
 // argument word, optional ("[name]") or not, counts one, alternatives
-// ("port|file") one; a note in parentheses after a blank counts none.
+// ("port|file") one, a "|" standing alone none (alternative lists, as in
+// "[hRemark | a1t1 a1Amt]", count all their words); a note in parentheses
+// after a blank counts none.
 // Nothing when a word ends in "..." (any number).
 std::optional<qsizetype> mostCallArguments(const QString& usage);
 

@@ -387,6 +387,8 @@ TEST(Qdxcall, TheMostArgumentsOfAUsageText) {
         {"layout(VSPDC|QunoS|BarCode|58mm) checkNo [rePrintFlag]", 3},
         {"server catalog user (password on the next input line)", 3},
         {"dbType (SQLITE or PG_SQL)", 1},
+        {"id (password on the next input line)", 1},
+        {"kportType [hRemark | a1t1 a1Amt]", 4},
         {"number...", std::nullopt},
         {"grid sql [append] [values...]", std::nullopt},
     };
