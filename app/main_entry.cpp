@@ -6,7 +6,6 @@
 #include "core/ui.h"
 #include "platform/program_paths.h"
 
-#include <QDir>
 #include <QFile>
 
 namespace qdx {
@@ -59,10 +58,9 @@ int Main(const QList<QByteArray>& args) {
     try {
         // A program folder that cannot be entered ends the run before any
         // slip is touched (no log, no port, no BAK made in its place).
+        QString why;
+        if (!enterProgramFolder(&why)) throw QdxError(ErrPathNotFound, why);
         const QString folder = programFolder();
-        if (!QDir::setCurrent(folder))
-            throw QdxError(ErrPathNotFound, describeError(ErrPathNotFound) + QStringLiteral(" (program folder ") + folder +
-                                                QLatin1Char(')'));
         LogFilePath = folder + QStringLiteral("/QDXPrintSlip.log");
         ErrFilePath = folder + QStringLiteral("/QDXPrintSlip.Err");
         TrimLogFile(QStringLiteral("100"));

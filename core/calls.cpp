@@ -143,6 +143,31 @@ const CallEntry* findCall(const QString& name) {
     return nullptr;
 }
 
+std::optional<qsizetype> mostCallArguments(const QString& usage) {
+    qsizetype count = 0;
+    QString word;
+    const auto endWord = [&] {
+        if (!word.isEmpty() && word != QLatin1String("|")) ++count;
+        const bool any = word.endsWith(QLatin1String("..."));
+        word.clear();
+        return any;
+    };
+    for (qsizetype i = 0; i < usage.size(); ++i) {
+        const QChar c = usage.at(i);
+        if (c == u'(' && word.isEmpty()) {
+            // A note, not an argument: up to its closing parenthesis.
+            const qsizetype close = usage.indexOf(u')', i);
+            i = close < 0 ? usage.size() : close;
+        } else if (c.isSpace() || c == u'[' || c == u']') {
+            if (endWord()) return std::nullopt;
+        } else {
+            word += c;
+        }
+    }
+    if (endWord()) return std::nullopt;
+    return count;
+}
+
 QString formatCallResult(const CallResult& r) {
     struct Visitor {
         QString operator()(std::monostate) const { return QString(); }

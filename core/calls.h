@@ -16,6 +16,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <variant>
 
 namespace qdx {
@@ -72,6 +73,14 @@ const CallEntry* findCall(const QString& name);
 // The bare name of a form procedure ("PrintKPort" of "frmTMSlip.PrintKPort");
 // empty for a module procedure's name.
 QString bareCallName(const QString& name);
+
+// The most arguments a procedure takes, read from its usage text: each
+// argument word, optional ("[name]") or not, counts one, alternatives
+// ("port|file") one, a "|" standing alone none (alternative lists, as in
+// "[hRemark | a1t1 a1Amt]", count all their words); a note in parentheses
+// after a blank counts none.
+// Nothing when a word ends in "..." (any number).
+std::optional<qsizetype> mostCallArguments(const QString& usage);
 
 // Text of a result as qdxcall prints it.
 QString formatCallResult(const CallResult& r);

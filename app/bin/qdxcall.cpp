@@ -8,13 +8,13 @@
 #include "platform/program_paths.h"
 #include "platform/process_args.h"
 
-#include <QDir>
 #include <QStringDecoder>
 #include <QStringList>
 
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 namespace {
@@ -33,7 +33,8 @@ const char kUsage[] =
     "       qdxcall --help [NAME]     this text, or the arguments of NAME\n"
     "       qdxcall --version\n"
     "\n"
-    "Exit codes: 0 ran, 1 an argument was refused, 2 unknown procedure.\n"
+    "Exit codes: 0 ran, 1 an argument was refused, 2 unknown procedure,\n"
+    "3 the program folder cannot be entered.\n"
     "See qdxcall(1).\n";
 
 // An error record a procedure writes (into QDXPrintSlip.Err) is shown on
@@ -136,6 +137,15 @@ int runOne(const QList<QByteArray>& raw) {
                      shownBytes(raw.at(decoded.refused)).constData());
         return notRun(1);
     }
+    // More arguments than the procedure takes were never meant for it: a
+    // tab inside a path splits it, and the rest would be dropped.
+    const std::optional<qsizetype> most = qdx::mostCallArguments(entry->usage);
+    if (most && words.size() - 1 > *most) {
+        std::fprintf(stderr, "qdxcall: %s: %lld arguments given, it takes at most %lld (%s); nothing was run\n",
+                     words.first().toUtf8().constData(), static_cast<long long>(words.size() - 1),
+                     static_cast<long long>(*most), entry->usage.toUtf8().constData());
+        return notRun(1);
+    }
     qdx::CallArgs args(words.mid(1));
     qdx::CallResult result;
     try {
@@ -199,9 +209,16 @@ int main(int argc, char** argv) {
         }
         return reference && failures ? 1 : 0;
     }
-    QDir::setCurrent(qdx::programFolder());
-    qdx::LogFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.log");
-    qdx::ErrFilePath = qdx::programFolder() + QStringLiteral("/QDXPrintSlip.Err");
+    // Calls work in the program folder; one that cannot be entered runs
+    // nothing, as it ends a slip's run.
+    QString why;
+    if (!qdx::enterProgramFolder(&why)) {
+        std::fprintf(stderr, "qdxcall: %s\n", why.toUtf8().constData());
+        return 3;
+    }
+    const QString folder = qdx::programFolder();
+    qdx::LogFilePath = folder + QStringLiteral("/QDXPrintSlip.log");
+    qdx::ErrFilePath = folder + QStringLiteral("/QDXPrintSlip.Err");
     qdx::setErrorRecordWatcher(showRecord);
     if (words.first() != QLatin1String("-")) return runOne(rawWords);
     int rc = 0;

@@ -4,6 +4,7 @@
 #include "core/lean/ini_lines.h"
 #include "core/lean/lock_wait.h"
 #include "core/lean/log_time.h"
+#include "core/lean/program_home.h"
 #include "core/lean/slip_program.h"
 #include "core/lean/stop_signals.h"
 #include "core/lean/text_convert.h"
@@ -16,7 +17,6 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
-#include <fcntl.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
@@ -30,28 +30,6 @@ namespace {
 
 constexpr long long kLogTrimBytes = 100 * 1024;
 constexpr std::size_t kLargestSettingsFile = 1024 * 1024;
-
-// "." and ".." parts and doubled "/" taken out of an absolute path, with
-// no "/" at its end (except the root).
-std::string cleanAbsolute(std::string_view p, const std::string& base) {
-    std::string whole = !p.empty() && p.front() == '/' ? std::string(p) : base + "/" + std::string(p);
-    std::vector<std::string> parts;
-    std::size_t i = 0;
-    while (i <= whole.size()) {
-        std::size_t j = whole.find('/', i);
-        if (j == std::string::npos) j = whole.size();
-        const std::string part = whole.substr(i, j - i);
-        if (part == "..") {
-            if (!parts.empty()) parts.pop_back();
-        } else if (!part.empty() && part != ".") {
-            parts.push_back(part);
-        }
-        i = j + 1;
-    }
-    std::string out;
-    for (const std::string& part : parts) out += "/" + part;
-    return out.empty() ? "/" : out;
-}
 
 std::string currentFolder() {
     char buf[PATH_MAX];
@@ -157,30 +135,20 @@ std::optional<std::string> programFolder() {
         if (!plainUtf8(home)) return std::nullopt;
         const std::string cwd = currentFolder();
         if (home[0] != '/' && cwd.empty()) return std::nullopt;
-        return cleanAbsolute(home, cwd);
+        return cleanAbsolutePath(home, cwd);
     }
     const std::string exe = ownFolder();
     if (exe.empty() || !plainUtf8(exe)) return std::nullopt;
-    const std::string conf = exe + "/qdx-home.conf";
-    const int fd = ::open(conf.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? std::optional<std::string>(cleanAbsolute(exe, "/"))
-                                                            : std::nullopt;
-    struct stat st {};
-    char buf[4096];
-    ssize_t n = -1;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) n = ::read(fd, buf, 4095);
-    ::close(fd);
-    if (n < 0) return std::nullopt;
-    std::string_view line(buf, static_cast<std::size_t>(n));
-    const std::size_t nl = line.find('\n');
-    if (nl != std::string_view::npos) line = line.substr(0, nl + 1);
-    else if (n == 4095) return std::nullopt;   // a first line longer than is read
-    while (!line.empty() && (line.front() == ' ' || (line.front() >= '\t' && line.front() <= '\r'))) line.remove_prefix(1);
-    while (!line.empty() && (line.back() == ' ' || (line.back() >= '\t' && line.back() <= '\r'))) line.remove_suffix(1);
-    if (!line.empty() && line.front() == ':') return std::nullopt;
-    if (line.empty() || line.front() != '/') return cleanAbsolute(exe, "/");
-    if (!plainUtf8(line)) return std::nullopt;
-    return cleanAbsolute(line, "/");
+    const InstalledHome installed = readInstalledHome(exe);
+    switch (installed.kind) {
+    case InstalledHome::Kind::None: return cleanAbsolutePath(exe, "/");
+    case InstalledHome::Kind::Folder:
+        if (!plainUtf8(installed.folder)) return std::nullopt;
+        return installed.folder;
+    case InstalledHome::Kind::Unusable: break;
+    }
+    // The Qt program refuses it as a program folder that cannot be entered.
+    return std::nullopt;
 }
 
 // ---- Reading small files ----

@@ -39,7 +39,8 @@ bool plainUtf8(std::string_view s, bool allowControls = false);
 
 // The program folder: QDX_HOME, else the folder qdx-home.conf beside the
 // program names, else the program's own folder. Nothing when it cannot be
-// told for certain.
+// told for certain, or when qdx-home.conf is there and cannot be used (the
+// Qt program refuses that).
 std::optional<std::string> programFolder();
 
 using FileBytes = FileBytesRead<std::string>;

@@ -12,6 +12,7 @@
 
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -325,4 +326,74 @@ TEST(Qdxcall, AnArgumentWithANulByteIsRefusedBeforeTheProcedureRuns) {
     EXPECT_EQ(lines.err.count("nothing was run"), 2) << lines.err.constData();
     EXPECT_FALSE(lines.err.contains("Broken filename")) << lines.err.constData();
     EXPECT_EQ(folderListing(out), QByteArray());
+}
+
+// A tab inside a path split it into two arguments, and the procedure took
+// what it takes and the rest was dropped: "/x/report<TAB>2.txt" wrote
+// "2.txt" over /x/report, exit 0, nothing said. A call given more arguments
+// than its procedure takes is refused like one holding a NUL byte, on the
+// command line and in a line of standard input alike.
+TEST(Qdxcall, MoreArgumentsThanTheProcedureTakesAreRefused) {
+    TestHome home;
+    const QString report = home.write(QStringLiteral("out/report"), "kept");
+    const QString log = home.path(QStringLiteral("out/own.log"));
+    const QByteArray r = QFile::encodeName(report);
+    struct Row {
+        const char* name;
+        QByteArray line;   // the call, its words separated by tabs
+        int exit;
+        QByteArray out;
+        const char* refusal;   // on standard error, nullptr when it runs
+    } rows[] = {
+        {"a tab inside a path", "TxtSaveFile\t" + r + "\t2.txt\thello", 1, "\n",
+         "qdxcall: TxtSaveFile: 3 arguments given, it takes at most 2 (path text); nothing was run\n"},
+        {"an empty word after the last", "GetFileName\tC:/X/Y.TXT\t", 1, "\n",
+         "qdxcall: GetFileName: 2 arguments given, it takes at most 1 (path); nothing was run\n"},
+        {"as many as it takes", "GetFileName\tC:/X/Y.TXT", 0, "Y.TXT\n", nullptr},
+        {"every optional one", "WriteLog\thello\t" + QFile::encodeName(log), 0, "\n", nullptr},
+        {"any number", "LongsToHex\t1\t2\t3\t4\t5\t6\t7\t8\t9", 0, {}, nullptr},
+    };
+    for (const Row& row : rows) {
+        for (const bool lineMode : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (lineMode ? " (qdxcall -)" : " (command line)"));
+            QStringList args;
+            for (const QByteArray& w : row.line.split('\t')) args.append(QString::fromUtf8(w));
+            const RunResult got = lineMode ? runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(), row.line + "\n")
+                                           : runProgram(QStringLiteral("qdxcall"), args, home.env());
+            EXPECT_EQ(got.exitCode, row.exit) << got.err.constData();
+            if (!row.out.isNull()) EXPECT_EQ(got.out, row.out);
+            if (row.refusal) EXPECT_EQ(got.err, QByteArray(row.refusal));
+            EXPECT_EQ(readAll(report), QByteArray("kept"));
+            EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("out/report\t2.txt"))));
+        }
+    }
+    EXPECT_TRUE(readAll(log).contains("hello"));
+
+    // A refused line answers with its empty line; the lines after it run.
+    const RunResult lines = runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
+                                       "TxtSaveFile\t" + r + "\t2.txt\thello\nGetFileName\tC:/X/Y.TXT\n");
+    EXPECT_EQ(lines.exitCode, 1);
+    EXPECT_EQ(lines.out, QByteArray("\nY.TXT\n"));
+}
+
+TEST(Qdxcall, TheMostArgumentsOfAUsageText) {
+    struct Row { const char* usage; std::optional<qsizetype> most; } rows[] = {
+        {"", 0},
+        {"path", 1},
+        {"path text", 2},
+        {"text [path]", 2},
+        {"commandline [user group [menuconnection]]", 4},
+        {"port|file checkNo [changeMsg] [rePrintFlag]", 4},
+        {"layout(VSPDC|QunoS|BarCode|58mm) checkNo [rePrintFlag]", 3},
+        {"server catalog user (password on the next input line)", 3},
+        {"dbType (SQLITE or PG_SQL)", 1},
+        {"id (password on the next input line)", 1},
+        {"kportType [hRemark | a1t1 a1Amt]", 4},
+        {"number...", std::nullopt},
+        {"grid sql [append] [values...]", std::nullopt},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.usage);
+        EXPECT_EQ(qdx::mostCallArguments(QString::fromLatin1(row.usage)), row.most);
+    }
 }

@@ -66,6 +66,8 @@ bool giveTreeToOtherUser(const QString& folder) {
     return ok;
 }
 
+QStringList otherUserCommand(const QStringList& command) { return QStringList{setprivPath()} + setprivWords() + command; }
+
 RunResult runProgramAsOtherUser(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                                 const QByteArray& input, int timeoutMs) {
     QProcess p;

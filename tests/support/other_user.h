@@ -26,6 +26,10 @@ gid_t otherGroupId();
 // the files that stay root's.
 bool giveTreeToOtherUser(const QString& folder);
 
+// A command (a program path and its arguments) as the other user runs it,
+// for runners of their own (runWithPrivateMounts).
+QStringList otherUserCommand(const QStringList& command);
+
 // runProgram as the other user: the same environment, input and time-out.
 RunResult runProgramAsOtherUser(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                                 const QByteArray& input = {}, int timeoutMs = 60000);

@@ -82,7 +82,7 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
                      const QByteArray& input, int timeoutMs) {
     QProcess p;
     p.setProcessEnvironment(env);
-    p.start(QStringLiteral(QDX_BIN_DIR "/") + program, args);
+    p.start(program.startsWith(QLatin1Char('/')) ? program : QStringLiteral(QDX_BIN_DIR "/") + program, args);
     RunResult r;
     if (!p.waitForStarted(10000)) return r;
     if (!input.isEmpty()) p.write(input);

@@ -58,8 +58,9 @@ struct RunResult {
     int exitCode = -1;
     QByteArray out, err;
 };
-// Runs one of the built programs (qdxprintslip, qdxcall) with an argument
-// vector and the test home's environment.
+// Runs one of the built programs (qdxprintslip, qdxcall; or a program by
+// its absolute path) with an argument vector and the test home's
+// environment.
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QByteArray& input = {}, int timeoutMs = 60000);
 
