@@ -602,7 +602,12 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
     return trapped(QStringLiteral("basADODB_InitGCNT"), [&] {
         // No development mode here: the registry road always.
         CurAPID = apid.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")) : apid;
-        const QString kit = identityKitApp();
+        // Without the kit's name its connection strings cannot be found:
+        // none is taken from another application in its place.
+        RunError unknownKit;
+        const std::optional<QString> kitName = readIdentityKitApp(&unknownKit);
+        if (!kitName) throw QdxError(unknownKit.number, unknownKit.description);
+        const QString& kit = *kitName;
         ConnStr = GetSetting(kit, QStringLiteral("ADOCntStr"), CurAPID);
         if (!connStringFits(ConnStr, QStringLiteral("basADODB_InitGCNT"),
                             settingsFilePath(kit) + QStringLiteral(" [ADOCntStr] ") + CurAPID)) {

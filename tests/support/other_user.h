@@ -26,6 +26,10 @@ gid_t otherGroupId();
 // the files that stay root's.
 bool giveTreeToOtherUser(const QString& folder);
 
+// The words that run a program as the other user: setpriv and its
+// options, to be followed by the program's path and arguments.
+QStringList otherUserLauncher();
+
 // runProgram as the other user: the same environment, input and time-out.
 RunResult runProgramAsOtherUser(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                                 const QByteArray& input = {}, int timeoutMs = 60000);
