@@ -113,7 +113,7 @@ TEST(UnreadableSettings, NothingFallsBackToABuiltInKeyOrKitName) {
             SCOPED_TRACE(std::string(kind.what) + ": qdxcall " + args.join(u' ').toStdString());
             const RunResult r = call(home, kind.how, args);
             EXPECT_EQ(r.exitCode, 0) << r.err.constData();
-            EXPECT_EQ(r.out, c.out);
+            EXPECT_EQ(r.out.toStdString(), c.out);
             EXPECT_FALSE(r.out.contains("kit-secret"));
             EXPECT_FALSE(r.out.contains(qdx::builtInUpdatePublicKey().toLatin1())) << "the built-in update key is not in force";
             const QString record = takeRecord(home);
@@ -137,7 +137,7 @@ TEST(UnreadableSettings, ABackupNeverLeavesAFileOut) {
         ASSERT_TRUE(makeUnreadable(home, QStringLiteral("QLTorn"), "[PARAM]\nPrinter=LP1\n", kind.how));
         const QString backup = home.prog() + QStringLiteral("/settings.txt");
         const RunResult r = call(home, kind.how, {QStringLiteral("GetCurrentKeyToFile"), backup});
-        EXPECT_EQ(r.out, "False\n") << r.err.constData();
+        EXPECT_EQ(r.out.toStdString(), "False\n") << r.err.constData();
         EXPECT_FALSE(QFileInfo::exists(backup));
         const QString record = takeRecord(home);
         EXPECT_TRUE(record.contains(QStringLiteral("bmRegistry_GetCurrentKeyToFile"))) << record.toStdString();

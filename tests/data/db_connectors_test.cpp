@@ -459,11 +459,12 @@ TEST(SchemaOnANewMachine, TheDatabaseAndTheFolderMadeForItArePrivate) {
         for (const QFileInfo& f : files) {
             struct stat st {};
             ASSERT_EQ(::stat(QFile::encodeName(f.filePath()).constData(), &st), 0);
-            EXPECT_EQ(st.st_mode & 0777, 0600u) << qPrintable(f.fileName());
+            EXPECT_EQ(QString::number(st.st_mode & 0777, 8).toStdString(), "600") << qPrintable(f.fileName());
         }
         struct stat dat {};
         ASSERT_EQ(::stat(QFile::encodeName(home.dat()).constData(), &dat), 0);
-        EXPECT_EQ(dat.st_mode & 0777, c.datThere ? 0755u : 0700u) << "a folder it did not make keeps its mode";
+        EXPECT_EQ(QString::number(dat.st_mode & 0777, 8).toStdString(), c.datThere ? "755" : "700")
+            << "a folder it did not make keeps its mode";
     }
 }
 
