@@ -33,7 +33,9 @@ void writeSlipLine(EscPosWriter& out, const Cp950Bytes& line) {
 SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
     // The slip is read whole before the port is opened: a slip that cannot
     // be read never holds a port, and nothing is sent of it.
-    const FileRead slip = readSlipFile(path);
+    const std::optional<qint64> limit = slipSizeLimit(kProc);
+    if (!limit) return SlipOutcome::PrintFailed;
+    const FileRead slip = readSlipFile(path, *limit);
     switch (slip.status) {
     case FileRead::Status::Ok: break;
     case FileRead::Status::Missing: return slipNotFound(path, ClaimRoad::Serial);
@@ -42,7 +44,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
         return SlipOutcome::SlipMissing;
     case FileRead::Status::TooLarge:
     case FileRead::Status::Failed:
-        ShowError(kProc, fileReadError(slip, path.shown, slipSizeLimit()));
+        ShowError(kProc, fileReadError(slip, path.shown, *limit));
         return SlipOutcome::PrintFailed;
     }
 

@@ -97,12 +97,14 @@ QStringList previewSlipFile(const QString& path, const QString& stem) {
 bool IsPrinterInstalled(const QString& printer) { return defaultOrderPrintForm().IsPrinterInstalled(printer); }
 
 SlipOutcome PrintOrder(const SlipPath& path, const QString& printer) {
-    const FileRead slip = readSlipFile(path);
+    const std::optional<qint64> limit = slipSizeLimit(kProc);
+    if (!limit) return SlipOutcome::PrintFailed;
+    const FileRead slip = readSlipFile(path, *limit);
     if (slip.status == FileRead::Status::Missing) return slipNotFound(path, ClaimRoad::Drawn);
     if (!slip.ok()) {
         // A FIFO, a device or a link is not a slip; a slip past the size
         // limit is not printed. Either way it stays where it is.
-        ShowError(kProc, fileReadError(slip, path.shown, slipSizeLimit()));
+        ShowError(kProc, fileReadError(slip, path.shown, *limit));
         return slip.status == FileRead::Status::NotRegular ? SlipOutcome::SlipMissing : SlipOutcome::PrintFailed;
     }
     MsgText = QStringLiteral("單據印表機:") + escapeControls(printer);

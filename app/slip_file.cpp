@@ -38,14 +38,21 @@ QString SlipPath::shownFileName() const {
     return slash < 0 ? shown : shown.mid(slash + 1);
 }
 
-qint64 slipSizeLimit() {
+std::optional<qint64> slipSizeLimit(const QString& procedure) {
+    RunError unread;
+    const std::optional<QString> setting =
+        readSetting(QStringLiteral("QDX6"), QStringLiteral("SLIP"), QStringLiteral("MaxMegabytes"), QString(), &unread);
+    if (!setting) {
+        ShowError(procedure, unread);
+        return std::nullopt;
+    }
     bool ok = false;
-    const qint64 mb = GetSetting(QStringLiteral("QDX6"), QStringLiteral("SLIP"), QStringLiteral("MaxMegabytes")).trimmed().toLongLong(&ok);
+    const qint64 mb = setting->trimmed().toLongLong(&ok);
     if (!ok || mb <= 0 || mb > 1024 * 1024) return kDefaultFileReadLimit;
     return mb * 1024 * 1024;
 }
 
-FileRead readSlipFile(const SlipPath& path) { return readRegularFile(path.bytes, slipSizeLimit(), FinalLink::Refuse); }
+FileRead readSlipFile(const SlipPath& path, qint64 limit) { return readRegularFile(path.bytes, limit, FinalLink::Refuse); }
 
 QList<Cp950Bytes> splitSlipLines(const QByteArray& all) {
     QList<Cp950Bytes> lines;

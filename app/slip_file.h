@@ -35,12 +35,15 @@ struct SlipPath {
 };
 
 // The most a slip may hold: per-user setting [SLIP] MaxMegabytes of QDX6
-// (whole megabytes, 64 when missing or not a positive number).
-qint64 slipSizeLimit();
+// (whole megabytes, 64 when missing or not a positive number). Nothing
+// when QDX6's settings file exists but cannot be read (the default is no
+// limit of the shop's): the error, naming the file, is shown under
+// `procedure`.
+std::optional<qint64> slipSizeLimit(const QString& procedure);
 
 // Reads the slip once: a regular file only (a final symbolic link is not
-// followed), at most slipSizeLimit() bytes.
-FileRead readSlipFile(const SlipPath& path);
+// followed), at most `limit` bytes.
+FileRead readSlipFile(const SlipPath& path, qint64 limit);
 
 // The lines of slip bytes. A line ends at CR LF, CR or a lone LF; a last
 // line without an end still counts, an end at the very end adds no line.

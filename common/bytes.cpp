@@ -219,9 +219,12 @@ QString Encrypt(const QString& text, const QString& key) {
     return scramble(text, key);
 }
 
-QString ScramblerKey() {
-    return GetSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("ScramblerKey"), QStringLiteral("QDXIDK"));
+std::optional<QString> readScramblerKey(RunError* failure) {
+    return readSetting(QStringLiteral("QDX6"), QStringLiteral("SYS"), QStringLiteral("ScramblerKey"), QStringLiteral("QDXIDK"),
+                       failure);
 }
+
+QString ScramblerKey() { return readScramblerKey().value_or(QString()); }
 
 QString EncodePwd(const QString& password) {
     const QString key = ScramblerKey();

@@ -5,9 +5,13 @@
 // protected with it).
 #pragma once
 
+#include "core/run_error.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <optional>
 
 namespace qdx {
 
@@ -72,6 +76,11 @@ QString DecodePwd(const QString& stored);
 // The scrambler's fixed six-character key, which is also the settings
 // application name of the identity kit. A setting (application "QDX6",
 // section "SYS", key "ScramblerKey") may replace the built-in default.
+// While that setting cannot be read (QDX6's file exists but cannot be),
+// the key is unknown: nothing, with the reason in `failure` when given,
+// else in an error record; never the default.
+std::optional<QString> readScramblerKey(RunError* failure = nullptr);
+// The key, "" while it is unknown (EncodePwd and DecodePwd then fail).
 QString ScramblerKey();
 
 } // namespace qdx

@@ -40,10 +40,13 @@ bool storeDbPassword(const QString& id, const QString& password) {
     return saveSettingInFile(QStringLiteral("SetDBPassword"), kFileName, kSection, id, password);
 }
 
+std::optional<QString> readIdentityKitApp(RunError* failure) { return readScramblerKey(failure); }
+
 QString identityKitApp() { return ScramblerKey(); }
 
 std::optional<QString> takeScrambledDbPassword(const QString& apid) {
     const QString app = identityKitApp();
+    if (app.isEmpty()) return std::nullopt;
     const QString scrambled = GetSetting(app, kSection, apid);
     if (scrambled.isEmpty()) return std::nullopt;
     const QString plain = Encrypt(scrambled, app);

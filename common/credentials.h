@@ -10,6 +10,8 @@
 // password.
 #pragma once
 
+#include "core/run_error.h"
+
 #include <QString>
 #include <optional>
 
@@ -20,7 +22,12 @@ std::optional<QString> storedDbPassword(const QString& id);
 bool storeDbPassword(const QString& id, const QString& password);
 
 // The identity kit's settings application, which is also the key of its
-// old password scrambler (ScramblerKey of common/bytes.h).
+// old password scrambler (ScramblerKey of common/bytes.h). Nothing while
+// the setting that names it cannot be read (readScramblerKey): the reason
+// goes to `failure` when given, else into an error record.
+std::optional<QString> readIdentityKitApp(RunError* failure = nullptr);
+// The same, "" while it cannot be read: no application has that name, so
+// nothing is read from or written to another application in its place.
 QString identityKitApp();
 
 // An old scrambled password under the kit's "DBPWD" section: read once,

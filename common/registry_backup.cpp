@@ -36,17 +36,51 @@ const char* const kTrustSettings[][3] = {
     {"SYS", "ID", "UserID"},         {"SYS", "ID", "GrpID"},     {"SYS", "ID", "IDMENUCNTSTR"},
 };
 
-// Every stored setting outside the identity kit and the trust settings,
-// application by application.
-bool isProtectedEntry(const SettingEntry& e) { return isProtectedSetting(e.application, e.section, e.key); }
+bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
 
-QList<SettingEntry> listedEntries() {
+// The kit's application (`kit`, its first six characters, any letter case)
+// or the credentials file.
+bool isKitApplication(const QString& application, const QString& kit) {
+    const QString six = kit.left(6);
+    if (!six.isEmpty() && sameName(application.left(6), six)) return true;
+    return QFileInfo(settingsFilePath(application)).absoluteFilePath() ==
+           QFileInfo(credentialsFilePath()).absoluteFilePath();
+}
+
+// Compared as the store finds names: without regard to letter case.
+bool isIdentityEntry(const SettingEntry& e, const QString& kit) {
+    return isKitApplication(e.application, kit) ||
+           (sameName(e.application, kKitNameApp) && sameName(e.section, kKitNameSection) && sameName(e.key, kKitNameKey));
+}
+
+bool isProtectedEntry(const SettingEntry& e, const QString& kit) {
+    return isIdentityEntry(e, kit) || isTrustSetting(e.application, e.section, e.key);
+}
+
+// Every stored setting outside the identity kit and the trust settings,
+// application by application. Nothing, with the reason in `failure`, when
+// the kit's name or an application's file cannot be read: a list that left
+// one out would pass for the whole.
+std::optional<QList<SettingEntry>> listedEntries(RunError* failure) {
+    const std::optional<QString> kit = readIdentityKitApp(failure);
+    if (!kit) return std::nullopt;
     QList<SettingEntry> out;
-    for (const QString& app : settingApplications())
-        if (!isIdentityKitApplication(app))
-            for (const SettingEntry& e : settingEntries(app))
-                if (!isProtectedEntry(e)) out.append(e);
+    for (const QString& app : settingApplications()) {
+        if (isKitApplication(app, *kit)) continue;
+        const auto entries = readSettingEntries(app, failure);
+        if (!entries) return std::nullopt;
+        for (const SettingEntry& e : *entries)
+            if (!isProtectedEntry(e, *kit)) out.append(e);
+    }
     return out;
+}
+
+// listedEntries, a failure written as an error record under `procedure`.
+std::optional<QList<SettingEntry>> listedEntriesOrRecord(const QString& procedure) {
+    RunError failure;
+    auto listed = listedEntries(&failure);
+    if (!listed) LogError(procedure, failure);
+    return listed;
 }
 
 bool onOneLine(const QString& s) { return !s.contains(u'\r') && !s.contains(u'\n'); }
@@ -72,18 +106,15 @@ std::optional<SettingEntry> splitLine(const QString& line) {
 
 } // namespace
 
-bool isIdentityKitApplication(const QString& application) {
-    const QString kit = identityKitApp().left(6);
-    if (!kit.isEmpty() && application.left(6).compare(kit, Qt::CaseInsensitive) == 0) return true;
-    return QFileInfo(settingsFilePath(application)).absoluteFilePath() ==
-           QFileInfo(credentialsFilePath()).absoluteFilePath();
+bool isIdentityKitApplication(const QString& application, RunError* unknownKit) {
+    const std::optional<QString> kit = readIdentityKitApp(unknownKit);
+    // Without the kit's name any application may be the kit's.
+    return !kit || isKitApplication(application, *kit);
 }
 
 bool isIdentitySetting(const QString& application, const QString& section, const QString& key) {
-    // Compared as the store finds names: without regard to letter case.
-    const auto same = [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; };
-    return isIdentityKitApplication(application) ||
-           (same(application, kKitNameApp) && same(section, kKitNameSection) && same(key, kKitNameKey));
+    const std::optional<QString> kit = readIdentityKitApp();
+    return !kit || isIdentityEntry({application, section, key, QString()}, *kit);
 }
 
 bool isTrustSetting(const QString& application, const QString& section, const QString& key) {
@@ -100,13 +131,24 @@ bool isProtectedSetting(const QString& application, const QString& section, cons
 bool EnumSubKey(const QString& path, QString& text) {
     const QStringList parts = QString(path).replace(u'/', u'\\').split(u'\\', Qt::SkipEmptyParts);
     if (parts.size() > 2) return false;
+    RunError failure;
+    const auto failed = [&failure] {
+        ShowError(QStringLiteral("bmRegistry_EnumSubKey"), failure);
+        return false;
+    };
     QList<SettingEntry> entries;
     if (parts.isEmpty()) {
-        entries = listedEntries();
+        const auto all = listedEntries(&failure);
+        if (!all) return failed();
+        entries = *all;
     } else {
-        if (!isValidApplicationName(parts[0]) || isIdentityKitApplication(parts[0])) return false;
-        for (const SettingEntry& e : settingEntries(parts[0]))
-            if ((parts.size() == 1 || e.section == parts[1]) && !isProtectedEntry(e)) entries.append(e);
+        const std::optional<QString> kit = readIdentityKitApp(&failure);
+        if (!kit) return failed();
+        if (!isValidApplicationName(parts[0]) || isKitApplication(parts[0], *kit)) return false;
+        const auto own = readSettingEntries(parts[0], &failure);
+        if (!own) return failed();
+        for (const SettingEntry& e : *own)
+            if ((parts.size() == 1 || e.section == parts[1]) && !isProtectedEntry(e, *kit)) entries.append(e);
         if (entries.isEmpty()) return false;
     }
     for (const SettingEntry& e : entries)
@@ -115,8 +157,9 @@ bool EnumSubKey(const QString& path, QString& text) {
 }
 
 bool GetCurrentKey(Grid& grid) {
-    const QList<SettingEntry> entries = listedEntries();
-    if (entries.isEmpty()) return false;
+    const auto listed = listedEntriesOrRecord(QStringLiteral("bmRegistry_GetCurrentKey"));
+    if (!listed || listed->isEmpty()) return false;
+    const QList<SettingEntry>& entries = *listed;
     if (grid.ColumnCount() < 4) grid.SetColumnCount(4);
     grid.SetRowCount(grid.FixedRowCount());
     for (const SettingEntry& e : entries) {
@@ -130,8 +173,9 @@ bool GetCurrentKey(Grid& grid) {
 }
 
 bool GetCurrentKeyToFile(const QString& path) {
-    const QList<SettingEntry> entries = listedEntries();
-    if (entries.isEmpty()) return false;
+    const auto listed = listedEntriesOrRecord(QStringLiteral("bmRegistry_GetCurrentKeyToFile"));
+    if (!listed || listed->isEmpty()) return false;
+    const QList<SettingEntry>& entries = *listed;
     QString text;
     for (const SettingEntry& e : entries) {
         // A name with a comma would shift the fields of its line on restore,
@@ -163,6 +207,14 @@ bool LoadRegistry(const QString& path) {
         return false;
     }
     const QStringList lines = fileLines(f.readAll());
+    RunError failure;
+    const auto failed = [&failure] {
+        ShowError(QStringLiteral("bmRegistry_LoadRegistry"), failure);
+        return false;
+    };
+    // Without the kit's name no line can be told apart from the kit's.
+    const std::optional<QString> kit = readIdentityKitApp(&failure);
+    if (!kit) return failed();
 
     // Every line is checked before anything changes.
     QList<SettingEntry> restored;
@@ -171,7 +223,7 @@ bool LoadRegistry(const QString& path) {
         QString why;
         if (!e) why = QStringLiteral("fewer than four fields");
         else if (!isValidApplicationName(e->application)) why = QStringLiteral("bad application name");
-        else if (isIdentitySetting(e->application, e->section, e->key)) why = QStringLiteral("identity settings are not restored");
+        else if (isIdentityEntry(*e, *kit)) why = QStringLiteral("identity settings are not restored");
         else if (isTrustSetting(e->application, e->section, e->key))
             why = e->application + u'/' + e->section + u'/' + e->key + QStringLiteral(" decides what is trusted and is not restored");
         else if (e->section.isEmpty() || e->key.isEmpty()) why = QStringLiteral("empty section or key");
@@ -188,11 +240,13 @@ bool LoadRegistry(const QString& path) {
     for (const SettingEntry& e : restored)
         if (!apps.contains(e.application)) apps.append(e.application);
     for (const QString& app : apps) {
+        const auto stored = readSettingEntries(app, &failure);
+        if (!stored) return failed();
         QList<SettingEntry> entries;
-        if (!kReplacedApplications.contains(app)) entries = settingEntries(app);
+        if (!kReplacedApplications.contains(app)) entries = *stored;
         else
-            for (const SettingEntry& e : settingEntries(app))
-                if (isProtectedEntry(e)) entries.append(e);   // the kit's name and the trust settings stay
+            for (const SettingEntry& e : *stored)
+                if (isProtectedEntry(e, *kit)) entries.append(e);   // the kit's name and the trust settings stay
         for (const SettingEntry& e : restored) {
             if (e.application != app) continue;
             auto same = std::find_if(entries.begin(), entries.end(), [&](const SettingEntry& x) {

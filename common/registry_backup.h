@@ -6,6 +6,7 @@
 #pragma once
 
 #include "core/grid.h"
+#include "core/run_error.h"
 
 #include <QString>
 
@@ -14,7 +15,10 @@ namespace qdx {
 // True when the application is the identity kit's (identityKitApp(), its
 // first six characters, any letter case) or the database credentials file,
 // which shares the settings folder: neither is listed, saved or restored.
-bool isIdentityKitApplication(const QString& application);
+// While the setting that names the kit cannot be read, any application may
+// be the kit's: true, with the reason in `unknownKit` when given (else in an
+// error record).
+bool isIdentityKitApplication(const QString& application, RunError* unknownKit = nullptr);
 // True for every setting that a back-up must not carry: those of the
 // applications above, and the setting that names the identity kit
 // ("QDX6"/"SYS"/"ScramblerKey"), so that a restore cannot move the kit.
@@ -30,13 +34,17 @@ bool isTrustSetting(const QString& application, const QString& section, const QS
 bool isProtectedSetting(const QString& application, const QString& section, const QString& key);
 
 // Appends "\t" + "APP|SECTION|KEY|value" for every setting below `path` ("",
-// "APP" or "APP\SECTION"); False when the path names nothing.
+// "APP" or "APP\SECTION"); False when the path names nothing, and False
+// with the error shown when a file it lists, or the kit's name, cannot be
+// read.
 bool EnumSubKey(const QString& path, QString& text);
 
 // One grid row (four columns) per setting after the grid's fixed rows.
 bool GetCurrentKey(Grid& grid);
 // Writes the back-up file, replacing an existing one; False when there is
-// nothing to save or a name or value cannot be written on one line.
+// nothing to save or a name or value cannot be written on one line. A
+// settings file, or the kit's name, that cannot be read is never left out:
+// False with an error record naming the file, and no file is written.
 bool GetCurrentKeyToFile(const QString& path);
 
 // Restores a back-up file: the settings of "QDX6", "QDX62" and "QDXSendKMD"
@@ -45,6 +53,8 @@ bool GetCurrentKeyToFile(const QString& path);
 // checked first: a line with fewer than four fields, a bad application name
 // or a protected setting changes nothing.
 // Each line splits at its first three commas, so a value keeps its commas.
+// A settings file it must read to keep or add to, or the kit's name, that
+// cannot be read stops it with the error shown.
 bool LoadRegistry(const QString& path);
 // Shows a back-up file in the grid, one row of four columns per line after
 // the grid's fixed rows (rows shown before go).

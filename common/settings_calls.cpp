@@ -16,10 +16,14 @@ namespace qdx {
 namespace {
 
 // The identity kit's settings (connection strings, passwords) are not handed
-// out or changed from the command line.
+// out or changed from the command line; nor is any application's while the
+// kit's name cannot be read, as any may be the kit's then.
 bool refused(const QString& application) {
-    if (!isIdentityKitApplication(application)) return false;
-    LogError(QStringLiteral("qdxcall"), RunError{ErrPermissionDenied, QStringLiteral("identity settings are not available here")});
+    RunError unknownKit;
+    if (!isIdentityKitApplication(application, &unknownKit)) return false;
+    LogError(QStringLiteral("qdxcall"),
+             unknownKit.isSet() ? unknownKit
+                                : RunError{ErrPermissionDenied, QStringLiteral("identity settings are not available here")});
     return true;
 }
 

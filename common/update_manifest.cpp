@@ -130,8 +130,11 @@ bool isUpdateControlFile(const QString& name) {
 QString builtInUpdatePublicKey() { return QStringLiteral(QDX_UPDATE_PUBLIC_KEY); }
 
 QString updatePublicKeyHex() {
-    return GetSetting(QStringLiteral("QDX6"), QStringLiteral("UPDATE"), QStringLiteral("PublicKey"), builtInUpdatePublicKey())
-        .trimmed();
+    // A shop's own key that cannot be read is not replaced by the built-in
+    // one: no key is in force then, and nothing verifies.
+    const std::optional<QString> key =
+        readSetting(QStringLiteral("QDX6"), QStringLiteral("UPDATE"), QStringLiteral("PublicKey"), builtInUpdatePublicKey());
+    return key ? key->trimmed() : QString();
 }
 
 Sha256::Sha256() {

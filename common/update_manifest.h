@@ -28,7 +28,9 @@ inline constexpr char kUpdateSignatureFile[] = "QDXUPDATE.SIG";
 bool isUpdateControlFile(const QString& name);
 
 QString builtInUpdatePublicKey();
-// The key in force: the setting when present, else the built-in one.
+// The key in force: the setting when present, else the built-in one; empty
+// (with an error record naming the file) while QDX6's settings file exists
+// but cannot be read.
 QString updatePublicKeyHex();
 
 struct ManifestEntry {

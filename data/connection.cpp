@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "core/ini_file.h"
 #include "core/log.h"
+#include "core/safe_file.h"
 #include "common/port_routines.h"
 #include "common/sure_form.h"
 #include "core/ui.h"
@@ -28,6 +29,9 @@
 #include <atomic>
 #include <set>
 #include <cstdlib>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace qdx {
 
@@ -269,6 +273,21 @@ void DbConnection::open(const QString& connStr, int connectTimeout, int commandT
     }
 }
 
+namespace {
+
+// A new SQLite file holds the shop's customers and sales: it is made
+// private to its owner before SQLite opens it (SQLite would make it as the
+// umask allows, and gives its journal files the file's own mode). A file
+// that is there keeps its mode; a failure here is left for the open to
+// report.
+void createPrivateDatabaseFile(const QString& database) {
+    if (database == QLatin1String(":memory:")) return;
+    const int fd = ::open(QFile::encodeName(database).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd >= 0) ::close(fd);
+}
+
+} // namespace
+
 void DbConnection::openTarget(int connectTimeout, int commandTimeout) {
     target_ = resolveConnString(connStr_);
     if (!QSqlDatabase::isDriverAvailable(target_.driver))
@@ -283,6 +302,7 @@ void DbConnection::openTarget(int connectTimeout, int commandTimeout) {
         addOption(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(connectTimeout, 5) * 1000));
         if (!QFileInfo(target_.database).absoluteDir().exists())
             throw QdxError(ErrPathNotFound, QStringLiteral("folder of the SQLite file does not exist: ") + QFileInfo(target_.database).absolutePath());
+        createPrivateDatabaseFile(target_.database);
         break;
     case DbKind::PostgreSQL:
         if (!target_.host.isEmpty()) db.setHostName(target_.host);
@@ -602,7 +622,12 @@ bool InitGCNT(const QString& apid, const QString& timeout) {
     return trapped(QStringLiteral("basADODB_InitGCNT"), [&] {
         // No development mode here: the registry road always.
         CurAPID = apid.isEmpty() ? GetSetting(QStringLiteral("SYS"), QStringLiteral("ID"), QStringLiteral("APID")) : apid;
-        const QString kit = identityKitApp();
+        // Without the kit's name its connection strings cannot be found:
+        // none is taken from another application in its place.
+        RunError unknownKit;
+        const std::optional<QString> kitName = readIdentityKitApp(&unknownKit);
+        if (!kitName) throw QdxError(unknownKit.number, unknownKit.description);
+        const QString& kit = *kitName;
         ConnStr = GetSetting(kit, QStringLiteral("ADOCntStr"), CurAPID);
         if (!connStringFits(ConnStr, QStringLiteral("basADODB_InitGCNT"),
                             settingsFilePath(kit) + QStringLiteral(" [ADOCntStr] ") + CurAPID)) {
@@ -687,7 +712,8 @@ QString makeDatFolderForSqlite() {
     // share that is not mounted, and a new empty database there would hide it.
     if (QDir::cleanPath(folder) != QDir::cleanPath(QFileInfo(datFolder()).absoluteFilePath()) || QDir(folder).exists())
         return QString();
-    if (!QDir().mkpath(folder)) return QString();
+    // As private as the database file it is made for.
+    if (!makePrivateFolder(folder)) return QString();
     return folder;
 }
 

@@ -112,8 +112,15 @@ std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
 }
 
 std::chrono::milliseconds portLockWait() {
+    // Every wait needs a bound: while the settings cannot be read, the
+    // default one, and the read that needed the settings files the record
+    // (this one runs inside saves, log trims and locks).
+    RunError unread;
+    const std::optional<QString> setting =
+        readSetting(QStringLiteral("QDX6"), QStringLiteral("PORT"), QStringLiteral("WaitSeconds"), QString(), &unread);
+    if (!setting) return PortChannel::kDefaultLockWait;
     bool ok = false;
-    const int seconds = GetSetting(QStringLiteral("QDX6"), QStringLiteral("PORT"), QStringLiteral("WaitSeconds")).trimmed().toInt(&ok);
+    const int seconds = setting->trimmed().toInt(&ok);
     if (!ok || seconds < 0 || seconds > 3600) return PortChannel::kDefaultLockWait;
     return std::chrono::seconds(seconds);
 }

@@ -409,6 +409,26 @@ template <typename Fn> bool editSettings(const QString& procedure, const QString
 
 bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
 
+// The application's file for a read. Nothing when it exists but cannot be
+// read: the reason goes to `failure` when given, else into an error record.
+std::optional<SettingsFile> readableFile(const QString& application, RunError* failure) {
+    const QString path = settingsFilePath(application);
+    SettingsFile f = SettingsFile::load(path);
+    if (f.readable) return f;
+    const RunError why = fileReadError(f.read, path);
+    if (failure) *failure = why;
+    else LogError(QStringLiteral("GetSetting"), why);
+    return std::nullopt;
+}
+
+QStringList sectionsOf(const SettingsFile& f) {
+    QStringList sections;
+    for (const Line& l : f.lines)
+        if (l.kind == Line::Section && !sections.contains(shownName(l.name), Qt::CaseInsensitive))
+            sections.append(shownName(l.name));
+    return sections;
+}
+
 QString matching(const QStringList& stored, const QString& name) {
     if (stored.contains(name)) return name;
     for (const QString& n : stored)
@@ -436,11 +456,17 @@ QString settingsFilePath(const QString& application) {
     return folder + QLatin1Char('/') + found;
 }
 
-QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& def) {
+std::optional<QString> readSetting(const QString& application, const QString& section, const QString& key,
+                                   const QString& def, RunError* failure) {
     if (!isValidApplicationName(application)) return def;
-    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
-    const qsizetype at = f.findEntry(section, key);
-    return at < 0 ? def : valueOf(f.lines[at].value);
+    const auto f = readableFile(application, failure);
+    if (!f) return std::nullopt;
+    const qsizetype at = f->findEntry(section, key);
+    return at < 0 ? def : valueOf(f->lines[at].value);
+}
+
+QString GetSetting(const QString& application, const QString& section, const QString& key, const QString& def) {
+    return readSetting(application, section, key, def).value_or(def);
 }
 
 bool SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value) {
@@ -482,9 +508,10 @@ bool saveSettingInFile(const QString& procedure, const QString& fileName, const 
 
 QStringList GetSettingKeys(const QString& application, const QString& section) {
     if (!isValidApplicationName(application)) return {};
-    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
+    const auto f = readableFile(application, nullptr);
+    if (!f) return {};
     QStringList keys;
-    f.forSection(section, [&](qsizetype, const Line& l) {
+    f->forSection(section, [&](qsizetype, const Line& l) {
         if (l.kind == Line::Entry && !keys.contains(shownName(l.name), Qt::CaseInsensitive)) keys.append(shownName(l.name));
     });
     return keys;
@@ -492,12 +519,8 @@ QStringList GetSettingKeys(const QString& application, const QString& section) {
 
 QStringList GetSettingSections(const QString& application) {
     if (!isValidApplicationName(application)) return {};
-    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
-    QStringList sections;
-    for (const Line& l : f.lines)
-        if (l.kind == Line::Section && !sections.contains(shownName(l.name), Qt::CaseInsensitive))
-            sections.append(shownName(l.name));
-    return sections;
+    const auto f = readableFile(application, nullptr);
+    return f ? sectionsOf(*f) : QStringList();
 }
 
 bool isValidApplicationName(const QString& application) {
@@ -511,19 +534,23 @@ bool isValidApplicationName(const QString& application) {
 QStringList settingApplications() {
     QStringList apps;
     const QDir dir(settingsFolder());
-    for (const QString& f : dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name)) {
+    // Not only regular files: one that cannot be read must not pass for
+    // an application without settings.
+    for (const QString& f : dir.entryList({QStringLiteral("*.ini")}, QDir::Files | QDir::Dirs | QDir::System | QDir::NoDotAndDotDot,
+                                          QDir::Name)) {
         const QString app = f.chopped(4);
         if (isValidApplicationName(app)) apps.append(app);
     }
     return apps;
 }
 
-QList<SettingEntry> settingEntries(const QString& application) {
+std::optional<QList<SettingEntry>> readSettingEntries(const QString& application, RunError* failure) {
     QList<SettingEntry> out;
     if (!isValidApplicationName(application)) return out;
-    const SettingsFile f = SettingsFile::load(settingsFilePath(application));
-    for (const QString& section : GetSettingSections(application)) {
-        f.forSection(section, [&](qsizetype, const Line& l) {
+    const auto f = readableFile(application, failure);
+    if (!f) return std::nullopt;
+    for (const QString& section : sectionsOf(*f)) {
+        f->forSection(section, [&](qsizetype, const Line& l) {
             if (l.kind != Line::Entry) return;
             const QString key = shownName(l.name);
             for (const SettingEntry& e : out)
@@ -533,6 +560,8 @@ QList<SettingEntry> settingEntries(const QString& application) {
     }
     return out;
 }
+
+QList<SettingEntry> settingEntries(const QString& application) { return readSettingEntries(application).value_or(QList<SettingEntry>()); }
 
 bool replaceSettings(const QString& application, const QList<SettingEntry>& entries) {
     for (const SettingEntry& e : entries)

@@ -11,17 +11,33 @@
 // changes, or adds one; it replaces the file in one step (private, 0600)
 // while holding a lock, so several programs saving at once lose nothing.
 // Values in the quoted form the earlier store wrote read back as saved.
+//
+// A settings file that exists but cannot be read (another user's file, no
+// permission, a folder or FIFO at its name, larger than the store reads) is
+// no empty store: a read of it fails with an error record that names the
+// file, and nothing is read from it as missing.
 #pragma once
 
+#include "core/run_error.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace qdx {
 
 QString settingsFolder();
 QString settingsFilePath(const QString& application);
 
-// The stored text, or `def` when the key is missing.
+// The stored text, or `def` when the key (or the file) is missing. Nothing
+// when the application's file exists but cannot be read: the reason goes
+// to `failure` when given, else into an error record under "GetSetting".
+std::optional<QString> readSetting(const QString& application, const QString& section, const QString& key,
+                                   const QString& def = QString(), RunError* failure = nullptr);
+// The stored text, or `def` when the key is missing or the file cannot be
+// read (which also writes the error record of readSetting).
 QString GetSetting(const QString& application, const QString& section, const QString& key,
                    const QString& def = QString());
 // False, with an error record, when not saved (a line break in the value; a
@@ -31,6 +47,7 @@ QString GetSetting(const QString& application, const QString& section, const QSt
 bool SaveSetting(const QString& application, const QString& section, const QString& key, const QString& value);
 // Without a key the whole section goes.
 void DeleteSetting(const QString& application, const QString& section, const QString& key = QString());
+// Empty, with an error record, when the file cannot be read.
 QStringList GetSettingKeys(const QString& application, const QString& section);
 QStringList GetSettingSections(const QString& application);
 
@@ -43,9 +60,14 @@ struct SettingEntry {
 // An application name that names one file in the settings folder: not empty,
 // no path separators, no "." or "..", no control characters.
 bool isValidApplicationName(const QString& application);
-// Applications that have a settings file, sorted.
+// Applications that have a settings file, sorted; an entry of that name
+// that is no regular file counts too (its read then fails).
 QStringList settingApplications();
 // Every setting of an application, sections and keys in stored order.
+// Nothing when its file exists but cannot be read: the reason goes to
+// `failure` when given, else into an error record under "GetSetting".
+std::optional<QList<SettingEntry>> readSettingEntries(const QString& application, RunError* failure = nullptr);
+// The same, empty when the file cannot be read (with the error record).
 QList<SettingEntry> settingEntries(const QString& application);
 // Replaces the application's settings file with exactly these entries (their
 // application fields are ignored) in one step: the new file is written beside

@@ -435,6 +435,39 @@ TEST(SchemaOnANewMachine, InitSchemaMakesTheDatFolderAndNamesAnyOtherMissingFold
     }
 }
 
+// The shop's database holds its customers and sales: the file InitSchema
+// makes, its journal files and a DAT folder made for it are private to
+// their owner whatever the umask (it used to be 0644, read by every user of
+// the machine).
+TEST(SchemaOnANewMachine, TheDatabaseAndTheFolderMadeForItArePrivate) {
+    struct Umask {
+        mode_t old = ::umask(022);
+        ~Umask() { ::umask(old); }
+    } umask;
+    const struct {
+        const char* what;
+        bool datThere;
+    } cases[] = {{"DAT there", true}, {"DAT made", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestHome home;
+        if (!c.datThere) ASSERT_TRUE(QDir(home.dat()).removeRecursively());
+        const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("InitSchema")}, home.env());
+        EXPECT_EQ(out(r), QStringLiteral("True\n")) << qPrintable(err(r));
+        const QFileInfoList files = QDir(home.dat()).entryInfoList({QStringLiteral("QDX6.db*")}, QDir::Files);
+        ASSERT_FALSE(files.isEmpty());
+        for (const QFileInfo& f : files) {
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(f.filePath()).constData(), &st), 0);
+            EXPECT_EQ(QString::number(st.st_mode & 0777, 8).toStdString(), "600") << qPrintable(f.fileName());
+        }
+        struct stat dat {};
+        ASSERT_EQ(::stat(QFile::encodeName(home.dat()).constData(), &dat), 0);
+        EXPECT_EQ(QString::number(dat.st_mode & 0777, 8).toStdString(), c.datThere ? "755" : "700")
+            << "a folder it did not make keeps its mode";
+    }
+}
+
 // A connection whose open failed is still closed before Qt SQL goes at the
 // program's end: whatever made the open fail, qdxcall answers False, files
 // the record and ends normally, in one call and in a session.

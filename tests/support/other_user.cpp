@@ -55,6 +55,8 @@ bool canRunAsOtherUser(QString* whyNot) {
     return true;
 }
 
+QStringList otherUserLauncher() { return QStringList{setprivPath()} + setprivWords(); }
+
 bool giveTreeToOtherUser(const QString& folder) {
     const QByteArray top = QFile::encodeName(folder);
     bool ok = lchown(top.constData(), otherUserId(), otherGroupId()) == 0;
@@ -66,26 +68,14 @@ bool giveTreeToOtherUser(const QString& folder) {
     return ok;
 }
 
-QStringList otherUserCommand(const QStringList& command) { return QStringList{setprivPath()} + setprivWords() + command; }
+QStringList otherUserCommand(const QStringList& command) { return otherUserLauncher() + command; }
 
 RunResult runProgramAsOtherUser(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                                 const QByteArray& input, int timeoutMs) {
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(setprivPath(), setprivWords() + QStringList{QStringLiteral(QDX_BIN_DIR "/") + program} + args);
-    RunResult r;
-    if (!p.waitForStarted(10000)) return r;
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return finishProgram(p, input, timeoutMs);
 }
 
 } // namespace qdxtest

@@ -26,8 +26,13 @@ gid_t otherGroupId();
 // the files that stay root's.
 bool giveTreeToOtherUser(const QString& folder);
 
+// The words that run a program as the other user: setpriv and its
+// options, to be followed by the program's path and arguments.
+QStringList otherUserLauncher();
+
 // A command (a program path and its arguments) as the other user runs it,
-// for runners of their own (runWithPrivateMounts).
+// for runners of their own (runWithPrivateMounts): the
+// launcher's words, then the command.
 QStringList otherUserCommand(const QStringList& command);
 
 // runProgram as the other user: the same environment, input and time-out.

@@ -83,6 +83,10 @@ RunResult runProgram(const QString& program, const QStringList& args, const QPro
     QProcess p;
     p.setProcessEnvironment(env);
     p.start(program.startsWith(QLatin1Char('/')) ? program : QStringLiteral(QDX_BIN_DIR "/") + program, args);
+    return finishProgram(p, input, timeoutMs);
+}
+
+RunResult finishProgram(QProcess& p, const QByteArray& input, int timeoutMs) {
     RunResult r;
     if (!p.waitForStarted(10000)) return r;
     if (!input.isEmpty()) p.write(input);

@@ -58,6 +58,10 @@ struct RunResult {
     int exitCode = -1;
     QByteArray out, err;
 };
+// Waits for a process the caller started: `input` written and closed, then
+// its end within `timeoutMs` (killed past it, exit code -1), its output.
+RunResult finishProgram(QProcess& p, const QByteArray& input = {}, int timeoutMs = 60000);
+
 // Runs one of the built programs (qdxprintslip, qdxcall; or a program by
 // its absolute path) with an argument vector and the test home's
 // environment.
