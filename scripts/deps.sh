@@ -3,7 +3,7 @@
 # (clang and its sanitizer runtimes for scripts/sanitize.sh and the fuzz build;
 # man-db and groff-base for the man-page check of the docs test; strace holds
 # a slip's move into BAK in a signal test; lintian for the package check of
-# scripts/package.sh).
+# scripts/package.sh; ccache keeps CI's compiler outputs between runs).
 set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config git
@@ -14,7 +14,7 @@ packages=(
   fonts-arphic-uming fonts-arphic-ukai
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   postgresql sqlite3 xxd xdg-utils python3 zbar-tools xvfb xauth man-db groff-base strace
-  clang libclang-rt-14-dev lintian
+  clang libclang-rt-14-dev lintian ccache
 )
 missing=()
 for p in "${packages[@]}"; do
