@@ -66,24 +66,13 @@ bool giveTreeToOtherUser(const QString& folder) {
     return ok;
 }
 
+QStringList otherUserCommand(const QString& executable) { return QStringList{setprivPath()} + setprivWords() + QStringList{executable}; }
+
 RunResult runProgramAsOtherUser(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                                 const QByteArray& input, int timeoutMs) {
+    const QStringList command = otherUserCommand(QStringLiteral(QDX_BIN_DIR "/") + program) + args;
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.start(setprivPath(), setprivWords() + QStringList{QStringLiteral(QDX_BIN_DIR "/") + program} + args);
-    RunResult r;
-    if (!p.waitForStarted(10000)) return r;
-    if (!input.isEmpty()) p.write(input);
-    p.closeWriteChannel();
-    if (!p.waitForFinished(timeoutMs)) {
-        p.kill();
-        p.waitForFinished();
-        return r;
-    }
-    r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = p.readAllStandardOutput();
-    r.err = p.readAllStandardError();
-    return r;
+    return runProcess(p, command.first(), command.mid(1), env, input, timeoutMs);
 }
 
 } // namespace qdxtest

@@ -26,6 +26,9 @@ gid_t otherGroupId();
 // the files that stay root's.
 bool giveTreeToOtherUser(const QString& folder);
 
+// The command words that run `executable` as the other user (setpriv first).
+QStringList otherUserCommand(const QString& executable);
+
 // runProgram as the other user: the same environment, input and time-out.
 RunResult runProgramAsOtherUser(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                                 const QByteArray& input = {}, int timeoutMs = 60000);
