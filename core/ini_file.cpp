@@ -2,6 +2,7 @@
 
 #include "core/cp950.h"
 #include "core/file_lock.h"
+#include "core/lean/text_lines.h"
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/safe_file.h"
@@ -11,12 +12,19 @@
 namespace qdx {
 namespace {
 
-// The file's lines as stored bytes.
+// The file's lines as stored bytes, and whether a byte-order mark stood in
+// front of them (written back in front of the first line).
+struct RawLines {
+    QList<QByteArray> lines;
+    bool byteOrderMark = false;
+    FileRead::Status status = FileRead::Status::Ok;
+};
+
 // Only a regular file is read: a FIFO would block, /dev/zero never ends.
-// With FinalLink::Refuse a link at the path reads as no file. A file that is
-// no regular file or too large gets an error record under INIValue, or its
-// reason in `failure` when given (the writer files its own record).
-QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow, RunError* failure = nullptr) {
+// With FinalLink::Refuse a link at the path reads as no file. A file that
+// exists but cannot be read sets `failure` when given; without it, one that
+// is no regular file or too large gets an error record under INIValue.
+RawLines readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow, RunError* failure = nullptr) {
     const FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
     if (link == FinalLink::Refuse && r.status == FileRead::Status::NotRegular && isSymbolicLink(path)) {
         if (exists) *exists = false;
@@ -28,22 +36,18 @@ QList<QByteArray> readRawLines(const QString& path, bool* exists, FinalLink link
             *failure = fileReadError(r, path);
         else if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
             LogError(QStringLiteral("INIValue"), fileReadError(r, path));
-        return {};
+        RawLines none;
+        none.status = r.status;
+        return none;
     }
     if (exists) *exists = true;
-    // Split the bytes at line ends first: a Big5 trail byte is never CR or LF.
-    const QByteArray& all = r.bytes;
-    QList<QByteArray> lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i <= all.size(); ++i) {
-        if (i == all.size() || all[i] == '\n' || all[i] == '\r') {
-            lines.append(all.mid(start, i - start));
-            if (i + 1 < all.size() && all[i] == '\r' && all[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
-    return lines;
+    RawLines raw;
+    const std::string_view all(r.bytes.constData(), static_cast<std::size_t>(r.bytes.size()));
+    raw.byteOrderMark = withoutByteOrderMark(all).size() != all.size();
+    forEachTextLine(all, [&raw](const TextLine& line) {
+        raw.lines.append(QByteArray(line.text.data(), static_cast<qsizetype>(line.text.size())));
+    });
+    return raw;
 }
 
 QStringList decodedLines(const QList<QByteArray>& raw) {
@@ -53,7 +57,7 @@ QStringList decodedLines(const QList<QByteArray>& raw) {
     return lines;
 }
 
-QStringList readLines(const QString& path, bool* exists) { return decodedLines(readRawLines(path, exists)); }
+QStringList readLines(const QString& path, bool* exists) { return decodedLines(readRawLines(path, exists).lines); }
 
 bool holdsLineBreak(const QString& text) { return text.contains(u'\n') || text.contains(u'\r'); }
 
@@ -80,11 +84,7 @@ bool splitKey(const QString& line, QString& key, QString& value) {
     return true;
 }
 
-} // namespace
-
-std::optional<QString> readIniValue(const QString& path, const QString& section, const QString& key) {
-    bool exists = false;
-    const QStringList lines = readLines(path, &exists);
+std::optional<QString> valueIn(const QStringList& lines, const QString& section, const QString& key) {
     bool inSection = false;
     for (const QString& line : lines) {
         if (auto s = sectionOf(line)) {
@@ -96,6 +96,35 @@ std::optional<QString> readIniValue(const QString& path, const QString& section,
         if (splitKey(line, k, v) && k.compare(key, Qt::CaseInsensitive) == 0) return v;
     }
     return std::nullopt;
+}
+
+// Why a section, key and value cannot be written so that they read back as
+// given, or nothing: a line break would add lines (a new section, other
+// keys), a "]" would end the section name early, a "=" would end the key,
+// and a key the reader takes for a comment, a section or no key is lost.
+std::optional<QString> unstorable(const QString& section, const QString& key, const QString& value) {
+    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value)) return QStringLiteral("a line break cannot be stored");
+    if (sectionOf(QLatin1Char('[') + section + QLatin1Char(']')) != section.trimmed())
+        return QStringLiteral("a section name cannot hold \"]\"");
+    if (key.contains(u'=')) return QStringLiteral("a key name cannot hold \"=\"");
+    const QString line = key + QLatin1Char('=') + value;
+    QString k, v;
+    if (sectionOf(line) || !splitKey(line, k, v) || k != key.trimmed())
+        return QStringLiteral("the line would not be read back as that key");
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QString> readIniValue(const QString& path, const QString& section, const QString& key) {
+    return valueIn(readLines(path, nullptr), section, key);
+}
+
+std::optional<QString> readIniValueOrThrow(const QString& path, const QString& section, const QString& key) {
+    RunError unread;
+    const RawLines raw = readRawLines(path, nullptr, FinalLink::Follow, &unread);
+    if (raw.status != FileRead::Status::Ok && raw.status != FileRead::Status::Missing) throw QdxError(unread.number, unread.description);
+    return valueIn(decodedLines(raw.lines), section, key);
 }
 
 QStringList iniSectionKeys(const QString& path, const QString& section) {
@@ -117,9 +146,9 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
         if (failure) *failure = std::move(e);
         return false;
     };
-    if (holdsLineBreak(section) || holdsLineBreak(key) || holdsLineBreak(value))
+    if (const auto why = unstorable(section, key, value))
         return failed({ErrInvalidArgument, describeError(ErrInvalidArgument) + QStringLiteral(" (") + section + QLatin1Char('/') + key +
-                                               QStringLiteral(": a line break cannot be stored)")});
+                                               QStringLiteral(": ") + *why + QLatin1Char(')')});
     // Programs that set keys of one file at once take turns from the read
     // to the rename, so each new copy holds every key set before it. An
     // edit without the lock could lose another's key: none is made.
@@ -132,9 +161,10 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
     // the mode a new file gets, would publish.
     bool readable = false;
     RunError unread;
-    QList<QByteArray> raw = readRawLines(path, &readable, FinalLink::Refuse, &unread);
+    RawLines file = readRawLines(path, &readable, FinalLink::Refuse, &unread);
     // A file that is there but cannot be read is never replaced by one line.
     if (!readable && QFile::exists(path) && !isSymbolicLink(path)) return failed(unread);
+    QList<QByteArray>& raw = file.lines;
     const QStringList lines = decodedLines(raw);
     qsizetype sectionStart = -1, sectionEnd = -1, keyLine = -1;
     bool inSection = false;
@@ -163,7 +193,9 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
         raw.append(entry);
     }
     try {
-        writeWholeFile(path, raw.join("\r\n") + "\r\n");
+        // A byte-order mark the file had stays in front.
+        const QByteArray mark = file.byteOrderMark ? QByteArray(kByteOrderMark.data(), kByteOrderMark.size()) : QByteArray();
+        writeWholeFile(path, mark + raw.join("\r\n") + "\r\n");
     } catch (const QdxError& e) {
         // A full disk or a folder that cannot be written: the older file stands.
         return failed(e.error());
@@ -176,8 +208,7 @@ QString INIValue(const QString& path, const QString& section, const QString& key
 }
 
 bool SetINIValue(const QString& path, const QString& section, const QString& key, const QString& value) {
-    // One line holds one key: a line break would add lines (a new section,
-    // other keys) to the file; it is refused like a write that fails.
+    // A name or value the file cannot hold is refused like a write that fails.
     RunError failure;
     if (writeIniValue(path, section, key, value, &failure)) return true;
     LogError(QStringLiteral("SetINIValue"), failure);

@@ -531,7 +531,9 @@ QString withPassword(const QString& connStr, const QString& password, bool jet) 
            QLatin1Char(';');
 }
 
-QString iniGcnt() { return readIniValue(gcntIniPath(), QStringLiteral("PARAM"), QStringLiteral("GCNT")).value_or(QString()); }
+// GCNT; an IDPARAM.INI that is there but cannot be read throws QdxError
+// naming it: the default database is only for a shop without GCNT.
+QString iniGcnt() { return readIniValueOrThrow(gcntIniPath(), QStringLiteral("PARAM"), QStringLiteral("GCNT")).value_or(QString()); }
 
 // A connection string read from a setting, refused with a record under
 // `procedure` when it is longer than any real one (a damaged file).
@@ -543,7 +545,13 @@ bool connStringFits(const QString& value, const QString& procedure, const QStrin
 
 // The INI road: GCNT, the password when asked for, the open and the dialect.
 bool openFromIni(bool askAlways, const QString& procedure) {
-    ConnStr = iniGcnt();
+    try {
+        ConnStr = iniGcnt();
+    } catch (const QdxError& e) {
+        ConnStr.clear();
+        LogError(procedure, e.error());
+        return false;
+    }
     if (!connStringFits(ConnStr, procedure, gcntIniPath() + QStringLiteral(" [PARAM] GCNT"))) {
         ConnStr.clear();
         return false;
@@ -698,7 +706,12 @@ bool EnsureDBConn() {
 
 QString makeDatFolderForSqlite() {
     if (DBConn && DBConn->isOpen()) return QString();
-    QString connStr = iniGcnt();
+    QString connStr;
+    try {
+        connStr = iniGcnt();
+    } catch (const QdxError&) {
+        return QString();   // the open reports the file it cannot read
+    }
     if (connStr.trimmed().isEmpty()) connStr = defaultConnString();
     ConnTarget t;
     try {

@@ -160,7 +160,9 @@ bool InitINIgCNT();
 bool InitINIgCNT_S();
 
 // The shared connection, opened the first time it is needed from GCNT of
-// DAT/IDPARAM.INI (or the embedded SQLite file when no GCNT is set).
+// DAT/IDPARAM.INI (or the embedded SQLite file when no GCNT is set). An
+// IDPARAM.INI that is there but cannot be read opens nothing: False with an
+// error record naming it (the INI connectors alike).
 bool EnsureDBConn();
 // Before the first open on a new machine: when GCNT (or the default string)
 // names a SQLite file in the DAT folder and that folder is missing, makes it

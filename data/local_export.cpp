@@ -1,6 +1,8 @@
 #include "data/local_export.h"
 
 #include "core/cp950.h"
+#include "core/lean/text_lines.h"
+#include "core/regular_file.h"
 #include "common/files.h"
 #include "core/log.h"
 #include "core/run_error.h"
@@ -11,10 +13,7 @@
 #include "common/conn_string.h"
 #include "platform/program_paths.h"
 
-#include <QFile>
-
-#include <cerrno>
-
+#include <string_view>
 #include <vector>
 
 namespace qdx {
@@ -57,13 +56,13 @@ std::vector<BackupSection> localSections() {
 } // namespace
 
 QByteArray iniWithoutPasswords(const QByteArray& ini) {
-    QByteArray out;
+    const std::string_view all(ini.constData(), static_cast<std::size_t>(ini.size()));
+    // Lines as the INI reader takes them (a lone CR ends one too, a
+    // byte-order mark in front is no part of the first); the mark stays.
+    QByteArray out = withoutByteOrderMark(all).size() == all.size() ? QByteArray() : QByteArray(kByteOrderMark.data(), kByteOrderMark.size());
     bool secretSection = false;
-    const QList<QByteArray> lines = ini.split('\n');
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        QByteArray line = lines.at(i);
-        if (i == lines.size() - 1 && line.isEmpty()) break;   // after the last line break
-        if (line.endsWith('\r')) line.chop(1);
+    forEachTextLine(all, [&](const TextLine& text) {
+        QByteArray line(text.text.data(), static_cast<qsizetype>(text.text.size()));
         // The marks looked for are ASCII; the view never reads a Big5 trail
         // byte as one, and a line that changes keeps the bytes of what stays.
         const QString view = asciiMarkView(line);
@@ -72,11 +71,11 @@ QByteArray iniWithoutPasswords(const QByteArray& ini) {
             // A section named like a secret ([DBPWD]) goes with its lines.
             const qsizetype close = trimmed.indexOf(QLatin1Char(']'));
             secretSection = isSecretParamId(trimmed.mid(1, close < 0 ? -1 : close - 1));
-            if (secretSection) continue;
+            if (secretSection) return;
         } else if (secretSection) {
-            continue;
+            return;
         } else if (const qsizetype eq = view.indexOf(QLatin1Char('=')); eq >= 0) {
-            if (isSecretParamId(view.left(eq))) continue;   // DBPWD=, HiB2BPwd= ...
+            if (isSecretParamId(view.left(eq))) return;   // DBPWD=, HiB2BPwd= ...
             // Any value that is a connection string loses its password items.
             const QString value = view.mid(eq + 1);
             const QString hidden = HidePassword(value);
@@ -84,7 +83,7 @@ QByteArray iniWithoutPasswords(const QByteArray& ini) {
         }
         out += line;
         out += "\r\n";
-    }
+    });
     return out;
 }
 
@@ -101,11 +100,15 @@ bool SaveLocalData(const QString& folder, QString& errText) {
     job.errorList = &errors;
     if (runBackup(localSections(), job) == BackupOutcome::Stopped) return false;
     const QString ini = datFolder() + QStringLiteral("/IDPARAM.INI");
-    if (QFile::exists(ini)) {
+    // Only a regular file is read: a FIFO at the path would hold the export.
+    const FileRead read = readRegularFile(ini);
+    if (read.status != FileRead::Status::Missing) {
         const bool copied = trappedLogged(QStringLiteral("SaveLocalData"), [&] {
-            QFile in(ini);
-            if (!in.open(QIODevice::ReadOnly)) throw errnoError(errno ? errno : EACCES, ini);
-            writeWholeFile(folder + QStringLiteral("/QDXINI.TXT"), iniWithoutPasswords(in.readAll()));
+            if (!read.ok()) {
+                const RunError e = fileReadError(read, ini);
+                throw QdxError(e.number, e.description);
+            }
+            writeWholeFile(folder + QStringLiteral("/QDXINI.TXT"), iniWithoutPasswords(read.bytes));
             return true;
         }, false);
         if (!copied) return false;

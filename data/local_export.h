@@ -17,7 +17,9 @@ bool SaveLocalData(const QString& folder, QString& errText);
 // that is a connection string (GCNT, MenuDBConnStr, ADOCntStr ...) loses its
 // password items, and a line whose key, or a section whose name, is named
 // like a secret parameter (DBPWD, HiB2BPwd, isSecretParamId) is left out.
-// Every other byte stays as it was; lines end in CR LF.
+// Lines are taken as the INI reader takes them (core/lean/text_lines.h:
+// a lone CR ends one too, a byte-order mark in front is skipped and kept in
+// front of the copy). Every other byte stays as it was; lines end in CR LF.
 QByteArray iniWithoutPasswords(const QByteArray& ini);
 
 } // namespace qdx

@@ -44,7 +44,9 @@ QString lookUp(const QString& procedure, const QString& msgId, const std::option
 QString msgDbPath() {
     // The INI of the common initialisation, else DAT/IDPARAM.INI.
     const QString ini = IniFilePath.isEmpty() ? gcntIniPath() : IniFilePath;
-    QString name = readIniValue(ini, QStringLiteral("PARAM"), QStringLiteral("IDMSG")).value_or(QString());
+    // An INI that cannot be read throws: the default file is only for a
+    // shop without IDMSG.
+    QString name = readIniValueOrThrow(ini, QStringLiteral("PARAM"), QStringLiteral("IDMSG")).value_or(QString());
     if (name.isEmpty()) name = QStringLiteral("IDMSG.MDB");
     return programFolder() + QLatin1Char('/') + name;
 }

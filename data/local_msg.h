@@ -26,7 +26,8 @@ QString LocalMsg(const QString& msgId, const std::optional<QString>& t1 = std::n
 QString IDMSG(const QString& msgId, const std::optional<QString>& t1 = std::nullopt,
               const std::optional<QString>& t2 = std::nullopt, const std::optional<QString>& t3 = std::nullopt);
 
-// Path of the message file: the program folder and the INI name.
+// Path of the message file: the program folder and the INI name. An INI
+// file that is there but cannot be read throws QdxError naming it.
 QString msgDbPath();
 
 } // namespace qdx

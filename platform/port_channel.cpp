@@ -93,15 +93,20 @@ QdxError portLinkError(const QString& word, const QString& target) {
                                               QStringLiteral(" is a link that does not end at a device)"));
 }
 
-std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
+namespace {
+
+// resolvePort, but a ports.ini that is there and cannot be read throws
+// QdxError naming it: it maps no port, and the default device is only for
+// a port that a readable or missing ports.ini does not name.
+std::optional<PortTarget> resolveOrThrow(const QString& word, QString* error) {
     const auto name = normalisePortName(word);
     if (!name) {
         if (error) *error = QStringLiteral("not a port name: ") + word;
         return std::nullopt;
     }
     const QString ini = programFolder() + QStringLiteral("/ports.ini");
-    auto mapped = readIniValue(ini, QStringLiteral("PORTS"), *name);
-    if (!mapped) mapped = readIniValue(ini, QStringLiteral("PORTS"), *name + QLatin1Char(':'));
+    auto mapped = readIniValueOrThrow(ini, QStringLiteral("PORTS"), *name);
+    if (!mapped) mapped = readIniValueOrThrow(ini, QStringLiteral("PORTS"), *name + QLatin1Char(':'));
     if (mapped) return parseTarget(*mapped, error);
     PortTarget t;
     t.kind = PortTarget::Kind::Device;
@@ -109,6 +114,17 @@ std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
     t.path = name->startsWith(QLatin1String("COM")) ? QStringLiteral("/dev/ttyS%1").arg(n - 1)
                                                     : QStringLiteral("/dev/lp%1").arg(n - 1);
     return t;
+}
+
+} // namespace
+
+std::optional<PortTarget> resolvePort(const QString& word, QString* error) {
+    try {
+        return resolveOrThrow(word, error);
+    } catch (const QdxError& e) {
+        if (error) *error = e.description();
+        return std::nullopt;
+    }
 }
 
 std::chrono::milliseconds portLockWait() {
@@ -139,7 +155,12 @@ bool PortChannel::open() {
     close();
     clearError();
     QString why;
-    const auto target = resolvePort(word_, &why);
+    std::optional<PortTarget> target;
+    try {
+        target = resolveOrThrow(word_, &why);
+    } catch (const QdxError& e) {
+        return fail(e);
+    }
     if (!target) return fail(QdxError(ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + why + QLatin1Char(')')));
     if (target->kind == PortTarget::Kind::Socket) return openSocket(*target);
     if (target->kind == PortTarget::Kind::CupsQueue)

@@ -32,7 +32,9 @@ struct PortTarget {
 };
 
 // Where a port name leads, from ports.ini or the default mapping. Nothing
-// when the word is not a port or its ports.ini value is unusable.
+// when the word is not a port, its ports.ini value is unusable, or ports.ini
+// is there but cannot be read (the default mapping is only for a port that
+// a readable or missing ports.ini does not name).
 std::optional<PortTarget> resolvePort(const QString& word, QString* error = nullptr);
 
 // The failure of a port another job held past the wait, and of a write

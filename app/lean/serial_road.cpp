@@ -31,7 +31,9 @@ struct PortTarget {
 
 // Where COMn leads: ports.ini [PORTS] (the name, then the name with ":"),
 // else /dev/ttyS(n-1). Nothing when the mapping is not a path read for
-// certain (a socket, a CUPS queue, quotes, an unusable value).
+// certain (a socket, a CUPS queue, quotes, an unusable value) or ports.ini
+// is there but cannot be read: the Qt program then takes the run, and
+// reports such a ports.ini with the slip left where it was.
 std::optional<PortTarget> portTarget(const std::string& folder, const PortWord& port) {
     const FileBytes ini = readFile(folder + "/ports.ini", kDefaultSlipLimit, false);
     if (ini.status != FileReadStatus::Ok && ini.status != FileReadStatus::Missing) return std::nullopt;

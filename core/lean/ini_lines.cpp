@@ -1,5 +1,7 @@
 #include "core/lean/ini_lines.h"
 
+#include "core/lean/text_lines.h"
+
 namespace qdx {
 namespace {
 
@@ -80,29 +82,14 @@ LineRead readLine(std::string_view line, IniForm form) {
     return r;
 }
 
-// Calls fn(line) for each line of the form; false from fn stops.
-template <typename Fn> void forEachLine(std::string_view text, IniForm form, Fn fn) {
-    std::size_t start = 0;
-    const std::size_t n = text.size();
-    for (std::size_t i = 0; i <= n; ++i) {
-        const bool end = i == n;
-        if (!end && text[i] != '\n' && (form == IniForm::Settings || text[i] != '\r')) continue;
-        if (end && start == n) break;
-        std::string_view line = text.substr(start, i - start);
-        if (form == IniForm::Settings && !line.empty() && line.back() == '\r') line.remove_suffix(1);
-        if (!end && form == IniForm::Ports && text[i] == '\r' && i + 1 < n && text[i + 1] == '\n') ++i;
-        start = i + 1;
-        if (!fn(line)) return;
-    }
-}
-
 } // namespace
 
 IniLookup lookupIniValue(std::string_view text, IniForm form, std::string_view section, std::string_view key) {
     IniLookup out;
     bool in = false;
-    forEachLine(text, form, [&](std::string_view line) {
-        const LineRead r = readLine(line, form);
+    const LineEnds ends = form == IniForm::Ports ? LineEnds::CrOrLf : LineEnds::LfOnly;
+    forEachTextLine(text, [&](const TextLine& line) {
+        const LineRead r = readLine(line.text, form);
         switch (r.kind) {
         case LineRead::Other: return true;
         case LineRead::Uncertain:
@@ -124,7 +111,7 @@ IniLookup lookupIniValue(std::string_view text, IniForm form, std::string_view s
             return false;
         }
         return true;
-    });
+    }, ends);
     return out;
 }
 

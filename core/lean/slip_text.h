@@ -3,6 +3,8 @@
 // program and the plain serial program) read slips through these.
 #pragma once
 
+#include "core/lean/text_lines.h"
+
 #include <cstddef>
 #include <string_view>
 
@@ -14,16 +16,7 @@ enum class SlipTag { None, Left, Center, Right, Bold, White, X2, Reset };
 // lone LF; a last line without an end still counts, an end at the very end
 // adds no line. A Big5 trail byte is never CR or LF.
 template <typename Fn> void forEachSlipLine(std::string_view all, Fn fn) {
-    std::size_t start = 0;
-    const std::size_t n = all.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        if (all[i] == '\r' || all[i] == '\n') {
-            fn(all.substr(start, i - start));
-            if (all[i] == '\r' && i + 1 < n && all[i + 1] == '\n') ++i;
-            start = i + 1;
-        }
-    }
-    if (start < n) fn(all.substr(start));
+    forEachLine(all, [&fn](const TextLine& line) { fn(line.text); });
 }
 
 // The tag a line stands for (after trimming blanks, in capitals), or None.

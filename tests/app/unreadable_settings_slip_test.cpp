@@ -38,7 +38,7 @@ RunAs makeUnreadable(const TestHome& home, Unreadable how) {
         // Sparse: the store refuses it by its size before reading a byte.
         QFile f(path);
         EXPECT_TRUE(f.resize(qdx::kDefaultFileReadLimit + 1));
-        return RunAs::TestUser;
+        return RunAs::Self;
     }
     // The home is the other user's; the settings file stays root's, 0600.
     EXPECT_TRUE(giveTreeToOtherUser(home.root()));

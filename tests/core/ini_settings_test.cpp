@@ -170,3 +170,59 @@ TEST(SetIniValue, AWriteThatDoesNotFitIsFalseWithARecordAndKeepsTheFile) {
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(home.dat()).entryList(QDir::Files).size(), 1) << QDir(home.dat()).entryList(QDir::Files).join(u' ').toStdString();
 }
+
+// An editor that saves the INI file with a byte-order mark must not hide
+// its first section, whatever its line ends; a write keeps one [PARAM] and
+// the mark.
+TEST(IniValue, AByteOrderMarkInFrontHidesNoSection) {
+    const QByteArray bom = "\xEF\xBB\xBF";
+    const QByteArray shop = qdxtest::big5(QStringLiteral("小館"));
+    for (const QByteArray end : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        SCOPED_TRACE(end.toHex().toStdString());
+        TestHome home;
+        const QString path = home.write(QStringLiteral("DAT/IDPARAM.INI"), bom + "[PARAM]" + end + "CustName=" + shop + end + "GCNT=db" + end);
+        EXPECT_EQ(INIValue(path, QStringLiteral("PARAM"), QStringLiteral("CustName")), QStringLiteral("小館"));
+        EXPECT_EQ(iniSectionKeys(path, QStringLiteral("PARAM")), (QStringList{QStringLiteral("CustName"), QStringLiteral("GCNT")}));
+        ASSERT_TRUE(SetINIValue(path, QStringLiteral("PARAM"), QStringLiteral("GCNT"), QStringLiteral("new")));
+        EXPECT_EQ(qdxtest::readAll(path), bom + "[PARAM]\r\nCustName=" + shop + "\r\nGCNT=new\r\n");
+    }
+}
+
+// A section or key name that the file cannot hold as given is refused with
+// False and an error record, and the file stays as it was: it would
+// otherwise read back under another name, or end the section it is in.
+TEST(SetIniValue, ANameTheFileCannotHoldIsRefused) {
+    struct Row {
+        const char* what;
+        QString section, key;
+        const char* why;   // in the error record
+    };
+    const Row rows[] = {
+        {"\"]\" in a section", QStringLiteral("P]"), QStringLiteral("K"), "a section name cannot hold \"]\""},
+        {"\"]\" inside a section", QStringLiteral("A]B"), QStringLiteral("K"), "a section name cannot hold \"]\""},
+        {"\"=\" in a key", QStringLiteral("P"), QStringLiteral("K=x"), "a key name cannot hold \"=\""},
+        {"line end in a section", QStringLiteral("P\r\n[Q"), QStringLiteral("K"), "a line break cannot be stored"},
+        {"line end in a key", QStringLiteral("P"), QStringLiteral("K\rL"), "a line break cannot be stored"},
+        {"a key read as a comment", QStringLiteral("P"), QStringLiteral(";K"), "the line would not be read back as that key"},
+        {"a key read as a section", QStringLiteral("P"), QStringLiteral("[Q]K"), "the line would not be read back as that key"},
+        {"no key", QStringLiteral("P"), QStringLiteral(" "), "the line would not be read back as that key"},
+    };
+    TestHome home;
+    const QByteArray before = "[P]\r\nK=old\r\n";
+    const QString path = home.write(QStringLiteral("DAT/IDPARAM.INI"), before);
+    ErrFilePath = home.path(QStringLiteral("set.Err"));
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        QFile::remove(ErrFilePath);
+        EXPECT_FALSE(SetINIValue(path, row.section, row.key, QStringLiteral("new")));
+        EXPECT_EQ(qdxtest::readAll(path), before);
+        const QString record = fromCp950(qdxtest::readAll(ErrFilePath));
+        EXPECT_EQ(record.count(QStringLiteral("(SetINIValue)")), 1) << record.toStdString();
+        EXPECT_TRUE(record.contains(QString::fromUtf8(row.why))) << record.toStdString();
+    }
+    ErrFilePath.clear();
+    // Names the file holds still go in, "[" and "]" in a key too.
+    EXPECT_TRUE(SetINIValue(path, QStringLiteral("P"), QStringLiteral("K"), QStringLiteral("v")));
+    EXPECT_TRUE(SetINIValue(path, QStringLiteral("P"), QStringLiteral("a[1]"), QStringLiteral("w")));
+    EXPECT_EQ(qdxtest::readAll(path), QByteArray("[P]\r\nK=v\r\na[1]=w\r\n"));
+}

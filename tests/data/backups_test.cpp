@@ -19,7 +19,11 @@
 
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
+#include <fcntl.h>
+#include <thread>
+#include <unistd.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -438,6 +442,67 @@ TEST_P(Backups, QdxIniWithoutSecrets) {
     const QByteArray copy = readAll(out("local/QDXINI.TXT"));
     EXPECT_EQ(copy, expected);
     EXPECT_FALSE(copy.contains("IniPw")) << copy.constData();
+}
+
+// The scrubber takes lines as the INI reader does: with CR line ends, or a
+// byte-order mark before a first section [DBPWD], no secret is copied.
+TEST_P(Backups, QdxIniWithoutSecretsWhateverTheLineEnds) {
+    const QByteArray shop = big5(QStringLiteral("小吃店"));
+    struct Row {
+        const char* what;
+        QByteArray mark, end;
+    };
+    const Row rows[] = {
+        {"lone CR", "", "\r"},
+        {"lone CR behind a mark", "\xEF\xBB\xBF", "\r"},
+        {"CR LF behind a mark", "\xEF\xBB\xBF", "\r\n"},
+        {"LF behind a mark", "\xEF\xBB\xBF", "\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const QByteArray& e = row.end;
+        const QByteArray ini = row.mark + "[DBPWD]" + e + "QDX6=IniPw-9595" + e + "[PARAM]" + e + "CustName=" + shop + e +
+                               "GCNT=Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;Uid=u;Pwd=IniPw-3344;" + e +
+                               "DBPWD=IniPw-6262" + e;
+        const QByteArray expected = row.mark + "[PARAM]\r\nCustName=" + shop +
+                                    "\r\nGCNT=Provider=MSDASQL;Driver={PostgreSQL Unicode};Server=h;Uid=u;\r\n";
+        EXPECT_EQ(iniWithoutPasswords(ini), expected);
+        home_.write(QStringLiteral("DAT/IDPARAM.INI"), ini);
+        QDir().mkpath(out("local"));
+        QString err;
+        ASSERT_TRUE(SaveLocalData(out("local"), err)) << qPrintable(err + errText());
+        const QByteArray copy = readAll(out("local/QDXINI.TXT"));
+        EXPECT_FALSE(copy.contains("IniPw")) << copy.constData();
+        EXPECT_EQ(copy, expected);
+    }
+}
+
+// A FIFO at IDPARAM.INI is no file to copy: the export says so at once
+// (the error record and False) instead of waiting for a writer.
+TEST_P(Backups, QdxIniFromAFifoDoesNotHoldTheExport) {
+    const QString ini = home_.dat() + QStringLiteral("/IDPARAM.INI");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(ini).constData(), 0644), 0);
+    QDir().mkpath(out("local"));
+    QString err;
+    // The export runs here (the connection belongs to this thread); a
+    // watchdog lets a reader held on the FIFO go after the limit, so the
+    // test ends either way.
+    std::atomic<bool> finished{false}, released{false};
+    std::thread watchdog([&] {
+        qdxtest::waitUntil([&] { return finished.load(); }, 10000);
+        if (finished) return;
+        released = true;
+        const int fd = ::open(QFile::encodeName(ini).constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) ::close(fd);
+    });
+    const bool result = SaveLocalData(out("local"), err);
+    finished = true;
+    watchdog.join();
+    EXPECT_FALSE(released) << "SaveLocalData waited on the FIFO";
+    EXPECT_FALSE(result);
+    EXPECT_TRUE(errText().contains(QStringLiteral("SaveLocalData"))) << qPrintable(errText());
+    EXPECT_TRUE(errText().contains(ini)) << qPrintable(errText());
+    EXPECT_FALSE(QFile::exists(out("local/QDXINI.TXT")));
 }
 
 void loadOrders(const std::function<void(const char*, QVariantMap)>& put) {

@@ -11,6 +11,7 @@
 #include "common/credentials.h"
 #include "platform/settings_store.h"
 #include "support/db_backends.h"
+#include "support/other_user.h"
 #include "support/test_database.h"
 #include "support/test_home.h"
 
@@ -407,6 +408,70 @@ TEST(ConnectorsDefault, AConnectionStringPastItsBoundIsRefusedNamingTheFileAndKe
     EXPECT_TRUE(qdx::ConnStr.isEmpty());
     qdx::setProcessEndHook(nullptr);
     qdx::DBConn.reset();
+}
+
+// An IDPARAM.INI saved with a byte-order mark keeps its [PARAM]: GCNT opens
+// the shop's database, not a new empty QDX6.db.
+TEST(ConnectorsDefault, AByteOrderMarkInFrontHidesNoGcnt) {
+    TestHome home;
+    home.write(QStringLiteral("DAT/IDPARAM.INI"), "\xEF\xBB\xBF[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=shop.db;\r\n");
+    const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("EnsureDBConn")}, home.env());
+    EXPECT_TRUE(out(r).startsWith(QStringLiteral("True\n"))) << r.out.constData() << r.err.constData();
+    EXPECT_TRUE(QFileInfo::exists(home.dat() + QStringLiteral("/shop.db")));
+    EXPECT_FALSE(QFileInfo::exists(home.dat() + QStringLiteral("/QDX6.db")));
+}
+
+// The records of the error file that hold `text`.
+QStringList recordsWith(const QString& errFile, const QString& text) {
+    QStringList found;
+    for (const QString& record : qdx::fromCp950(qdxtest::readAll(errFile)).split(QStringLiteral("處理程序:")))
+        if (record.contains(text)) found << record;
+    return found;
+}
+
+// An IDPARAM.INI that is there but cannot be read (a folder, a FIFO at its
+// name) is no file without GCNT or IDMSG: nothing opens the default QDX6.db
+// or looks for the default message file, each call answers False at once
+// with an error record naming the file.
+TEST(ConnectorsDefault, AnIdparamThatCannotBeReadOpensNoDefaultDatabase) {
+    for (const qdxtest::NotAFile& kind : qdxtest::notAFileKinds()) {
+        SCOPED_TRACE(kind.what);
+        TestHome home;
+        const QString ini = home.dat() + QStringLiteral("/IDPARAM.INI");
+        ASSERT_TRUE(kind.make(ini));
+        // Within the limit: a read that waited on the FIFO would be killed there.
+        const RunResult r = qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("-")}, home.env(),
+                                                "EnsureDBConn\nInitINIgCNT\nInitMsgDB\n", 20000);
+        EXPECT_EQ(r.exitCode, 0) << "-1: killed at the limit\n" << r.err.constData();
+        const QStringList answers = out(r).split(u'\n');
+        EXPECT_EQ(answers.value(0), QStringLiteral("False")) << r.out.constData();
+        EXPECT_EQ(answers.filter(QStringLiteral("False")).size(), 3) << r.out.constData();
+        EXPECT_FALSE(QFileInfo::exists(home.dat() + QStringLiteral("/QDX6.db")));
+        const QString errFile = home.path(QStringLiteral("prog/QDXPrintSlip.Err"));
+        for (const char* procedure : {"(basADODB_InitINIgCNT_S)", "(basADODB_InitINIgCNT)", "(InitMsgDB)"})
+            EXPECT_EQ(recordsWith(errFile, QString::fromLatin1(procedure)).filter(ini).size(), 1)
+                << procedure << "\n" << qdx::fromCp950(qdxtest::readAll(errFile)).toStdString();
+    }
+}
+
+// The till's user cannot read IDPARAM.INI (another user's file, mode 0600):
+// an older QDX6.db in DAT draws no number the shop's database has issued.
+TEST(ConnectorsDefault, AnIdparamTheUserCannotReadDrawsNoNumberFromAnOlderDatabase) {
+    QString why;
+    if (!qdxtest::canRunAsOtherUser(&why)) GTEST_SKIP() << qPrintable(why);
+    TestHome home;
+    // The older database: the default SQLite file with the schema.
+    ASSERT_EQ(out(qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("InitSchema")}, home.env())), QStringLiteral("True\n"));
+    ASSERT_TRUE(qdxtest::giveTreeToOtherUser(home.root()));
+    const QString ini = home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=shop.db;\r\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+    const RunResult r = qdxtest::runProgramAsOtherUser(QStringLiteral("qdxcall"),
+                                                       {QStringLiteral("getXXNo"), QStringLiteral("O"), QStringLiteral("20260105")}, home.env());
+    EXPECT_TRUE(out(r).startsWith(QStringLiteral("False\n"))) << r.out.constData() << r.err.constData();
+    const QString errFile = home.path(QStringLiteral("prog/QDXPrintSlip.Err"));
+    EXPECT_EQ(recordsWith(errFile, QStringLiteral("(basADODB_InitINIgCNT_S)")).filter(ini).size(), 1)
+        << qdx::fromCp950(qdxtest::readAll(errFile)).toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.dat() + QStringLiteral("/shop.db")));
 }
 
 // On a new machine InitSchema makes the DAT folder of the SQLite file; a

@@ -5,6 +5,7 @@
 // why.
 #pragma once
 
+#include "support/private_mounts.h"
 #include "support/test_home.h"
 
 #include <QString>
@@ -17,8 +18,6 @@ inline constexpr char kCapturedPortDevice[] = "/dev/ttyS0";
 // Whether a program can be run with a captured port here; otherwise false
 // with the reason in `whyNot`, for a GTEST_SKIP.
 bool canCapturePort(QString* whyNot = nullptr);
-
-enum class RunAs { TestUser, OtherUser };
 
 // Runs one of the built programs as runProgram does (environment, time-out),
 // with `capture` (an existing file the program's user may write) at

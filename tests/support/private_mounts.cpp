@@ -1,7 +1,10 @@
 #include "support/private_mounts.h"
 
+#include "support/other_user.h"
+
 #include <QFile>
 #include <QProcess>
+#include <QTemporaryFile>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -61,6 +64,27 @@ bool runWithPrivateMounts(const QStringList& command, const QProcessEnvironment&
         return false;
     }
     return true;
+}
+
+bool canMountPrivately(QString* whyNot) {
+    QTemporaryFile a, b;
+    if (!a.open() || !b.open()) {
+        if (whyNot) *whyNot = QStringLiteral("no temporary files to try a bind mount with");
+        return false;
+    }
+    RunResult r;
+    return runWithPrivateMounts({QStringLiteral("/bin/true")}, QProcessEnvironment::systemEnvironment(), {{a.fileName(), b.fileName()}},
+                                10000, &r, whyNot) &&
+           r.exitCode == 0;
+}
+
+RunResult runProgramWithBinds(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                              const QList<BindMount>& binds, RunAs who, int timeoutMs) {
+    QStringList command = QStringList{QStringLiteral(QDX_BIN_DIR "/") + program} + args;
+    if (who == RunAs::OtherUser) command = otherUserCommand(command);
+    RunResult r;
+    if (!runWithPrivateMounts(command, env, binds, timeoutMs, &r, nullptr)) r.exitCode = -1;
+    return r;
 }
 
 } // namespace qdxtest

@@ -26,4 +26,16 @@ struct BindMount {
 bool runWithPrivateMounts(const QStringList& command, const QProcessEnvironment& env, const QList<BindMount>& binds,
                           int timeoutMs, RunResult* result, QString* whyNot);
 
+// Whether programs can be run with bind mounts of their own here;
+// otherwise false with the reason in `whyNot`, for a GTEST_SKIP.
+bool canMountPrivately(QString* whyNot = nullptr);
+
+enum class RunAs { Self, OtherUser };
+
+// runProgram (or runProgramAsOtherUser) with the binds in place for the
+// program alone; exit code -1 when it did not end in time or the namespace
+// could not be made.
+RunResult runProgramWithBinds(const QString& program, const QStringList& args, const QProcessEnvironment& env,
+                              const QList<BindMount>& binds, RunAs who = RunAs::Self, int timeoutMs = 60000);
+
 } // namespace qdxtest

@@ -14,6 +14,7 @@
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -81,8 +82,14 @@ std::unique_ptr<QProcess> startProgram(const QString& program, const QStringList
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QByteArray& input, int timeoutMs) {
     QProcess p;
+    return runProcess(p, program.startsWith(QLatin1Char('/')) ? program : QStringLiteral(QDX_BIN_DIR "/") + program, args, env,
+                      input, timeoutMs);
+}
+
+RunResult runProcess(QProcess& p, const QString& executable, const QStringList& args, const QProcessEnvironment& env,
+                     const QByteArray& input, int timeoutMs) {
     p.setProcessEnvironment(env);
-    p.start(program.startsWith(QLatin1Char('/')) ? program : QStringLiteral(QDX_BIN_DIR "/") + program, args);
+    p.start(executable, args);
     return finishProgram(p, input, timeoutMs);
 }
 
@@ -173,6 +180,14 @@ bool procLocksShow(ino_t inode, bool waiting) {
         if (waiting ? line.contains("->") : (!line.contains("->") && line.contains("FLOCK"))) return true;
     }
     return false;
+}
+
+const std::vector<NotAFile>& notAFileKinds() {
+    static const std::vector<NotAFile> kinds = {
+        {"a folder", [](const QString& p) { return QDir().mkpath(p); }},
+        {"a FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0644) == 0; }},
+    };
+    return kinds;
 }
 
 } // namespace qdxtest

@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <vector>
 
 namespace qdxtest {
 
@@ -68,6 +69,11 @@ RunResult finishProgram(QProcess& p, const QByteArray& input = {}, int timeoutMs
 RunResult runProgram(const QString& program, const QStringList& args, const QProcessEnvironment& env,
                      const QByteArray& input = {}, int timeoutMs = 60000);
 
+// Runs `executable` in `p` (set up by the caller, as with a child process
+// modifier) as runProgram runs a built program.
+RunResult runProcess(QProcess& p, const QString& executable, const QStringList& args, const QProcessEnvironment& env,
+                     const QByteArray& input = {}, int timeoutMs = 60000);
+
 // Starts one of the built programs with its whole standard input written
 // and closed at once, so programs started one after the other all run at the
 // same time; the caller waits for it to finish.
@@ -84,6 +90,14 @@ int runProgramBytes(const QString& program, const QList<QByteArray>& words, cons
 
 // Big5 bytes of a UTF-8 text, for building slips in tests.
 QByteArray big5(const QString& text);
+
+// What can stand at a file's name and not be read as a file: a folder, and
+// a FIFO (a reader that opened it without care would wait for a writer).
+struct NotAFile {
+    const char* what;
+    bool (*make)(const QString& path);
+};
+const std::vector<NotAFile>& notAFileKinds();
 
 // Starts the child with SIGINT and SIGQUIT at their default action, as a
 // till starts it (a non-interactive shell starts its background jobs, and
