@@ -22,8 +22,8 @@ struct RawLines {
 
 // Only a regular file is read: a FIFO would block, /dev/zero never ends.
 // With FinalLink::Refuse a link at the path reads as no file. A file that
-// exists but cannot be read sets `failure` when given; without it, one that
-// is no regular file or too large gets an error record under INIValue.
+// exists but cannot be read sets `failure` when given; without it, it gets
+// an error record under INIValue (it is not a file without the key).
 RawLines readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow, RunError* failure = nullptr) {
     const FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
     if (link == FinalLink::Refuse && r.status == FileRead::Status::NotRegular && isSymbolicLink(path)) {
@@ -34,7 +34,7 @@ RawLines readRawLines(const QString& path, bool* exists, FinalLink link = FinalL
         if (exists) *exists = false;
         if (failure)
             *failure = fileReadError(r, path);
-        else if (r.status == FileRead::Status::NotRegular || r.status == FileRead::Status::TooLarge)
+        else if (r.status != FileRead::Status::Missing)
             LogError(QStringLiteral("INIValue"), fileReadError(r, path));
         RawLines none;
         none.status = r.status;

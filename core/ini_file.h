@@ -43,8 +43,8 @@ bool writeIniValue(const QString& path, const QString& section, const QString& k
 QStringList iniSectionKeys(const QString& path, const QString& section);
 
 // The suite's INI routines: a missing file, section or key reads as the empty
-// text. Only regular files are read (anything else reads as empty, with an
-// error record). SetINIValue refuses what writeIniValue refuses (a line
+// text. Only regular files are read: anything else, and a file the user
+// cannot read, reads as empty with an error record. SetINIValue refuses what writeIniValue refuses (a line
 // break, a "]" in a section name, a "=" in a key name), and is False when the
 // file cannot be written; both with an error record saying why.
 QString INIValue(const QString& path, const QString& section, const QString& key);

@@ -3,6 +3,7 @@
 
 #include "core/cp950.h"
 #include "core/file_lock.h"
+#include "core/lean/text_lines.h"
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/safe_file.h"
@@ -260,19 +261,20 @@ struct SettingsFile {
     static SettingsFile parse(const QByteArray& bytes) {
         SettingsFile f;
         if (bytes.isEmpty()) return f;
-        const QList<QByteArray> parts = bytes.split('\n');
         f.endsWithBreak = bytes.endsWith('\n');
-        const qsizetype n = f.endsWithBreak ? parts.size() - 1 : parts.size();
-        for (qsizetype i = 0; i < n; ++i) {
-            Line l;
-            l.bytes = parts[i];
-            if (l.bytes.endsWith('\r')) {
-                l.bytes.chop(1);
-                l.crlf = true;
-            }
-            classify(l);
-            f.lines.append(l);
-        }
+        // Split as every reader of the program splits a settings file. A
+        // byte-order mark stays in the first line's bytes, so that a
+        // rewrite keeps it; the line's decoder passes over it.
+        forEachLine(
+            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
+            [&f](const TextLine& t) {
+                Line l;
+                l.bytes = QByteArray(t.text.data(), static_cast<qsizetype>(t.text.size()));
+                l.crlf = !t.end.empty() && t.end.front() == '\r';
+                classify(l);
+                f.lines.append(l);
+            },
+            LineEnds::LfOnly);
         return f;
     }
 
