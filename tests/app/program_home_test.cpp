@@ -23,8 +23,11 @@ using namespace qdxtest;
 namespace {
 
 // The built programs as an installed tree holds them: every file of the
-// build's bin folder, hard-linked (the same file system) into a folder of
-// their own, beside which a test puts its qdx-home.conf.
+// build's bin folder in a folder of their own, beside which a test puts its
+// qdx-home.conf. The programs and small files are copied, the libraries
+// linked to by name: a hard link would change the ctime of the build's own
+// files, which the drawn-face caches of tests running meanwhile hold as
+// stamps.
 class ProgramCopy {
 public:
     ProgramCopy() : dir_(QStringLiteral(QDX_BIN_DIR "/../home-copy-XXXXXX")) {
@@ -35,8 +38,10 @@ public:
                 char target[4096];
                 const ssize_t n = ::readlink(from.constData(), target, sizeof target - 1);
                 ok_ = n > 0 && ::symlink(QByteArray(target, n).constData(), to.constData()) == 0 && ok_;
+            } else if (f.fileName().contains(QStringLiteral(".so."))) {
+                ok_ = ::symlink(from.constData(), to.constData()) == 0 && ok_;
             } else {
-                ok_ = ::link(from.constData(), to.constData()) == 0 && ok_;
+                ok_ = QFile::copy(f.filePath(), path(f.fileName())) && ok_;
             }
         }
     }
