@@ -21,28 +21,37 @@ sigset_t stopSignalSet() {
 
 } // namespace
 
-StopSignalHold::StopSignalHold() {
-    const sigset_t set = stopSignalSet();
-    ::pthread_sigmask(SIG_BLOCK, &set, &before_);
-    g_noted = 0;
-    // Only a signal left at its default action is taken: one the process
-    // ignores stays ignored, and a handler of its own keeps acting.
+void TakenStopSignals::take(void (*handler)(int), const sigset_t& mask) {
     for (int i = 0; i < kStopSignalCount; ++i) {
         struct sigaction now {};
         if (::sigaction(kStopSignals[i], nullptr, &now) != 0 || (now.sa_flags & SA_SIGINFO) || now.sa_handler != SIG_DFL) continue;
         struct sigaction act {};
-        act.sa_handler = noteStopSignal;
-        act.sa_mask = set;
-        act.sa_flags = SA_RESTART;
-        took_[i] = ::sigaction(kStopSignals[i], &act, &taken_[i]) == 0;
+        act.sa_handler = handler;
+        act.sa_mask = mask;
+        act.sa_flags = SA_RESTART;   // the calls it comes in go on
+        taken_[i] = ::sigaction(kStopSignals[i], &act, &before_[i]) == 0;
     }
+}
+
+void TakenStopSignals::giveBack() {
+    for (int i = 0; i < kStopSignalCount; ++i)
+        if (taken_[i]) {
+            ::sigaction(kStopSignals[i], &before_[i], nullptr);
+            taken_[i] = false;
+        }
+}
+
+StopSignalHold::StopSignalHold() {
+    const sigset_t set = stopSignalSet();
+    ::pthread_sigmask(SIG_BLOCK, &set, &before_);
+    g_noted = 0;
+    taken_.take(noteStopSignal, set);
     g_hold = this;
 }
 
 StopSignalHold::~StopSignalHold() {
     g_hold = nullptr;
-    for (int i = 0; i < kStopSignalCount; ++i)
-        if (took_[i]) ::sigaction(kStopSignals[i], &taken_[i], nullptr);
+    taken_.giveBack();
     // Noted by another thread: raised here, where it is still blocked, so
     // that it acts as the mask opens, as one sent to this thread would.
     if (const int signal = g_noted) ::raise(signal);

@@ -10,6 +10,18 @@ namespace qdx {
 inline constexpr int kStopSignals[] = {SIGTERM, SIGINT, SIGHUP, SIGQUIT};
 inline constexpr int kStopSignalCount = sizeof kStopSignals / sizeof kStopSignals[0];
 
+// A handler put in for the stop signals left at their default action: one
+// the process ignores stays ignored, and a handler of its own keeps acting.
+// giveBack() puts back what each taken signal had before.
+struct TakenStopSignals {
+    void take(void (*handler)(int), const sigset_t& mask);
+    void giveBack();
+
+private:
+    struct sigaction before_[kStopSignalCount] {};
+    bool taken_[kStopSignalCount] = {};
+};
+
 // Holds the stop signals off from its making to its end: the slip road's
 // last moments, from the last byte sent until the printed slip is in BAK,
 // are never cut short, so a printed slip is never left to print again. A
@@ -31,8 +43,7 @@ public:
 
 private:
     sigset_t before_;
-    struct sigaction taken_[kStopSignalCount];
-    bool took_[kStopSignalCount] = {};
+    TakenStopSignals taken_;
 };
 
 } // namespace qdx

@@ -20,8 +20,7 @@ struct Watch {
     std::vector<std::function<void()>*> cancels;
     std::vector<const std::string*> printers;
     StoppedJobNote note;
-    struct sigaction before[kStopSignalCount] {};
-    bool taken[kStopSignalCount] = {};
+    TakenStopSignals taken;
     bool watching = false;
     int slipRuns = 0;         // SlipRunSignals held
     bool completed = false;   // a job of the slip run is complete
@@ -103,25 +102,13 @@ bool startWatching() {
 void takeSignals() {
     Watch& w = watch();
     if (!startWatching()) return;
-    for (int i = 0; i < kStopSignalCount; ++i) {
-        struct sigaction now {};
-        if (::sigaction(kStopSignals[i], nullptr, &now) != 0 || now.sa_handler != SIG_DFL || (now.sa_flags & SA_SIGINFO)) continue;
-        struct sigaction act {};
-        act.sa_handler = noteSignal;
-        ::sigemptyset(&act.sa_mask);
-        act.sa_flags = SA_RESTART;   // the job's own calls go on; the watcher acts
-        if (::sigaction(kStopSignals[i], &act, &w.before[i]) == 0) w.taken[i] = true;
-    }
+    // The job's own calls go on; the watcher acts.
+    sigset_t none;
+    ::sigemptyset(&none);
+    w.taken.take(noteSignal, none);
 }
 
-void giveSignalsBack() {
-    Watch& w = watch();
-    for (int i = 0; i < kStopSignalCount; ++i)
-        if (w.taken[i]) {
-            ::sigaction(kStopSignals[i], &w.before[i], nullptr);
-            w.taken[i] = false;
-        }
-}
+void giveSignalsBack() { watch().taken.giveBack(); }
 
 } // namespace
 

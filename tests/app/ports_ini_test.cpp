@@ -14,9 +14,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace qdxtest;
 
 namespace {
@@ -126,7 +123,7 @@ TEST_F(PortsIni, AnotherUsersFileKeepsTheSlip) {
         QDir().mkpath(home.prog());
         ASSERT_TRUE(giveTreeToOtherUser(home.root()));
         const QString ini = home.write(QStringLiteral("prog/ports.ini"), "[PORTS]\r\nCOM1=" + QFile::encodeName(home.path(QStringLiteral("com1.bin"))) + "\r\n");
-        ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+        ASSERT_TRUE(keepFromOtherUser(ini));
         const PortRun run = printOnCom1(home, program, RunAs::OtherUser);
         expectSlipKeptForUnreadablePorts(home, run);
         EXPECT_FALSE(QFile::exists(home.path(QStringLiteral("com1.bin"))));

@@ -18,9 +18,6 @@
 
 #include <iostream>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 using namespace qdxtest;
 
 namespace {
@@ -42,9 +39,7 @@ RunAs makeUnreadable(const TestHome& home, Unreadable how) {
     }
     // The home is the other user's; the settings file stays root's, 0600.
     EXPECT_TRUE(giveTreeToOtherUser(home.root()));
-    const QByteArray p = QFile::encodeName(path);
-    EXPECT_EQ(::lchown(p.constData(), 0, 0), 0);
-    EXPECT_EQ(::chmod(p.constData(), 0600), 0);
+    EXPECT_TRUE(keepFromOtherUser(path));
     return RunAs::OtherUser;
 }
 

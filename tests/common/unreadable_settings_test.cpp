@@ -50,7 +50,7 @@ bool makeUnreadable(const TestHome& home, const QString& application, const QByt
     case Unreadable::OtherUsersFile: break;
     }
     // The home is the other user's; this one file stays root's, 0600.
-    return giveTreeToOtherUser(home.root()) && ::lchown(p.constData(), 0, 0) == 0 && ::chmod(p.constData(), 0600) == 0;
+    return giveTreeToOtherUser(home.root()) && keepFromOtherUser(path);
 }
 
 RunResult call(const TestHome& home, Unreadable how, const QStringList& args) {

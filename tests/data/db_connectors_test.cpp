@@ -464,7 +464,7 @@ TEST(ConnectorsDefault, AnIdparamTheUserCannotReadDrawsNoNumberFromAnOlderDataba
     ASSERT_EQ(out(qdxtest::runProgram(QStringLiteral("qdxcall"), {QStringLiteral("InitSchema")}, home.env())), QStringLiteral("True\n"));
     ASSERT_TRUE(qdxtest::giveTreeToOtherUser(home.root()));
     const QString ini = home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\nGCNT=Provider=SQLite3;Data Source=shop.db;\r\n");
-    ASSERT_EQ(::chmod(QFile::encodeName(ini).constData(), 0600), 0);
+    ASSERT_TRUE(qdxtest::keepFromOtherUser(ini));
     const RunResult r = qdxtest::runProgramAsOtherUser(QStringLiteral("qdxcall"),
                                                        {QStringLiteral("getXXNo"), QStringLiteral("O"), QStringLiteral("20260105")}, home.env());
     EXPECT_TRUE(out(r).startsWith(QStringLiteral("False\n"))) << r.out.constData() << r.err.constData();

@@ -9,6 +9,7 @@
 
 #include <grp.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace qdxtest {
@@ -66,6 +67,11 @@ bool giveTreeToOtherUser(const QString& folder) {
         ok = lchown(p.constData(), otherUserId(), otherGroupId()) == 0 && ok;
     }
     return ok;
+}
+
+bool keepFromOtherUser(const QString& path) {
+    const QByteArray p = QFile::encodeName(path);
+    return ::lchown(p.constData(), 0, 0) == 0 && ::chmod(p.constData(), 0600) == 0;
 }
 
 QStringList otherUserCommand(const QStringList& command) { return otherUserLauncher() + command; }

@@ -26,6 +26,10 @@ gid_t otherGroupId();
 // the files that stay root's.
 bool giveTreeToOtherUser(const QString& folder);
 
+// Makes the file at `path` one the other user cannot read: the test's own
+// (root's), mode 0600, in a tree given to the other user.
+bool keepFromOtherUser(const QString& path);
+
 // The words that run a program as the other user: setpriv and its
 // options, to be followed by the program's path and arguments.
 QStringList otherUserLauncher();
