@@ -11,16 +11,16 @@
 namespace qdx {
 
 QDX_REGISTER_CALLS {
-    registerCall("QREncrypt", "text key", [](CallArgs& a) -> CallResult {
+    registerCall("QREncrypt", "text key", 2, [](CallArgs& a) -> CallResult {
         return trappedLogged(QStringLiteral("QREncrypt"), [&] { return QREncrypt(a.str(0), a.str(1)); });
     });
-    registerCall("QREncryptInvoice", "invoiceNo randomCode key", [](CallArgs& a) -> CallResult {
+    registerCall("QREncryptInvoice", "invoiceNo randomCode key", 3, [](CallArgs& a) -> CallResult {
         return QREncryptInvoice(a.str(0), a.str(1), a.str(2));
     });
-    registerCall("QRSelfTest", "", [](CallArgs&) -> CallResult { return QRSelfTest(); });
+    registerCall("QRSelfTest", "", 0, [](CallArgs&) -> CallResult { return QRSelfTest(); });
     // The key is read from standard input when no argument is given, so it
     // need not stand on a command line.
-    registerCall("SaveQRKey", "[key]", [](CallArgs& a) -> CallResult {
+    registerCall("SaveQRKey", "[key]", 1, [](CallArgs& a) -> CallResult {
         QString key = a.str(0);
         if (!a.has(0)) {
             // One line through the same reader as "qdxcall -": a buffered

@@ -13,19 +13,19 @@ void tellWhy(const QString& why) { std::fprintf(stderr, "%s\n", why.toUtf8().con
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("UpdateDirFiles", "source target", [](CallArgs& a) -> CallResult { return UpdateDirFiles(a.str(0), a.str(1)); });
-    registerCall("UpdateAP", "source [target]", [](CallArgs& a) -> CallResult { UpdateAP(a.str(0), a.str(1)); return {}; });
-    registerCall("UpdateEXE", "source [target]", [](CallArgs& a) -> CallResult { UpdateEXE(a.str(0), a.str(1)); return {}; });
-    registerCall("UpdatePublicKey", "", [](CallArgs&) -> CallResult { return updatePublicKeyHex(); });
+    registerCall("UpdateDirFiles", "source target", 2, [](CallArgs& a) -> CallResult { return UpdateDirFiles(a.str(0), a.str(1)); });
+    registerCall("UpdateAP", "source [target]", 2, [](CallArgs& a) -> CallResult { UpdateAP(a.str(0), a.str(1)); return {}; });
+    registerCall("UpdateEXE", "source [target]", 2, [](CallArgs& a) -> CallResult { UpdateEXE(a.str(0), a.str(1)); return {}; });
+    registerCall("UpdatePublicKey", "", 0, [](CallArgs&) -> CallResult { return updatePublicKeyHex(); });
     // Publisher's side: prints the new public key; the secret key file is
     // made with mode 0600 and never overwritten.
-    registerCall("MakeUpdateKeys", "secretkeyfile", [](CallArgs& a) -> CallResult {
+    registerCall("MakeUpdateKeys", "secretkeyfile", 1, [](CallArgs& a) -> CallResult {
         QString pub;
         // A failure is an error record, shown on standard error by qdxcall.
         if (MakeUpdateKeys(a.str(0), &pub)) return pub;
         return false;
     });
-    registerCall("SignUpdateFolder", "folder secretkeyfile", [](CallArgs& a) -> CallResult {
+    registerCall("SignUpdateFolder", "folder secretkeyfile", 2, [](CallArgs& a) -> CallResult {
         QString why;
         if (SignUpdateFolder(a.str(0), a.str(1), &why)) return true;
         tellWhy(why);

@@ -38,32 +38,34 @@ std::optional<RegKey> keyArg(const QString& root, const QString& path) { return 
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("INIValue", "path section key", [](CallArgs& a) -> CallResult {
+    registerCall("INIValue", "path section key", 3, [](CallArgs& a) -> CallResult {
         return INIValue(a.str(0), a.str(1), a.str(2));
     });
-    registerCall("SetINIValue", "path section key value", [](CallArgs& a) -> CallResult {
+    registerCall("SetINIValue", "path section key value", 4, [](CallArgs& a) -> CallResult {
         return SetINIValue(a.str(0), a.str(1), a.str(2), a.str(3));
     });
-    registerCall("InitGlobal", "[ininame] [folder]", [](CallArgs& a) -> CallResult {
+    registerCall("InitGlobal", "[ininame] [folder]", 2, [](CallArgs& a) -> CallResult {
         const bool ok = InitGlobal(a.str(0), a.str(1));
         for (const SettingValue& s : initGlobalSettingList()) a.setRef(s.name, s.value);
         return ok;
     });
 
-    registerCall("GetSetting", "application section key [default]", [](CallArgs& a) -> CallResult {
+    registerCall("GetSetting", "application section key [default]", 4, [](CallArgs& a) -> CallResult {
         if (refused(a.str(0)) || !isValidApplicationName(a.str(0))) return a.str(3);
         return GetSetting(a.str(0), a.str(1), a.str(2), a.str(3));
     });
-    registerCall("SaveSetting", "application section key value", [](CallArgs& a) -> CallResult {
-        if (refused(a.str(0)) || !isValidApplicationName(a.str(0))) return false;
-        return SaveSetting(a.str(0), a.str(1), a.str(2), a.str(3));
+    registerCall("SaveSetting", "application section key value", 4, [](CallArgs& a) -> CallResult {
+        const QString application = a.str(0), section = a.str(1), key = a.str(2), value = a.str(3);
+        if (refused(application) || !isValidApplicationName(application)) return false;
+        return SaveSetting(application, section, key, value);
     });
-    registerCall("DeleteSetting", "application section [key]", [](CallArgs& a) -> CallResult {
-        if (refused(a.str(0)) || !isValidApplicationName(a.str(0))) return false;
-        DeleteSetting(a.str(0), a.str(1), a.str(2));
+    registerCall("DeleteSetting", "application section [key]", 3, [](CallArgs& a) -> CallResult {
+        const QString application = a.str(0), section = a.str(1), key = a.str(2);
+        if (refused(application) || !isValidApplicationName(application)) return false;
+        DeleteSetting(application, section, key);
         return true;
     });
-    registerCall("SetRegValue", "root subkey name value [text|number]", [](CallArgs& a) -> CallResult {
+    registerCall("SetRegValue", "root subkey name value [text|number]", 5, [](CallArgs& a) -> CallResult {
         const auto key = keyArg(a.str(0), a.str(1));
         if (key && refused(key->application)) return false;
         const QVariant v = a.str(4).compare(QLatin1String("number"), Qt::CaseInsensitive) == 0
@@ -71,47 +73,50 @@ QDX_REGISTER_CALLS {
                                : QVariant(a.str(3));
         return SetRegValue(rootOf(a.str(0)), a.str(1), a.str(2), v);
     });
-    registerCall("DeleteRegValue", "root subkey name", [](CallArgs& a) -> CallResult {
+    registerCall("DeleteRegValue", "root subkey name", 3, [](CallArgs& a) -> CallResult {
         const auto key = keyArg(a.str(0), a.str(1));
         if (key && refused(key->application)) return false;
         return DeleteRegValue(rootOf(a.str(0)), a.str(1), a.str(2));
     });
-    registerCall("ReadRegValue", "subkey name", [](CallArgs& a) -> CallResult {
+    registerCall("ReadRegValue", "subkey name", 2, [](CallArgs& a) -> CallResult {
+        const QString name = a.str(1);
         const auto key = keyArg(QString(), a.str(0));
         if (!key) return qint64(RegFileNotFound);
         if (refused(key->application)) return qint64(RegAccessDenied);
         QString value;
-        const int rc = ReadRegValue(*key, a.str(1), value);
+        const int rc = ReadRegValue(*key, name, value);
         a.setRef(QStringLiteral("value"), value);
         return qint64(rc);
     });
-    registerCall("WriteRegTyped", "subkey name type value", [](CallArgs& a) -> CallResult {
+    registerCall("WriteRegTyped", "subkey name type value", 4, [](CallArgs& a) -> CallResult {
+        const QString name = a.str(1), value = a.str(3);
+        const int type = a.whole(2);
         const auto key = keyArg(QString(), a.str(0));
         if (!key) return qint64(RegInvalidParameter);
         if (refused(key->application)) return qint64(RegAccessDenied);
-        return qint64(WriteRegTyped(*key, a.str(1), a.whole(2), a.str(3)));
+        return qint64(WriteRegTyped(*key, name, type, value));
     });
 
-    registerCall("EnumSubKey", "[path]", [](CallArgs& a) -> CallResult {
+    registerCall("EnumSubKey", "[path]", 1, [](CallArgs& a) -> CallResult {
         QString text;
         const bool ok = EnumSubKey(a.str(0), text);
         a.setRef(QStringLiteral("text"), text);
         return ok;
     });
-    registerCall("GetCurrentKeyToFile", "path", [](CallArgs& a) -> CallResult { return GetCurrentKeyToFile(a.str(0)); });
-    registerCall("LoadRegistry", "path", [](CallArgs& a) -> CallResult { return LoadRegistry(a.str(0)); });
-    registerCall("GetPrinterPortKey", "printer", [](CallArgs& a) -> CallResult {
+    registerCall("GetCurrentKeyToFile", "path", 1, [](CallArgs& a) -> CallResult { return GetCurrentKeyToFile(a.str(0)); });
+    registerCall("LoadRegistry", "path", 1, [](CallArgs& a) -> CallResult { return LoadRegistry(a.str(0)); });
+    registerCall("GetPrinterPortKey", "printer", 1, [](CallArgs& a) -> CallResult {
         QString port;
         const bool ok = GetPrinterPortKey(a.str(0), port);
         a.setRef(QStringLiteral("port"), port);
         return ok;
     });
-    registerCall("CheckIEmode", "", [](CallArgs&) -> CallResult { return CheckIEmode(); });
+    registerCall("CheckIEmode", "", 0, [](CallArgs&) -> CallResult { return CheckIEmode(); });
 
-    registerCall("FilterToNul", "filter", [](CallArgs& a) -> CallResult {
+    registerCall("FilterToNul", "filter", 1, [](CallArgs& a) -> CallResult {
         return bytesResult(FilterToNul(a.str(0)).toUtf8());
     });
-    registerCall("GetDisplayName", "path", [](CallArgs& a) -> CallResult { return GetDisplayName(a.str(0)); });
+    registerCall("GetDisplayName", "path", 1, [](CallArgs& a) -> CallResult { return GetDisplayName(a.str(0)); });
 }
 
 } // namespace qdx

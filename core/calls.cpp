@@ -123,10 +123,10 @@ std::map<QString, CallEntry>& callRegistry() {
     return registry;
 }
 
-void registerCall(const QString& name, const QString& usage, CallFn fn) {
+void registerCall(const QString& name, const QString& usage, ArgLimit most, CallFn fn) {
     auto& registry = callRegistry();
     std::lock_guard hold(queueLock);
-    registry[name] = CallEntry{std::move(fn), usage, QString()};
+    registry[name] = CallEntry{std::move(fn), usage, most, QString()};
     if (bareCallName(name).isEmpty())
         moduleProcedureRegistered(registry, name);
     else
@@ -141,31 +141,6 @@ const CallEntry* findCall(const QString& name) {
     for (auto& [k, v] : r)
         if (k.compare(name, Qt::CaseInsensitive) == 0) return &v;
     return nullptr;
-}
-
-std::optional<qsizetype> mostCallArguments(const QString& usage) {
-    qsizetype count = 0;
-    QString word;
-    const auto endWord = [&] {
-        if (!word.isEmpty() && word != QLatin1String("|")) ++count;
-        const bool any = word.endsWith(QLatin1String("..."));
-        word.clear();
-        return any;
-    };
-    for (qsizetype i = 0; i < usage.size(); ++i) {
-        const QChar c = usage.at(i);
-        if (c == u'(' && word.isEmpty()) {
-            // A note, not an argument: up to its closing parenthesis.
-            const qsizetype close = usage.indexOf(u')', i);
-            i = close < 0 ? usage.size() : close;
-        } else if (c.isSpace() || c == u'[' || c == u']') {
-            if (endWord()) return std::nullopt;
-        } else {
-            word += c;
-        }
-    }
-    if (endWord()) return std::nullopt;
-    return count;
 }
 
 QString formatCallResult(const CallResult& r) {

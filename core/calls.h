@@ -25,12 +25,21 @@ namespace qdx {
 struct CallBytes { QByteArray bytes; };
 using CallResult = std::variant<std::monostate, QString, bool, qint64, double, CallBytes>;
 
+// The arguments of one call. It notes which it was asked for: the highest
+// index read, or every one (count()), so that a test can hold each
+// procedure's declared limit against what its code reads.
 class CallArgs {
 public:
     explicit CallArgs(QStringList args) : args_(std::move(args)) {}
 
-    qsizetype count() const { return args_.size(); }
-    bool has(qsizetype i) const { return i < args_.size(); }
+    qsizetype count() const {
+        readsAll_ = true;
+        return args_.size();
+    }
+    bool has(qsizetype i) const {
+        if (i + 1 > read_) read_ = i + 1;
+        return i < args_.size();
+    }
     QString str(qsizetype i, const QString& def = QString()) const { return has(i) ? args_.at(i) : def; }
     // Numbers and flags read leniently, as the suite's callers pass texts.
     qint64 integer(qsizetype i, qint64 def = 0) const;
@@ -47,16 +56,30 @@ public:
     void setRef(const QString& name, const QByteArray& bytes);
     const std::vector<std::pair<QString, QString>>& refs() const { return refs_; }
 
+    // How many leading arguments the call read (the highest index asked
+    // for, plus one), and whether it asked how many there are.
+    qsizetype argumentsRead() const { return read_; }
+    bool readAllArguments() const { return readsAll_; }
+
 private:
     QStringList args_;
+    mutable qsizetype read_ = 0;
+    mutable bool readsAll_ = false;
     std::vector<std::pair<QString, QString>> refs_;
 };
 
 using CallFn = std::function<CallResult(CallArgs&)>;
 
+// The most arguments a procedure's code reads, declared with its
+// registration beside its usage text; qdxcall refuses a call with more.
+// AnyNumberOfArgs for one that reads as many as it is given.
+using ArgLimit = std::optional<qsizetype>;
+inline constexpr ArgLimit AnyNumberOfArgs = std::nullopt;
+
 struct CallEntry {
     CallFn fn;
     QString usage;   // argument names, for qdxcall --list
+    ArgLimit most;
     // For a form procedure's bare name: the FORM.NAME it stands for.
     QString bareOf;
 };
@@ -68,19 +91,11 @@ struct CallEntry {
 // that name exists: a second form's NAME takes the bare name away again, a
 // module procedure NAME replaces it. Names compare without letter case.
 std::map<QString, CallEntry>& callRegistry();
-void registerCall(const QString& name, const QString& usage, CallFn fn);
+void registerCall(const QString& name, const QString& usage, ArgLimit most, CallFn fn);
 const CallEntry* findCall(const QString& name);
 // The bare name of a form procedure ("PrintKPort" of "frmTMSlip.PrintKPort");
 // empty for a module procedure's name.
 QString bareCallName(const QString& name);
-
-// The most arguments a procedure takes, read from its usage text: each
-// argument word, optional ("[name]") or not, counts one, alternatives
-// ("port|file") one, a "|" standing alone none (alternative lists, as in
-// "[hRemark | a1t1 a1Amt]", count all their words); a note in parentheses
-// after a blank counts none.
-// Nothing when a word ends in "..." (any number).
-std::optional<qsizetype> mostCallArguments(const QString& usage);
 
 // Text of a result as qdxcall prints it.
 QString formatCallResult(const CallResult& r);
@@ -110,7 +125,7 @@ inline CallResult bytesResult(const QByteArray& b) { return CallBytes{b}; }
 #define QDX_CALLS_CONCAT(a, b) QDX_CALLS_CONCAT2(a, b)
 // Usage, in a module's calls file:
 //   QDX_REGISTER_CALLS {
-//       qdx::registerCall("GetFileName", "path", [](qdx::CallArgs& a) -> qdx::CallResult {
+//       qdx::registerCall("GetFileName", "path", 1, [](qdx::CallArgs& a) -> qdx::CallResult {
 //           return qdx::GetFileName(a.str(0)); });
 //   }
 // The body runs when the registry is first read, not when the library loads.

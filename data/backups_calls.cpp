@@ -52,36 +52,38 @@ DbConnPtr& givenConnection() {
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("SaveRST2CSV", "select path [append]", [](CallArgs& a) -> CallResult {
+    registerCall("SaveRST2CSV", "select path [append]", 3, [](CallArgs& a) -> CallResult {
+        const bool append = a.flag(2);
         return trapped(QStringLiteral("SaveRST2CSV:") + a.str(1), [&] {
             RecordSet rs = selectSet(a.str(0));
-            return CallResult(SaveRST2CSV(rs, a.str(1), a.flag(2), tableOfSelect(a.str(0))));
+            return CallResult(SaveRST2CSV(rs, a.str(1), append, tableOfSelect(a.str(0))));
         }, CallResult(false));
     });
-    registerCall("SaveDDTable", "title select path", [](CallArgs& a) -> CallResult {
+    registerCall("SaveDDTable", "title select path", 3, [](CallArgs& a) -> CallResult {
         return withSetAndFile(QStringLiteral("SaveDDTable"), a.str(1), a.str(2), [&](RecordSet& rs, QIODevice& f, const QString& table) {
             return CallResult(SaveDDTable(a.str(0), rs, f, table));
         });
     });
-    registerCall("SaveDD_RSTData", "select path [noHeader]", [](CallArgs& a) -> CallResult {
+    registerCall("SaveDD_RSTData", "select path [noHeader]", 3, [](CallArgs& a) -> CallResult {
+        const bool noHeader = a.flag(2);
         return withSetAndFile(QStringLiteral("SaveDD_RSTData"), a.str(0), a.str(1), [&](RecordSet& rs, QIODevice& f, const QString& table) {
-            return CallResult(SaveDD_RSTData(rs, f, a.flag(2), table));
+            return CallResult(SaveDD_RSTData(rs, f, noHeader, table));
         });
     });
-    registerDbCall("DumpTable", "table path", [](CallArgs& a) -> CallResult {
+    registerDbCall("DumpTable", "table path", 2, [](CallArgs& a) -> CallResult {
         qint64 ms = 0;
         const bool ok = DumpTable(DBConn.get(), a.str(0), a.str(1), &ms);
         a.setRef(QStringLiteral("Elapsed"), QString::number(ms / 1000.0, 'f', 3));
         return ok;
     });
-    registerCall("DailTXNbackup", "day path", [](CallArgs& a) -> CallResult {
+    registerCall("DailTXNbackup", "day path", 2, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         return DailTXNbackup(a.str(0), a.str(1));
     });
-    registerDbCall("DailyMenuBackup", "unused path", [](CallArgs& a) -> CallResult {
+    registerDbCall("DailyMenuBackup", "unused path", 2, [](CallArgs& a) -> CallResult {
         return DailyMenuBackup(a.str(0), a.str(1));
     });
-    registerCall("GenDDMenu", "unused path [connStr]", [](CallArgs& a) -> CallResult {
+    registerCall("GenDDMenu", "unused path [connStr]", 3, [](CallArgs& a) -> CallResult {
         if (a.str(2).isEmpty()) {
             EnsureDBConn();
             return GenDDMenu(a.str(0), a.str(1), DBConn.get());
@@ -89,31 +91,31 @@ QDX_REGISTER_CALLS {
         if (!ConnectADO(a.str(2), givenConnection())) return false;
         return GenDDMenu(a.str(0), a.str(1), givenConnection().get());
     });
-    registerCall("DailyIDMenuBackup", "folder [connStr]", [](CallArgs& a) -> CallResult {
+    registerCall("DailyIDMenuBackup", "folder [connStr]", 2, [](CallArgs& a) -> CallResult {
         EnsureDBConn();   // the application log of a failed connect
         return DailyIDMenuBackup(a.str(0), a.str(1));
     });
-    registerDbCall("SaveLocalData", "folder", [](CallArgs& a) -> CallResult {
+    registerDbCall("SaveLocalData", "folder", 1, [](CallArgs& a) -> CallResult {
         QString errText;
         const bool ok = SaveLocalData(a.str(0), errText);
         a.setRef(QStringLiteral("ErrText"), errText);
         return ok;
     });
-    registerCall("DailyInvEBakup", "day folder", [](CallArgs& a) -> CallResult {
+    registerCall("DailyInvEBakup", "day folder", 2, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         DailyInvEBakup(a.str(0), a.str(1));
         return {};
     });
-    registerCall("GenInvElogBakup", "day folder", [](CallArgs& a) -> CallResult {
+    registerCall("GenInvElogBakup", "day folder", 2, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         GenInvElogBakup(a.str(0), a.str(1));
         return {};
     });
-    registerCall("GenPOFile", "folder orderNo", [](CallArgs& a) -> CallResult {
+    registerCall("GenPOFile", "folder orderNo", 2, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         return GenPOFile(a.str(0), a.str(1));
     });
-    registerCall("genUpdPOFiles", "day handOverFolder", [](CallArgs& a) -> CallResult {
+    registerCall("genUpdPOFiles", "day handOverFolder", 2, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         genUpdPOFiles(a.str(0), a.str(1));
         return {};

@@ -4,8 +4,8 @@
 
 namespace qdx {
 
-void registerDbCall(const QString& name, const QString& usage, CallFn fn) {
-    registerCall(name, usage, [fn = std::move(fn)](CallArgs& a) -> CallResult {
+void registerDbCall(const QString& name, const QString& usage, ArgLimit most, CallFn fn) {
+    registerCall(name, usage, most, [fn = std::move(fn)](CallArgs& a) -> CallResult {
         EnsureDBConn();
         return fn(a);
     });

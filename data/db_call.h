@@ -9,6 +9,6 @@ namespace qdx {
 // connection is opened from GCNT first when it is not open yet. One that
 // cannot be opened is left for the procedure to report, as it does when a
 // program calls it without a connection.
-void registerDbCall(const QString& name, const QString& usage, CallFn fn);
+void registerDbCall(const QString& name, const QString& usage, ArgLimit most, CallFn fn);
 
 } // namespace qdx

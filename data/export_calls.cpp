@@ -18,6 +18,7 @@
 #include "data/update_check.h"
 
 #include <memory>
+#include <optional>
 
 namespace qdx {
 namespace {
@@ -88,37 +89,38 @@ const Grid& gridArg(const QString& arg, std::unique_ptr<Grid>& owned) {
 
 void registerWindow(ExportWindow w, bool bareNames) {
     const QString form = QString::fromUtf8(exportPolicy(w).form);
-    auto reg = [&](const QString& name, const QString& usage, CallFn fn) {
-        registerCall(form + u'.' + name, usage, fn);
-        if (bareNames) registerCall(name, usage, fn);
+    auto reg = [&](const QString& name, const QString& usage, ArgLimit most, CallFn fn) {
+        registerCall(form + u'.' + name, usage, most, fn);
+        if (bareNames) registerCall(name, usage, most, fn);
     };
-    registerCall(form + QStringLiteral(".LoadExportGrid"), "file [header]", [w](CallArgs& a) -> CallResult {
+    registerCall(form + QStringLiteral(".LoadExportGrid"), "file [header]", 2, [w](CallArgs& a) -> CallResult {
+        const std::optional<QString> header = a.has(1) ? std::optional<QString>(a.str(1)) : std::nullopt;
         loadGridFile(window(w).fgList(), a.str(0));
-        if (a.has(1)) window(w).fvHeader = a.str(1);
+        if (header) window(w).fvHeader = *header;
         return {};
     });
-    reg(QStringLiteral("SaveCSV"), QStringLiteral("folder [name]"), [w](CallArgs& a) -> CallResult {
+    reg(QStringLiteral("SaveCSV"), QStringLiteral("folder [name]"), 2, [w](CallArgs& a) -> CallResult {
         SaveCSV(window(w).fgList(), a.str(0), a.str(1), window(w).fvHeader, w);
         return {};
     });
     // The dialog's answer is the argument; none = cancelled.
-    reg(QStringLiteral("cmdSaveDoc"), QStringLiteral("[path]"), [w](CallArgs& a) -> CallResult {
+    reg(QStringLiteral("cmdSaveDoc"), QStringLiteral("[path]"), 1, [w](CallArgs& a) -> CallResult {
         cmdSaveDoc(window(w).fgList(), a.str(0), w);
         return {};
     });
-    reg(QStringLiteral("cmdSaveXLS"), QStringLiteral("[path]"), [w](CallArgs& a) -> CallResult {
+    reg(QStringLiteral("cmdSaveXLS"), QStringLiteral("[path]"), 1, [w](CallArgs& a) -> CallResult {
         cmdSaveXLS(window(w).fgList(), a.str(0), w);
         return {};
     });
-    reg(QStringLiteral("Save2XLS"), QStringLiteral("grid path"), [w](CallArgs& a) -> CallResult {
+    reg(QStringLiteral("Save2XLS"), QStringLiteral("grid path"), 2, [w](CallArgs& a) -> CallResult {
         std::unique_ptr<Grid> owned;
         return Save2XLS(gridArg(a.str(0), owned), a.str(1), w);
     });
-    reg(QStringLiteral("Save2SampleXLS"), QStringLiteral("grid path"), [w](CallArgs& a) -> CallResult {
+    reg(QStringLiteral("Save2SampleXLS"), QStringLiteral("grid path"), 2, [w](CallArgs& a) -> CallResult {
         std::unique_ptr<Grid> owned;
         return Save2SampleXLS(gridArg(a.str(0), owned), a.str(1), w);
     });
-    registerCall(form + QStringLiteral(".ExportDefaultName"), "", [w](CallArgs&) -> CallResult {
+    registerCall(form + QStringLiteral(".ExportDefaultName"), "", 0, [w](CallArgs&) -> CallResult {
         return exportDefaultName(window(w).fvHeader);
     });
 }
@@ -130,13 +132,13 @@ QDX_REGISTER_CALLS {
     registerWindow(ExportWindow::Print, true);
     registerWindow(ExportWindow::VSPBlank, false);
     // The account and the off switch are parameters: the connection first.
-    registerDbCall("ZudurSMSG", "text1 text2 [message]", [](CallArgs& a) -> CallResult {
+    registerDbCall("ZudurSMSG", "text1 text2 [message]", 3, [](CallArgs& a) -> CallResult {
         QString message = a.str(2);
         const bool sent = ZudurSMSG(a.str(0), a.str(1), message);
         a.setRef(QStringLiteral("message"), message);
         return sent;
     });
-    registerCall("CheckUpdateEXE", "source name", [](CallArgs& a) -> CallResult { return CheckUpdateEXE(a.str(0), a.str(1)); });
+    registerCall("CheckUpdateEXE", "source name", 2, [](CallArgs& a) -> CallResult { return CheckUpdateEXE(a.str(0), a.str(1)); });
 }
 
 } // namespace qdx

@@ -22,8 +22,8 @@ Rec recordOf(const CallArgs& a) {
 
 template <typename Rec, bool (*Add)(Rec&, DbConnection&)>
 CallResult addRecord(CallArgs& a) {
-    if (!EnsureDBConn()) return false;
     Rec rec = recordOf<Rec>(a);
+    if (!EnsureDBConn()) return false;
     const bool ok = Add(rec, *DBConn);
     a.setRef(QStringLiteral("RNo"), rec[1].toString());
     return ok;
@@ -31,8 +31,9 @@ CallResult addRecord(CallArgs& a) {
 
 template <typename Rec, bool (*Upd)(const Rec&, DbConnection&)>
 CallResult updRecord(CallArgs& a) {
+    const Rec rec = recordOf<Rec>(a);
     if (!EnsureDBConn()) return false;
-    return Upd(recordOf<Rec>(a), *DBConn);
+    return Upd(rec, *DBConn);
 }
 
 QString num(double d) { return QString::number(d, 'g', 15); }
@@ -60,18 +61,19 @@ const QString kOrderISlots = QStringLiteral(
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("ADD_ORDERH", kOrderHSlots, addRecord<OrderHRec, ADD_ORDERH>);
-    registerCall("UPD_ORDERH", kOrderHSlots, updRecord<OrderHRec, UPD_ORDERH>);
-    registerCall("ADD_ORDERI", kOrderISlots, addRecord<OrderIRec, ADD_ORDERI>);
-    registerCall("UPD_ORDERI", kOrderISlots, updRecord<OrderIRec, UPD_ORDERI>);
+    // A record writer takes one argument a slot.
+    registerCall("ADD_ORDERH", kOrderHSlots, OrderHRec::SlotCount, addRecord<OrderHRec, ADD_ORDERH>);
+    registerCall("UPD_ORDERH", kOrderHSlots, OrderHRec::SlotCount, updRecord<OrderHRec, UPD_ORDERH>);
+    registerCall("ADD_ORDERI", kOrderISlots, OrderIRec::SlotCount, addRecord<OrderIRec, ADD_ORDERI>);
+    registerCall("UPD_ORDERI", kOrderISlots, OrderIRec::SlotCount, updRecord<OrderIRec, UPD_ORDERI>);
     registerCall("ADD_KPDelayLog",
-                 "RNo OPDate DoTime DoFlag OrderPID OrderTime KPort KPortType KPortPrinter PrintList PrintItem Remark",
+                 "RNo OPDate DoTime DoFlag OrderPID OrderTime KPort KPortType KPortPrinter PrintList PrintItem Remark", KPDelayLogRec::SlotCount,
                  addRecord<KPDelayLogRec, ADD_KPDelayLog>);
 
-    registerDbCall("getOrderAddNo", "orderPID orderTime", [](CallArgs& a) -> CallResult {
+    registerDbCall("getOrderAddNo", "orderPID orderTime", 2, [](CallArgs& a) -> CallResult {
         return getOrderAddNo(a.str(0), a.str(1));
     });
-    registerDbCall("getMainPayType", "", [](CallArgs& a) -> CallResult {
+    registerDbCall("getMainPayType", "", 0, [](CallArgs& a) -> CallResult {
         QString c1, c2, c3, c4;
         const bool ok = getMainPayType(c1, c2, c3, &c4);
         a.setRef(QStringLiteral("caption1"), c1);
@@ -80,7 +82,7 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("caption4"), c4);
         return ok;
     });
-    registerDbCall("GetTxnLog_VCard", "cardNo checkNo", [](CallArgs& a) -> CallResult {
+    registerDbCall("GetTxnLog_VCard", "cardNo checkNo", 2, [](CallArgs& a) -> CallResult {
         QString type, remark, value;
         double before = 0, after = 0;
         const bool ok = GetTxnLog_VCard(a.str(0), a.str(1), type, before, after, remark, &value);
@@ -91,49 +93,49 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("remarkValue"), value);
         return ok;
     });
-    registerDbCall("getMenuTypeName", "typeNo", [](CallArgs& a) -> CallResult {
+    registerDbCall("getMenuTypeName", "typeNo", 1, [](CallArgs& a) -> CallResult {
         return getMenuTypeName(a.str(0));
     });
-    registerDbCall("getPriceCap", "typeNo level", [](CallArgs& a) -> CallResult {
+    registerDbCall("getPriceCap", "typeNo level", 2, [](CallArgs& a) -> CallResult {
         return getPriceCap(a.str(0), a.str(1));
     });
-    registerDbCall("getShiftName", "shiftID", [](CallArgs& a) -> CallResult {
+    registerDbCall("getShiftName", "shiftID", 1, [](CallArgs& a) -> CallResult {
         QString name;
         const bool ok = getShiftName(a.str(0), name);
         a.setRef(QStringLiteral("name"), name);
         return ok;
     });
-    registerDbCall("CheckNextNoDup", "invNo", [](CallArgs& a) -> CallResult {
+    registerDbCall("CheckNextNoDup", "invNo", 1, [](CallArgs& a) -> CallResult {
         QString date;
         const bool ok = CheckNextNoDup(a.str(0), date);
         a.setRef(QStringLiteral("invDate"), date);
         return ok;
     });
-    registerDbCall("CheckAddCust", "custNo custName [quiet]", [](CallArgs& a) -> CallResult {
+    registerDbCall("CheckAddCust", "custNo custName [quiet]", 3, [](CallArgs& a) -> CallResult {
         return CheckAddCust(a.str(0), a.str(1), a.flag(2));
     });
-    registerCall("InvE_CheckPOSID", "posID", [](CallArgs& a) -> CallResult { return InvE_CheckPOSID(a.str(0)); });
+    registerCall("InvE_CheckPOSID", "posID", 1, [](CallArgs& a) -> CallResult { return InvE_CheckPOSID(a.str(0)); });
 
-    registerDbCall("CalcDailySales", "opDate shift", [](CallArgs& a) -> CallResult {
+    registerDbCall("CalcDailySales", "opDate shift", 2, [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcDailySales(a.str(0), a.str(1), f);
         figureRefs(a, f);
         a.setRef(QStringLiteral("SalesPerGuest"), num(f.salesPerGuest));
         return ok;
     });
-    registerDbCall("CalcPOSSales", "opDate posID", [](CallArgs& a) -> CallResult {
+    registerDbCall("CalcPOSSales", "opDate posID", 2, [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcPOSSales(a.str(0), a.str(1), f);
         figureRefs(a, f);
         return ok;
     });
-    registerDbCall("CalcTimeSales", "date timeFrom timeTo", [](CallArgs& a) -> CallResult {
+    registerDbCall("CalcTimeSales", "date timeFrom timeTo", 3, [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcTimeSales(a.str(0), a.str(1), a.str(2), f);
         figureRefs(a, f);
         return ok;
     });
-    registerDbCall("CalcTblSales", "opDate shift tblType [posID]", [](CallArgs& a) -> CallResult {
+    registerDbCall("CalcTblSales", "opDate shift tblType [posID]", 4, [](CallArgs& a) -> CallResult {
         SalesFigures f;
         const bool ok = CalcTblSales(a.str(0), a.str(1), a.str(2), f,
                                      a.has(3) ? std::optional<QString>(a.str(3)) : std::nullopt);

@@ -31,72 +31,72 @@ CallResult numberResult(CallArgs& a, bool ok, qint64 number, const QString& text
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerDbCall("getParamValue", "id [value]", [](CallArgs& a) -> CallResult {
+    registerDbCall("getParamValue", "id [value]", 2, [](CallArgs& a) -> CallResult {
         QString v = a.str(1);
         const bool found = getParamValue(a.str(0), v);
         a.setRef(QStringLiteral("value"), v);
         return found;
     });
-    registerDbCall("ParamValue", "id", [](CallArgs& a) -> CallResult { return ParamValue(a.str(0)); });
-    registerDbCall("SetParamValue", "id value", [](CallArgs& a) -> CallResult { return SetParamValue(a.str(0), a.str(1)); });
-    registerDbCall("SetXXParam", "id value remark", [](CallArgs& a) -> CallResult {
+    registerDbCall("ParamValue", "id", 1, [](CallArgs& a) -> CallResult { return ParamValue(a.str(0)); });
+    registerDbCall("SetParamValue", "id value", 2, [](CallArgs& a) -> CallResult { return SetParamValue(a.str(0), a.str(1)); });
+    registerDbCall("SetXXParam", "id value remark", 3, [](CallArgs& a) -> CallResult {
         return SetXXParam(a.str(0), a.str(1), a.str(2));
     });
-    registerDbCall("getCodeDscp", "codeType code [dscp] [remark]", [](CallArgs& a) -> CallResult {
+    registerDbCall("getCodeDscp", "codeType code [dscp] [remark]", 4, [](CallArgs& a) -> CallResult {
         QString d = a.str(2), r = a.str(3);
         const bool found = getCodeDscp(a.str(0), a.str(1), d, &r);
         a.setRef(QStringLiteral("dscp"), d);
         a.setRef(QStringLiteral("remark"), r);
         return found;
     });
-    registerDbCall("getCodeRemark", "codeType code", [](CallArgs& a) -> CallResult { return getCodeRemark(a.str(0), a.str(1)); });
-    registerDbCall("SetXXCode", "codeType code dscp remark|ADD|XXX", [](CallArgs& a) -> CallResult {
+    registerDbCall("getCodeRemark", "codeType code", 2, [](CallArgs& a) -> CallResult { return getCodeRemark(a.str(0), a.str(1)); });
+    registerDbCall("SetXXCode", "codeType code dscp remark|ADD|XXX", 4, [](CallArgs& a) -> CallResult {
         return SetXXCode(a.str(0), a.str(1), a.str(2), a.str(3));
     });
 
-    registerCall("InitMsgDB", "", [](CallArgs&) -> CallResult { return InitMsgDB(); });
-    registerCall("LocalMsg", "msgId [t1] [t2] [t3]", [](CallArgs& a) -> CallResult {
+    registerCall("InitMsgDB", "", 0, [](CallArgs&) -> CallResult { return InitMsgDB(); });
+    registerCall("LocalMsg", "msgId [t1] [t2] [t3]", 4, [](CallArgs& a) -> CallResult {
         return LocalMsg(a.str(0), optArg(a, 1), optArg(a, 2), optArg(a, 3));
     });
-    registerCall("IDMSG", "msgId [t1] [t2] [t3]", [](CallArgs& a) -> CallResult {
+    registerCall("IDMSG", "msgId [t1] [t2] [t3]", 4, [](CallArgs& a) -> CallResult {
         return IDMSG(a.str(0), optArg(a, 1), optArg(a, 2), optArg(a, 3));
     });
 
-    registerDbCall("getXXNo", "noCode noBy", [](CallArgs& a) -> CallResult {
+    registerDbCall("getXXNo", "noCode noBy", 2, [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getXXNo(a.str(0), a.str(1), n, t);
         return numberResult(a, ok, n, t);
     });
-    registerDbCall("getNoMDB", "noCode noBy", [](CallArgs& a) -> CallResult {
+    registerDbCall("getNoMDB", "noCode noBy", 2, [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getNoMDB(a.str(0), a.str(1), n, &t);
         return numberResult(a, ok, n, t);
     });
-    registerDbCall("getNextNo", "noType noCode noBy", [](CallArgs& a) -> CallResult {
+    registerDbCall("getNextNo", "noType noCode noBy", 3, [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getNextNo(a.str(0), a.str(1), a.str(2), n, &t);
         return numberResult(a, ok, n, t);
     });
-    registerDbCall("getNoNext", "noCode noBy", [](CallArgs& a) -> CallResult {
+    registerDbCall("getNoNext", "noCode noBy", 2, [](CallArgs& a) -> CallResult {
         qint64 n = 0;
         QString t;
         const bool ok = getNoNext(a.str(0), a.str(1), t, &n);
         return numberResult(a, ok, n, t);
     });
 
-    registerDbCall("TXChkLock", "table rno", [](CallArgs& a) -> CallResult { return TXChkLock(a.str(0), a.str(1)); });
-    registerDbCall("TXUnLock", "table rno", [](CallArgs& a) -> CallResult { return TXUnLock(a.str(0), a.str(1)); });
-    registerDbCall("TXChkLockByKey", "table Column=Value", [](CallArgs& a) -> CallResult {
+    registerDbCall("TXChkLock", "table rno", 2, [](CallArgs& a) -> CallResult { return TXChkLock(a.str(0), a.str(1)); });
+    registerDbCall("TXUnLock", "table rno", 2, [](CallArgs& a) -> CallResult { return TXUnLock(a.str(0), a.str(1)); });
+    registerDbCall("TXChkLockByKey", "table Column=Value", 2, [](CallArgs& a) -> CallResult {
         return TXChkLockByKey(a.str(0), a.str(1));
     });
-    registerDbCall("TXUnLockByKEY", "table Column=Value", [](CallArgs& a) -> CallResult {
+    registerDbCall("TXUnLockByKEY", "table Column=Value", 2, [](CallArgs& a) -> CallResult {
         return TXUnLockByKEY(a.str(0), a.str(1));
     });
 
-    registerDbCall("SetRight", "progId", [](CallArgs& a) -> CallResult {
+    registerDbCall("SetRight", "progId", 1, [](CallArgs& a) -> CallResult {
         QString message;
         const bool ok = SetRight(a.str(0), message);
         a.setRef(QStringLiteral("message"), message);
@@ -104,50 +104,50 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("flags"), CurAFlag + CurDFlag + CurUFlag + CurPFlag);
         return ok;
     });
-    registerCall("SetIDRun", "commandline [user group [menuconnection]]", [](CallArgs& a) -> CallResult {
+    registerCall("SetIDRun", "commandline [user group [menuconnection]]", 4, [](CallArgs& a) -> CallResult {
         // Without an identity: the logged-in one of this process.
-        if (a.count() <= 1) return SetIDRun(a.str(0));
+        if (!a.has(1)) return SetIDRun(a.str(0));
         return SetIDRun(a.str(0), IdentityHandOver{a.str(1), a.str(2), a.str(3)});
     });
-    registerDbCall("ChkRight", "grpId progId", [](CallArgs& a) -> CallResult { return ChkRight(a.str(0), a.str(1)); });
-    registerCall("ChkRightADUQP", "grpId progId letter", [](CallArgs& a) -> CallResult {
+    registerDbCall("ChkRight", "grpId progId", 2, [](CallArgs& a) -> CallResult { return ChkRight(a.str(0), a.str(1)); });
+    registerCall("ChkRightADUQP", "grpId progId letter", 3, [](CallArgs& a) -> CallResult {
         return ChkRightADUQP(a.str(0), a.str(1), a.str(2));
     });
-    registerDbCall("UpdUserPwd", "newPassword userId", [](CallArgs& a) -> CallResult {
+    registerDbCall("UpdUserPwd", "newPassword userId", 2, [](CallArgs& a) -> CallResult {
         return UpdUserPwd(a.str(0), a.str(1));
     });
-    registerDbCall("VerifyUserPwd", "userId password", [](CallArgs& a) -> CallResult {
+    registerDbCall("VerifyUserPwd", "userId password", 2, [](CallArgs& a) -> CallResult {
         return VerifyUserPwd(a.str(0), a.str(1));
     });
-    registerDbCall("WriteAPLog", "progId actionId logMsg [remark]", [](CallArgs& a) -> CallResult {
+    registerDbCall("WriteAPLog", "progId actionId logMsg [remark]", 4, [](CallArgs& a) -> CallResult {
         WriteAPLog(a.str(0), a.str(1), a.str(2), optArg(a, 3));
         return {};
     });
-    registerCall("WriteIDMenuLog", "progId action remark", [](CallArgs& a) -> CallResult {
+    registerCall("WriteIDMenuLog", "progId action remark", 3, [](CallArgs& a) -> CallResult {
         if (EnsureDBConn()) WriteIDMenuLog(a.str(0), a.str(1), a.str(2), *DBConn);
         return {};
     });
 
     // Prints every setting as name=value; the passwords among them as "***".
-    registerDbCall("InitQDX6", "", [](CallArgs& a) -> CallResult {
+    registerDbCall("InitQDX6", "", 0, [](CallArgs& a) -> CallResult {
         InitQDX6();
         for (const Qdx6SettingValue& s : qdx6SettingList()) a.setRef(s.name, s.value);
         return {};
     });
-    registerDbCall("AutoUpdOPDate", "newDate newText", [](CallArgs& a) -> CallResult {
+    registerDbCall("AutoUpdOPDate", "newDate newText", 2, [](CallArgs& a) -> CallResult {
         QString message;
         const std::optional<QDateTime> d = dateValueOf(QVariant(a.str(0)));
         const bool ok = AutoUpdOPDate(d ? d->date() : QDate(), a.str(1), message);
         a.setRef(QStringLiteral("message"), message);
         return ok;
     });
-    registerDbCall("DBTableExists", "table", [](CallArgs& a) -> CallResult {
+    registerDbCall("DBTableExists", "table", 1, [](CallArgs& a) -> CallResult {
         return DBTableExists(DBConn.get(), a.str(0));
     });
-    registerCall("ChkTimeFmt", "time length", [](CallArgs& a) -> CallResult {
+    registerCall("ChkTimeFmt", "time length", 2, [](CallArgs& a) -> CallResult {
         return ChkTimeFmt(a.str(0), a.whole(1));
     });
-    registerCall("FieldCheck", "a b", [](CallArgs& a) -> CallResult { return FieldCheck(a.str(0), a.str(1)); });
+    registerCall("FieldCheck", "a b", 2, [](CallArgs& a) -> CallResult { return FieldCheck(a.str(0), a.str(1)); });
 }
 
 } // namespace qdx

@@ -62,24 +62,24 @@ struct StderrStatus : StatusSink {
 
 // The window procedures, once for each window.
 void registerWindowCalls(const QString& prefix, std::function<ReportWindow&()> window) {
-    registerCall(prefix + QStringLiteral("ResetPage"), "[columns]", [window](CallArgs& a) -> CallResult {
+    registerCall(prefix + QStringLiteral("ResetPage"), "[columns]", 1, [window](CallArgs& a) -> CallResult {
         window().ResetPage(a.has(0) ? a.whole(0) : -1);
         return {};
     });
-    registerCall(prefix + QStringLiteral("AddFGLine"), "line", [window](CallArgs& a) -> CallResult {
+    registerCall(prefix + QStringLiteral("AddFGLine"), "line", 1, [window](CallArgs& a) -> CallResult {
         window().AddFGLine(a.str(0));
         return {};
     });
-    registerCall(prefix + QStringLiteral("SetReportTitle"), "header [progID]", [window](CallArgs& a) -> CallResult {
+    registerCall(prefix + QStringLiteral("SetReportTitle"), "header [progID]", 2, [window](CallArgs& a) -> CallResult {
         window().fvHeader = a.str(0);
         window().fvProgID = a.has(1) ? a.str(1) : programFileName();
         return {};
     });
-    registerCall(prefix + QStringLiteral("PrintTXT"), "text [Landscape]", [window](CallArgs& a) -> CallResult {
+    registerCall(prefix + QStringLiteral("PrintTXT"), "text [Landscape]", 2, [window](CallArgs& a) -> CallResult {
         window().PrintTXT(a.str(0), a.str(1));
         return {};
     });
-    registerCall(prefix + QStringLiteral("PreviewPage"), "first|previous|next|last", [window](CallArgs& a) -> CallResult {
+    registerCall(prefix + QStringLiteral("PreviewPage"), "first|previous|next|last", 1, [window](CallArgs& a) -> CallResult {
         ReportWindow& w = window();
         const QString how = a.str(0).toLower();
         if (how == QLatin1String("first")) w.cmdFirst_Click();
@@ -88,14 +88,14 @@ void registerWindowCalls(const QString& prefix, std::function<ReportWindow&()> w
         else if (how == QLatin1String("last")) w.cmdLast_Click();
         return qint64(w.vsp().PreviewPage());
     });
-    registerCall(prefix + QStringLiteral("PreviewPrint"), "printer [page]", [window](CallArgs& a) -> CallResult {
+    registerCall(prefix + QStringLiteral("PreviewPrint"), "printer [page]", 2, [window](CallArgs& a) -> CallResult {
         ReportWindow& w = window();
         w.vsp().setDeviceName(a.str(0));
         if (!a.has(1)) return w.cmdPrint_Click();
         w.vsp().setPreviewPage(a.whole(1));
         return w.cmdPrintPage_Click();
     });
-    registerCall(prefix + QStringLiteral("PreviewPdf"), "path", [window](CallArgs& a) -> CallResult {
+    registerCall(prefix + QStringLiteral("PreviewPdf"), "path", 1, [window](CallArgs& a) -> CallResult {
         return window().vsp().writePdf(a.str(0));
     });
 }
@@ -103,91 +103,91 @@ void registerWindowCalls(const QString& prefix, std::function<ReportWindow&()> w
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("GridText", "grid", [](CallArgs& a) -> CallResult { return gridText(namedGrid(a.str(0))); });
-    registerCall("GridSet", "grid column width|align|hidden|tag value", [](CallArgs& a) -> CallResult {
+    registerCall("GridText", "grid", 1, [](CallArgs& a) -> CallResult { return gridText(namedGrid(a.str(0))); });
+    registerCall("GridSet", "grid column width|align|hidden|tag value", 4, [](CallArgs& a) -> CallResult {
         return gridSet(namedGrid(a.str(0)), a.whole(1), a.str(2), a.str(3));
     });
-    registerCall("GridCurrentRow", "grid row", [](CallArgs& a) -> CallResult {
+    registerCall("GridCurrentRow", "grid row", 2, [](CallArgs& a) -> CallResult {
         namedGrid(a.str(0)).SetCurrentRow(a.whole(1));
         return qint64(namedGrid(a.str(0)).CurrentRow());
     });
-    registerCall("FGLoad", "grid sql [values...]", [](CallArgs& a) -> CallResult {
+    registerCall("FGLoad", "grid sql [values...]", AnyNumberOfArgs, [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         int count = 0;
         const bool ok = FGLoad(namedGrid(a.str(0)), a.str(1), valuesFrom(a, 2), &count);
         a.setRef(QStringLiteral("count"), QString::number(count));
         return ok;
     });
-    registerCall("LoadFG", "grid sql [append] [values...]", [](CallArgs& a) -> CallResult {
+    registerCall("LoadFG", "grid sql [append] [values...]", AnyNumberOfArgs, [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         return LoadFG(namedGrid(a.str(0)), a.str(1), valuesFrom(a, 3), a.flag(2));
     });
-    registerCall("FGList", "grid sql [values...]", [](CallArgs& a) -> CallResult {
+    registerCall("FGList", "grid sql [values...]", AnyNumberOfArgs, [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         int count = 0;
         const bool ok = FGList(namedGrid(a.str(0)), a.str(1), valuesFrom(a, 2), &count);
         a.setRef(QStringLiteral("count"), QString::number(count));
         return ok;
     });
-    registerCall("FGLoadRow", "grid sql [values...]", [](CallArgs& a) -> CallResult {
+    registerCall("FGLoadRow", "grid sql [values...]", AnyNumberOfArgs, [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         int count = 0;
         const bool ok = FGLoadRow(namedGrid(a.str(0)), a.str(1), valuesFrom(a, 2), &count);
         a.setRef(QStringLiteral("count"), QString::number(count));
         return ok;
     });
-    registerCall("LoadFGRow", "grid sql [values...]", [](CallArgs& a) -> CallResult {
+    registerCall("LoadFGRow", "grid sql [values...]", AnyNumberOfArgs, [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         int count = 0;
         const bool ok = LoadFGRow(namedGrid(a.str(0)), a.str(1), valuesFrom(a, 2), &count);
         a.setRef(QStringLiteral("count"), QString::number(count));
         return ok;
     });
-    registerCall("LoadFG_CSV", "path grid", [](CallArgs& a) -> CallResult {
+    registerCall("LoadFG_CSV", "path grid", 2, [](CallArgs& a) -> CallResult {
         int count = 0;
         const bool ok = LoadFG_CSV(a.str(0), namedGrid(a.str(1)), count);
         a.setRef(QStringLiteral("count"), QString::number(count));
         return ok;
     });
-    registerCall("FGAddItem", "grid seqColumn", [](CallArgs& a) -> CallResult { FGAddItem(namedGrid(a.str(0)), a.whole(1)); return {}; });
-    registerCall("FGDelItem", "grid seqColumn", [](CallArgs& a) -> CallResult { FGDelItem(namedGrid(a.str(0)), a.whole(1)); return {}; });
-    registerCall("SaveFG2File", "grid path", [](CallArgs& a) -> CallResult { return SaveFG2File(namedGrid(a.str(0)), a.str(1)); });
-    registerCall("SaveFG2CSV", "grid path", [](CallArgs& a) -> CallResult { return SaveFG2CSV(namedGrid(a.str(0)), a.str(1)); });
-    registerCall("DispElaMsg", "text [beeps]", [](CallArgs& a) -> CallResult {
+    registerCall("FGAddItem", "grid seqColumn", 2, [](CallArgs& a) -> CallResult { FGAddItem(namedGrid(a.str(0)), a.whole(1)); return {}; });
+    registerCall("FGDelItem", "grid seqColumn", 2, [](CallArgs& a) -> CallResult { FGDelItem(namedGrid(a.str(0)), a.whole(1)); return {}; });
+    registerCall("SaveFG2File", "grid path", 2, [](CallArgs& a) -> CallResult { return SaveFG2File(namedGrid(a.str(0)), a.str(1)); });
+    registerCall("SaveFG2CSV", "grid path", 2, [](CallArgs& a) -> CallResult { return SaveFG2CSV(namedGrid(a.str(0)), a.str(1)); });
+    registerCall("DispElaMsg", "text [beeps]", 2, [](CallArgs& a) -> CallResult {
         StderrStatus sink;
         DispElaMsg(sink, a.str(0), a.has(1) ? a.whole(1) : 2);
         return {};
     });
 
-    registerCall("SetPrintField", "grid column [all]", [](CallArgs& a) -> CallResult {
+    registerCall("SetPrintField", "grid column [all]", 3, [](CallArgs& a) -> CallResult {
         bool all = a.flag(2);
         SetPrintField(namedGrid(a.str(0)), a.whole(1), all);
         return {};
     });
-    registerCall("ReturnPrintField", "grid", [](CallArgs& a) -> CallResult { ReturnPrintField(namedGrid(a.str(0))); return {}; });
-    registerCall("PrintReport", "grid [title] [subtitle] [fontSize]", [](CallArgs& a) -> CallResult {
+    registerCall("ReturnPrintField", "grid", 1, [](CallArgs& a) -> CallResult { ReturnPrintField(namedGrid(a.str(0))); return {}; });
+    registerCall("PrintReport", "grid [title] [subtitle] [fontSize]", 4, [](CallArgs& a) -> CallResult {
         frmPrint().fvProgID = programFileName();
         return PrintReport(namedGrid(a.str(0)), a.has(1) ? std::optional<QString>(a.str(1)) : std::nullopt, a.str(2),
                            a.number(3, 10));
     });
-    registerCall("PrintRoastingM", "dateFrom dateTo grid", [](CallArgs& a) -> CallResult {
+    registerCall("PrintRoastingM", "dateFrom dateTo grid", 3, [](CallArgs& a) -> CallResult {
         EnsureDBConn();
         return PrintRoastingM(a.str(0), a.str(1), namedGrid(a.str(2)), frmPrint());
     });
 
     registerWindowCalls(QString(), [] () -> ReportWindow& { return frmPrint(); });
     registerWindowCalls(QStringLiteral("frmVSPBlank."), [] () -> ReportWindow& { return frmVSPBlank(); });
-    registerCall("CheckSysPrinter", "printer", [](CallArgs& a) -> CallResult {
+    registerCall("CheckSysPrinter", "printer", 1, [](CallArgs& a) -> CallResult {
         frmPrint().vsp().setDeviceName(a.str(0));
         return frmPrint().CheckSysPrinter();
     });
-    registerCall("frmVSPBlank.IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult {
+    registerCall("frmVSPBlank.IsPrinterInstalled", "printer", 1, [](CallArgs& a) -> CallResult {
         return frmVSPBlank().IsPrinterInstalled(a.str(0));
     });
-    registerCall("frmVSPBlank.PrintFile", "path [Landscape]", [](CallArgs& a) -> CallResult {
+    registerCall("frmVSPBlank.PrintFile", "path [Landscape]", 2, [](CallArgs& a) -> CallResult {
         return frmVSPBlank().PrintFile(a.str(0), a.str(1));
     });
-    registerCall("frmVSPBlank.FOOTER_PAGENO", "on", [](CallArgs& a) -> CallResult {
+    registerCall("frmVSPBlank.FOOTER_PAGENO", "on", 1, [](CallArgs& a) -> CallResult {
         frmVSPBlank().FOOTER_PAGENO = a.flag(0);
         return {};
     });

@@ -28,7 +28,7 @@ DbConnection* givenConnection(const QString& connStr) {
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("LoadTextToDB", "path table [connStr]", [](CallArgs& a) -> CallResult {
+    registerCall("LoadTextToDB", "path table [connStr]", 3, [](CallArgs& a) -> CallResult {
         DbConnection* c = givenConnection(a.str(2));
         if (!c) return false;
         qint64 rows = 0;
@@ -36,7 +36,7 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("RecCount"), QString::number(rows));
         return ok;
     });
-    registerCall("LoadText2DB", "path table [connStr]", [](CallArgs& a) -> CallResult {
+    registerCall("LoadText2DB", "path table [connStr]", 3, [](CallArgs& a) -> CallResult {
         DbConnection* c = givenConnection(a.str(2));
         if (!c) return false;
         qint64 rows = 0, failed = 0;
@@ -45,35 +45,35 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("ErrCount"), QString::number(failed));
         return ok;
     });
-    registerCall("LoadDDfile", "path", [](CallArgs& a) -> CallResult {
+    registerCall("LoadDDfile", "path", 1, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         qint64 rows = 0;
         const bool ok = LoadDDfile(a.str(0), rows);
         a.setRef(QStringLiteral("RecCount"), QString::number(rows));
         return ok;
     });
-    registerCall("ClearTxnData", "day", [](CallArgs& a) -> CallResult {
+    registerCall("ClearTxnData", "day", 1, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         return ClearTxnData(a.str(0));
     });
-    registerCall("LoadMenu", "path [connStr]", [](CallArgs& a) -> CallResult {
+    registerCall("LoadMenu", "path [connStr]", 2, [](CallArgs& a) -> CallResult {
         DbConnection* c = givenConnection(a.str(1));
         if (!c) return false;
         return LoadMenu(a.str(0), c);
     });
-    registerDbCall("LoadStoreMenu", "path", [](CallArgs& a) -> CallResult {
+    registerDbCall("LoadStoreMenu", "path", 1, [](CallArgs& a) -> CallResult {
         return LoadStoreMenu(a.str(0));
     });
-    registerDbCall("CanUpdateData", "path", [](CallArgs& a) -> CallResult {
+    registerDbCall("CanUpdateData", "path", 1, [](CallArgs& a) -> CallResult {
         QString date;
         const bool ok = CanUpdateData(a.str(0), date);
         a.setRef(QStringLiteral("FileDate"), date);
         return ok;
     });
-    registerDbCall("LoadStoreXXFile", "path", [](CallArgs& a) -> CallResult {
+    registerDbCall("LoadStoreXXFile", "path", 1, [](CallArgs& a) -> CallResult {
         return LoadStoreXXFile(a.str(0));
     });
-    registerDbCall("LoadCustUpdate", "path", [](CallArgs& a) -> CallResult {
+    registerDbCall("LoadCustUpdate", "path", 1, [](CallArgs& a) -> CallResult {
         qint64 rows = 0, added = 0, failed = 0;
         const bool ok = LoadCustUpdate(a.str(0), rows, added, failed);
         a.setRef(QStringLiteral("RecCount"), QString::number(rows));
@@ -81,32 +81,32 @@ QDX_REGISTER_CALLS {
         a.setRef(QStringLiteral("ErrCount"), QString::number(failed));
         return ok;
     });
-    registerCall("LoadCSVtables", "path [connStr]", [](CallArgs& a) -> CallResult {
+    registerCall("LoadCSVtables", "path [connStr]", 2, [](CallArgs& a) -> CallResult {
         DbConnection* c = givenConnection(a.str(1));
         if (!c) return false;
         return LoadCSVtables(a.str(0), c);
     });
-    registerCall("CheckVoid", "checkNo", [](CallArgs& a) -> CallResult {
+    registerCall("CheckVoid", "checkNo", 1, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         return CheckVoid(a.str(0));
     });
-    registerCall("CheckUnVoid", "checkNo", [](CallArgs& a) -> CallResult {
+    registerCall("CheckUnVoid", "checkNo", 1, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         return CheckUnVoid(a.str(0));
     });
-    registerCall("UpdatePO_WAF", "checkNo", [](CallArgs& a) -> CallResult {
+    registerCall("UpdatePO_WAF", "checkNo", 1, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         UpdatePO_WAF(a.str(0));
         return {};
     });
-    registerCall("UpdateItemCode", "firstDay lastDay", [](CallArgs& a) -> CallResult {
+    registerCall("UpdateItemCode", "firstDay lastDay", 2, [](CallArgs& a) -> CallResult {
         ensureCallSettings();
         UpdateItemCode(a.str(0), a.str(1));
         return {};
     });
     // The pieces of a row split at every "," given as arguments; the array
     // after the call is printed one place a line as Piece<n>=value.
-    registerCall("ValidateArray", "piece...", [](CallArgs& a) -> CallResult {
+    registerCall("ValidateArray", "piece...", AnyNumberOfArgs, [](CallArgs& a) -> CallResult {
         QStringList pieces;
         for (qsizetype i = 0; i < a.count(); ++i) pieces << a.str(i);
         const bool ok = ValidateArray(pieces);

@@ -7,7 +7,8 @@
                                    to leave the generated text to compare)
 
 QDXCALL is a built qdxcall (build/bin/qdxcall). The reference lists every
-procedure `qdxcall --reference` names, with its arguments, grouped by the
+procedure `qdxcall --reference` names, with its arguments and the most it
+takes (as its registration declares them), grouped by the
 library that registers it (qdxcall.modules beside QDXCALL; a procedure not in
 that table is the core's). A form procedure's bare name is shown on its
 FORM.NAME row instead of a row of its own.
@@ -38,7 +39,7 @@ def read_registrations(qdxcall):
         if not line:
             continue
         parts = line.split("\t")
-        if len(parts) != 3:
+        if len(parts) != 4:
             sys.exit("procedure_reference: unexpected line from qdxcall --reference: %r" % line)
         rows.append(parts)
     return rows
@@ -61,23 +62,24 @@ def cell(text):
 
 def render(rows, modules):
     bare_names = {}
-    for name, _usage, bare_of in rows:
+    for name, _usage, bare_of, _most in rows:
         if bare_of:
             bare_names[bare_of.lower()] = name
     by_library = {lib: [] for lib, _ in LIBRARIES}
-    for name, usage, bare_of in rows:
+    for name, usage, bare_of, most in rows:
         if bare_of:
             continue  # shown on its FORM.NAME row
         library = modules.get(name.lower(), "libqdxcore")
         if library not in by_library:
             sys.exit("procedure_reference: %s is registered by %s, which the reference does not know" % (name, library))
-        by_library[library].append((name, usage, bare_names.get(name.lower(), "")))
+        by_library[library].append((name, usage, most, bare_names.get(name.lower(), "")))
     count = sum(len(v) for v in by_library.values())
     out = [
         "# Procedures",
         "",
         "Every public procedure `qdxcall` runs, with its arguments (`[ARG]` may be",
-        "left off), by the library that registers it. `qdxcall --help NAME` shows",
+        "left off) and the most it takes (qdxcall refuses a call with more), by the",
+        "library that registers it. `qdxcall --help NAME` shows",
         "one; how `qdxcall` takes arguments and prints results is in",
         "[the integrator's guide](INTEGRATING.md#qdxcall). A form procedure",
         "goes by `FORM.NAME` and, where the last column names it, by its bare name",
@@ -88,9 +90,9 @@ def render(rows, modules):
     for library, what in LIBRARIES:
         entries = by_library[library]
         out += ["", "## %s" % library, "", what[0].upper() + what[1:] + ".", ""]
-        out += ["| procedure | arguments | also as |", "|---|---|---|"]
-        for name, usage, bare in entries:
-            out.append("| %s | %s | %s |" % (cell(name), cell(usage), cell(bare)))
+        out += ["| procedure | arguments | at most | also as |", "|---|---|---|---|"]
+        for name, usage, most, bare in entries:
+            out.append("| %s | %s | %s | %s |" % (cell(name), cell(usage), most, cell(bare)))
     # Last, under a heading of its own: the package holds no checkout to run it in.
     out += ["", "## Regenerating this file, in a source checkout", "",
             "This file is generated from the registrations; do not edit it. After",

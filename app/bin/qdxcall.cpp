@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <iostream>
-#include <optional>
 #include <string>
 
 namespace {
@@ -47,6 +46,13 @@ void showRecord(const QString& record) {
     std::fflush(stderr);
 }
 
+// How many arguments a procedure takes, as it declared them.
+QString mostText(const qdx::CallEntry& entry) {
+    if (!entry.most) return QStringLiteral("(any number of arguments)");
+    if (*entry.most == 1) return QStringLiteral("(at most 1 argument)");
+    return QStringLiteral("(at most %1 arguments)").arg(*entry.most);
+}
+
 // qdxcall --help NAME: the procedure's arguments as it registered them.
 int showProcedure(const QString& name) {
     QString why;
@@ -62,6 +68,7 @@ int showProcedure(const QString& name) {
     QString line = QStringLiteral("usage: qdxcall ") + name;
     if (!entry->usage.isEmpty()) line += QLatin1Char(' ') + entry->usage;
     printLine(line);
+    printLine(mostText(*entry));
     if (!entry->bareOf.isEmpty()) printLine(QStringLiteral("(the procedure ") + entry->bareOf + QLatin1Char(')'));
     return 0;
 }
@@ -137,9 +144,10 @@ int runOne(const QList<QByteArray>& raw) {
                      shownBytes(raw.at(decoded.refused)).constData());
         return notRun(1);
     }
-    // More arguments than the procedure takes were never meant for it: a
-    // tab inside a path splits it, and the rest would be dropped.
-    const std::optional<qsizetype> most = qdx::mostCallArguments(entry->usage);
+    // More arguments than the procedure takes (as many as its code reads,
+    // declared with its registration) were never meant for it: a tab inside
+    // a path splits it, and the rest would be dropped.
+    const qdx::ArgLimit& most = entry->most;
     if (most && words.size() - 1 > *most) {
         std::fprintf(stderr, "qdxcall: %s: %lld arguments given, it takes at most %lld (%s); nothing was run\n",
                      words.first().toUtf8().constData(), static_cast<long long>(words.size() - 1),
@@ -194,7 +202,8 @@ int main(int argc, char** argv) {
     }
     if (words.first() == QLatin1String("--list") || words.first() == QLatin1String("--reference")) {
         // --reference adds a third column, the form procedure a bare name
-        // stands for (empty for a procedure of its own), for the generated
+        // stands for (empty for a procedure of its own), and a fourth, the
+        // most arguments it takes ("any" for any number), for the generated
         // procedure reference (scripts/procedure_reference.py).
         const bool reference = words.first() == QLatin1String("--reference");
         int failures = 0;
@@ -204,7 +213,9 @@ int main(int argc, char** argv) {
         }
         for (const auto& [name, entry] : qdx::callRegistry()) {
             QString line = name + QLatin1Char('\t') + entry.usage;
-            if (reference) line += QLatin1Char('\t') + entry.bareOf;
+            if (reference)
+                line += QLatin1Char('\t') + entry.bareOf + QLatin1Char('\t') +
+                        (entry.most ? QString::number(*entry.most) : QStringLiteral("any"));
             printLine(line);
         }
         return reference && failures ? 1 : 0;

@@ -15,10 +15,10 @@ QDX_REGISTER_CALLS {
         ensureCheckCallSettings();
         return PrintCheckS1(a.str(0), a.str(1), previewArg(a.str(2)), a.str(3), a.str(4));
     };
-    registerCall("frmTM88II.PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", printCheck);
-    registerCall("PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", printCheck);
+    registerCall("frmTM88II.PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", 5, printCheck);
+    registerCall("PrintCheckS1", "printer checkNo preview [changeMsg] [rePrintFlag]", 5, printCheck);
     // The print form's values a script may look at between calls.
-    registerCall("frmTM88II.Get", "name", [](CallArgs& a) -> CallResult {
+    registerCall("frmTM88II.Get", "name", 1, [](CallArgs& a) -> CallResult {
         OrderPrintForm& f = defaultOrderPrintForm();
         const std::pair<const char*, QVariant> values[] = {
             {"HeadCheckNo", f.HeadCheckNo}, {"HeadBillTime", f.HeadBillTime}, {"HeadOrderPID", f.HeadOrderPID},
@@ -30,7 +30,7 @@ QDX_REGISTER_CALLS {
             if (a.str(0).compare(QLatin1String(name), Qt::CaseInsensitive) == 0) return value.toString();
         throw QdxError(ErrInvalidArgument, QStringLiteral("frmTM88II has no value ") + a.str(0));
     });
-    registerCall("ReadGuestCheck", "checkNo [layout]", [](CallArgs& a) -> CallResult {
+    registerCall("ReadGuestCheck", "checkNo [layout]", 2, [](CallArgs& a) -> CallResult {
         ensureCheckCallSettings();
         return guestCheckText(readGuestCheck(a.str(0), checkLayout(a.str(1, QStringLiteral("S1")))));
     });

@@ -21,8 +21,8 @@ void registerVariant(const char* name, Variant fn) {
         ensureCheckCallSettings();
         return fn(defaultOrderPrintForm(), a.str(0), a.str(1), previewArg(a.str(2)), a.str(3), a.str(4));
     };
-    registerCall(QLatin1String(name), QStringLiteral("printer checkNo preview [changeMsg] [rePrintFlag]"), call);
-    registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), QStringLiteral("printer checkNo preview [changeMsg] [rePrintFlag]"), call);
+    registerCall(QLatin1String(name), QStringLiteral("printer checkNo preview [changeMsg] [rePrintFlag]"), 5, call);
+    registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), QStringLiteral("printer checkNo preview [changeMsg] [rePrintFlag]"), 5, call);
 }
 
 } // namespace
@@ -35,14 +35,14 @@ QDX_REGISTER_CALLS {
         ensureCheckCallSettings();
         return PrintCheckS1_NF(defaultOrderPrintForm(), a.str(0), a.str(1), a.str(2), a.str(3));
     };
-    registerCall("PrintCheckS1_NF", "printer checkNo [changeMsg] [rePrintFlag]", noPreview);
-    registerCall("frmTM88II.PrintCheckS1_NF", "printer checkNo [changeMsg] [rePrintFlag]", noPreview);
+    registerCall("PrintCheckS1_NF", "printer checkNo [changeMsg] [rePrintFlag]", 4, noPreview);
+    registerCall("frmTM88II.PrintCheckS1_NF", "printer checkNo [changeMsg] [rePrintFlag]", 4, noPreview);
     // Two forms have a PrintCheck: each is named with its form.
-    registerCall("frmTM88II.PrintCheck", "printer checkNo preview", [](CallArgs& a) -> CallResult {
+    registerCall("frmTM88II.PrintCheck", "printer checkNo preview", 3, [](CallArgs& a) -> CallResult {
         ensureCheckCallSettings();
         return PrintCheckPaged(defaultOrderPrintForm(), a.str(0), a.str(1), previewArg(a.str(2)));
     });
-    registerCall("frmTMSlip.PrintCheck", "printer checkNo preview", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.PrintCheck", "printer checkNo preview", 3, [](CallArgs& a) -> CallResult {
         ensureCheckCallSettings();
         return PrintCheckOnKitchenForm(kitchenSlipForm(), a.str(0), a.str(1), previewArg(a.str(2)));
     });

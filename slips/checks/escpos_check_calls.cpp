@@ -26,26 +26,27 @@ QDX_REGISTER_CALLS {
             ensureCheckSettings();
             return fn(a.str(0), a.str(1), a.str(2), a.str(3));
         };
-        registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), "printer checkNo [changeMsg] [rePrintFlag]", call);
-        registerCall(name, "printer checkNo [changeMsg] [rePrintFlag]", call);
+        registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), "printer checkNo [changeMsg] [rePrintFlag]", 4, call);
+        registerCall(name, "printer checkNo [changeMsg] [rePrintFlag]", 4, call);
     }
     // The pieces of a check as the transports would send them, one a line.
-    registerCall("EscPosCheckPieces", "layout(VSPDC|QunoS|BarCode|58mm) checkNo [rePrintFlag]", [](CallArgs& a) -> CallResult {
+    registerCall("EscPosCheckPieces", "layout(VSPDC|QunoS|BarCode|58mm) checkNo [rePrintFlag]", 3, [](CallArgs& a) -> CallResult {
+        const QString checkNo = a.str(1), rePrintFlag = a.str(2);
         ensureCheckSettings();
         const EscPosCheckPolicy& policy = escPosCheckPolicy(a.str(0));
-        const GuestCheck check = readGuestCheck(a.str(1), vspdcLayout());
+        const GuestCheck check = readGuestCheck(checkNo, vspdcLayout());
         if (!check.found) return escPosCheckOpening(policy).listing();
         EscPosCheckSettings settings = loadEscPosCheckSettings(policy);
-        settings.rePrintFlag = a.str(2);
+        settings.rePrintFlag = rePrintFlag;
         CheckPieces all = escPosCheckOpening(policy);
         all.append(buildEscPosCheck(check, policy, settings));
         return all.listing();
     });
     const CallFn checkSum = [](CallArgs& a) -> CallResult { return CheckSum21(a.str(0)); };
-    registerCall("frmTM88II.CheckSum21", "code", checkSum);
-    registerCall("CheckSum21", "code", checkSum);
-    registerCall("CheckDigitA", "code", [](CallArgs& a) -> CallResult { return QString(checkDigitA(a.str(0))); });
-    registerCall("CheckDigitB", "code", [](CallArgs& a) -> CallResult { return QString(checkDigitB(a.str(0))); });
+    registerCall("frmTM88II.CheckSum21", "code", 1, checkSum);
+    registerCall("CheckSum21", "code", 1, checkSum);
+    registerCall("CheckDigitA", "code", 1, [](CallArgs& a) -> CallResult { return QString(checkDigitA(a.str(0))); });
+    registerCall("CheckDigitB", "code", 1, [](CallArgs& a) -> CallResult { return QString(checkDigitB(a.str(0))); });
 }
 
 } // namespace qdx

@@ -18,8 +18,8 @@ QDX_REGISTER_CALLS {
         ensureCheckSettings();
         return TM_LPTCheck(a.str(0), a.str(1), a.str(2), a.str(3), a.str(4));
     };
-    registerCall("frmTM88II.TM_LPTCheck", "port|file checkNo [changeMsg] [rePrintFlag] [qrCodeType]", std);
-    registerCall("TM_LPTCheck", "port|file checkNo [changeMsg] [rePrintFlag] [qrCodeType]", std);
+    registerCall("frmTM88II.TM_LPTCheck", "port|file checkNo [changeMsg] [rePrintFlag] [qrCodeType]", 5, std);
+    registerCall("TM_LPTCheck", "port|file checkNo [changeMsg] [rePrintFlag] [qrCodeType]", 5, std);
     using Print = bool (*)(const QString&, const QString&, const QString&, const QString&);
     const std::pair<const char*, Print> layouts[] = {{"TM_LPTCheckINV", &TM_LPTCheckINV}, {"TM_LPTCheckENG", &TM_LPTCheckENG}};
     for (const auto& [name, fn] : layouts) {
@@ -27,8 +27,8 @@ QDX_REGISTER_CALLS {
             ensureCheckSettings();
             return fn(a.str(0), a.str(1), a.str(2), a.str(3));
         };
-        registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), "port|file checkNo [changeMsg] [rePrintFlag]", call);
-        registerCall(name, "port|file checkNo [changeMsg] [rePrintFlag]", call);
+        registerCall(QStringLiteral("frmTM88II.") + QLatin1String(name), "port|file checkNo [changeMsg] [rePrintFlag]", 4, call);
+        registerCall(name, "port|file checkNo [changeMsg] [rePrintFlag]", 4, call);
     }
 }
 

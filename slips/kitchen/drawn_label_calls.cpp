@@ -21,11 +21,26 @@
 namespace qdx {
 namespace {
 
+// The layouts that take a tenth argument (DrawnLabelArgs::extra).
+bool takesExtra(const QString& layout) {
+    return layout == QLatin1String("RIMB40") || layout == QLatin1String("QLNP40") || layout == QLatin1String("WINP50A") ||
+           layout == QLatin1String("DORIR40");
+}
+
+bool takesThree(const QString& layout) {
+    return layout == QLatin1String("WIN_30S") || layout == QLatin1String("WIN_FERMOT_P35");
+}
+
+qsizetype argumentCount(const QString& layout) {
+    if (takesThree(layout)) return 3;
+    return takesExtra(layout) ? 10 : 9;
+}
+
 DrawnLabelArgs argsOf(const QString& layout, CallArgs& a) {
     DrawnLabelArgs d;
     d.count = a.str(0);
     d.itemName = a.str(1);
-    if (layout == QLatin1String("WIN_30S") || layout == QLatin1String("WIN_FERMOT_P35")) {
+    if (takesThree(layout)) {
         d.price = a.str(2);
         d.itemNote = a.str(2);
         return d;
@@ -37,7 +52,7 @@ DrawnLabelArgs argsOf(const QString& layout, CallArgs& a) {
     d.totalCount = a.number(6);
     d.printCount = a.number(7);
     d.tblName = a.str(8);
-    d.extra = a.str(9);
+    if (takesExtra(layout)) d.extra = a.str(9);
     return d;
 }
 
@@ -60,7 +75,7 @@ PrintView& openDocument() {
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("frmL90.BeginLabels", "printer", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.BeginLabels", "printer", 1, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         PrintView& pv = labelForm().view();
         beginLabelDocument(pv, a.str(0), QStringLiteral("labels"));
@@ -68,22 +83,23 @@ QDX_REGISTER_CALLS {
         pv.setFontBold(false);
         return {};
     });
-    registerCall("frmL90.EndLabels", "", [](CallArgs&) -> CallResult { return openDocument().EndDocument(); });
+    registerCall("frmL90.EndLabels", "", 0, [](CallArgs&) -> CallResult { return openDocument().EndDocument(); });
     for (const DrawnLabelLayout& layout : drawnLabelLayouts()) {
         const QString name = QString::fromLatin1(layout.name);
-        registerCall(QStringLiteral("frmL90.") + name, usageOf(name), [name](CallArgs& a) -> CallResult {
+        registerCall(QStringLiteral("frmL90.") + name, usageOf(name), argumentCount(name), [name](CallArgs& a) -> CallResult {
+            const DrawnLabelArgs args = argsOf(name, a);
             ensureKitchenSettings();
             openDocument();
-            return drawLabels(name, labelForm(), argsOf(name, a));
+            return drawLabels(name, labelForm(), args);
         });
     }
-    registerCall("frmL90.KDSItemOut_P35", "orderPID orderTime RNo", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.KDSItemOut_P35", "orderPID orderTime RNo", 3, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         RecordSet rs = labelLineByRNo(a.str(0), a.str(1), a.integer(2));
         if (rs.eof()) throw QdxError(ErrInvalidArgument, QStringLiteral("no line with RNo ") + a.str(2) + QStringLiteral(" in the round"));
         return KDSItemOut_P35(labelForm(), rs);
     });
-    registerCall("frmL90.printlabel", "tblName tblSeq orderTime labelPrintType", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.printlabel", "tblName tblSeq orderTime labelPrintType", 4, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         return printlabel(a.str(0), a.str(1), a.str(2), a.str(3));
     });

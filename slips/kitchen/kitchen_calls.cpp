@@ -14,7 +14,7 @@
 
 namespace qdx {
 QDX_REGISTER_CALLS {
-    registerCall("frmTMSlip.PrintKPort", "orderPID orderTime kport printer printList printItem [preview] [noSort]",
+    registerCall("frmTMSlip.PrintKPort", "orderPID orderTime kport printer printList printItem [preview] [noSort]", 8,
                  [](CallArgs& a) -> CallResult {
                      ensureKitchenSettings();
                      KitchenPortArgs args;
@@ -30,23 +30,23 @@ QDX_REGISTER_CALLS {
                      a.setRef(QStringLiteral("KPortSlipNo"), QString::number(kitchenSlipForm().KPortSlipNo));
                      return ok;
                  });
-    registerCall("frmTMSlip.IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.IsPrinterInstalled", "printer", 1, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         return kitchenSlipForm().IsPrinterInstalled(a.str(0));
     });
-    registerCall("frmTMSlip.Get", "name", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.Get", "name", 1, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         const std::optional<QString> v = kitchenSlipForm().value(a.str(0));
         if (!v) throw QdxError(ErrInvalidArgument, QStringLiteral("frmTMSlip has no value named ") + a.str(0));
         return *v;
     });
-    registerCall("frmTMSlip.Set", "name value", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.Set", "name value", 2, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         if (!kitchenSlipForm().setPublic(a.str(0), a.str(1)))
             throw QdxError(ErrInvalidArgument, QStringLiteral("frmTMSlip: not a public value: ") + a.str(0));
         return {};
     });
-    registerCall("frmTMSlip.Unload", "", [](CallArgs&) -> CallResult {
+    registerCall("frmTMSlip.Unload", "", 0, [](CallArgs&) -> CallResult {
         unloadKitchenSlipForm();
         return {};
     });

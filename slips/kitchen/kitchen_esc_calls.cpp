@@ -12,27 +12,27 @@
 namespace qdx {
 
 QDX_REGISTER_CALLS {
-    registerCall("frmTMSlip.ESCKPort", "orderPID orderTime kport printer printList printItem [preview]", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.ESCKPort", "orderPID orderTime kport printer printList printItem [preview]", 7, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         KitchenPortArgs args{a.str(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5), a.flag(6), QString()};
         const bool ok = ESCKPort(args);
         a.setRef(QStringLiteral("KPortSlipNo"), QString::number(kitchenSlipForm().KPortSlipNo));
         return ok;
     });
-    registerCall("frmTMSlip.EscText", "deviceContext text", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.EscText", "deviceContext text", 2, [](CallArgs& a) -> CallResult {
         kitchenEscText(a.integer(0), a.str(1));
         return {};
     });
-    registerCall("frmTMSlip.EscTextLF", "deviceContext text", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.EscTextLF", "deviceContext text", 2, [](CallArgs& a) -> CallResult {
         kitchenEscTextLF(a.integer(0), a.str(1));
         return {};
     });
-    registerCall("fmQDXPrintSlip.PrintKPFire", "psRNo", [](CallArgs& a) -> CallResult {
+    registerCall("fmQDXPrintSlip.PrintKPFire", "psRNo", 1, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         PrintKPFire(a.str(0));
         return {};
     });
-    registerCall("frmTMSlip.PrintKDSitem", "itemName beginRNo endRNo kport printer printList printItem [ksMark]",
+    registerCall("frmTMSlip.PrintKDSitem", "itemName beginRNo endRNo kport printer printList printItem [ksMark]", 8,
                  [](CallArgs& a) -> CallResult {
                      ensureKitchenSettings();
                      QString ksMark = a.str(7);

@@ -8,7 +8,7 @@
 
 namespace qdx {
 QDX_REGISTER_CALLS {
-    registerCall("frmTMSlip.PrintList58", "orderPID orderTime kport printer printList printItem [preview]",
+    registerCall("frmTMSlip.PrintList58", "orderPID orderTime kport printer printList printItem [preview]", 7,
                  [](CallArgs& a) -> CallResult {
                      ensureKitchenSettings();
                      const bool ok = PrintList58({a.str(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5), a.flag(6), {}});

@@ -33,11 +33,11 @@ RecordSet lineOfRound(CallArgs& a, qsizetype first) {
 using Strip = bool (*)(RecordSet&, const StripArgs&);
 
 void registerStrip(const char* name, Strip fn) {
-    registerCall(name, "printer orderPID orderTime kport rno printSNo splitCount custTotal kpName", [fn](CallArgs& a) -> CallResult {
+    registerCall(name, "printer orderPID orderTime kport rno printSNo splitCount custTotal kpName", 9, [fn](CallArgs& a) -> CallResult {
+        const StripArgs s{a.str(5), a.whole(6), a.str(7), a.str(8)};
         ensureKitchenSettings();
         kitchenSlipForm().view().setDeviceName(a.str(0));
         RecordSet rs = lineOfRound(a, 1);
-        StripArgs s{a.str(5), a.whole(6), a.str(7), a.str(8)};
         const bool ok = fn(rs, s);
         a.setRef(QStringLiteral("RNo"), QString::number(rnoOf(rs)));
         return ok;
@@ -47,11 +47,14 @@ void registerStrip(const char* name, Strip fn) {
 using LongStrip = bool (*)(RecordSet&, const QString&, int, qint64, const QString&);
 
 void registerLongStrip(const char* name, LongStrip fn) {
-    registerCall(name, "printer orderPID orderTime kport rno printSNo itemSeq itemTotal servID", [fn](CallArgs& a) -> CallResult {
+    registerCall(name, "printer orderPID orderTime kport rno printSNo itemSeq itemTotal servID", 9, [fn](CallArgs& a) -> CallResult {
+        const QString printSNo = a.str(5), servID = a.str(8);
+        const int itemSeq = a.whole(6);
+        const qint64 itemTotal = a.integer(7);
         ensureKitchenSettings();
         kitchenSlipForm().view().setDeviceName(a.str(0));
         RecordSet rs = lineOfRound(a, 1);
-        const bool ok = fn(rs, a.str(5), a.whole(6), a.integer(7), a.str(8));
+        const bool ok = fn(rs, printSNo, itemSeq, itemTotal, servID);
         a.setRef(QStringLiteral("RNo"), QString::number(rnoOf(rs)));
         return ok;
     });
@@ -60,7 +63,7 @@ void registerLongStrip(const char* name, LongStrip fn) {
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("frmTMSlip.PrintKPort58", "orderPID orderTime kport printer printList printItem [preview] [noSort]",
+    registerCall("frmTMSlip.PrintKPort58", "orderPID orderTime kport printer printList printItem [preview] [noSort]", 8,
                  [](CallArgs& a) -> CallResult {
                      ensureKitchenSettings();
                      KitchenPortArgs args{a.str(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5), a.flag(6), a.str(7)};
@@ -68,13 +71,14 @@ QDX_REGISTER_CALLS {
                      a.setRef(QStringLiteral("KPortSlipNo"), QString::number(kitchenSlipForm().KPortSlipNo));
                      return ok;
                  });
-    registerCall("frmTMSlip.PrintKPortShortSize", "printer orderPID orderTime kport rno printSNo splitCount custTotal kpName [pv58mm]",
+    registerCall("frmTMSlip.PrintKPortShortSize", "printer orderPID orderTime kport rno printSNo splitCount custTotal kpName [pv58mm]", 10,
                  [](CallArgs& a) -> CallResult {
+                     const StripArgs s{a.str(5), a.whole(6), a.str(7), a.str(8)};
+                     const QString pv58mm = a.str(9);
                      ensureKitchenSettings();
                      kitchenSlipForm().view().setDeviceName(a.str(0));
                      RecordSet rs = lineOfRound(a, 1);
-                     StripArgs s{a.str(5), a.whole(6), a.str(7), a.str(8)};
-                     const bool ok = PrintKPortShortSize(rs, s, a.str(9));
+                     const bool ok = PrintKPortShortSize(rs, s, pv58mm);
                      a.setRef(QStringLiteral("RNo"), QString::number(rnoOf(rs)));
                      return ok;
                  });
@@ -87,10 +91,11 @@ QDX_REGISTER_CALLS {
     registerStrip("frmTMSlip.PrintKPortTKSlip", PrintKPortTKSlip);
     registerLongStrip("frmTMSlip.PrintKPortItem", PrintKPortItem);
     registerLongStrip("frmTMSlip.PrintSortItem", PrintSortItem);
-    registerCall("frmTMSlip.PrintItem_Wait20m", "printer orderPID orderTime kport rno kpName markOK", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.PrintItem_Wait20m", "printer orderPID orderTime kport rno kpName markOK", 7, [](CallArgs& a) -> CallResult {
+        const QString kpName = a.str(5), markOK = a.str(6);
         ensureKitchenSettings();
         RecordSet rs = lineOfRound(a, 1);
-        const bool ok = PrintItem_Wait20m(a.str(0), rs, a.str(5), a.str(6));
+        const bool ok = PrintItem_Wait20m(a.str(0), rs, kpName, markOK);
         a.setRef(QStringLiteral("RNo"), QString::number(rnoOf(rs)));
         return ok;
     });

@@ -30,18 +30,18 @@ RecordSet linesAt(const QString& orderPID, const QString& orderTime, const QStri
     return rs;
 }
 
-void registerFormCall(const QString& name, const QString& usage, const CallFn& fn) {
-    registerCall(QStringLiteral("frmL90.") + name, usage, fn);
+void registerFormCall(const QString& name, const QString& usage, ArgLimit most, const CallFn& fn) {
+    registerCall(QStringLiteral("frmL90.") + name, usage, most, fn);
 }
 
+// PrintItem_P40 ends with the order remark, every other row with the A1
+// item text and amount.
 void registerRow(const char* row) {
     const QString name = QString::fromLatin1(row);
-    registerFormCall(name,
-                 QStringLiteral("orderPID orderTime RNo printSNo splitCount custTotal kpName totalQty printQty kportType [hRemark | a1t1 a1Amt]"),
-                 [name](CallArgs& a) -> CallResult {
-                     ensureKitchenSettings();
-                     LabelForm& form = labelForm();
-                     RecordSet rs = linesAt(a.str(0), a.str(1), a.str(6), a.str(2));
+    const bool p40 = name == QLatin1String("PrintItem_P40");
+    const QString common = QStringLiteral("orderPID orderTime RNo printSNo splitCount custTotal kpName totalQty printQty kportType ");
+    registerFormCall(name, common + (p40 ? QStringLiteral("[hRemark]") : QStringLiteral("[a1t1 a1Amt]")), p40 ? 11 : 12,
+                 [name, p40](CallArgs& a) -> CallResult {
                      LabelRowArgs args;
                      args.printSNo = a.str(3);
                      args.splitCount = a.number(4);
@@ -50,12 +50,15 @@ void registerRow(const char* row) {
                      args.totalQty = a.number(7);
                      args.printQty = a.number(8);
                      args.kportType = a.str(9);
-                     if (name == QLatin1String("PrintItem_P40")) {
+                     if (p40) {
                          args.hRemark = a.str(10);
                      } else {
                          args.a1t1 = a.str(10);
                          args.a1Amt = a.number(11);
                      }
+                     ensureKitchenSettings();
+                     LabelForm& form = labelForm();
+                     RecordSet rs = linesAt(a.str(0), a.str(1), a.str(6), a.str(2));
                      PrintView& pv = form.view();
                      beginLabelDocument(pv, pv.DeviceName(), name, true);
                      const bool ok = drawLabelRow(*labelRowPolicy(name), form, rs, args);
@@ -67,42 +70,43 @@ void registerRow(const char* row) {
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("frmL90.PrintKPort", "orderPID orderTime kport printer [kpMark] [kportType]", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.PrintKPort", "orderPID orderTime kport printer [kpMark] [kportType]", 6, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         LabelPortArgs args{a.str(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5)};
         const bool ok = LabelPrintKPort(args);
         a.setRef(QStringLiteral("KPortSlipNo"), QString::number(labelForm().KPortSlipNo));
         return ok;
     });
-    registerCall("frmL90.IsPrinterInstalled", "printer", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.IsPrinterInstalled", "printer", 1, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         return labelForm().IsPrinterInstalled(a.str(0));
     });
-    registerFormCall(QStringLiteral("PrintP35"), QStringLiteral("orderPID orderTime kport printer"), [](CallArgs& a) -> CallResult {
+    registerFormCall(QStringLiteral("PrintP35"), QStringLiteral("orderPID orderTime kport printer"), 4, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         return PrintP35(a.str(0), a.str(1), a.str(2), a.str(3));
     });
-    registerFormCall(QStringLiteral("GetA1items"), QStringLiteral("orderPID orderTime kport RNo printSNo"), [](CallArgs& a) -> CallResult {
+    registerFormCall(QStringLiteral("GetA1items"), QStringLiteral("orderPID orderTime kport RNo printSNo"), 5, [](CallArgs& a) -> CallResult {
+        const QString printSNo = a.str(4);
         ensureKitchenSettings();
         RecordSet rs = linesAt(a.str(0), a.str(1), a.str(2), a.str(3));
-        const QString list = GetA1items(rs, a.str(4));
+        const QString list = GetA1items(rs, printSNo);
         a.setRef(QStringLiteral("RNo"), rs.eof() ? QString() : rs.text(QStringLiteral("RNo")));
         return list;
     });
     for (const LabelRowPolicy& p : labelRowPolicies()) registerRow(p.name);
-    registerCall("frmL90.Get", "name", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.Get", "name", 1, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         const std::optional<QString> v = labelForm().value(a.str(0));
         if (!v) throw QdxError(ErrInvalidArgument, QStringLiteral("frmL90 has no value named ") + a.str(0));
         return *v;
     });
-    registerCall("frmL90.Set", "name value", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.Set", "name value", 2, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         if (!labelForm().setPublic(a.str(0), a.str(1)))
             throw QdxError(ErrInvalidArgument, QStringLiteral("frmL90: not a public value: ") + a.str(0));
         return {};
     });
-    registerCall("frmL90.Unload", "", [](CallArgs&) -> CallResult {
+    registerCall("frmL90.Unload", "", 0, [](CallArgs&) -> CallResult {
         unloadLabelForm();
         return {};
     });

@@ -34,37 +34,37 @@ const char* const kTextUsage = "count itemName price priceCap remark piFNo check
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerCall("frmL90.openport", "port", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.openport", "port", 1, [](CallArgs& a) -> CallResult {
         int fileNo = 0;
         const bool ok = openport(a.str(0), fileNo);
         a.setRef(QStringLiteral("piFNo"), QString::number(fileNo));
         return ok;
     });
-    registerCall("frmL90.CutLabel", "piFNo", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.CutLabel", "piFNo", 1, [](CallArgs& a) -> CallResult {
         CutLabel(a.whole(0));
         return {};
     });
-    registerCall("frmL90.OpenDrawer", "[controlCode]", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.OpenDrawer", "[controlCode]", 1, [](CallArgs& a) -> CallResult {
         OpenDrawer(a.str(0));
         return {};
     });
-    registerCall("frmL90.BL_40x25", "count itemName price itemCode port", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.BL_40x25", "count itemName price itemCode port", 5, [](CallArgs& a) -> CallResult {
         return BL_40x25(a.whole(0), a.str(1), a.str(2), a.str(3), a.str(4));
     });
-    registerCall("frmL90.BL_35X25", "count itemName price itemCode port", [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.BL_35X25", "count itemName price itemCode port", 5, [](CallArgs& a) -> CallResult {
         return BL_35X25(a.whole(0), a.str(1), a.str(2), a.str(3), a.str(4));
     });
-    registerCall("frmL90.BL_50X55", "count itemName price itemCode line1 line2 line3 prodDate endDate port",
+    registerCall("frmL90.BL_50X55", "count itemName price itemCode line1 line2 line3 prodDate endDate port", 10,
                  [](CallArgs& a) -> CallResult {
                      ensureKitchenSettings();
                      return BL_50X55(a.whole(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5), a.str(6), a.str(7),
                                      a.str(8), a.str(9));
                  });
-    registerCall("frmL90.L90P35", kTextUsage, [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.L90P35", kTextUsage, 10, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         return L90P35(textCall(a));
     });
-    registerCall("frmL90.ARGP35", kTextUsage, [](CallArgs& a) -> CallResult {
+    registerCall("frmL90.ARGP35", kTextUsage, 10, [](CallArgs& a) -> CallResult {
         ensureKitchenSettings();
         return ARGP35(textCall(a));
     });

@@ -24,7 +24,7 @@ QDX_REGISTER_CALLS {
         {"frmTMSlip.Print_KList_VQ", "orderPID orderTime [printer]", Print_KList_VQ},
     };
     for (const auto& l : lists) {
-        registerCall(l.name, l.usage, [print = l.print](CallArgs& a) -> CallResult {
+        registerCall(l.name, l.usage, 3, [print = l.print](CallArgs& a) -> CallResult {
             PassListArgs args;
             args.orderPID = a.str(0);
             args.orderTime = a.str(1);
@@ -32,7 +32,7 @@ QDX_REGISTER_CALLS {
             return print(args);
         });
     }
-    registerCall("frmTMSlip.Print_KList2", "orderPID orderTime printer listKPType", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.Print_KList2", "orderPID orderTime printer listKPType", 4, [](CallArgs& a) -> CallResult {
         PassListArgs args;
         args.orderPID = a.str(0);
         args.orderTime = a.str(1);
@@ -40,7 +40,7 @@ QDX_REGISTER_CALLS {
         args.listKPType = a.str(3);
         return Print_KList2(args);
     });
-    registerCall("frmTMSlip.PrintListItem", "orderPID orderTime kport printer printList printItem [preview]",
+    registerCall("frmTMSlip.PrintListItem", "orderPID orderTime kport printer printList printItem [preview]", 7,
                  [](CallArgs& a) -> CallResult {
                      ItemListArgs args;
                      args.orderPID = a.str(0);
@@ -53,16 +53,16 @@ QDX_REGISTER_CALLS {
                      a.setRef(QStringLiteral("KPortSlipNo"), QString::number(kitchenSlipForm().KPortSlipNo));
                      return ok;
                  });
-    registerCall("frmTMSlip.PrintKListRonVis", "orderPID orderTime printer",
+    registerCall("frmTMSlip.PrintKListRonVis", "orderPID orderTime printer", 3,
                  [](CallArgs& a) -> CallResult { return PrintKListRonVis(a.str(0), a.str(1), a.str(2)); });
-    registerCall("frmTMSlip.PrintChgNote", "printer tblName newTblName note",
+    registerCall("frmTMSlip.PrintChgNote", "printer tblName newTblName note", 4,
                  [](CallArgs& a) -> CallResult { return PrintChgNote(a.str(0), a.str(1), a.str(2), a.str(3)); });
-    registerCall("frmTMSlip.TestPrint", "printer [qty]", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.TestPrint", "printer [qty]", 2, [](CallArgs& a) -> CallResult {
         return TestPrint(a.str(0), a.has(1) ? std::optional<double>(Val(a.str(1))) : std::nullopt);
     });
-    registerCall("frmTMSlip.TestPrintWin7", "printer [qty]", [](CallArgs& a) -> CallResult {
+    registerCall("frmTMSlip.TestPrintWin7", "printer [qty]", 2, [](CallArgs& a) -> CallResult {
         return TestPrintWin7(a.str(0), a.has(1) ? std::optional<double>(Val(a.str(1))) : std::nullopt);
     });
-    registerCall("frmTMSlip.Test_L90P35", "printer", [](CallArgs& a) -> CallResult { return Test_L90P35(a.str(0)); });
+    registerCall("frmTMSlip.Test_L90P35", "printer", 1, [](CallArgs& a) -> CallResult { return Test_L90P35(a.str(0)); });
 }
 } // namespace qdx

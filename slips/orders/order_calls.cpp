@@ -29,9 +29,9 @@ OrderSlipArgs slipArgs(const CallArgs& a) {
 
 // A procedure of a form under FORM.NAME and, as no other form holds one of
 // that name, under NAME; it runs on the shared connection.
-void registerFormCall(const char* form, const char* name, const char* usage, const CallFn& fn) {
-    registerDbCall(QString::fromLatin1(form) + QLatin1Char('.') + QString::fromLatin1(name), QString::fromLatin1(usage), fn);
-    registerDbCall(QString::fromLatin1(name), QString::fromLatin1(usage), fn);
+void registerFormCall(const char* form, const char* name, const char* usage, ArgLimit most, const CallFn& fn) {
+    registerDbCall(QString::fromLatin1(form) + QLatin1Char('.') + QString::fromLatin1(name), QString::fromLatin1(usage), most, fn);
+    registerDbCall(QString::fromLatin1(name), QString::fromLatin1(usage), most, fn);
 }
 
 // Form values that FORM.Get and FORM.Set reach.
@@ -54,12 +54,12 @@ QDX_REGISTER_CALLS {
         {"PrintOrder_QK", &PrintOrder_QK},
     };
     for (const auto& [name, fn] : slips) {
-        registerFormCall("frmTM88II", name, slipUsage, [fn = fn](CallArgs& a) -> CallResult {
+        registerFormCall("frmTM88II", name, slipUsage, 6, [fn = fn](CallArgs& a) -> CallResult {
             return fn(defaultOrderPrintForm(), slipArgs(a));
         });
     }
     registerFormCall("frmTM88II", "CalcOrderService",
-                     "pvOPDate pvOrderPID pvAreaNo pvTblNo pvTblName [pvService] [pvOrderAmt] [pvDeductAmt]",
+                     "pvOPDate pvOrderPID pvAreaNo pvTblNo pvTblName [pvService] [pvOrderAmt] [pvDeductAmt]", 8,
                      [](CallArgs& a) -> CallResult {
                          double service = a.number(5), amount = a.number(6), deduct = a.number(7);
                          const bool ok = CalcOrderService(defaultOrderPrintForm().ServiceRate, a.str(0), a.str(1), a.str(2),
@@ -69,10 +69,10 @@ QDX_REGISTER_CALLS {
                          a.setRef(QStringLiteral("pvDeductAmt"), plainNumber(deduct));
                          return ok;
                      });
-    registerFormCall("frmTM88II", "GetEngName", "itemName", [](CallArgs& a) -> CallResult { return GetEngName(a.str(0)); });
-    registerFormCall("frmTM88II", "CheckNewOrderData", "orderDate pvOrderPID pvOrderTime",
+    registerFormCall("frmTM88II", "GetEngName", "itemName", 1, [](CallArgs& a) -> CallResult { return GetEngName(a.str(0)); });
+    registerFormCall("frmTM88II", "CheckNewOrderData", "orderDate pvOrderPID pvOrderTime", 3,
                      [](CallArgs& a) -> CallResult { return CheckNewOrderData(a.str(0), a.str(1), a.str(2)); });
-    registerFormCall("fmQDXPrintSlip", "PrintOrderList", "pvOrderPID", [](CallArgs& a) -> CallResult {
+    registerFormCall("fmQDXPrintSlip", "PrintOrderList", "pvOrderPID", 1, [](CallArgs& a) -> CallResult {
         QString pid = a.str(0);
         PrintOrderList(pid);
         a.setRef(QStringLiteral("pvOrderPID"), pid);
@@ -82,19 +82,20 @@ QDX_REGISTER_CALLS {
     // The form's other values stay with the Get registered before this one.
     const CallEntry* prior = findCall(QStringLiteral("frmTM88II.Get"));
     const CallFn priorGet = prior ? prior->fn : CallFn();
-    registerCall(QStringLiteral("frmTM88II.Get"), QStringLiteral("name"), [priorGet](CallArgs& a) -> CallResult {
+    registerCall(QStringLiteral("frmTM88II.Get"), QStringLiteral("name"), 1, [priorGet](CallArgs& a) -> CallResult {
         if (QString* v = formValue(defaultOrderPrintForm(), a.str(0))) return *v;
         if (a.str(0).compare(QLatin1String("KPortSlipNo"), Qt::CaseInsensitive) == 0) return defaultOrderPrintForm().KPortSlipNo;
         if (priorGet) return priorGet(a);
         throw QdxError(438, QStringLiteral("Object doesn't support this property or method"));
     });
-    registerCall(QStringLiteral("frmTM88II.Set"), QStringLiteral("name value"), [](CallArgs& a) -> CallResult {
+    registerCall(QStringLiteral("frmTM88II.Set"), QStringLiteral("name value"), 2, [](CallArgs& a) -> CallResult {
+        const QString value = a.str(1);
         QString* v = formValue(defaultOrderPrintForm(), a.str(0));
         if (!v) throw QdxError(438, QStringLiteral("Object doesn't support this property or method"));
-        *v = a.str(1);
+        *v = value;
         return std::monostate{};
     });
-    registerCall(QStringLiteral("frmTM88II.Unload"), QString(), [](CallArgs&) -> CallResult {
+    registerCall(QStringLiteral("frmTM88II.Unload"), QString(), 0, [](CallArgs&) -> CallResult {
         defaultOrderPrintForm().reload();
         return std::monostate{};
     });

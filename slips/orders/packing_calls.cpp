@@ -16,9 +16,9 @@ namespace {
 
 // Under FORM.NAME and, as no other form holds a procedure of that name,
 // under NAME; on the shared connection.
-void registerSlipCall(const char* name, const char* usage, const CallFn& fn) {
-    registerDbCall(QStringLiteral("frmTM88II.") + QString::fromLatin1(name), QString::fromLatin1(usage), fn);
-    registerDbCall(QString::fromLatin1(name), QString::fromLatin1(usage), fn);
+void registerSlipCall(const char* name, const char* usage, ArgLimit most, const CallFn& fn) {
+    registerDbCall(QStringLiteral("frmTM88II.") + QString::fromLatin1(name), QString::fromLatin1(usage), most, fn);
+    registerDbCall(QString::fromLatin1(name), QString::fromLatin1(usage), most, fn);
 }
 
 // Reads a tab-separated grid file into `grid`, one grid row a line.
@@ -44,7 +44,7 @@ void loadGridFile(const QString& path, Grid& grid) {
 } // namespace
 
 QDX_REGISTER_CALLS {
-    registerSlipCall("PrintPack", "pvTblName pvTblSeq pvOrderTime pvPreview [pvPrinter]", [](CallArgs& a) -> CallResult {
+    registerSlipCall("PrintPack", "pvTblName pvTblSeq pvOrderTime pvPreview [pvPrinter]", 5, [](CallArgs& a) -> CallResult {
         PackSlipArgs p;
         p.tblName = a.str(0);
         p.tblSeq = a.str(1);
@@ -57,20 +57,20 @@ QDX_REGISTER_CALLS {
     const std::pair<const char*, GridSlip> gridSlips[] = {{"PrintPackMimo", &PrintPackMimo},
                                                           {"PrintPackMimo_58mm", &PrintPackMimo_58mm}};
     for (const auto& [name, fn] : gridSlips) {
-        registerSlipCall(name, "pvWaitNo pvTblName pvPrinter pvCustNo gridFile", [fn = fn](CallArgs& a) -> CallResult {
+        registerSlipCall(name, "pvWaitNo pvTblName pvPrinter pvCustNo gridFile", 5, [fn = fn](CallArgs& a) -> CallResult {
             Grid grid;
             loadGridFile(a.str(4), grid);
             fn(defaultOrderPrintForm(), a.str(0), a.str(1), a.str(2), a.str(3), grid);
             return std::monostate{};
         });
     }
-    registerSlipCall("PrintToGo", "pvTblName pvTblSeq pvOrderTime [pvPreview]", [](CallArgs& a) -> CallResult {
+    registerSlipCall("PrintToGo", "pvTblName pvTblSeq pvOrderTime [pvPreview]", 4, [](CallArgs& a) -> CallResult {
         return PrintToGo(defaultOrderPrintForm(), a.str(0), a.str(1), a.str(2), a.flag(3));
     });
-    registerSlipCall("PrintSeatNote", "pvTblName pvTblSeq pvOrderTime pvVIPNo pvVIPName pvCustMark", [](CallArgs& a) -> CallResult {
+    registerSlipCall("PrintSeatNote", "pvTblName pvTblSeq pvOrderTime pvVIPNo pvVIPName pvCustMark", 6, [](CallArgs& a) -> CallResult {
         return PrintSeatNote(defaultOrderPrintForm(), a.str(0), a.str(1), a.str(2), a.str(3), a.str(4), a.str(5));
     });
-    registerSlipCall("PrintCallNo", "pvCPrinter pvCheckNo", [](CallArgs& a) -> CallResult {
+    registerSlipCall("PrintCallNo", "pvCPrinter pvCheckNo", 2, [](CallArgs& a) -> CallResult {
         return PrintCallNo(defaultOrderPrintForm(), a.str(0), a.str(1));
     });
 }

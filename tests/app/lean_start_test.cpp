@@ -265,14 +265,14 @@ TEST(LeanStart, RegistrationsRunWhenTheRegistryIsFirstRead) {
     static QStringList ran;
     static qdx::CallRegistration first([] {
         ran.append(QStringLiteral("first"));
-        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(),
+        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(), 0,
                           [](qdx::CallArgs&) -> qdx::CallResult { return QStringLiteral("first"); });
     });
     static qdx::CallRegistration second([] {
         ran.append(QStringLiteral("second"));
         const qdx::CallEntry* prior = qdx::findCall(QStringLiteral("LeanStart.Chained"));
         const qdx::CallFn before = prior ? prior->fn : qdx::CallFn();
-        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(), [before](qdx::CallArgs& a) -> qdx::CallResult {
+        qdx::registerCall(QStringLiteral("LeanStart.Chained"), QString(), 0, [before](qdx::CallArgs& a) -> qdx::CallResult {
             return QStringLiteral("second after ") + (before ? qdx::formatCallResult(before(a)) : QStringLiteral("nothing"));
         });
     });

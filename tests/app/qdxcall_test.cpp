@@ -12,7 +12,6 @@
 
 #include <limits>
 #include <map>
-#include <optional>
 #include <set>
 
 #include <gtest/gtest.h>
@@ -109,13 +108,13 @@ QString runBare(const QString& name) {
 // the registrations come in.
 TEST(Qdxcall, BareNamesFollowTheFormsThatHoldThem) {
     using qdx::registerCall;
-    registerCall(QStringLiteral("QdxTestA.Solo"), QString(), answering("A.Solo"));
-    registerCall(QStringLiteral("QdxTestA.Twice"), QString(), answering("A.Twice"));
-    registerCall(QStringLiteral("QdxTestB.twice"), QString(), answering("B.twice"));
-    registerCall(QStringLiteral("QdxTestA.Owned"), QString(), answering("A.Owned"));
-    registerCall(QStringLiteral("Owned"), QString(), answering("module Owned"));
-    registerCall(QStringLiteral("Held"), QString(), answering("module Held"));
-    registerCall(QStringLiteral("QdxTestA.held"), QString(), answering("A.held"));
+    registerCall(QStringLiteral("QdxTestA.Solo"), QString(), 0, answering("A.Solo"));
+    registerCall(QStringLiteral("QdxTestA.Twice"), QString(), 0, answering("A.Twice"));
+    registerCall(QStringLiteral("QdxTestB.twice"), QString(), 0, answering("B.twice"));
+    registerCall(QStringLiteral("QdxTestA.Owned"), QString(), 0, answering("A.Owned"));
+    registerCall(QStringLiteral("Owned"), QString(), 0, answering("module Owned"));
+    registerCall(QStringLiteral("Held"), QString(), 0, answering("module Held"));
+    registerCall(QStringLiteral("QdxTestA.held"), QString(), 0, answering("A.held"));
     struct Row { const char* name; const char* result; } rows[] = {
         {"Solo", "A.Solo"}, {"solo", "A.Solo"},
         {"Twice", "(none)"}, {"twice", "(none)"},
@@ -131,10 +130,10 @@ TEST(Qdxcall, BareNamesFollowTheFormsThatHoldThem) {
 
     // A form's procedure registered again (chained onto) carries its bare
     // name along.
-    registerCall(QStringLiteral("QdxTestA.Solo"), QString(), answering("A.Solo again"));
+    registerCall(QStringLiteral("QdxTestA.Solo"), QString(), 0, answering("A.Solo again"));
     EXPECT_EQ(runBare(QStringLiteral("Solo")), QStringLiteral("A.Solo again"));
     // A third form taking the name later takes it away.
-    registerCall(QStringLiteral("QdxTestC.Solo"), QString(), answering("C.Solo"));
+    registerCall(QStringLiteral("QdxTestC.Solo"), QString(), 0, answering("C.Solo"));
     EXPECT_EQ(runBare(QStringLiteral("Solo")), QStringLiteral("(none)"));
 }
 
@@ -376,24 +375,3 @@ TEST(Qdxcall, MoreArgumentsThanTheProcedureTakesAreRefused) {
     EXPECT_EQ(lines.out, QByteArray("\nY.TXT\n"));
 }
 
-TEST(Qdxcall, TheMostArgumentsOfAUsageText) {
-    struct Row { const char* usage; std::optional<qsizetype> most; } rows[] = {
-        {"", 0},
-        {"path", 1},
-        {"path text", 2},
-        {"text [path]", 2},
-        {"commandline [user group [menuconnection]]", 4},
-        {"port|file checkNo [changeMsg] [rePrintFlag]", 4},
-        {"layout(VSPDC|QunoS|BarCode|58mm) checkNo [rePrintFlag]", 3},
-        {"server catalog user (password on the next input line)", 3},
-        {"dbType (SQLITE or PG_SQL)", 1},
-        {"id (password on the next input line)", 1},
-        {"kportType [hRemark | a1t1 a1Amt]", 4},
-        {"number...", std::nullopt},
-        {"grid sql [append] [values...]", std::nullopt},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.usage);
-        EXPECT_EQ(qdx::mostCallArguments(QString::fromLatin1(row.usage)), row.most);
-    }
-}
