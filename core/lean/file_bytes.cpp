@@ -148,9 +148,38 @@ void trimOversizedFile(const char* path, long long limit, const char* backup, st
     ::close(fd);
 }
 
+namespace {
+
+// The folder part of PATH ("." when it has none) and its last part.
+void splitPath(const char* path, std::string* folder, std::string* name) {
+    const std::string p(path);
+    const std::size_t slash = p.rfind('/');
+    if (slash == std::string::npos) {
+        *folder = ".";
+        *name = p;
+        return;
+    }
+    *folder = slash == 0 ? std::string("/") : p.substr(0, slash);
+    *name = p.substr(slash + 1);
+}
+
+} // namespace
+
+bool sameFolderEntry(const char* a, const char* b) {
+    std::string folderA, nameA, folderB, nameB;
+    splitPath(a, &folderA, &nameA);
+    splitPath(b, &folderB, &nameB);
+    struct stat inA {}, inB {};
+    return !nameA.empty() && nameA == nameB && ::stat(folderA.c_str(), &inA) == 0 && ::stat(folderB.c_str(), &inB) == 0 &&
+           sameFile(inA, inB);
+}
+
 ReadFileMove moveReadFile(const char* from, const char* to, std::string_view bytes, dev_t device, ino_t inode, int* err) {
     struct stat st {};
     if (::lstat(from, &st) != 0 || st.st_dev != device || st.st_ino != inode) return ReadFileMove::Changed;
+    // Already its own place there: a rename onto itself changes nothing,
+    // and removing "the first name" would remove the file.
+    if (sameFolderEntry(from, to)) return ReadFileMove::InPlace;
     auto failed = [&](int e) {
         *err = e;
         return ReadFileMove::MoveFailed;

@@ -149,13 +149,20 @@ int appendBytesToFile(const char* path, std::string_view bytes);
 // failure is ignored.
 void trimOversizedFile(const char* path, long long limit, const char* backup, std::chrono::milliseconds wait);
 
+// Whether paths A and B name one folder entry, however they spell it: the
+// same last part in one folder (their folders compared as the files they
+// lead to, links followed). Two hard links of one file are two entries.
+bool sameFolderEntry(const char* a, const char* b);
+
 // How moving a file that was read (into BAK) ended.
-enum class ReadFileMove { Moved, Changed, MoveFailed, RemoveFailed };
+enum class ReadFileMove { Moved, InPlace, Changed, MoveFailed, RemoveFailed };
 
 // Moves the file at `from`, when it is still the file that was read
 // (`device`/`inode`; a path that now names another file or a link is
 // Changed and left alone), to `to`, replacing a file of that name; when
 // `to` is already a name of that file (a hard link), `from` is removed.
+// When `from` and `to` are one folder entry (a slip printed again from
+// BAK) nothing moves: InPlace.
 // Across file systems `bytes` (what was read) are written beside `to`, in
 // a file of this move's own ("TO.PID-N.part"), and put in its place, then
 // `from` is removed. MoveFailed and RemoveFailed set *err.
