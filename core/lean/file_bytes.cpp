@@ -3,8 +3,10 @@
 #include "core/lean/lock_wait.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 
 namespace qdx {
 namespace {
@@ -70,6 +72,12 @@ int writeReserved(int fd, std::string_view bytes) {
     if (bytes.empty()) return 0;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
+    // The file-size limit is checked by writes alone, which would take the
+    // part below it: the whole append is refused before its first byte.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<unsigned long long>(st.st_size) + bytes.size() > static_cast<unsigned long long>(limit.rlim_cur))
+        return EFBIG;
     int r = 0;
     do r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes.size()));
     while (r != 0 && errno == EINTR);
@@ -94,6 +102,8 @@ int writeAllBytes(int fd, std::string_view bytes, std::size_t* written) {
     if (written) *written = done;
     return rc;
 }
+
+void takeFileSizeLimitAsWriteError() { ::signal(SIGXFSZ, SIG_IGN); }
 
 int appendBytesToFile(const char* path, std::string_view bytes) { return appendBytesToFile(path, bytes, AppendRules{}); }
 

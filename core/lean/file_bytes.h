@@ -117,6 +117,12 @@ struct AppendRules {
     bool sync = false;          // fsync before the lock is let go
 };
 
+// Takes SIGXFSZ (ignored) for the whole process: a write past the file-size
+// limit (ulimit -f) then fails with EFBIG, a write error as a full disk
+// gives, where the signal's default would end the program halfway through
+// a run. Called first thing in every program; kept across exec.
+void takeFileSizeLimitAsWriteError();
+
 // Appends the bytes to the file (created when missing), whole or not at
 // all; 0, errno, kAppendNotRegular or kAppendLockBusy. Every append of the
 // programs to a file (the log lines and error records, WriteTEXT and
@@ -127,9 +133,11 @@ struct AppendRules {
 // file the path names now. The room is reserved (fallocate) before the
 // first byte: a full disk or a quota stops the append with nothing written,
 // and nothing is ever cut away again, so a line another writer appended
-// meanwhile, outside the lock too, always stays. (A file system that
-// reserves no room is written without: a write that fails partway there
-// leaves the part that went in.) Only a regular file is written: a FIFO
+// meanwhile, outside the lock too, always stays. Bytes that would take the
+// file past the process's file-size limit (which a reservation does not
+// heed) are refused whole too (EFBIG). (A file system that reserves no
+// room is written without: a write that fails partway there leaves the
+// part that went in.) Only a regular file is written: a FIFO
 // (with or without a reader) or a device at the path is refused without
 // writing or waiting.
 int appendBytesToFile(const char* path, std::string_view bytes, const AppendRules& rules);
