@@ -22,6 +22,12 @@ std::string_view bytesOf(const Cp950Bytes& line) {
     return std::string_view(line.raw().constData(), static_cast<size_t>(line.size()));
 }
 
+// BAK/<the slip's file name>.
+QByteArray bakPlace(const SlipPath& path) {
+    const qsizetype slash = path.bytes.lastIndexOf('/');
+    return QFile::encodeName(bakFolder()) + '/' + (slash < 0 ? path.bytes : path.bytes.mid(slash + 1));
+}
+
 } // namespace
 
 SlipPath SlipPath::fromBytes(const QByteArray& bytes) {
@@ -83,7 +89,8 @@ RunError slipBusyError(const QString& shown) {
 
 std::optional<SlipOutcome> claimSlip(SlipClaim& claim, const SlipPath& path, const FileRead& read, const QString& procedure,
                                      ClaimRoad road) {
-    switch (claim.take(path.bytes.constData(), read.device, read.inode, portLockWait())) {
+    const bool staysInPlace = sameFolderEntry(path.bytes.constData(), bakPlace(path).constData());
+    switch (claim.take(path.bytes.constData(), read.device, read.inode, portLockWait(), staysInPlace)) {
     case SlipClaim::Take::Held: return std::nullopt;
     case SlipClaim::Take::Busy:
         if (road == ClaimRoad::Serial) ShowError(procedure, slipBusyError(path.shown));
@@ -122,13 +129,12 @@ bool moveSlipIntoBak(const SlipPath& path, const FileRead& read, RunError* error
         }
     }
     if (!DirExists(folder)) return fail(errnoError(ENOENT, folder).error());
-    const qsizetype slash = path.bytes.lastIndexOf('/');
-    const QByteArray name = slash < 0 ? path.bytes : path.bytes.mid(slash + 1);
-    const QByteArray target = QFile::encodeName(folder) + '/' + name;
+    const QByteArray target = bakPlace(path);
     int e = 0;
     switch (moveReadFile(path.bytes.constData(), target.constData(), std::string_view(read.bytes.constData(), size_t(read.bytes.size())),
                          read.device, read.inode, &e)) {
-    case ReadFileMove::Moved: return true;
+    case ReadFileMove::Moved:
+    case ReadFileMove::InPlace: return true;
     case ReadFileMove::Changed: return fail(slipChangedError(path.shown));
     case ReadFileMove::MoveFailed: return fail(errnoError(e, bakTargetShown(folder, path)).error());
     case ReadFileMove::RemoveFailed: return fail(errnoError(e, path.shown).error());

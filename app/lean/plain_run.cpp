@@ -319,9 +319,22 @@ void tellOnStandardError(std::string_view textUtf8) {
     std::fflush(stderr);
 }
 
+namespace {
+
+std::string bakFolderOf(const Run& run) { return run.folder() + "/BAK"; }
+
+// BAK/<the slip's file name>.
+std::string bakPlace(const Run& run) {
+    const std::size_t slash = run.slip().rfind('/');
+    return bakFolderOf(run) + "/" + (slash == std::string::npos ? run.slip() : run.slip().substr(slash + 1));
+}
+
+} // namespace
+
 int claimSlip(const Run& run, SlipClaim& claim, const std::string& readPath, const FileBytes& read, int waitMs,
               const std::string& kindPrefix) {
-    switch (claim.take(readPath.c_str(), read.device, read.inode, std::chrono::milliseconds(waitMs))) {
+    const bool staysInPlace = sameFolderEntry(readPath.c_str(), bakPlace(run).c_str());
+    switch (claim.take(readPath.c_str(), read.device, read.inode, std::chrono::milliseconds(waitMs), staysInPlace)) {
     case SlipClaim::Take::Held: return Printed;
     case SlipClaim::Take::Busy: run.report({kindPrefix + "slip-busy", run.slip()}); return PrinterUnavailable;
     case SlipClaim::Take::Gone: break;
@@ -339,7 +352,7 @@ int slipNotFound(const Run& run) {
 }
 
 int moveIntoBak(const Run& run, const FileBytes& read, const std::string& kindPrefix) {
-    const std::string folder = run.folder() + "/BAK";
+    const std::string folder = bakFolderOf(run);
     if (!isFolder(folder)) {
         if (const int e = makeFolders(folder)) {
             run.report({kindPrefix + "bak-folder", std::to_string(e)});
@@ -350,12 +363,11 @@ int moveIntoBak(const Run& run, const FileBytes& read, const std::string& kindPr
         run.report({kindPrefix + "bak-missing"});
         return BakFailed;
     }
-    const std::size_t slash = run.slip().rfind('/');
-    const std::string name = slash == std::string::npos ? run.slip() : run.slip().substr(slash + 1);
-    const std::string target = folder + "/" + name;
+    const std::string target = bakPlace(run);
     int e = 0;
     switch (moveReadFile(run.slip().c_str(), target.c_str(), read.bytes, read.device, read.inode, &e)) {
-    case ReadFileMove::Moved: return Printed;
+    case ReadFileMove::Moved:
+    case ReadFileMove::InPlace: return Printed;
     case ReadFileMove::Changed: run.report({kindPrefix + "bak-changed", run.slip()}); break;
     case ReadFileMove::MoveFailed: run.report({kindPrefix + "bak-move", std::to_string(e), run.slip()}); break;
     case ReadFileMove::RemoveFailed: run.report({kindPrefix + "bak-unlink", std::to_string(e), run.slip()}); break;

@@ -3,8 +3,10 @@
 #include "core/lean/lock_wait.h"
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <string>
+#include <sys/resource.h>
 
 namespace qdx {
 namespace {
@@ -70,6 +72,12 @@ int writeReserved(int fd, std::string_view bytes) {
     if (bytes.empty()) return 0;
     struct stat st {};
     if (::fstat(fd, &st) != 0) return errno;
+    // The file-size limit is checked by writes alone, which would take the
+    // part below it: the whole append is refused before its first byte.
+    struct rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<unsigned long long>(st.st_size) + bytes.size() > static_cast<unsigned long long>(limit.rlim_cur))
+        return EFBIG;
     int r = 0;
     do r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, st.st_size, static_cast<off_t>(bytes.size()));
     while (r != 0 && errno == EINTR);
@@ -94,6 +102,8 @@ int writeAllBytes(int fd, std::string_view bytes, std::size_t* written) {
     if (written) *written = done;
     return rc;
 }
+
+void takeFileSizeLimitAsWriteError() { ::signal(SIGXFSZ, SIG_IGN); }
 
 int appendBytesToFile(const char* path, std::string_view bytes) { return appendBytesToFile(path, bytes, AppendRules{}); }
 
@@ -148,9 +158,38 @@ void trimOversizedFile(const char* path, long long limit, const char* backup, st
     ::close(fd);
 }
 
+namespace {
+
+// The folder part of PATH ("." when it has none) and its last part.
+void splitPath(const char* path, std::string* folder, std::string* name) {
+    const std::string p(path);
+    const std::size_t slash = p.rfind('/');
+    if (slash == std::string::npos) {
+        *folder = ".";
+        *name = p;
+        return;
+    }
+    *folder = slash == 0 ? std::string("/") : p.substr(0, slash);
+    *name = p.substr(slash + 1);
+}
+
+} // namespace
+
+bool sameFolderEntry(const char* a, const char* b) {
+    std::string folderA, nameA, folderB, nameB;
+    splitPath(a, &folderA, &nameA);
+    splitPath(b, &folderB, &nameB);
+    struct stat inA {}, inB {};
+    return !nameA.empty() && nameA == nameB && ::stat(folderA.c_str(), &inA) == 0 && ::stat(folderB.c_str(), &inB) == 0 &&
+           sameFile(inA, inB);
+}
+
 ReadFileMove moveReadFile(const char* from, const char* to, std::string_view bytes, dev_t device, ino_t inode, int* err) {
     struct stat st {};
     if (::lstat(from, &st) != 0 || st.st_dev != device || st.st_ino != inode) return ReadFileMove::Changed;
+    // Already its own place there: a rename onto itself changes nothing,
+    // and removing "the first name" would remove the file.
+    if (sameFolderEntry(from, to)) return ReadFileMove::InPlace;
     auto failed = [&](int e) {
         *err = e;
         return ReadFileMove::MoveFailed;

@@ -117,6 +117,12 @@ struct AppendRules {
     bool sync = false;          // fsync before the lock is let go
 };
 
+// Takes SIGXFSZ (ignored) for the whole process: a write past the file-size
+// limit (ulimit -f) then fails with EFBIG, a write error as a full disk
+// gives, where the signal's default would end the program halfway through
+// a run. Called first thing in every program; kept across exec.
+void takeFileSizeLimitAsWriteError();
+
 // Appends the bytes to the file (created when missing), whole or not at
 // all; 0, errno, kAppendNotRegular or kAppendLockBusy. Every append of the
 // programs to a file (the log lines and error records, WriteTEXT and
@@ -127,9 +133,11 @@ struct AppendRules {
 // file the path names now. The room is reserved (fallocate) before the
 // first byte: a full disk or a quota stops the append with nothing written,
 // and nothing is ever cut away again, so a line another writer appended
-// meanwhile, outside the lock too, always stays. (A file system that
-// reserves no room is written without: a write that fails partway there
-// leaves the part that went in.) Only a regular file is written: a FIFO
+// meanwhile, outside the lock too, always stays. Bytes that would take the
+// file past the process's file-size limit (which a reservation does not
+// heed) are refused whole too (EFBIG). (A file system that reserves no
+// room is written without: a write that fails partway there leaves the
+// part that went in.) Only a regular file is written: a FIFO
 // (with or without a reader) or a device at the path is refused without
 // writing or waiting.
 int appendBytesToFile(const char* path, std::string_view bytes, const AppendRules& rules);
@@ -149,13 +157,20 @@ int appendBytesToFile(const char* path, std::string_view bytes);
 // failure is ignored.
 void trimOversizedFile(const char* path, long long limit, const char* backup, std::chrono::milliseconds wait);
 
+// Whether paths A and B name one folder entry, however they spell it: the
+// same last part in one folder (their folders compared as the files they
+// lead to, links followed). Two hard links of one file are two entries.
+bool sameFolderEntry(const char* a, const char* b);
+
 // How moving a file that was read (into BAK) ended.
-enum class ReadFileMove { Moved, Changed, MoveFailed, RemoveFailed };
+enum class ReadFileMove { Moved, InPlace, Changed, MoveFailed, RemoveFailed };
 
 // Moves the file at `from`, when it is still the file that was read
 // (`device`/`inode`; a path that now names another file or a link is
 // Changed and left alone), to `to`, replacing a file of that name; when
 // `to` is already a name of that file (a hard link), `from` is removed.
+// When `from` and `to` are one folder entry (a slip printed again from
+// BAK) nothing moves: InPlace.
 // Across file systems `bytes` (what was read) are written beside `to`, in
 // a file of this move's own ("TO.PID-N.part"), and put in its place, then
 // `from` is removed. MoveFailed and RemoveFailed set *err.

@@ -14,7 +14,7 @@ bool sameFile(const struct stat& st, dev_t device, ino_t inode) { return st.st_d
 
 } // namespace
 
-SlipClaim::Take SlipClaim::take(const char* path, dev_t device, ino_t inode, std::chrono::milliseconds wait) {
+SlipClaim::Take SlipClaim::take(const char* path, dev_t device, ino_t inode, std::chrono::milliseconds wait, bool staysInPlace) {
     release();
     const auto deadline = std::chrono::steady_clock::now() + wait;
     // The slip was read without following a final link; a link or a FIFO
@@ -27,9 +27,16 @@ SlipClaim::Take SlipClaim::take(const char* path, dev_t device, ino_t inode, std
         return Take::Gone;
     }
     // Without locks on the file system the path alone is checked.
-    if (waitForExclusiveLockUntil(fd, deadline) == LockWait::Busy) {
+    const bool waited = waitForExclusiveLockUntil(fd, std::chrono::steady_clock::now()) == LockWait::Busy;
+    if (waited && waitForExclusiveLockUntil(fd, deadline) == LockWait::Busy) {
         ::close(fd);
         return Take::Busy;
+    }
+    // The run that held a slip that stays in place has printed it there;
+    // had that run failed, the slip is still there for the next run.
+    if (waited && staysInPlace) {
+        ::close(fd);
+        return Take::Gone;
     }
     // The run that held it may have moved it into BAK meanwhile.
     if (::lstat(path, &st) != 0 || !sameFile(st, device, inode)) {
