@@ -100,6 +100,15 @@ void TxtLoadFile(const QString& path, QString& text) {
     text = fromCp950(QByteArrayView(r.bytes));
 }
 
+QByteArray readNamedFileOrThrow(const QString& path, const QString& procedure, const std::optional<QdxError>& missing) {
+    FileRead r = readRegularFile(path);
+    if (r.ok()) return std::move(r.bytes);
+    if (r.status == FileRead::Status::Missing && missing) throw *missing;
+    const RunError e = fileReadError(r, path);
+    if (r.status != FileRead::Status::Missing) LogError(procedure, e);
+    throw QdxError(e.number, e.description);
+}
+
 void TxtSaveFile(const QString& path, const QString& text) {
     try {
         writeWholeFile(path, toCp950(text + QStringLiteral("\r\n")).raw());

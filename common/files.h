@@ -4,10 +4,13 @@
 #pragma once
 
 #include "core/cp950.h"
+#include "core/run_error.h"
 
 #include <QIODevice>
 #include <QString>
 #include <QStringList>
+
+#include <optional>
 
 namespace qdx {
 
@@ -31,6 +34,14 @@ void ListFolderFiles(QStringList& list, const QString& folder);
 // A file written whole (here and by MakeEmptyFile) replaces a link at the
 // path, never writes through it.
 void TxtLoadFile(const QString& path, QString& text);
+// The bytes of a file a call names, for a call that raises its failures:
+// read as every file is (readRegularFile: a regular file within the
+// readers' limit, opened without waiting). A file that is there but cannot
+// be read (a FIFO, a folder, a device, another user's file, one past the
+// limit) raises QdxError after an error record of `procedure` naming the
+// file; a missing one raises `missing` (the call's own answer; by default
+// the reader's error) without a record.
+QByteArray readNamedFileOrThrow(const QString& path, const QString& procedure, const std::optional<QdxError>& missing = {});
 void TxtSaveFile(const QString& path, const QString& text);
 
 // One line of an open file. A line ends at CR LF or at a lone LF; a lone CR

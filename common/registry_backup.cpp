@@ -1,7 +1,9 @@
 #include "common/registry_backup.h"
 
 #include "core/cp950.h"
+#include "core/lean/text_lines.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/safe_file.h"
 #include "core/ui.h"
 #include "common/credentials.h"   // the identity kit's name and the credentials file
@@ -10,7 +12,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -85,10 +86,28 @@ std::optional<QList<SettingEntry>> listedEntriesOrRecord(const QString& procedur
 
 bool onOneLine(const QString& s) { return !s.contains(u'\r') && !s.contains(u'\n'); }
 
+// The lines of a back-up, as every text file of the program is split; the
+// empty lines at its end are no entries.
 QStringList fileLines(const QByteArray& bytes) {
-    QStringList lines = fromCp950(bytes).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    QStringList lines;
+    forEachTextLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), [&lines](const TextLine& line) {
+        lines.append(fromCp950(QByteArrayView(line.text.data(), static_cast<qsizetype>(line.text.size()))));
+    });
     while (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+// The bytes of the back-up at `path`: a regular file within the readers'
+// limit, read without waiting. A missing file gets `missing`'s answer; one
+// that is there but cannot be read (a FIFO, a folder, a device, another
+// user's file, one past the limit) an error record of `procedure` naming it.
+template <typename Missing>
+std::optional<QByteArray> readBackup(const QString& path, const QString& procedure, Missing missing) {
+    FileRead r = readRegularFile(path);
+    if (r.ok()) return std::move(r.bytes);
+    if (r.status == FileRead::Status::Missing) missing();
+    else ShowError(procedure, fileReadError(r, path));
+    return std::nullopt;
 }
 
 // The four fields of a line: split at the first three commas only.
@@ -200,13 +219,12 @@ bool GetCurrentKeyToFile(const QString& path) {
 }
 
 bool LoadRegistry(const QString& path) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
+    const std::optional<QByteArray> bytes = readBackup(path, QStringLiteral("bmRegistry_LoadRegistry"), [&path] {
         MsgText = QStringLiteral("File Not Found:") + path;
         MsgBox(MsgText);
-        return false;
-    }
-    const QStringList lines = fileLines(f.readAll());
+    });
+    if (!bytes) return false;
+    const QStringList lines = fileLines(*bytes);
     RunError failure;
     const auto failed = [&failure] {
         ShowError(QStringLiteral("bmRegistry_LoadRegistry"), failure);
@@ -266,15 +284,15 @@ bool LoadRegistry(const QString& path) {
 }
 
 bool LoadRegistryToFG(Grid& grid, const QString& path) {
-    QFile f(path);
-    if (!QFileInfo(path).isFile() || !f.open(QIODevice::ReadOnly)) {
-        ShowError(QStringLiteral("frmReg_LoadRegistryToFG"), RunError{ErrFileNotFound, describeError(ErrFileNotFound) + QStringLiteral(": ") + path});
-        return false;
-    }
+    const QString procedure = QStringLiteral("frmReg_LoadRegistryToFG");
+    const std::optional<QByteArray> bytes = readBackup(path, procedure, [&] {
+        ShowError(procedure, RunError{ErrFileNotFound, describeError(ErrFileNotFound) + QStringLiteral(": ") + path});
+    });
+    if (!bytes) return false;
     if (grid.ColumnCount() < 4) grid.SetColumnCount(4);
     // The grid shows this file alone, below its heading rows.
     grid.SetRowCount(grid.FixedRowCount());
-    for (const QString& line : fileLines(f.readAll())) {
+    for (const QString& line : fileLines(*bytes)) {
         const int r = grid.AddRow(QString());
         const auto e = splitLine(line);
         if (!e) {

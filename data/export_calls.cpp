@@ -6,10 +6,11 @@
 // or a printed report, fill; FORM.LoadExportGrid fills it from a text file
 // instead. A GRID argument is "-" (frmPrint's export grid), a form name
 // (that window's grid) or the path of such a file.
+#include "common/files.h"
 #include "core/calls.h"
 #include "core/cp950.h"
 #include "core/grid.h"
-#include "core/regular_file.h"
+#include "core/lean/text_lines.h"
 #include "core/run_error.h"
 #include "data/db_call.h"
 #include "data/printed_reports.h"
@@ -57,20 +58,18 @@ QStringList splitLine(const QString& line, bool tabs) {
     return cells;
 }
 
-// Fills `grid` from a CP950 text file of rows (CR LF or LF): a regular file
-// within the readers' limit.
-void loadGridFile(Grid& grid, const QString& path) {
-    QString text = fromCp950(readRegularFileOrThrow(path));
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    if (text.endsWith(u'\n')) text.chop(1);
-    const bool tabs = text.contains(u'\t');
+// Fills `grid` from a CP950 text file of rows (lines as the one line reader
+// splits them); a file that is there but cannot be read is recorded under
+// `procedure` (readNamedFileOrThrow).
+void loadGridFile(Grid& grid, const QString& path, const QString& procedure) {
+    const QByteArray bytes = readNamedFileOrThrow(path, procedure);
+    const bool tabs = bytes.contains('\t');
     std::vector<QStringList> rows;
     int cols = 0;
-    if (!text.isEmpty())
-        for (const QString& line : text.split(u'\n')) {
-            rows.push_back(splitLine(line, tabs));
-            cols = std::max(cols, static_cast<int>(rows.back().size()));
-        }
+    forEachTextLine(std::string_view(bytes.constData(), size_t(bytes.size())), [&](const TextLine& line) {
+        rows.push_back(splitLine(fromCp950(QByteArrayView(line.text.data(), qsizetype(line.text.size()))), tabs));
+        cols = std::max(cols, static_cast<int>(rows.back().size()));
+    });
     grid.Clear();
     grid.SetColumnCount(cols);
     grid.SetRowCount(static_cast<int>(rows.size()));
@@ -79,11 +78,11 @@ void loadGridFile(Grid& grid, const QString& path) {
 }
 
 // The grid a GRID argument names; `owned` holds one loaded from a file.
-const Grid& gridArg(const QString& arg, std::unique_ptr<Grid>& owned) {
+const Grid& gridArg(const QString& arg, std::unique_ptr<Grid>& owned, const QString& procedure) {
     if (arg == QLatin1String("-") || arg == QLatin1String("frmPrint")) return window(ExportWindow::Print).fgList();
     if (arg == QLatin1String("frmVSPBlank")) return window(ExportWindow::VSPBlank).fgList();
     owned = std::make_unique<Grid>();
-    loadGridFile(*owned, arg);
+    loadGridFile(*owned, arg, procedure);
     return *owned;
 }
 
@@ -93,9 +92,9 @@ void registerWindow(ExportWindow w, bool bareNames) {
         registerCall(form + u'.' + name, usage, most, fn);
         if (bareNames) registerCall(name, usage, most, fn);
     };
-    registerCall(form + QStringLiteral(".LoadExportGrid"), "file [header]", 2, [w](CallArgs& a) -> CallResult {
+    registerCall(form + QStringLiteral(".LoadExportGrid"), "file [header]", 2, [w, form](CallArgs& a) -> CallResult {
         const std::optional<QString> header = a.has(1) ? std::optional<QString>(a.str(1)) : std::nullopt;
-        loadGridFile(window(w).fgList(), a.str(0));
+        loadGridFile(window(w).fgList(), a.str(0), form + QStringLiteral(".LoadExportGrid"));
         if (header) window(w).fvHeader = *header;
         return {};
     });
@@ -114,11 +113,11 @@ void registerWindow(ExportWindow w, bool bareNames) {
     });
     reg(QStringLiteral("Save2XLS"), QStringLiteral("grid path"), 2, [w](CallArgs& a) -> CallResult {
         std::unique_ptr<Grid> owned;
-        return Save2XLS(gridArg(a.str(0), owned), a.str(1), w);
+        return Save2XLS(gridArg(a.str(0), owned, QStringLiteral("Save2XLS")), a.str(1), w);
     });
     reg(QStringLiteral("Save2SampleXLS"), QStringLiteral("grid path"), 2, [w](CallArgs& a) -> CallResult {
         std::unique_ptr<Grid> owned;
-        return Save2SampleXLS(gridArg(a.str(0), owned), a.str(1), w);
+        return Save2SampleXLS(gridArg(a.str(0), owned, QStringLiteral("Save2SampleXLS")), a.str(1), w);
     });
     registerCall(form + QStringLiteral(".ExportDefaultName"), "", 0, [w](CallArgs&) -> CallResult {
         return exportDefaultName(window(w).fvHeader);

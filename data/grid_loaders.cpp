@@ -4,6 +4,7 @@
 #include "common/port_routines.h"
 #include "common/strings.h"
 #include "core/cp950.h"
+#include "core/lean/text_lines.h"
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/trap.h"
@@ -275,19 +276,17 @@ bool LoadFG_CSV(const QString& path, Grid& grid, int& count) {
             ~RedrawOn() { g.SetRedraw(true); }
         } on{grid};
         grid.SetRowCount(grid.FixedRowCount());
-        // Only a regular file within the readers' limit.
-        QString text = fromCp950(readRegularFileOrThrow(path));
-        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-        QStringList lines = text.split(QLatin1Char('\n'));
-        if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+        // Only a regular file within the readers' limit, split by the one
+        // line reader.
+        const QByteArray bytes = readRegularFileOrThrow(path);
         int n = 0;
-        for (const QString& line : lines) {
-            if (n == 0) grid.SetColumnCount(int(line.count(QLatin1Char(','))) + 1);
-            QString row = line;
+        forEachTextLine(std::string_view(bytes.constData(), size_t(bytes.size())), [&](const TextLine& line) {
+            QString row = fromCp950(QByteArrayView(line.text.data(), qsizetype(line.text.size())));
+            if (n == 0) grid.SetColumnCount(int(row.count(QLatin1Char(','))) + 1);
             row.replace(QLatin1Char(','), QLatin1Char('\t'));
             grid.AddRow(row);
             ++n;
-        }
+        });
         count = n;
         return true;
     });

@@ -3,6 +3,7 @@
 #include "core/clock.h"
 #include "common/files.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/run_error.h"
 #include "core/trap.h"
 #include "common/strings.h"
@@ -199,11 +200,10 @@ void genUpdPOFiles(const QVariant& day, const QString& handOver) {
             const QString name = QStringLiteral("PO") + orderNo + QLatin1Char('_') + CurStoreID + QStringLiteral(".txt");
             const QString poDir = joinPath(handOver, QStringLiteral("PO"));
             QDir().mkpath(poDir);
-            QFile made(joinPath(dat, name));
-            if (!made.open(QIODevice::ReadOnly)) continue;
-            const QByteArray bytes = made.readAll();
+            const FileRead made = readRegularFile(joinPath(dat, name));
+            if (!made.ok()) continue;
             try {
-                writeWholeFile(joinPath(poDir, name), bytes);
+                writeWholeFile(joinPath(poDir, name), made.bytes);
             } catch (const QdxError&) {
                 // Not reported: the hand-over folder keeps its older copy.
             }

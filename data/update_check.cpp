@@ -5,6 +5,7 @@
 #include "core/file_lock.h"
 #include "core/lean/lock_wait.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/trap.h"
 #include "platform/program_paths.h"
 
@@ -30,17 +31,21 @@ const QString kProcedure = QStringLiteral("fdQDX6_CheckUpdateEXE");
 const QString kLogHead = QStringLiteral("CheckUpdateSelf: ");
 
 // The source file's entry in its folder's signed manifest, matching its
-// present size and sum; the reason in `why` otherwise.
+// present size and sum; the reason in `why` otherwise. A program file may be
+// larger than the readers' limit: it is summed in pieces, never held whole.
+// A source that cannot be opened (another user's file) gets an error record
+// naming it, as a file that is there but cannot be read.
 bool genuine(const std::optional<UpdateManifest>& manifest, const QString& source, QString& why) {
+    QFile f(source);
+    if (!f.open(QIODevice::ReadOnly)) {
+        LogError(kProcedure, errnoError(errno ? errno : EIO, source).error());
+        why = f.errorString();
+        return false;
+    }
     if (!manifest) return false;
     const ManifestEntry* entry = manifest->find(QFileInfo(source).fileName());
     if (!entry) {
         why = QStringLiteral("not listed in the manifest");
-        return false;
-    }
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly)) {
-        why = f.errorString();
         return false;
     }
     Sha256 sum;
@@ -123,9 +128,19 @@ bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
     const QString backup = local + QStringLiteral(".bak");
     return trappedLogged(kProcedure, [&] {
         const QFileInfo src(source), loc(local);
-        if (programName.isEmpty() || programName.contains(u'/') || !src.isFile()) {
+        if (programName.isEmpty() || programName.contains(u'/')) {
             WriteLog(kLogHead + QStringLiteral(" Not Found:") + source);
             return false;
+        }
+        if (!src.isFile()) {
+            // Nothing there is not found; what is there but no regular file
+            // (a folder, a FIFO, a device) or cannot be reached is refused
+            // with a record. The reader opens it without waiting and reads
+            // nothing from what is no regular file.
+            const FileRead r = readRegularFile(source);
+            if (r.status == FileRead::Status::Missing) WriteLog(kLogHead + QStringLiteral(" Not Found:") + source);
+            else if (!r.ok()) LogError(kProcedure, fileReadError(r, source));
+            if (!r.ok()) return false;
         }
         if (!loc.isFile()) {
             WriteLog(kLogHead + QStringLiteral(" local file n/a:") + local);

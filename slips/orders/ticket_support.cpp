@@ -2,13 +2,13 @@
 
 #include "common/buffers.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/val.h"
 #include "data/params.h"
 #include "platform/program_paths.h"
 #include "platform/settings_store.h"
 #include "slips/orders/print_form.h"
 
-#include <QFile>
 #include <QUrl>
 
 namespace qdx {
@@ -28,10 +28,11 @@ std::optional<QString> datTemplatePath(const QString& fileName, const QString& c
     return datFolder() + QLatin1Char('/') + fileName;
 }
 
-std::optional<QByteArray> readTemplate(const QString& path) {
-    QFile f(path);
-    if (!f.exists() || !f.open(QIODevice::ReadOnly)) return std::nullopt;
-    return f.readAll();
+std::optional<QByteArray> readTemplate(const QString& path, const QString& caller) {
+    FileRead r = readRegularFile(path);
+    if (r.ok()) return std::move(r.bytes);
+    if (r.status != FileRead::Status::Missing) LogError(caller, fileReadError(r, path));
+    return std::nullopt;
 }
 
 int promoFontSize() {

@@ -27,8 +27,11 @@ QString tagFansBaseUrl();
 // name (no "/", "\", "..", NUL, not empty); otherwise nothing, after a log
 // line naming `caller`.
 std::optional<QString> datTemplatePath(const QString& fileName, const QString& caller);
-// The file's bytes; nothing when it does not exist or cannot be read.
-std::optional<QByteArray> readTemplate(const QString& path);
+// The file's bytes, read as every file of the program is (a regular file
+// within the readers' limit, opened without waiting); nothing when it does
+// not exist or cannot be read, the latter with an error record of `caller`
+// naming the file.
+std::optional<QByteArray> readTemplate(const QString& path, const QString& caller);
 
 // PrintPromoFontSize: 10 when missing, at least 8.
 int promoFontSize();

@@ -24,7 +24,7 @@ namespace {
 std::optional<QString> templateText(const QString& fileName, const QString& caller) {
     const std::optional<QString> path = datTemplatePath(fileName, caller);
     if (!path) return std::nullopt;
-    const std::optional<QByteArray> bytes = readTemplate(*path);
+    const std::optional<QByteArray> bytes = readTemplate(*path, caller);
     if (!bytes) return std::nullopt;
     return fromCp950(*bytes);
 }
@@ -147,7 +147,7 @@ bool Print_PromoTK_2Z7Q(const QString& psType, const QString& pvCheckNo, const Q
             return false;
         }
         std::optional<QByteArray> lines;
-        if (const std::optional<QString> path = datTemplatePath(psType + QStringLiteral(".TXT"), errorName)) lines = readTemplate(*path);
+        if (const std::optional<QString> path = datTemplatePath(psType + QStringLiteral(".TXT"), errorName)) lines = readTemplate(*path, errorName);
 
         Ticket t;
         boldAtSize(t, size);
@@ -177,7 +177,7 @@ bool Print_TK_D100KEF(const QString& pvPrinter, const QString& pvPOHead, const Q
         const QString voucher = pvPOHead + zeroPadded(*n, 7);
         const QString expiry = FormatDate(Today().addDays(61), Calendar);
         QString rules;
-        if (const std::optional<QByteArray> file = readTemplate(datFolder() + QStringLiteral("/TK_D100KEF.TXT"))) {
+        if (const std::optional<QByteArray> file = readTemplate(datFolder() + QStringLiteral("/TK_D100KEF.TXT"), errorName)) {
             rules = fromCp950(*file);
         } else {
             rules = QStringList{QStringLiteral("1.本券須加蓋本公司店章，始生效力。"), QStringLiteral("2.持本券消費時，不再開立統一發票。"),
@@ -262,7 +262,7 @@ bool Print_TK_TORVAN(const QString& pvPort) {
         if (!writeTicket(*port, body, err)) return fail(err);
 
         Ticket rules;
-        if (const std::optional<QByteArray> file = readTemplate(datFolder() + QStringLiteral("/TORVAN.txt"))) {
+        if (const std::optional<QByteArray> file = readTemplate(datFolder() + QStringLiteral("/TORVAN.txt"), errorName)) {
             // The shop's own file: its lines go out as written.
             for (const Cp950Bytes& l : cp950Lines(*file)) rules.esc([&](EscPosWriter& w) { w.rawLine(l.view(), LineEnd::Lf); });
         } else {
