@@ -44,6 +44,7 @@ SlipOutcome PrintByESC(const SlipPath& path, Channel& port) {
         return SlipOutcome::SlipMissing;
     case FileRead::Status::TooLarge:
     case FileRead::Status::Failed:
+    case FileRead::Status::NotText:   // slips are read as bytes: never given
         ShowError(kProc, fileReadError(slip, path.shown, *limit));
         return SlipOutcome::PrintFailed;
     }

@@ -21,7 +21,7 @@ QString credentialsFilePath() { return settingsFolder() + QLatin1Char('/') + kFi
 std::optional<QString> storedDbPassword(const QString& id) {
     const QString path = credentialsFilePath();
     // A regular file only: a FIFO would hold every database call for ever.
-    FileRead r = readRegularFile(path);
+    FileRead r = readTextFileBytes(path);
     if (r.status == FileRead::Status::Missing) return std::nullopt;
     if (!r.ok()) {
         LogError(QStringLiteral("DBPassword"), fileReadError(r, path));

@@ -2,6 +2,7 @@
 
 #include "common/bytes.h"
 #include "core/cp950.h"
+#include "core/lean/text_lines.h"
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/safe_file.h"
@@ -88,20 +89,31 @@ std::optional<QString> QRKey(QString* why) {
     const QString path = qrKeyFilePath();
     // A regular file only, its final link not followed: a FIFO at the path
     // would hold the reader for ever.
-    FileRead r = readRegularFile(path, 4096, FinalLink::Refuse);
+    FileRead r = readTextFileBytes(path, 4096, FinalLink::Refuse);
     switch (r.status) {
     case FileRead::Status::Ok: break;
     case FileRead::Status::Missing: return fail(QStringLiteral("QR key file missing: ") + path);
     case FileRead::Status::NotRegular: return fail(QStringLiteral("QR key file is not a plain file: ") + path);
     case FileRead::Status::TooLarge: return fail(QStringLiteral("QR key file does not hold 32 hex digits: ") + path);
-    case FileRead::Status::Failed: return fail(QStringLiteral("QR key file unreadable: ") + path);
+    case FileRead::Status::Failed: return fail(fileReadError(r, path).description);
+    case FileRead::Status::NotText: return fail(QStringLiteral("QR key file is not text (UTF-16 or a NUL byte): ") + path);
     }
     if ((r.mode & 077) != 0) {
         r.bytes.fill('\0');
         return fail(QStringLiteral("QR key file must be mode 0600: ") + path);
     }
-    QString key = QString::fromLatin1(r.bytes).trimmed();
+    // Its one line as the settings files are read: a byte-order mark in
+    // front skipped, blank lines around it passed over.
+    QString key;
+    int lines = 0;
+    forEachTextLine(std::string_view(r.bytes.constData(), static_cast<std::size_t>(r.bytes.size())), [&](const TextLine& l) {
+        const QString text = QString::fromLatin1(l.text.data(), static_cast<qsizetype>(l.text.size())).trimmed();
+        if (text.isEmpty()) return;
+        ++lines;
+        key = text;
+    });
     r.bytes.fill('\0');
+    if (lines != 1) key.clear();
     if (!isKeyText(key)) return fail(QStringLiteral("QR key file does not hold 32 hex digits: ") + path);
     return key;
 }

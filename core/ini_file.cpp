@@ -25,7 +25,7 @@ struct RawLines {
 // exists but cannot be read sets `failure` when given; without it, it gets
 // an error record under INIValue (it is not a file without the key).
 RawLines readRawLines(const QString& path, bool* exists, FinalLink link = FinalLink::Follow, RunError* failure = nullptr) {
-    const FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
+    const FileRead r = readTextFileBytes(path, kDefaultFileReadLimit, link);
     if (link == FinalLink::Refuse && r.status == FileRead::Status::NotRegular && isSymbolicLink(path)) {
         if (exists) *exists = false;
         return {};

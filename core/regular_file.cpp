@@ -9,9 +9,9 @@
 
 namespace qdx {
 
-FileRead readRegularFile(const QByteArray& path, qint64 maxBytes, FinalLink link) {
-    FileBytesRead<QByteArray> read;
-    readWholeFile(path.constData(), maxBytes, link == FinalLink::Refuse, read);
+namespace {
+
+FileRead fromBytesRead(FileBytesRead<QByteArray>& read) {
     FileRead r;
     r.status = static_cast<FileRead::Status>(read.status);
     r.bytes = std::move(read.bytes);
@@ -20,6 +20,20 @@ FileRead readRegularFile(const QByteArray& path, qint64 maxBytes, FinalLink link
     r.inode = read.inode;
     r.mode = read.mode;
     return r;
+}
+
+} // namespace
+
+FileRead readRegularFile(const QByteArray& path, qint64 maxBytes, FinalLink link) {
+    FileBytesRead<QByteArray> read;
+    readWholeFile(path.constData(), maxBytes, link == FinalLink::Refuse, read);
+    return fromBytesRead(read);
+}
+
+FileRead readTextFileBytes(const QString& path, qint64 maxBytes, FinalLink link) {
+    FileBytesRead<QByteArray> read;
+    readWholeTextFile(QFile::encodeName(path).constData(), maxBytes, link == FinalLink::Refuse, read);
+    return fromBytesRead(read);
 }
 
 FileRead readRegularFile(const QString& path, qint64 maxBytes, FinalLink link) {
@@ -40,7 +54,16 @@ RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes)
     case FileRead::Status::TooLarge:
         return {ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + shown +
                                        QStringLiteral(": larger than %1 bytes)").arg(maxBytes)};
-    case FileRead::Status::Failed: break;
+    case FileRead::Status::NotText:
+        return {ErrBadFileName, describeError(ErrBadFileName) + QStringLiteral(" (") + shown +
+                                    QStringLiteral(": not text: UTF-16 or a NUL byte)")};
+    case FileRead::Status::Failed:
+        // Missing is kept for a name with no entry: ENOENT here is a link
+        // whose target is not there.
+        if (r.err == ENOENT)
+            return {ErrPathFileAccess, describeError(ErrPathFileAccess) + QStringLiteral(" (") + shown +
+                                           QStringLiteral(": a link to nothing)")};
+        break;
     }
     return errnoError(r.err ? r.err : EIO, shown).error();
 }

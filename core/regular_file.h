@@ -19,7 +19,7 @@ inline constexpr qint64 kDefaultFileReadLimit = qint64(64) * 1024 * 1024;
 
 struct FileRead {
     // In the order of FileReadStatus (core/lean/file_bytes.h).
-    enum class Status { Ok, Missing, NotRegular, TooLarge, Failed };
+    enum class Status { Ok, Missing, NotRegular, TooLarge, Failed, NotText };
     Status status = Status::Failed;
     QByteArray bytes;
     int err = 0;          // errno of a failed open or read
@@ -39,12 +39,17 @@ FileRead readRegularFile(const QByteArray& path, qint64 maxBytes = kDefaultFileR
 FileRead readRegularFile(const QString& path, qint64 maxBytes = kDefaultFileReadLimit,
                          FinalLink link = FinalLink::Follow);
 
+// readRegularFile for a settings or text file (readWholeTextFile): UTF-16
+// or a NUL byte is NotText. Every settings file is read through here, its
+// lines then through forEachTextLine (core/lean/text_lines.h).
+FileRead readTextFileBytes(const QString& path, qint64 maxBytes = kDefaultFileReadLimit, FinalLink link = FinalLink::Follow);
+
 // True when the last part of `path` is a symbolic link (followed or not).
 bool isSymbolicLink(const QString& path);
 
 // The error of a read that did not succeed, naming `shown` (the path as a
-// person reads it): "not a regular file", "larger than N bytes", or the
-// system's reason.
+// person reads it): "not a regular file", "larger than N bytes", "a link to
+// nothing", "not text", or the system's reason.
 RunError fileReadError(const FileRead& r, const QString& shown, qint64 maxBytes = kDefaultFileReadLimit);
 
 // The error of an append (appendToFile of core/log.h, appendBytesToFile)

@@ -101,7 +101,7 @@ bool SaveLocalData(const QString& folder, QString& errText) {
     if (runBackup(localSections(), job) == BackupOutcome::Stopped) return false;
     const QString ini = datFolder() + QStringLiteral("/IDPARAM.INI");
     // Only a regular file is read: a FIFO at the path would hold the export.
-    const FileRead read = readRegularFile(ini);
+    const FileRead read = readTextFileBytes(ini);
     if (read.status != FileRead::Status::Missing) {
         const bool copied = trappedLogged(QStringLiteral("SaveLocalData"), [&] {
             if (!read.ok()) {

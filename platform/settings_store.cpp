@@ -210,7 +210,7 @@ QString shownName(const QString& stored) { return legacyNameDecode(stored); }
 struct Line {
     enum Kind { Other, Section, Entry };
     QByteArray bytes;     // without the line end
-    bool crlf = false;
+    QByteArray end;       // "\r\n", "\n" or "\r" as stored; empty for a last line without one
     Kind kind = Other;
     QString name;         // section or key as stored
     QString value;        // stored value text of an entry
@@ -243,13 +243,12 @@ void classify(Line& l) {
 
 struct SettingsFile {
     QList<Line> lines;
-    bool endsWithBreak = true;
     bool exists = false;
     bool readable = true;
     FileRead read;        // how the file was read: its status and error
 
     static SettingsFile load(const QString& path, FinalLink link = FinalLink::Follow) {
-        FileRead r = readRegularFile(path, kDefaultFileReadLimit, link);
+        FileRead r = readTextFileBytes(path, kDefaultFileReadLimit, link);
         SettingsFile f = parse(r.bytes);
         f.exists = r.status != FileRead::Status::Missing;
         f.readable = r.ok() || !f.exists;
@@ -260,41 +259,42 @@ struct SettingsFile {
 
     static SettingsFile parse(const QByteArray& bytes) {
         SettingsFile f;
-        if (bytes.isEmpty()) return f;
-        f.endsWithBreak = bytes.endsWith('\n');
-        // Split as every reader of the program splits a settings file. A
-        // byte-order mark stays in the first line's bytes, so that a
-        // rewrite keeps it; the line's decoder passes over it.
-        forEachLine(
-            std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-            [&f](const TextLine& t) {
-                Line l;
-                l.bytes = QByteArray(t.text.data(), static_cast<qsizetype>(t.text.size()));
-                l.crlf = !t.end.empty() && t.end.front() == '\r';
-                classify(l);
-                f.lines.append(l);
-            },
-            LineEnds::LfOnly);
+        // Split as every reader of the program splits a settings file (a
+        // value never holds a line break: the store writes a CR in a value
+        // as "\r"). A byte-order mark stays in the first line's bytes, so
+        // that a rewrite keeps it; the line's decoder passes over it. Each
+        // line keeps its own end, so a rewrite keeps the editor's.
+        forEachLine(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), [&f](const TextLine& t) {
+            Line l;
+            l.bytes = QByteArray(t.text.data(), static_cast<qsizetype>(t.text.size()));
+            l.end = QByteArray(t.end.data(), static_cast<qsizetype>(t.end.size()));
+            classify(l);
+            f.lines.append(l);
+        });
         return f;
     }
 
     QByteArray bytes() const {
         QByteArray out;
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            out += lines[i].bytes;
-            if (i + 1 < lines.size() || endsWithBreak) out += lines[i].crlf ? "\r\n" : "\n";
-        }
+        for (const Line& l : lines) out += l.bytes + l.end;
         return out;
     }
 
-    bool crlfStyle() const { return !lines.isEmpty() && lines.first().crlf; }
+    // The line end of a new line: the file's first.
+    QByteArray lineEnd() const { return lines.isEmpty() || lines.first().end.isEmpty() ? QByteArray("\n") : lines.first().end; }
 
     Line makeLine(const QString& text) const {
         Line l;
         l.bytes = text.toUtf8();
-        l.crlf = crlfStyle();
+        l.end = lineEnd();
         classify(l);
         return l;
+    }
+
+    // Inserts a line; one put after a last line without an end gives it one.
+    void insertLine(qsizetype at, const Line& l) {
+        if (at == lines.size() && !lines.isEmpty() && lines.last().end.isEmpty()) lines.last().end = lineEnd();
+        lines.insert(at, l);
     }
 
     // Calls fn(index, line) for the lines of every section named `section`.
@@ -321,9 +321,9 @@ struct SettingsFile {
         const QString text = storedName(key, form) + QLatin1Char('=') + storedValue(value, form);
         if (const qsizetype at = findEntry(section, key); at >= 0) {
             // The key keeps the spelling it was first stored with.
-            const bool crlf = lines[at].crlf;
+            const QByteArray end = lines[at].end;
             lines[at] = makeLine(lines[at].name + QLatin1Char('=') + storedValue(value, form));
-            lines[at].crlf = crlf;
+            lines[at].end = end;
             return;
         }
         // After the last entry of the section's first block, else a new
@@ -337,12 +337,11 @@ struct SettingsFile {
         if (header >= 0) {
             for (qsizetype i = header + 1; i < lines.size() && lines[i].kind != Line::Section; ++i)
                 if (lines[i].kind == Line::Entry) insertAt = i;
-            lines.insert(insertAt + 1, makeLine(text));
+            insertLine(insertAt + 1, makeLine(text));
             return;
         }
-        endsWithBreak = true;
-        lines.append(makeLine(QLatin1Char('[') + storedName(section, form) + QLatin1Char(']')));
-        lines.append(makeLine(text));
+        insertLine(lines.size(), makeLine(QLatin1Char('[') + storedName(section, form) + QLatin1Char(']')));
+        insertLine(lines.size(), makeLine(text));
     }
 
     bool remove(const QString& section, const QString& key) {

@@ -159,6 +159,12 @@ FileBytes readFile(const std::string& path, long long maxBytes, bool refuseFinal
     return r;
 }
 
+FileBytes readSettingsFile(const std::string& path, long long maxBytes) {
+    FileBytes r;
+    readWholeTextFile(path.c_str(), maxBytes, false, r);
+    return r;
+}
+
 // ---- Per-user settings (QDX6) ----
 
 Settings readQdx6Settings() {
@@ -174,7 +180,7 @@ Settings readQdx6Settings() {
     }
     if (base.front() != '/' || !plainUtf8(base)) { s.certain = false; return s; }
     const std::string folder = base + "/qdxprintslip";
-    const FileBytes f = readFile(folder + "/QDX6.ini", static_cast<long long>(kLargestSettingsFile), false);
+    const FileBytes f = readSettingsFile(folder + "/QDX6.ini", static_cast<long long>(kLargestSettingsFile));
     if (f.status == FileReadStatus::Ok) {
         s.text = f.bytes;
         return s;

@@ -45,6 +45,9 @@ std::optional<std::string> programFolder();
 
 using FileBytes = FileBytesRead<std::string>;
 FileBytes readFile(const std::string& path, long long maxBytes, bool refuseFinalLink);
+// A settings file (ports.ini, QDX6.ini) as the Qt program reads it: links
+// followed, UTF-16 or a NUL byte NotText (readWholeTextFile).
+FileBytes readSettingsFile(const std::string& path, long long maxBytes = kDefaultSlipLimit);
 
 // The per-user settings file QDX6, read only when the reading is certain.
 struct Settings {

@@ -35,7 +35,7 @@ struct PortTarget {
 // is there but cannot be read: the Qt program then takes the run, and
 // reports such a ports.ini with the slip left where it was.
 std::optional<PortTarget> portTarget(const std::string& folder, const PortWord& port) {
-    const FileBytes ini = readFile(folder + "/ports.ini", kDefaultSlipLimit, false);
+    const FileBytes ini = readSettingsFile(folder + "/ports.ini");
     if (ini.status != FileReadStatus::Ok && ini.status != FileReadStatus::Missing) return std::nullopt;
     IniLookup l = lookupIniValue(ini.bytes, IniForm::Ports, "PORTS", port.name());
     if (l.result == IniLookup::Result::Missing) l = lookupIniValue(ini.bytes, IniForm::Ports, "PORTS", port.name() + ":");
@@ -59,6 +59,7 @@ int printSlip(const Run& run, const PortTarget& target, long long slipLimit, int
         return SlipMissing;
     case FileReadStatus::TooLarge:
     case FileReadStatus::Failed:
+    case FileReadStatus::NotText:   // slips are read as bytes: never given
         run.report({"read", slip.status == FileReadStatus::TooLarge ? "toolarge" : "failed", std::to_string(slip.err),
                     std::to_string(slipLimit), run.slip()});
         return PrintFailed;

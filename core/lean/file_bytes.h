@@ -14,7 +14,10 @@
 
 namespace qdx {
 
-enum class FileReadStatus { Ok, Missing, NotRegular, TooLarge, Failed };
+// Missing only when no entry of that name exists: a link to nothing is
+// Failed with ENOENT, a link loop Failed with ELOOP. NotText: a read of
+// text (readWholeTextFile) found bytes that are no text of the file's kind.
+enum class FileReadStatus { Ok, Missing, NotRegular, TooLarge, Failed, NotText };
 
 // What a read gave: `Buffer` is a byte buffer with size(), append(p, n),
 // reserve() and clear() (std::string or QByteArray).
@@ -26,6 +29,13 @@ template <typename Buffer> struct FileBytesRead {
     ino_t inode = 0;
     mode_t mode = 0;      // its type and permission bits
 };
+
+// Whether the folder holds an entry of that name, whatever it is (a link to
+// nothing too): a name that is there is never a missing file.
+inline bool hasEntry(const char* path) {
+    struct stat st {};
+    return path && *path && ::lstat(path, &st) == 0;
+}
 
 // Reads the whole file at `path` (bytes as the file system takes them), a
 // regular file only (a FIFO would block, /dev/zero never ends), at most
@@ -41,7 +51,7 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
         // O_NOFOLLOW on a final link fails with ELOOP: a link is not a
         // regular file.
         if (r.err == ELOOP && refuseFinalLink) r.status = FileReadStatus::NotRegular;
-        else if (r.err == ENOENT || r.err == ENOTDIR) r.status = FileReadStatus::Missing;
+        else if ((r.err == ENOENT || r.err == ENOTDIR) && !hasEntry(path)) r.status = FileReadStatus::Missing;
         else r.status = FileReadStatus::Failed;
         return;
     }
@@ -88,6 +98,27 @@ void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, F
     }
     ::close(fd);
     r.status = FileReadStatus::Ok;
+}
+
+// Why `bytes` are no text of a settings or text file (Big5, UTF-8 or
+// ASCII): UTF-16, known by its byte-order mark or by NUL bytes, or any NUL
+// byte; nullptr for text.
+inline const char* notTextReason(std::string_view bytes) {
+    if (bytes.size() >= 2 && ((bytes[0] == '\xFF' && bytes[1] == '\xFE') || (bytes[0] == '\xFE' && bytes[1] == '\xFF')))
+        return "UTF-16 text";
+    if (bytes.find('\0') != std::string_view::npos) return "a NUL byte, no text";
+    return nullptr;
+}
+
+// readWholeFile for a settings or text file: bytes that are no text
+// (notTextReason) are NotText, and nothing of them is kept.
+template <typename Buffer>
+void readWholeTextFile(const char* path, long long maxBytes, bool refuseFinalLink, FileBytesRead<Buffer>& r) {
+    readWholeFile(path, maxBytes, refuseFinalLink, r);
+    if (r.status != FileReadStatus::Ok) return;
+    if (!notTextReason(std::string_view(r.bytes.data(), static_cast<std::size_t>(r.bytes.size())))) return;
+    r.bytes.clear();
+    r.status = FileReadStatus::NotText;
 }
 
 // Writes all of `bytes` to FD; 0, or the errno of the write that failed

@@ -87,7 +87,6 @@ LineRead readLine(std::string_view line, IniForm form) {
 IniLookup lookupIniValue(std::string_view text, IniForm form, std::string_view section, std::string_view key) {
     IniLookup out;
     bool in = false;
-    const LineEnds ends = form == IniForm::Ports ? LineEnds::CrOrLf : LineEnds::LfOnly;
     forEachTextLine(text, [&](const TextLine& line) {
         const LineRead r = readLine(line.text, form);
         switch (r.kind) {
@@ -111,7 +110,7 @@ IniLookup lookupIniValue(std::string_view text, IniForm form, std::string_view s
             return false;
         }
         return true;
-    }, ends);
+    });
     return out;
 }
 

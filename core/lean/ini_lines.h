@@ -8,11 +8,11 @@
 
 namespace qdx {
 
-// The two INI forms of the program: ports.ini (lines end at CR, LF or CR LF,
-// ";" starts a comment, a value wholly in quotes loses them) and the
-// per-user settings files (lines end at LF, ";" and "#" start comments,
-// values are taken as stored). In both a byte-order mark in front is
-// skipped (core/lean/text_lines.h).
+// The two INI forms of the program: ports.ini (";" starts a comment, a
+// value wholly in quotes loses them) and the per-user settings files (";"
+// and "#" start comments, values are taken as stored). Both are read by the
+// one line reader (core/lean/text_lines.h): a byte-order mark in front
+// skipped, lines ending at CR LF, LF or CR.
 enum class IniForm { Ports, Settings };
 
 struct IniLookup {

@@ -1,6 +1,7 @@
 #include "core/lean/program_home.h"
 
 #include "core/lean/file_bytes.h"
+#include "core/lean/text_lines.h"
 
 #include <vector>
 
@@ -47,12 +48,17 @@ InstalledHome readInstalledHome(const std::string& exeFolder) {
     InstalledHome home;
     home.file = exeFolder + "/qdx-home.conf";
     FileBytesRead<std::string> read;
-    readWholeFile(home.file.c_str(), kLargestHomeFile, false, read);
+    readWholeTextFile(home.file.c_str(), kLargestHomeFile, false, read);
+    // Missing only when there is no entry of that name: a link to nothing
+    // is no absent file.
     if (read.status == FileReadStatus::Missing) return home;
     home.kind = InstalledHome::Kind::Unusable;
     if (read.status != FileReadStatus::Ok) return home;
-    std::string_view line(read.bytes);
-    line = line.substr(0, line.find('\n'));
+    std::string_view line;
+    forEachTextLine(read.bytes, [&line](const TextLine& l) {
+        line = l.text;
+        return false;
+    });
     while (!line.empty() && blank(line.front())) line.remove_prefix(1);
     while (!line.empty() && blank(line.back())) line.remove_suffix(1);
     if (line.empty() || line.front() != '/' || line.size() > kLongestFolder || !printable(line)) return home;

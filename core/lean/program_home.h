@@ -25,11 +25,13 @@ struct InstalledHome {
     std::string file;     // the qdx-home.conf path
 };
 
-// Reads `exeFolder`/qdx-home.conf. Never waits: the file is opened without
-// blocking and read only when it is a regular file, so a FIFO, a device or
-// a folder put there is Unusable, as are a file that cannot be read and a
-// first line (blanks around it aside) that is not an absolute path of
-// printable characters.
+// Reads `exeFolder`/qdx-home.conf as every settings file is read (a
+// byte-order mark skipped, lines ending at CR LF, LF or CR). Never waits:
+// the file is opened without blocking and read only when it is a regular
+// file, so a FIFO, a device or a folder put there is Unusable, as are a
+// link to nothing or a loop, a file that cannot be read, UTF-16 or a NUL
+// byte, and a first line (blanks around it aside) that is not an absolute
+// path of printable characters.
 InstalledHome readInstalledHome(const std::string& exeFolder);
 
 } // namespace qdx

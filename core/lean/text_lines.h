@@ -1,6 +1,8 @@
 // The lines of a settings or INI file, as every reader of the program takes
-// them (the INI files, ports.ini, the per-user settings, the copy of
-// IDPARAM.INI without its secrets), without Qt.
+// them (the INI files, ports.ini, IDPARAM.INI and the copy of it without its
+// secrets, the per-user settings, credentials.ini, qdx-home.conf, the QR
+// key), without Qt. The files are read by readWholeTextFile
+// (core/lean/file_bytes.h).
 #pragma once
 
 #include <cstddef>
@@ -19,20 +21,16 @@ inline std::string_view withoutByteOrderMark(std::string_view text) {
     return text;
 }
 
-// Where lines end: at CR LF, LF or a lone CR (the INI files and ports.ini),
-// or at LF alone, a CR before it (or at the very end) being part of the end
-// (the per-user settings files).
-enum class LineEnds { CrOrLf, LfOnly };
-
 struct TextLine {
     std::string_view text;   // without its end
     std::string_view end;    // "\r\n", "\n", "\r", or empty for a last line without one
 };
 
-// Calls fn(line) with a TextLine for every line of `text`. A last line
+// Calls fn(line) with a TextLine for every line of `text`; lines end at CR
+// LF, LF or a lone CR, in every settings and text file alike. A last line
 // without an end still counts; an end at the very end adds no line. A Big5
 // trail byte is never CR or LF. When fn returns bool, false stops.
-template <typename Fn> void forEachLine(std::string_view text, Fn fn, LineEnds ends = LineEnds::CrOrLf) {
+template <typename Fn> void forEachLine(std::string_view text, Fn fn) {
     const auto call = [&fn](std::string_view line, std::string_view end) {
         if constexpr (std::is_same_v<decltype(fn(TextLine{})), bool>) {
             return fn(TextLine{line, end});
@@ -45,24 +43,20 @@ template <typename Fn> void forEachLine(std::string_view text, Fn fn, LineEnds e
     const std::size_t n = text.size();
     for (std::size_t i = 0; i < n; ++i) {
         const char c = text[i];
-        if (c != '\n' && (c != '\r' || ends == LineEnds::LfOnly)) continue;
+        if (c != '\n' && c != '\r') continue;
         std::size_t lineEnd = i, next = i + 1;
         if (c == '\r' && next < n && text[next] == '\n') ++next;
-        else if (c == '\n' && ends == LineEnds::LfOnly && lineEnd > start && text[lineEnd - 1] == '\r') --lineEnd;
         if (!call(text.substr(start, lineEnd - start), text.substr(lineEnd, next - lineEnd))) return;
         start = next;
         i = next - 1;
     }
-    if (start == n) return;
-    // A CR at the very end ends the last line in either form.
-    const std::size_t lastEnd = text[n - 1] == '\r' ? n - 1 : n;
-    call(text.substr(start, lastEnd - start), text.substr(lastEnd));
+    if (start < n) call(text.substr(start), std::string_view());
 }
 
 // The lines of a settings or INI file: forEachLine with a byte-order mark
 // in front skipped.
-template <typename Fn> void forEachTextLine(std::string_view text, Fn fn, LineEnds ends = LineEnds::CrOrLf) {
-    forEachLine(withoutByteOrderMark(text), fn, ends);
+template <typename Fn> void forEachTextLine(std::string_view text, Fn fn) {
+    forEachLine(withoutByteOrderMark(text), fn);
 }
 
 } // namespace qdx

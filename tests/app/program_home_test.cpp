@@ -3,6 +3,7 @@
 // folder reached through a link.
 #include "support/other_user.h"
 #include "support/private_mounts.h"
+#include "support/program_copy.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -21,46 +22,6 @@
 using namespace qdxtest;
 
 namespace {
-
-// The built programs as an installed tree holds them: every file of the
-// build's bin folder in a folder of their own, beside which a test puts its
-// qdx-home.conf. The programs and small files are copied, the libraries
-// linked to by name: a hard link would change the ctime of the build's own
-// files, which the drawn-face caches of tests running meanwhile hold as
-// stamps.
-class ProgramCopy {
-public:
-    ProgramCopy() : dir_(QStringLiteral(QDX_BIN_DIR "/../home-copy-XXXXXX")) {
-        ok_ = dir_.isValid() && ::chmod(QFile::encodeName(dir_.path()).constData(), 0755) == 0;
-        for (const QFileInfo& f : QDir(QStringLiteral(QDX_BIN_DIR)).entryInfoList(QDir::Files | QDir::System)) {
-            const QByteArray from = QFile::encodeName(f.filePath()), to = QFile::encodeName(path(f.fileName()));
-            if (f.isSymLink()) {
-                char target[4096];
-                const ssize_t n = ::readlink(from.constData(), target, sizeof target - 1);
-                ok_ = n > 0 && ::symlink(QByteArray(target, n).constData(), to.constData()) == 0 && ok_;
-            } else if (f.fileName().contains(QStringLiteral(".so."))) {
-                ok_ = ::symlink(from.constData(), to.constData()) == 0 && ok_;
-            } else {
-                ok_ = QFile::copy(f.filePath(), path(f.fileName())) && ok_;
-            }
-        }
-    }
-    bool ok() const { return ok_; }
-    QString path(const QString& name) const { return dir_.path() + QLatin1Char('/') + name; }
-    QString conf() const { return path(QStringLiteral("qdx-home.conf")); }
-    // What a run left beside the programs.
-    QStringList leftBehind() const {
-        QStringList left;
-        for (const QString& name : {QStringLiteral("QDXPrintSlip.log"), QStringLiteral("QDXPrintSlip.Err"), QStringLiteral("BAK"),
-                                    QStringLiteral("ports.ini")})
-            if (QFileInfo::exists(path(name))) left.append(name);
-        return left;
-    }
-
-private:
-    QTemporaryDir dir_;
-    bool ok_ = false;
-};
 
 bool writeFile(const QString& path, const QByteArray& bytes) {
     QFile f(path);

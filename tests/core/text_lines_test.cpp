@@ -12,13 +12,13 @@ using namespace qdx;
 namespace {
 
 // The lines as "text|end" with the end's CR and LF written as r and n.
-std::string linesOf(std::string_view text, LineEnds ends) {
+std::string linesOf(std::string_view text) {
     std::string out;
     forEachTextLine(text, [&](const TextLine& l) {
         out += std::string(l.text) + "|";
         for (char c : l.end) out += c == '\r' ? 'r' : 'n';
         out += ";";
-    }, ends);
+    });
     return out;
 }
 
@@ -26,19 +26,17 @@ TEST(TextLines, EndsAndAByteOrderMarkInFront) {
     struct Row {
         const char* what;
         std::string text;
-        LineEnds ends;
         const char* lines;
     };
     const Row rows[] = {
-        {"CR LF, LF and a lone CR", "a\r\nb\nc\rd", LineEnds::CrOrLf, "a|rn;b|n;c|r;d|;"},
-        {"a mark in front is skipped", "\xEF\xBB\xBF[PORTS]\r\nCOM1=x\r\n", LineEnds::CrOrLf, "[PORTS]|rn;COM1=x|rn;"},
-        {"a mark further on is text", "a\n\xEF\xBB\xBF" "b\n", LineEnds::CrOrLf, "a|n;\xEF\xBB\xBF" "b|n;"},
-        {"blank lines count, an end at the end adds none", "\r\n\r\na\r", LineEnds::CrOrLf, "|rn;|rn;a|r;"},
-        {"only a mark", "\xEF\xBB\xBF", LineEnds::CrOrLf, ""},
-        {"LF only: a CR before LF is part of the end", "a\r\nb\rc\n", LineEnds::LfOnly, "a|rn;b\rc|n;"},
-        {"LF only: a CR at the very end ends the last line", "\xEF\xBB\xBF" "a\nb\r", LineEnds::LfOnly, "a|n;b|r;"},
+        {"CR LF, LF and a lone CR", "a\r\nb\nc\rd", "a|rn;b|n;c|r;d|;"},
+        {"a mark in front is skipped", "\xEF\xBB\xBF[PORTS]\r\nCOM1=x\r\n", "[PORTS]|rn;COM1=x|rn;"},
+        {"a mark further on is text", "a\n\xEF\xBB\xBF" "b\n", "a|n;\xEF\xBB\xBF" "b|n;"},
+        {"blank lines count, an end at the end adds none", "\r\n\r\na\r", "|rn;|rn;a|r;"},
+        {"only a mark", "\xEF\xBB\xBF", ""},
+        {"a lone CR between CR LF lines", "a\r\nb\rc\n", "a|rn;b|r;c|n;"},
     };
-    for (const Row& row : rows) EXPECT_EQ(linesOf(row.text, row.ends), row.lines) << row.what;
+    for (const Row& row : rows) EXPECT_EQ(linesOf(row.text), row.lines) << row.what;
 }
 
 // The plain programs read ports.ini and QDX6.ini for certain behind a mark,

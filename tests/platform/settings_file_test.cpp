@@ -70,32 +70,39 @@ TEST(SettingsFile, HandWrittenValuesReadBackExactly) {
     EXPECT_EQ(GetSettingKeys(kApp, QStringLiteral("kp")).size(), 7);
 }
 
+// In the line ends the editor wrote (CR LF, LF or a lone CR): each line
+// keeps its own, and a new line takes the file's.
 TEST(SettingsFile, ASaveChangesOnlyItsOwnLine) {
-    TestHome home;
-    const QString path = home.write(QStringLiteral("config/qdxprintslip/QDX6.ini"), handWritten());
-    ASSERT_TRUE(SaveSetting(kApp, QStringLiteral("kp"), QStringLiteral("path"), QStringLiteral("D:\\BAK")));
-    QByteArray expected = handWritten();
-    expected.replace("Path=C:\\POS\\SLIP\r\n", "Path=D:\\BAK\r\n");
-    EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
+    for (const QByteArray& end : {QByteArray("\r\n"), QByteArray("\r"), QByteArray("\n")}) {
+        SCOPED_TRACE(end.toHex().toStdString());
+        TestHome home;
+        const auto ends = [&end](QByteArray text) { return text.replace("\r\n", end); };
+        const QString path = home.write(QStringLiteral("config/qdxprintslip/QDX6.ini"), ends(handWritten()));
+        for (const Expect& e : kHandValues) EXPECT_EQ(get(e.section, e.key), e.value) << e.key;
+        ASSERT_TRUE(SaveSetting(kApp, QStringLiteral("kp"), QStringLiteral("path"), QStringLiteral("D:\\BAK")));
+        QByteArray expected = handWritten();
+        expected.replace("Path=C:\\POS\\SLIP\r\n", "Path=D:\\BAK\r\n");
+        EXPECT_EQ(readAll(path).toStdString(), ends(expected).toStdString());
 
-    // A new key goes after the section's last key, a new section at the end.
-    ASSERT_TRUE(SaveSetting(kApp, QStringLiteral("KP"), QStringLiteral("BPrinter"), QStringLiteral("BAR,2")));
-    ASSERT_TRUE(SaveSetting(kApp, QStringLiteral("TM"), QStringLiteral("TMXLT"), QStringLiteral("150")));
-    expected.replace("Utf8Name=" + QStringLiteral("櫃台,一樓").toUtf8() + "\r\n",
-                     "Utf8Name=" + QStringLiteral("櫃台,一樓").toUtf8() + "\r\nBPrinter=BAR,2\r\n");
-    expected += "[TM]\r\nTMXLT=150\r\n";
-    EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0600u);
-    for (const Expect& e : kHandValues)
-        if (QByteArray(e.key) != "Path") EXPECT_EQ(get(e.section, e.key), e.value) << e.key;
+        // A new key goes after the section's last key, a new section at the end.
+        ASSERT_TRUE(SaveSetting(kApp, QStringLiteral("KP"), QStringLiteral("BPrinter"), QStringLiteral("BAR,2")));
+        ASSERT_TRUE(SaveSetting(kApp, QStringLiteral("TM"), QStringLiteral("TMXLT"), QStringLiteral("150")));
+        expected.replace("Utf8Name=" + QStringLiteral("櫃台,一樓").toUtf8() + "\r\n",
+                         "Utf8Name=" + QStringLiteral("櫃台,一樓").toUtf8() + "\r\nBPrinter=BAR,2\r\n");
+        expected += "[TM]\r\nTMXLT=150\r\n";
+        EXPECT_EQ(readAll(path).toStdString(), ends(expected).toStdString());
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0600u);
+        for (const Expect& e : kHandValues)
+            if (QByteArray(e.key) != "Path") EXPECT_EQ(get(e.section, e.key), e.value) << e.key;
 
-    DeleteSetting(kApp, QStringLiteral("KP"), QStringLiteral("BPrinter"));
-    DeleteSetting(kApp, QStringLiteral("TM"));
-    expected.replace("BPrinter=BAR,2\r\n", "");
-    expected.replace("[TM]\r\nTMXLT=150\r\n", "");
-    EXPECT_EQ(readAll(path).toStdString(), expected.toStdString());
+        DeleteSetting(kApp, QStringLiteral("KP"), QStringLiteral("BPrinter"));
+        DeleteSetting(kApp, QStringLiteral("TM"));
+        expected.replace("BPrinter=BAR,2\r\n", "");
+        expected.replace("[TM]\r\nTMXLT=150\r\n", "");
+        EXPECT_EQ(readAll(path).toStdString(), ends(expected).toStdString());
+    }
 }
 
 TEST(SettingsFile, SavedValuesReadBackAsTheyWereSaved) {
