@@ -3,10 +3,11 @@
 // qdxcall -: one call a line from standard input (name and arguments
 // separated by tabs), so state carries between calls.
 #include "core/call_modules.h"
+#include "core/lean/program_home.h"
 #include "core/log.h"
 #include "core/run_error.h"
-#include "platform/program_paths.h"
 #include "platform/process_args.h"
+#include "platform/program_paths.h"
 
 #include <QStringDecoder>
 #include <QStringList>
@@ -164,6 +165,7 @@ int runOne(const QList<QByteArray>& raw) {
 } // namespace
 
 int main(int argc, char** argv) {
+    qdx::anchorProgramHome();   // a relative QDX_HOME is taken from the starting folder, once
     qdx::setProcessArgs(argc, argv);
     QList<QByteArray> rawWords;
     for (int i = 1; i < argc; ++i) rawWords.append(QByteArray(argv[i]));

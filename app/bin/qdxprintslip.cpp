@@ -2,12 +2,14 @@
 // Plain C++ with no Qt: a slip for a serial port runs here on libc alone;
 // every other run goes, unchanged, to qdxprintslip-qt beside it.
 #include "app/lean/serial_road.h"
+#include "core/lean/program_home.h"
 #include "core/lean/slip_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    qdx::anchorProgramHome();   // a relative QDX_HOME is taken from the starting folder, once
     // Asked alone, these answer and end; anything else is a slip's words.
     if (qdx::answerHelpOrVersion(argc, argv, QDX_VERSION)) return 0;
     const int code = qdx::runPlainSlipProgram(argc, argv);

@@ -3,12 +3,14 @@
 // printer word that is not a COM port; it prints the common slip itself and
 // hands anything it cannot be certain of, untouched, to qdxprintslip-qt.
 #include "app/bin/drawn_road.h"
+#include "core/lean/program_home.h"
 #include "core/lean/slip_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    qdx::anchorProgramHome();   // a relative QDX_HOME is taken from the starting folder, once
     // Asked alone, these answer and end; anything else is a slip's words.
     if (qdx::answerHelpOrVersion(argc, argv, QDX_VERSION)) return 0;
     const int code = qdx::runDrawnSlipProgram(argc, argv);

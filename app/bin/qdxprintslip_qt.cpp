@@ -4,6 +4,7 @@
 // else, unchanged; it also asks it to report a serial failure.
 #include "app/main_entry.h"
 #include "app/serial_report.h"
+#include "core/lean/program_home.h"
 #include "core/lean/slip_program.h"
 #include "core/own_library.h"
 #include "platform/process_args.h"
@@ -15,6 +16,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
+    qdx::anchorProgramHome();   // a relative QDX_HOME is taken from the starting folder, once
     qdx::setProcessArgs(argc, argv);
     // Asked alone, these answer and end; anything else is a slip's words.
     if (qdx::answerHelpOrVersion(argc, argv, QDX_VERSION)) return 0;
