@@ -278,11 +278,14 @@ def pg_settings():
     return pg, ""
 
 
-def psql(pg, sql):
+def psql(pg, sql, timeout=60):
     env = dict(os.environ, PGPASSWORD=pg["password"])
-    r = subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", pg["host"], "-p", pg["port"],
-                        "-U", pg["user"], "-d", pg["db"], "-c", sql],
-                       env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=60)
+    try:
+        r = subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", pg["host"], "-p", pg["port"],
+                            "-U", pg["user"], "-d", pg["db"], "-c", sql],
+                           env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise Fault("psql %s: no answer within %d s" % (sql, timeout))
     if r.returncode != 0:
         raise Fault("psql %s: %s" % (sql, r.stdout.strip()))
 
@@ -320,10 +323,12 @@ def masked(text, secrets):
 
 
 def drop_made(pg, made):
-    """Drops the databases, then the roles, a page's session makes."""
+    """Drops the databases, then the roles, a page's session makes. A
+    database is dropped after a checkpoint, which a server busy with other
+    tests takes long to make: it gets the time of a page."""
     roles, databases = made
     for name in databases:
-        psql(pg, 'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % name)
+        psql(pg, 'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % name, PAGE_TIMEOUT)
     for name in roles:
         psql(pg, 'DROP ROLE IF EXISTS "%s"' % name)
 
