@@ -48,7 +48,10 @@ Home folderOfBytes(const QByteArray& bytes) {
 }
 
 Home findHome() {
+    anchorProgramHome();
     const QByteArray home = qgetenv("QDX_HOME");
+    // Still relative: the folder it was to be taken against is unknown.
+    if (programHomeIsRelative()) return {QFile::decodeName(home), false};
     if (!home.isEmpty()) return folderOfBytes(home);
     const QString exeFolder = cleanAbs(QFileInfo(executablePath()).absolutePath());
     const InstalledHome installed = installedHome(exeFolder);

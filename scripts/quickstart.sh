@@ -45,16 +45,18 @@ cups_pdf_ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd
 # start afresh. The folder is the demo's only when it is empty or holds the
 # mark the script leaves: a regular file of this user's, never a link (a
 # link there could name any file). Names alone prove nothing: a shop's own
-# folder holds prog/ and DAT/ too.
+# folder holds prog/ and DAT/ too. A folder whose entries cannot be listed
+# (another user's drop folder, mode 0733) is not empty: it is refused.
 mark=".qdxprintslip-quickstart"
 made=(prog DAT LOG config trace pdf)
 demo_is_ours() {
-  local m="$demo/$mark"
+  local m="$demo/$mark" entries
   if [ -L "$m" ] || [ -e "$m" ]; then
     [ ! -L "$m" ] && [ -f "$m" ] && [ -O "$m" ]
     return
   fi
-  [ -z "$(ls -A -- "$demo")" ]
+  entries="$(ls -A -- "$demo" 2>/dev/null)" || return 1
+  [ -z "$entries" ]
 }
 if [ -e "$demo" ] && [ ! -d "$demo" ]; then
   echo "quickstart: $demo is not a folder; set QDX_QUICKSTART_DIR to a new or empty folder" >&2

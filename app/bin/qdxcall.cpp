@@ -3,7 +3,7 @@
 // qdxcall -: one call a line from standard input (name and arguments
 // separated by tabs), so state carries between calls.
 #include "core/call_modules.h"
-#include "core/lean/file_bytes.h"
+#include "core/lean/program_start.h"
 #include "core/log.h"
 #include "core/run_error.h"
 #include "platform/process_args.h"
@@ -173,8 +173,7 @@ int runOne(const QList<QByteArray>& raw) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A write past the file-size limit fails as a write to a full disk does.
-    qdx::takeFileSizeLimitAsWriteError();
+    qdx::startProgram();
     qdx::setProcessArgs(argc, argv);
     QList<QByteArray> rawWords;
     for (int i = 1; i < argc; ++i) rawWords.append(QByteArray(argv[i]));

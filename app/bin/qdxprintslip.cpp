@@ -2,15 +2,14 @@
 // Plain C++ with no Qt: a slip for a serial port runs here on libc alone;
 // every other run goes, unchanged, to qdxprintslip-qt beside it.
 #include "app/lean/serial_road.h"
-#include "core/lean/file_bytes.h"
+#include "core/lean/program_start.h"
 #include "core/lean/slip_program.h"
 
 #include <cstdio>
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    // A write past the file-size limit fails as a write to a full disk does.
-    qdx::takeFileSizeLimitAsWriteError();
+    qdx::startProgram();
     // Asked alone, these answer and end; anything else is a slip's words.
     if (qdx::answerHelpOrVersion(argc, argv, QDX_VERSION)) return 0;
     const int code = qdx::runPlainSlipProgram(argc, argv);

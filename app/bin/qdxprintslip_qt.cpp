@@ -4,7 +4,7 @@
 // else, unchanged; it also asks it to report a serial failure.
 #include "app/main_entry.h"
 #include "app/serial_report.h"
-#include "core/lean/file_bytes.h"
+#include "core/lean/program_start.h"
 #include "core/lean/slip_program.h"
 #include "core/own_library.h"
 #include "platform/process_args.h"
@@ -16,8 +16,7 @@
 #include <cstdlib>
 
 int main(int argc, char** argv) {
-    // A write past the file-size limit fails as a write to a full disk does.
-    qdx::takeFileSizeLimitAsWriteError();
+    qdx::startProgram();
     qdx::setProcessArgs(argc, argv);
     // Asked alone, these answer and end; anything else is a slip's words.
     if (qdx::answerHelpOrVersion(argc, argv, QDX_VERSION)) return 0;

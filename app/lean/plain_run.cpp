@@ -31,11 +31,6 @@ namespace {
 constexpr long long kLogTrimBytes = 100 * 1024;
 constexpr std::size_t kLargestSettingsFile = 1024 * 1024;
 
-std::string currentFolder() {
-    char buf[PATH_MAX];
-    return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
-}
-
 bool isFolder(const std::string& p) {
     struct stat st {};
     return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
@@ -130,12 +125,13 @@ bool plainUtf8(std::string_view s, bool allowControls) {
 }
 
 std::optional<std::string> programFolder() {
+    anchorProgramHome();
+    // Still relative: the Qt program refuses it.
+    if (programHomeIsRelative()) return std::nullopt;
     const char* home = std::getenv("QDX_HOME");
     if (home && *home) {
         if (!plainUtf8(home)) return std::nullopt;
-        const std::string cwd = currentFolder();
-        if (home[0] != '/' && cwd.empty()) return std::nullopt;
-        return cleanAbsolutePath(home, cwd);
+        return cleanAbsolutePath(home, "/");
     }
     const std::string exe = ownFolder();
     if (exe.empty() || !plainUtf8(exe)) return std::nullopt;

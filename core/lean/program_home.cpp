@@ -3,6 +3,8 @@
 #include "core/lean/file_bytes.h"
 #include "core/lean/text_lines.h"
 
+#include <cstdlib>
+#include <unistd.h>
 #include <vector>
 
 namespace qdx {
@@ -23,6 +25,24 @@ bool printable(std::string_view s) {
 }
 
 } // namespace
+
+void anchorProgramHome() {
+    if (!programHomeIsRelative()) return;
+    // getcwd with no buffer allocates one as long as the path needs.
+    char* cwd = ::getcwd(nullptr, 0);
+    if (!cwd) return;
+    std::string absolute(cwd);
+    std::free(cwd);
+    if (absolute.empty() || absolute.front() != '/') return;
+    if (absolute.back() != '/') absolute += '/';
+    absolute += std::getenv("QDX_HOME");
+    ::setenv("QDX_HOME", absolute.c_str(), 1);
+}
+
+bool programHomeIsRelative() {
+    const char* home = std::getenv("QDX_HOME");
+    return home && *home && *home != '/';
+}
 
 std::string cleanAbsolutePath(std::string_view p, const std::string& base) {
     std::string whole = !p.empty() && p.front() == '/' ? std::string(p) : base + "/" + std::string(p);

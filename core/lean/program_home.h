@@ -1,12 +1,27 @@
 // The program folder an installed program's qdx-home.conf names, read
 // without Qt, so that the plain slip programs and the Qt programs take the
-// same folder from the same file, or refuse it alike.
+// same folder from the same file, or refuse it alike; and QDX_HOME made
+// absolute once, as every program starts.
 #pragma once
 
 #include <string>
 #include <string_view>
 
 namespace qdx {
+
+// Makes a relative QDX_HOME absolute in the environment, against the
+// current folder. Every program calls it first in main, before it enters
+// the program folder: the folder is then taken once, from the folder the
+// program was started in, and the programs it starts inherit that same
+// folder. Later callers that still find it relative (a host that did not
+// call it first) get it resolved against the current folder then. Nothing
+// changes when QDX_HOME is unset, empty or absolute, nor when the current
+// folder cannot be told: a relative QDX_HOME then names no folder, and the
+// programs refuse it.
+void anchorProgramHome();
+// Whether QDX_HOME, set and not empty, is relative: only when
+// anchorProgramHome could not make it absolute.
+bool programHomeIsRelative();
 
 // `path` made absolute from `base` (when relative), with its "." and ".."
 // parts and doubled "/" taken out by their text, and no "/" at its end

@@ -1,12 +1,14 @@
 // The program folder as the programs set it up: a qdx-home.conf beside
-// them that cannot be used, a QDX_HOME that names no folder, and a program
-// folder reached through a link.
+// them that cannot be used, a QDX_HOME that names no folder, a program
+// folder reached through a link, and a relative QDX_HOME.
+#include "support/capture_printer.h"
 #include "support/other_user.h"
 #include "support/private_mounts.h"
 #include "support/program_copy.h"
 #include "support/test_home.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -195,4 +197,151 @@ TEST(ProgramHome, ALinkedProgramFolderHasItsTargetsDatAndLog) {
     // The call's log folder too is the one beside the target.
     EXPECT_TRUE(QFileInfo(real + QStringLiteral("/LOG")).isDir());
     EXPECT_FALSE(QFileInfo::exists(home.path(QStringLiteral("shop/LOG"))));
+}
+
+namespace {
+
+// What a run leaves in a test home, below its root: every folder and file
+// ("path=contents", "path/" for a folder) but the settings, the caches and
+// the trace (named by process id), the home's own path shown as "<home>".
+QByteArray leftInHome(const TestHome& home) {
+    QByteArray all;
+    QDirIterator it(home.root(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (it.hasNext()) paths.append(QDir(home.root()).relativeFilePath(it.next()));
+    paths.sort();
+    for (const QString& rel : paths) {
+        if (rel.startsWith(QLatin1String("config")) || rel.startsWith(QLatin1String("cache")) || rel.startsWith(QLatin1String("trace")))
+            continue;
+        const QString path = home.path(rel);
+        all += QFile::encodeName(rel) + (QFileInfo(path).isDir() ? QByteArray("/") : "=" + readAll(path)) + "\n";
+    }
+    return maskedHome(all, home);
+}
+
+} // namespace
+
+// A relative QDX_HOME was taken against the current folder each time the
+// program folder was asked for, while the programs work in the program
+// folder: from the folder above prog, `qdxcall WriteLog` wrote to
+// prog/prog/QDXPrintSlip.log (and lost its line), InitGlobal named
+// prog/DAT and prog/LOG, and the drawn road moved its slip into a new
+// prog/prog/BAK. It is now taken once, against the folder the program was
+// started in, by every program and by the one it hands a run to: each road
+// leaves exactly what it leaves with the absolute path.
+TEST(ProgramHome, ARelativeQdxHomeIsTakenFromTheStartingFolderOnce) {
+    CapturePrinter printer;
+    CupsQueue queue(QStringLiteral("qdx-relhome-"), printer.uri());
+    ASSERT_TRUE(queue.ok()) << "no CUPS queue (is cupsd running?)";
+    const QByteArray slip = "<CENTER>\r\nA0001\r\n";
+    // "%S" stands for the run's slip (spool/Sn.txt), "%Q" for the queue.
+    const struct Run {
+        const char* road;
+        const char* program;
+        QStringList args;
+        bool toPrinter;   // a job reaches the capture printer (qdxcall: its PrintOrder)
+        const char* input = nullptr;
+        bool traced = false;
+    } runs[] = {
+        {"qdxcall: the log, the folders InitGlobal names, PrintByESC and PrintOrder", "qdxcall", {QStringLiteral("-")}, true,
+         "WriteLog\tby qdxcall\nInitGlobal\nPrintByESC\t%S\tCOM1\nfmQDXPrintSlip.PrintOrder\t%T\t%Q\n"},
+        {"the serial road, plain", "qdxprintslip", {QStringLiteral("%S"), QStringLiteral("COM1")}, false},
+        {"the serial road, Qt", "qdxprintslip-qt", {QStringLiteral("%S"), QStringLiteral("COM1")}, false},
+        {"the serial road handed to Qt (a socket port)", "qdxprintslip", {QStringLiteral("%S"), QStringLiteral("COM2")}, true},
+        {"the drawn road through the plain program", "qdxprintslip", {QStringLiteral("%S"), QStringLiteral("%Q")}, true},
+        {"the drawn road, plain", "qdxprintslip-drawn", {QStringLiteral("%S"), QStringLiteral("%Q")}, true},
+        {"the drawn road, Qt", "qdxprintslip-qt", {QStringLiteral("%S"), QStringLiteral("%Q")}, true},
+        {"the drawn road handed to Qt (a trace)", "qdxprintslip-drawn", {QStringLiteral("%S"), QStringLiteral("%Q")}, true, nullptr, true},
+    };
+    int jobs = 0;
+    QByteArray left[2], outputs[2];
+    for (const bool relative : {false, true}) {
+        SCOPED_TRACE(relative ? "QDX_HOME=prog" : "QDX_HOME absolute");
+        TestHome home;
+        queue.drawnAsPdf();
+        home.write(QStringLiteral("DAT/IDPARAM.INI"), "[PARAM]\r\nCustName=shop\r\n");
+        home.mapPort(QStringLiteral("COM1"), home.path(QStringLiteral("com1.bin")));
+        home.mapPort(QStringLiteral("COM2"), printer.uri());
+        QProcessEnvironment env = home.env();
+        env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:30:00"));
+        // The faces of the slip learnt, with the absolute path, so that the
+        // plain drawn program prints it itself.
+        const QString warm = home.write(QStringLiteral("warm/W.txt"), slip);
+        ASSERT_EQ(runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, env).exitCode, 0);
+        ASSERT_TRUE(printer.waitForJobs(++jobs));
+        ASSERT_TRUE(QDir(home.prog() + QStringLiteral("/BAK")).removeRecursively());
+        ASSERT_TRUE(QFile::remove(home.prog() + QStringLiteral("/QDXPrintSlip.log")));
+        if (relative) env.insert(QStringLiteral("QDX_HOME"), QStringLiteral("prog"));
+        int n = 0;
+        for (const Run& run : runs) {
+            SCOPED_TRACE(run.road);
+            const QString slipPath = home.write(QStringLiteral("spool/S%1.txt").arg(++n), slip);
+            // qdxcall prints a second slip, on the drawn road.
+            const QString secondSlip = run.input ? home.write(QStringLiteral("spool/S%1b.txt").arg(n), slip) : QString();
+            const auto fill = [&](QString word) {
+                return word.replace(QStringLiteral("%S"), slipPath).replace(QStringLiteral("%T"), secondSlip).replace(QStringLiteral("%Q"), queue.name());
+            };
+            QStringList args;
+            for (const QString& a : run.args) args.append(fill(a));
+            QProcessEnvironment runEnv = env;
+            if (run.traced) runEnv.insert(QStringLiteral("QDX_TRACE_DIR"), home.path(QStringLiteral("trace")));
+            QProcess p;
+            // Started in the folder above prog.
+            p.setWorkingDirectory(home.root());
+            const RunResult r = runProcess(p, QStringLiteral(QDX_BIN_DIR "/") + QLatin1String(run.program), args, runEnv,
+                                           run.input ? fill(QString::fromUtf8(run.input)).toUtf8() : QByteArray());
+            EXPECT_EQ(r.exitCode, 0) << r.err.constData();
+            outputs[relative] += maskedHome(r.out, home);
+            if (run.toPrinter) EXPECT_TRUE(printer.waitForJobs(++jobs)) << "the slip printed";
+            EXPECT_FALSE(QFileInfo::exists(slipPath)) << "the slip left the spool";
+            if (run.input) EXPECT_FALSE(QFileInfo::exists(secondSlip)) << "the second slip left the spool";
+        }
+        EXPECT_FALSE(QFileInfo::exists(home.prog() + QStringLiteral("/prog")));
+        EXPECT_TRUE(readAll(home.prog() + QStringLiteral("/QDXPrintSlip.log")).contains("by qdxcall"));
+        EXPECT_EQ(QDir(home.prog() + QStringLiteral("/BAK")).entryList(QDir::Files).size(), n + 1);
+        left[relative] = leftInHome(home);
+    }
+    EXPECT_TRUE(outputs[false].contains("IniFilePath=<home>/DAT/IDPARAM.INI\nLogFilePath=<home>/LOG/qdxcall.LOG\n"))
+        << outputs[false].constData();
+    EXPECT_EQ(outputs[true].toStdString(), outputs[false].toStdString());
+    EXPECT_EQ(left[true].toStdString(), left[false].toStdString());
+}
+
+// A relative QDX_HOME when the folder the program was started in cannot be
+// told (it was removed): no folder is taken, not the one it would name from
+// wherever the program stands later. Each program refuses it as a program
+// folder it cannot enter, with nothing done.
+TEST(ProgramHome, ARelativeQdxHomeFromAStartingFolderThatIsGoneIsRefused) {
+    TestHome home;
+    home.mapPort(QStringLiteral("COM1"), home.path(QStringLiteral("com1.bin")));
+    const QString slip = home.write(QStringLiteral("spool/S1.txt"), "A\r\n");
+    QProcessEnvironment env = home.env();
+    env.insert(QStringLiteral("QDX_HOME"), QStringLiteral("prog"));
+    const struct {
+        const char* program;
+        QStringList args;
+        const char* tag;
+    } rows[] = {
+        {"qdxprintslip", {slip, QStringLiteral("COM1")}, "QDXPrintSlip: "},
+        {"qdxprintslip-qt", {slip, QStringLiteral("COM1")}, "QDXPrintSlip: "},
+        {"qdxcall", {QStringLiteral("WriteLog"), QStringLiteral("x")}, "qdxcall: "},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.program);
+        // A starting folder removed once the program stands in it: the
+        // shell removes it, then becomes the program.
+        const QString gone = home.path(QStringLiteral("gone"));
+        ASSERT_TRUE(QDir().mkpath(gone));
+        QProcess p;
+        p.setWorkingDirectory(gone);
+        const RunResult r = runProcess(p, QStringLiteral("/bin/sh"),
+                                       QStringList{QStringLiteral("-c"), QStringLiteral("rmdir -- \"$PWD\" && exec \"$@\""), QStringLiteral("sh"),
+                                                   QStringLiteral(QDX_BIN_DIR "/") + QLatin1String(row.program)} + row.args,
+                                       env, {}, 20000);
+        EXPECT_EQ(r.exitCode, 3) << r.err.constData();
+        EXPECT_EQ(r.err.toStdString(), std::string(row.tag) + "Path not found (program folder prog)\n");
+        EXPECT_EQ(readAll(slip), QByteArray("A\r\n"));
+        EXPECT_EQ(readAll(home.path(QStringLiteral("com1.bin"))), QByteArray());
+        EXPECT_EQ(QDir(home.prog()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).join(' ').toStdString(), "ports.ini");
+    }
 }

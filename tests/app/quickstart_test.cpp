@@ -2,6 +2,7 @@
 // place of the PDF printers: the four documents of the sample order reach
 // the printer, and each drawn document shows the order.
 #include "support/capture_printer.h"
+#include "support/other_user.h"
 #include "support/test_home.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -183,6 +186,69 @@ TEST(QuickStart, RefusesAFolderItDidNotMake) {
     EXPECT_EQ(p.exitCode(), 1);
     EXPECT_TRUE(p.readAllStandardError().contains("is not a folder"));
     EXPECT_EQ(qdxtest::readAll(file), QByteArray("keep me too\n"));
+}
+
+// A folder its user may write into but not list (another user's drop
+// folder, mode 0733) was taken as empty: `ls` failed, the script went on and
+// replaced the other user's LOG and pdf with its own. Entries that cannot
+// be read are not an empty folder: it is refused as a folder of the user's,
+// and nothing in it is touched. An empty folder the user can list is still
+// taken: that run goes on to the printer, here one that does not exist.
+TEST(QuickStart, RefusesAFolderItCannotList) {
+    QString whyNot;
+    if (!qdxtest::canRunAsOtherUser(&whyNot)) GTEST_SKIP() << qPrintable(whyNot);
+    qdxtest::CapturePrinter printer;
+    qdxtest::CupsQueue queue(QStringLiteral("qdx-quick-"), printer.uri());
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // The other user reaches the folders below.
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+    const QString missingPrinter = QStringLiteral("qdx-no-such-printer-%1").arg(::getpid());
+    struct Row {
+        const char* name;
+        bool rootsFiles;    // the folder holds root's LOG and pdf
+        bool othersOwn;     // the folder is the other user's (else root's)
+        mode_t mode;
+        const char* says;
+    } rows[] = {
+        {"root's drop folder holding LOG and pdf", true, false, 0733, "holds files of its own and is no earlier demo; nothing in it was touched"},
+        {"root's empty drop folder", false, false, 0733, "holds files of its own and is no earlier demo; nothing in it was touched"},
+        {"an empty folder of the user's own", false, true, 0700, "does not exist and could not be made"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString demo = dir.path() + QStringLiteral("/drop-") + QString::number(++n);
+        ASSERT_TRUE(QDir().mkdir(demo));
+        if (row.rootsFiles) {
+            writeFile(demo + QStringLiteral("/LOG"), "root's log\n");
+            writeFile(demo + QStringLiteral("/pdf"), "%PDF-1.4 root's\n");
+        }
+        const QByteArray path = QFile::encodeName(demo);
+        if (row.othersOwn) ASSERT_TRUE(qdxtest::giveTreeToOtherUser(demo));
+        ASSERT_EQ(::chmod(path.constData(), row.mode), 0);
+        const QMap<QString, QByteArray> before = tree(demo);
+
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BUILD_DIR"), QStringLiteral(QDX_BIN_DIR "/.."));
+        env.insert(QStringLiteral("QDX_QUICKSTART_DIR"), demo);
+        // A queue that takes the documents, so that a folder taken wrongly
+        // would really be emptied and printed into; the user's own folder
+        // names a printer that does not exist, and its run ends there.
+        const QString printerName = row.othersOwn || !queue.ok() ? missingPrinter : queue.name();
+        env.insert(QStringLiteral("QDX_QUICKSTART_PRINTER"), printerName);
+        env.insert(QStringLiteral("QDX_QUICKSTART_LABEL_PRINTER"), printerName);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        const QStringList command =
+            qdxtest::otherUserCommand({QStringLiteral("bash"), QStringLiteral(QDX_SOURCE_DIR "/scripts/quickstart.sh")});
+        p.start(command.first(), command.mid(1));
+        ASSERT_TRUE(p.waitForFinished(120000));
+        const QByteArray err = p.readAllStandardError();
+        EXPECT_EQ(p.exitCode(), 1) << err.constData();
+        EXPECT_TRUE(err.contains(row.says)) << err.constData();
+        EXPECT_EQ(tree(demo), before);
+    }
 }
 
 } // namespace

@@ -6,9 +6,10 @@
 
 A runnable example is a fenced `sh` block right after the marker
 `<!-- example -->` (the sample shop on SQLite) or `<!-- example: postgresql -->`
-(on PostgreSQL, when QDX_TEST_PG_HOST and QDX_TEST_PG_DB are set; skipped with
-its reason otherwise); `<!-- example: not run: REASON -->` marks one that cannot
-run here, listed as skipped. In a block, `# TEXT` lines (`#` alone: an empty
+(on the machine's PostgreSQL server, when QDX_TEST_PG_HOST and QDX_TEST_PG_DB
+say one runs, as scripts/services.sh starts it; skipped with its reason
+otherwise); `<!-- example: not run: REASON -->` marks one that cannot run
+here, listed as skipped. In a block, `# TEXT` lines (`#` alone: an empty
 line) after a command are the standard output it prints, all of it and in
 order; a command without them runs unchecked.
 
@@ -17,10 +18,19 @@ home per page (per page and database when a page has both kinds): program
 folder prog/ (QDX_HOME) with DAT/ and LOG/ beside it, HOME, XDG_CONFIG_HOME,
 XDG_CACHE_HOME and TMPDIR inside it, BIN_DIR first on PATH (an example names
 the programs, as an installed package puts them on PATH), QDX_HEADLESS=1, a
-fixed QDX_NOW, the sample shop loaded (InitSchema, LoadSample; on PostgreSQL
-in a fresh schema dropped afterwards) and the scratch folder as the working
-folder, with a link `samples` (of the checkout) in it; no `build` link, so an
-example that names `build/bin/...` fails here as it would for a package user.
+fixed QDX_NOW and the scratch folder as the working folder, with a link
+`samples` (of the checkout) in it; no `build` link, so an example that names
+`build/bin/...` fails here as it would for a package user. The SQLite session
+starts from the sample folder the pages name (DAT/IDPARAM.INI, the sample shop
+loaded). The PostgreSQL session starts from nothing more than the folders and
+a running server: its page's own examples make the role and the database,
+write GCNT and the password, and load the sample shop, so a page that leaves
+a step out fails. The role and database a page's PostgreSQL examples make
+(`CREATE ROLE NAME`, `CREATE DATABASE NAME`) are dropped before its session
+(left by a run that was killed) and after it; one session at a time uses the
+server (a lock, waited for at most PAGE_TIMEOUT seconds). A sample password
+(the value of a variable whose name ends in `pw` or `password`) is shown as
+`***` in every report.
 Each scratch home has a CUPS scheduler of its own (CUPS_SERVER names its
 socket) that starts with no queue: the only queues a page prints to are the
 ones its own commands make (`lpadmin`, as the page tells a reader to), so an
@@ -33,6 +43,7 @@ not-run marker whose reason the page does not show, and on an unmarked block
 that shows a command and `# ` result lines.
 """
 import ctypes
+import fcntl
 import glob
 import os
 import re
@@ -254,21 +265,93 @@ class Scheduler:
 # ---------------------------------------------------------------- running
 
 def pg_settings():
+    """(the running server's settings, else None; why it is not used)."""
     env = os.environ
     if not env.get("QDX_TEST_PG_HOST") or not env.get("QDX_TEST_PG_DB"):
-        return None
-    return {"host": env["QDX_TEST_PG_HOST"], "port": env.get("QDX_TEST_PG_PORT", "5432"),
-            "db": env["QDX_TEST_PG_DB"], "user": env.get("QDX_TEST_PG_USER", ""),
-            "password": env.get("QDX_TEST_PG_PASSWORD", "")}
+        return None, "QDX_TEST_PG_HOST/QDX_TEST_PG_DB not set"
+    pg = {"host": env["QDX_TEST_PG_HOST"], "port": env.get("QDX_TEST_PG_PORT", "5432"),
+          "db": env["QDX_TEST_PG_DB"], "user": env.get("QDX_TEST_PG_USER", ""),
+          "password": env.get("QDX_TEST_PG_PASSWORD", "")}
+    # The pages reach the station's own server on its default port.
+    if pg["port"] != "5432":
+        return None, "the server runs on port %s, the pages name 5432" % pg["port"]
+    return pg, ""
 
 
-def psql(pg, sql):
+def psql(pg, sql, timeout=60):
     env = dict(os.environ, PGPASSWORD=pg["password"])
-    r = subprocess.run(["psql", "-q", "-v", "ON_ERROR_STOP=1", "-h", pg["host"], "-p", pg["port"],
-                        "-U", pg["user"], "-d", pg["db"], "-c", sql],
-                       env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    try:
+        r = subprocess.run(["psql", "-X", "-q", "-v", "ON_ERROR_STOP=1", "-h", pg["host"], "-p", pg["port"],
+                            "-U", pg["user"], "-d", pg["db"], "-c", sql],
+                           env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, timeout=timeout)
+    except subprocess.TimeoutExpired:
+        raise Fault("psql %s: no answer within %d s" % (sql, timeout))
     if r.returncode != 0:
         raise Fault("psql %s: %s" % (sql, r.stdout.strip()))
+
+
+MADE_ON_SERVER = re.compile(r"\bCREATE\s+(ROLE|DATABASE)\s+(\w+)", re.IGNORECASE)
+SAMPLE_SECRET = re.compile(r"(?m)^\s*(?:export\s+)?\w*(?:pw|password)=(?:'([^']*)'|\"([^\"$`]*)\"|([^\s'\"$`;]+))",
+                           re.IGNORECASE)
+SERVER_LOCK = os.path.join(tempfile.gettempdir(), "qdx-doc-examples-postgresql.lock")
+
+
+def made_on_server(commands):
+    """(roles, databases) that the commands make on the server."""
+    roles, databases = [], []
+    for _, text, _ in commands:
+        for kind, name in MADE_ON_SERVER.findall(text):
+            (roles if kind.upper() == "ROLE" else databases).append(name.lower())
+    return sorted(set(roles)), sorted(set(databases))
+
+
+def sample_secrets(commands):
+    """The sample passwords the commands set, never shown in a report."""
+    found = set()
+    for _, text, _ in commands:
+        for m in SAMPLE_SECRET.finditer(text):
+            value = next(v for v in m.groups() if v is not None)
+            if value:
+                found.add(value)
+    return sorted(found, key=len, reverse=True)
+
+
+def masked(text, secrets):
+    for secret in secrets:
+        text = text.replace(secret, "***")
+    return text
+
+
+def drop_made(pg, made):
+    """Drops the databases, then the roles, a page's session makes. A
+    database is dropped after a checkpoint, which a server busy with other
+    tests takes long to make: it gets the time of a page."""
+    roles, databases = made
+    for name in databases:
+        psql(pg, 'DROP DATABASE IF EXISTS "%s" WITH (FORCE)' % name, PAGE_TIMEOUT)
+    for name in roles:
+        psql(pg, 'DROP ROLE IF EXISTS "%s"' % name)
+
+
+class ServerLock:
+    """The server's turn for one page's PostgreSQL session: examples run at
+    once (two checkouts) would make and drop the same role and database."""
+
+    def __init__(self, timeout):
+        self.file = open(SERVER_LOCK, "a")
+        deadline = time.monotonic() + timeout
+        while True:
+            try:
+                fcntl.flock(self.file, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                return
+            except BlockingIOError:
+                if time.monotonic() > deadline:
+                    self.file.close()
+                    raise Fault("another run of the examples held the PostgreSQL server past %d s" % timeout)
+                time.sleep(0.1)
+
+    def release(self):
+        self.file.close()
 
 
 def decode(data):
@@ -311,12 +394,15 @@ def make_tools(root):
 
 
 class Home:
-    """The scratch home of one page and database."""
+    """The scratch home of one page and database. On PostgreSQL it holds the
+    server's turn, and drops what the page's session makes there
+    (`made`: roles and databases) before the session and after it."""
 
-    def __init__(self, top, build, kind, pg):
+    def __init__(self, top, build, kind, pg, made=((), ())):
         self.root = tempfile.mkdtemp(prefix="qdx-doc-")
-        self.schema = None
         self.pg = pg
+        self.made = made if kind == "postgresql" else ((), ())
+        self.lock = None
         self.scheduler = None
         try:
             self.set_up(top, build, kind)
@@ -325,7 +411,6 @@ class Home:
             raise
 
     def set_up(self, top, build, kind):
-        pg = self.pg
         for sub in ("prog", "DAT", "LOG", "home", "config", "cache", "tmp"):
             os.makedirs(os.path.join(self.root, sub))
         make_tools(self.root)
@@ -334,18 +419,14 @@ class Home:
         os.symlink(os.path.join(top, "samples"), os.path.join(self.root, "samples"))
         self.scheduler = Scheduler(os.path.join(self.root, ".cups"))
         self.env = scratch_env(self.root, build, self.scheduler.socket)
-        gcnt = "Provider=SQLite3;Data Source=QDX6.db;"
         if kind == "postgresql":
-            self.schema = "qdxdoc_%d_%s" % (os.getpid(), os.path.basename(self.root)[-6:].lower())
-            self.schema = re.sub(r"[^a-z0-9_]", "_", self.schema)
-            psql(pg, "CREATE SCHEMA " + self.schema)
-            gcnt = ("Driver={PostgreSQL Unicode};Server=%s;Port=%s;Database=%s;Uid=%s;Schema=%s;"
-                    % (pg["host"], pg["port"], pg["db"], pg["user"], self.schema))
-        ini = "[PARAM]\r\nCustName=%s\r\nGCNT=%s\r\n" % (SHOP, gcnt)
+            # Nothing of the shop: the page makes it on the server.
+            self.lock = ServerLock(PAGE_TIMEOUT)
+            drop_made(self.pg, self.made)
+            return
+        ini = "[PARAM]\r\nCustName=%s\r\nGCNT=Provider=SQLite3;Data Source=QDX6.db;\r\n" % SHOP
         with open(os.path.join(self.root, "DAT", "IDPARAM.INI"), "wb") as f:
             f.write(ini.encode("cp950"))
-        if kind == "postgresql":
-            self.qdxcall(["SetDBPassword", "GCNT"], pg["password"] + "\n")
         out = self.qdxcall(["-"], "InitSchema\nLoadSample\n")
         if out.split() != ["True", "True"]:
             raise Fault("the sample shop could not be loaded (%s): %s" % (kind, out.strip()))
@@ -361,11 +442,12 @@ class Home:
     def close(self):
         if self.scheduler:
             self.scheduler.stop()
-        if self.schema:
+        if self.lock:
             try:
-                psql(self.pg, "DROP SCHEMA IF EXISTS %s CASCADE" % self.schema)
+                drop_made(self.pg, self.made)
             except Fault as e:
                 print("doc examples: " + str(e), file=sys.stderr)
+            self.lock.release()
         shutil.rmtree(self.root, ignore_errors=True)
 
 
@@ -431,6 +513,7 @@ def compare(rel, kind, command, result):
 def run_page(top, rel, examples, build, pg):
     """(mismatches, counts) of one page."""
     faults, counts = [], {"commands": 0, "compared": 0}
+    secrets = sample_secrets([c for e in examples for c in e["commands"]])
     for kind in ("sqlite", "postgresql"):
         commands = [c for e in examples if e["kind"] == kind for c in e["commands"]]
         if not commands:
@@ -439,10 +522,10 @@ def run_page(top, rel, examples, build, pg):
             continue
         home = None
         try:
-            home = Home(top, build, kind, pg)
+            home = Home(top, build, kind, pg, made_on_server(commands))
             results = run_session(home, commands)
         except Fault as e:
-            faults.append("%s: the scratch home (%s) could not be set up: %s" % (rel, kind, e))
+            faults.append(masked("%s: the scratch home (%s) could not be set up: %s" % (rel, kind, e), secrets))
             continue
         finally:
             if home:
@@ -452,7 +535,7 @@ def run_page(top, rel, examples, build, pg):
             counts["compared"] += command[2] is not None and result[2] is not None
             fault = compare(rel, kind, command, result)
             if fault:
-                faults.append(fault)
+                faults.append(masked(fault, secrets))
     return faults, counts
 
 
@@ -467,7 +550,7 @@ def run(top, build, only):
     started = time.monotonic()
     # A time-out's SIGTERM still stops the schedulers and removes the scratch homes.
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("doc examples: stopped (SIGTERM)"))
-    pg = pg_settings()
+    pg, pg_why_not = pg_settings()
     parsed, faults, skipped = [], [], []
     for path in pages(top, only):
         rel = os.path.relpath(path, top)
@@ -477,8 +560,7 @@ def run(top, build, only):
             if e["kind"] == "not run":
                 skipped.append("%s:%d: not run: %s" % (rel, e["line"], e["reason"]))
             elif e["kind"] == "postgresql" and pg is None:
-                skipped.append("%s:%d: PostgreSQL example skipped: QDX_TEST_PG_HOST/QDX_TEST_PG_DB not set"
-                               % (rel, e["line"]))
+                skipped.append("%s:%d: PostgreSQL example skipped: %s" % (rel, e["line"], pg_why_not))
         if any(e["commands"] for e in examples):
             parsed.append((rel, examples))
     totals = {"commands": 0, "compared": 0}
@@ -559,6 +641,18 @@ def self_test():
         expect(len(faults) == 1 and "unknown example marker" in faults[0], "unknown marker: %s" % faults)
         _, faults = parse("<!-- example -->\n\nText.\n")
         expect(len(faults) == 1 and "not followed by a fenced block" in faults[0], "lonely marker: %s" % faults)
+
+        # What a page's PostgreSQL session makes on the server, and the
+        # sample passwords no report shows.
+        ex, _ = parse("<!-- example: postgresql -->\n```sh\n"
+                      "dbpw='sample pw'   # a sample\nDB_PASSWORD=\"other\"\nuserpw=$(cat f)\n"
+                      "as_postgres psql -v pw=\"$dbpw\" <<'SQL'\nCREATE ROLE shop LOGIN;\n"
+                      "create database Shop OWNER shop;\nSQL\n```\n")
+        cmds = ex[0]["commands"] if ex else []
+        expect(made_on_server(cmds) == (["shop"], ["shop"]), "made on the server: %s" % (made_on_server(cmds),))
+        expect(sample_secrets(cmds) == ["sample pw", "other"], "sample secrets: %s" % sample_secrets(cmds))
+        expect(masked("$ dbpw='sample pw'; other", sample_secrets(cmds)) == "$ dbpw='***'; ***",
+               "masked: %s" % masked("$ dbpw='sample pw'; other", sample_secrets(cmds)))
 
         # The session: state carries on, outputs are compared, stderr only when redirected.
         class FakeHome:
