@@ -43,7 +43,7 @@ public:
 
 // Read as every whole-file reader of the suite reads: a regular file, up to
 // the common size limit, so a damaged file cannot take all memory.
-QString readTextFile(const QString& path) { return fromCp950(readRegularFileOrThrow(path)); }
+QByteArray readTextFile(const QString& path) { return readRegularFileOrThrow(path); }
 
 // A rejected row as the log and the error file may show it (fieldsForLog):
 // the file line, its bound values, and any message that quotes a part of
@@ -239,7 +239,7 @@ bool isKeyLine(const QString& line, KeyForm form) {
 
 // Reads a file of table sections whole; raises LoadFailed on the first line
 // that does not read.
-QVector<Section> readSections(const QString& text, const FileForm& form) {
+QVector<Section> readSections(const QByteArray& text, const FileForm& form) {
     QVector<Section> out;
     LineSource src(text);
     // A colon key line read where a header was expected starts the next

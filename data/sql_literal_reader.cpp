@@ -2,32 +2,33 @@
 
 #include "common/date_value.h"
 #include "common/strings.h"
+#include "core/cp950.h"
+#include "core/lean/text_lines.h"
 #include "core/log.h"
 #include "core/run_error.h"
 
 #include <QRegularExpression>
 
+#include <string_view>
+
 namespace qdx {
 
-LineSource::LineSource(QString text) : text_(std::move(text)) {}
+LineSource::LineSource(QByteArray cp950) : bytes_(std::move(cp950)) {
+    const std::string_view all(bytes_.constData(), size_t(bytes_.size()));
+    pos_ = qsizetype(all.size() - withoutByteOrderMark(all).size());
+}
 
 QString LineSource::next() {
-    const qsizetype start = pos_;
-    qsizetype i = pos_;
-    while (i < text_.size() && text_.at(i) != QLatin1Char('\r') && text_.at(i) != QLatin1Char('\n')) ++i;
-    const QString line = text_.mid(start, i - start);
-    if (i >= text_.size()) {
-        break_.clear();
-        pos_ = i;
-    } else if (text_.at(i) == QLatin1Char('\r') && i + 1 < text_.size() && text_.at(i + 1) == QLatin1Char('\n')) {
-        break_ = QStringLiteral("\r\n");
-        pos_ = i + 2;
-    } else {
-        break_ = text_.at(i);
-        pos_ = i + 1;
-    }
+    const std::string_view rest = std::string_view(bytes_.constData(), size_t(bytes_.size())).substr(size_t(pos_));
+    TextLine line;
+    forEachLine(rest, [&line](const TextLine& first) {
+        line = first;
+        return false;
+    });
+    pos_ += qsizetype(line.text.size() + line.end.size());
+    break_ = QString::fromLatin1(line.end.data(), qsizetype(line.end.size()));
     ++lineNo_;
-    return line;
+    return fromCp950(QByteArrayView(line.text.data(), qsizetype(line.text.size())));
 }
 
 namespace {

@@ -8,6 +8,7 @@
 // for the columns of a table that the schema knows.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -28,11 +29,13 @@ struct LiteralRules {
     bool bareDates = false;   // an unquoted 2024/01/05 (and time) is a date
 };
 
-// The physical lines of a decoded file; CR LF, LF and CR end a line.
+// The lines of a file in CP950 as the one line reader of the program takes
+// them (core/lean/text_lines.h): a byte-order mark in front skipped, CR LF,
+// LF and CR end a line. Each line is decoded as it is read.
 class LineSource {
 public:
-    explicit LineSource(QString text);
-    bool atEnd() const { return pos_ >= text_.size(); }
+    explicit LineSource(QByteArray cp950);
+    bool atEnd() const { return pos_ >= bytes_.size(); }
     // The next line without its end; counts the line.
     QString next();
     // The line end of the line last read ("" at the end of the file).
@@ -40,7 +43,7 @@ public:
     int lineNo() const { return lineNo_; }
 
 private:
-    QString text_;
+    QByteArray bytes_;
     qsizetype pos_ = 0;
     int lineNo_ = 0;
     QString break_;

@@ -80,7 +80,7 @@ TEST(SqlLiteralReader, RefusedPieces) {
 }
 
 TEST(SqlLiteralReader, QuotedTextOverLineEnds) {
-    LineSource src(QStringLiteral("1,'first\r\nsecond\nthird',2\r\n3,'x'\r\n"));
+    LineSource src(QByteArrayLiteral("1,'first\r\nsecond\nthird',2\r\n3,'x'\r\n"));
     QVector<Literal> out;
     QString why;
     const QString line = src.next();
@@ -91,8 +91,20 @@ TEST(SqlLiteralReader, QuotedTextOverLineEnds) {
     EXPECT_EQ(src.lineNo(), 4);
     EXPECT_TRUE(src.atEnd());
 
-    LineSource open(QStringLiteral("'never closed\r\nstill open"));
+    LineSource open(QByteArrayLiteral("'never closed\r\nstill open"));
     EXPECT_FALSE(readRow(open.next(), &open, {}, out, why));
+}
+
+TEST(SqlLiteralReader, LinesAsAnEditorSavesThem) {
+    // A byte-order mark in front, lone CR ends, Big5 text and no final end.
+    LineSource src(QByteArrayLiteral("\xEF\xBB\xBFTABLECSV_CUST\rCustNo,CustName\r'C1','\xA4\xA4'"));
+    EXPECT_EQ(src.next(), QStringLiteral("TABLECSV_CUST"));
+    EXPECT_EQ(src.lastBreak(), QStringLiteral("\r"));
+    EXPECT_EQ(src.next(), QStringLiteral("CustNo,CustName"));
+    EXPECT_EQ(src.next(), QStringLiteral("'C1','中'"));
+    EXPECT_EQ(src.lastBreak(), QString());
+    EXPECT_EQ(src.lineNo(), 3);
+    EXPECT_TRUE(src.atEnd());
 }
 
 TEST(SqlLiteralReader, ValidateArrayJoinsSplitTexts) {
