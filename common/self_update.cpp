@@ -3,6 +3,7 @@
 #include "common/files.h"
 #include "core/lean/file_bytes.h"
 #include "core/log.h"
+#include "core/regular_file.h"
 #include "core/run_error.h"
 #include "core/ui.h"
 #include "core/trap.h"
@@ -219,15 +220,16 @@ StagedFile stageGenuineFile(const UpdateManifest* manifest, const QString& sourc
     const ManifestEntry* entry = manifest->find(name);
     if (!entry) return StagedFile(refused(QStringLiteral("not listed in the signed manifest")));
 
-    const int in = ::open(encoded(source).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
-    if (in < 0) {
-        if (errno == ELOOP) return StagedFile(refused(QStringLiteral("not a regular file (a symbolic link or a device)")));
-        return StagedFile(failed(errno, source));
-    }
-    struct stat st {};
-    if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(in);
+    int in = -1;
+    const FileRead opened = openRegularFile(source, &in, FinalLink::Refuse);
+    if (opened.status == FileRead::Status::NotRegular)
         return StagedFile(refused(QStringLiteral("not a regular file (a symbolic link or a device)")));
+    if (!opened.ok()) return StagedFile(failed(opened.err ? opened.err : EIO, source));
+    struct stat st {};
+    if (::fstat(in, &st) != 0) {
+        const int e = errno;
+        ::close(in);
+        return StagedFile(failed(e, source));
     }
     if (st.st_size != entry->size) {
         ::close(in);

@@ -40,6 +40,18 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes, FinalLink link) {
     return readRegularFile(QFile::encodeName(path), maxBytes, link);
 }
 
+FileRead openRegularFile(const QString& path, int* fd, FinalLink link) {
+    const OpenedForReading o = openForReading(QFile::encodeName(path).constData(), link == FinalLink::Refuse);
+    FileRead r;
+    r.status = static_cast<FileRead::Status>(o.status);
+    r.err = o.err;
+    r.device = o.st.st_dev;
+    r.inode = o.st.st_ino;
+    r.mode = o.st.st_mode;
+    *fd = o.fd;
+    return r;
+}
+
 bool isSymbolicLink(const QString& path) {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);

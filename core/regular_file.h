@@ -44,6 +44,12 @@ FileRead readRegularFile(const QString& path, qint64 maxBytes = kDefaultFileRead
 // lines then through forEachTextLine (core/lean/text_lines.h).
 FileRead readTextFileBytes(const QString& path, qint64 maxBytes = kDefaultFileReadLimit, FinalLink link = FinalLink::Follow);
 
+// Opens `path` as readRegularFile opens a file, for a reader that streams
+// it in pieces instead (a program file of an update may be larger than any
+// whole read): the status (no bytes), and when it is Ok the open descriptor
+// in *fd, which the caller closes.
+FileRead openRegularFile(const QString& path, int* fd, FinalLink link = FinalLink::Follow);
+
 // True when the last part of `path` is a symbolic link (followed or not).
 bool isSymbolicLink(const QString& path);
 

@@ -30,18 +30,11 @@ UpdateStager& stagerOverride() {
 const QString kProcedure = QStringLiteral("fdQDX6_CheckUpdateEXE");
 const QString kLogHead = QStringLiteral("CheckUpdateSelf: ");
 
-// The source file's entry in its folder's signed manifest, matching its
-// present size and sum; the reason in `why` otherwise. A program file may be
-// larger than the readers' limit: it is summed in pieces, never held whole.
-// A source that cannot be opened (another user's file) gets an error record
-// naming it, as a file that is there but cannot be read.
-bool genuine(const std::optional<UpdateManifest>& manifest, const QString& source, QString& why) {
-    QFile f(source);
-    if (!f.open(QIODevice::ReadOnly)) {
-        LogError(kProcedure, errnoError(errno ? errno : EIO, source).error());
-        why = f.errorString();
-        return false;
-    }
+// The source file's entry in its folder's signed manifest, matching the
+// size and sum of what `fd` (the source, open) holds; the reason in `why`
+// otherwise. A program file may be larger than the readers' limit: it is
+// summed in pieces, never held whole.
+bool genuine(const std::optional<UpdateManifest>& manifest, const QString& source, int fd, QString& why) {
     if (!manifest) return false;
     const ManifestEntry* entry = manifest->find(QFileInfo(source).fileName());
     if (!entry) {
@@ -50,11 +43,13 @@ bool genuine(const std::optional<UpdateManifest>& manifest, const QString& sourc
     }
     Sha256 sum;
     qint64 size = 0;
-    while (!f.atEnd()) {
-        const QByteArray block = f.read(1 << 16);
-        if (block.isEmpty()) break;
-        sum.add(block.constData(), block.size());
-        size += block.size();
+    char block[1 << 16];
+    for (;;) {
+        const ssize_t n = ::read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        sum.add(block, n);
+        size += n;
     }
     if (size != entry->size || sum.result() != entry->sha256) {
         why = QStringLiteral("differs from the manifest");
@@ -132,16 +127,20 @@ bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
             WriteLog(kLogHead + QStringLiteral(" Not Found:") + source);
             return false;
         }
-        if (!src.isFile()) {
-            // Nothing there is not found; what is there but no regular file
-            // (a folder, a FIFO, a device) or cannot be reached is refused
-            // with a record. The reader opens it without waiting and reads
-            // nothing from what is no regular file.
-            const FileRead r = readRegularFile(source);
-            if (r.status == FileRead::Status::Missing) WriteLog(kLogHead + QStringLiteral(" Not Found:") + source);
-            else if (!r.ok()) LogError(kProcedure, fileReadError(r, source));
-            if (!r.ok()) return false;
+        // Nothing there is not found; what is there but no regular file (a
+        // folder, a FIFO, a device) or cannot be read is refused with a
+        // record. It is opened without waiting, and summed in pieces below.
+        int fd = -1;
+        const FileRead opened = openRegularFile(source, &fd);
+        if (!opened.ok()) {
+            if (opened.status == FileRead::Status::Missing) WriteLog(kLogHead + QStringLiteral(" Not Found:") + source);
+            else LogError(kProcedure, fileReadError(opened, source));
+            return false;
         }
+        const struct Closed {
+            int fd;
+            ~Closed() { ::close(fd); }
+        } closed{fd};
         if (!loc.isFile()) {
             WriteLog(kLogHead + QStringLiteral(" local file n/a:") + local);
             return false;
@@ -156,7 +155,7 @@ bool CheckUpdateEXE(const QString& sourceFolder, const QString& programName) {
         // Nothing is touched for a source that is not shown genuine.
         QString why;
         const std::optional<UpdateManifest> manifest = UpdateManifest::load(src.absolutePath(), &why);
-        if (!genuine(manifest, source, why)) {
+        if (!genuine(manifest, source, fd, why)) {
             WriteLog(kLogHead + QStringLiteral("not genuine:") + source + QStringLiteral(" (") + why + u')');
             return false;
         }

@@ -37,38 +37,65 @@ inline bool hasEntry(const char* path) {
     return path && *path && ::lstat(path, &st) == 0;
 }
 
-// Reads the whole file at `path` (bytes as the file system takes them), a
-// regular file only (a FIFO would block, /dev/zero never ends), at most
-// `maxBytes`. With `refuseFinalLink` a path whose last part is a symbolic
-// link is not followed and counts as not a regular file.
-template <typename Buffer>
-void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, FileBytesRead<Buffer>& r) {
+// A file opened for reading as every reader of the programs opens one:
+// without blocking (a FIFO with no writer would hold the reader), a regular
+// file only. `fd` is open only when `status` is Ok; `st` is what fstat gave.
+struct OpenedForReading {
+    FileReadStatus status = FileReadStatus::Failed;
+    int fd = -1;
+    int err = 0;
+    struct stat st {};
+};
+
+// Opens `path` for reading (OpenedForReading). Missing only when no entry of
+// that name exists; with `refuseFinalLink` a path whose last part is a
+// symbolic link is not followed and counts as not a regular file. Readers
+// that stream a file larger than any whole read (a program file of an
+// update) open it here too.
+inline OpenedForReading openForReading(const char* path, bool refuseFinalLink) {
+    OpenedForReading o;
     int flags = O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
     if (refuseFinalLink) flags |= O_NOFOLLOW;
     const int fd = (!path || !*path) ? -1 : ::open(path, flags);
     if (fd < 0) {
-        r.err = (!path || !*path) ? ENOENT : errno;
+        o.err = (!path || !*path) ? ENOENT : errno;
         // O_NOFOLLOW on a final link fails with ELOOP: a link is not a
         // regular file.
-        if (r.err == ELOOP && refuseFinalLink) r.status = FileReadStatus::NotRegular;
-        else if ((r.err == ENOENT || r.err == ENOTDIR) && !hasEntry(path)) r.status = FileReadStatus::Missing;
-        else r.status = FileReadStatus::Failed;
-        return;
+        if (o.err == ELOOP && refuseFinalLink) o.status = FileReadStatus::NotRegular;
+        else if ((o.err == ENOENT || o.err == ENOTDIR) && !hasEntry(path)) o.status = FileReadStatus::Missing;
+        else o.status = FileReadStatus::Failed;
+        return o;
     }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0) {
-        r.err = errno;
+    if (::fstat(fd, &o.st) != 0) {
+        o.err = errno;
         ::close(fd);
-        return;
+        return o;
     }
-    r.device = st.st_dev;
-    r.inode = st.st_ino;
-    r.mode = st.st_mode;
-    if (!S_ISREG(st.st_mode)) {
+    if (!S_ISREG(o.st.st_mode)) {
         ::close(fd);
-        r.status = FileReadStatus::NotRegular;
-        return;
+        o.status = FileReadStatus::NotRegular;
+        return o;
     }
+    o.fd = fd;
+    o.status = FileReadStatus::Ok;
+    return o;
+}
+
+// Reads the whole file at `path` (bytes as the file system takes them), a
+// regular file only (a FIFO would block, /dev/zero never ends), at most
+// `maxBytes`, opened by openForReading.
+template <typename Buffer>
+void readWholeFile(const char* path, long long maxBytes, bool refuseFinalLink, FileBytesRead<Buffer>& r) {
+    const OpenedForReading o = openForReading(path, refuseFinalLink);
+    r.status = o.status;
+    r.err = o.err;
+    r.device = o.st.st_dev;
+    r.inode = o.st.st_ino;
+    r.mode = o.st.st_mode;
+    if (o.fd < 0) return;
+    r.status = FileReadStatus::Failed;   // until the whole file is read
+    const int fd = o.fd;
+    const struct stat& st = o.st;
     if (st.st_size > maxBytes) {
         ::close(fd);
         r.status = FileReadStatus::TooLarge;
