@@ -1,5 +1,6 @@
 #include "common/update_manifest.h"
 
+#include "core/lean/text_lines.h"
 #include "core/log.h"
 #include "core/regular_file.h"
 #include "core/safe_file.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string_view>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,8 +156,9 @@ QByteArray Sha256::result() {
 }
 
 std::optional<UpdateManifest> UpdateManifest::parse(const QByteArray& text, QString* why) {
-    QList<QByteArray> lines = text.split('\n');
-    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    QList<QByteArray> lines;
+    forEachTextLine(std::string_view(text.constData(), size_t(text.size())),
+                    [&lines](const TextLine& line) { lines.append(QByteArray(line.text.data(), qsizetype(line.text.size()))); });
     if (lines.isEmpty() || lines.first() != kHeader) {
         setWhy(why, QStringLiteral("the manifest does not begin with ") + QString::fromLatin1(kHeader));
         return std::nullopt;
