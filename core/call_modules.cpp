@@ -1,9 +1,12 @@
 #include "core/call_modules.h"
 
+#include "core/lean/text_lines.h"
+#include "core/log.h"
 #include "core/own_library.h"
+#include "core/regular_file.h"
 #include "core/safe_file.h"
 
-#include <QFile>
+#include <string_view>
 
 #include <map>
 #include <set>
@@ -15,12 +18,19 @@ namespace {
 const std::map<QString, QString>& moduleTable() {
     static const std::map<QString, QString> table = [] {
         std::map<QString, QString> t;
-        QFile f(callModuleTablePath());
-        if (!f.open(QIODevice::ReadOnly)) return t;
-        while (!f.atEnd()) {
-            const QList<QByteArray> cells = f.readLine().trimmed().split('\t');
-            if (cells.size() == 2) t[QString::fromUtf8(cells.at(0))] = QString::fromUtf8(cells.at(1));
+        // Read as every file of the programs is read; one that is there but
+        // cannot be read is named in a record, and no procedure is found
+        // through it.
+        const QString path = callModuleTablePath();
+        const FileRead read = readRegularFile(path);
+        if (!read.ok()) {
+            if (read.status != FileRead::Status::Missing) LogError(QStringLiteral("qdxcall_ModuleTable"), fileReadError(read, path));
+            return t;
         }
+        forEachTextLine(std::string_view(read.bytes.constData(), size_t(read.bytes.size())), [&t](const TextLine& line) {
+            const QList<QByteArray> cells = QByteArray(line.text.data(), qsizetype(line.text.size())).trimmed().split('\t');
+            if (cells.size() == 2) t[QString::fromUtf8(cells.at(0))] = QString::fromUtf8(cells.at(1));
+        });
         return t;
     }();
     return table;
