@@ -54,9 +54,7 @@ TEST(FileSizeLimit, ALogLineThatWouldCrossItIsRecordedAndTheDrawnSlipMovesIntoBa
         queue.drawnAsPdf();
         QProcessEnvironment env = home.env();
         env.insert(QStringLiteral("QDX_NOW"), QString::fromLatin1(kNow));
-        const QString warm = home.write(QStringLiteral("spool/W.txt"), kSlip);
-        ASSERT_EQ(runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, env).exitCode, 0);
-        ASSERT_TRUE(printer.waitForJobs(++jobs));
+        ASSERT_TRUE(learnSlipFaces(home.write(QStringLiteral("spool/W.txt"), kSlip), queue, printer, env, ++jobs));
         const QString log = home.prog() + QStringLiteral("/QDXPrintSlip.log");
         const QString err = home.prog() + QStringLiteral("/QDXPrintSlip.Err");
         const QString slip = home.path(QStringLiteral("spool/A0001.txt"));

@@ -266,9 +266,7 @@ TEST(ProgramHome, ARelativeQdxHomeIsTakenFromTheStartingFolderOnce) {
         env.insert(QStringLiteral("QDX_NOW"), QStringLiteral("2026-12-14 12:30:00"));
         // The faces of the slip learnt, with the absolute path, so that the
         // plain drawn program prints it itself.
-        const QString warm = home.write(QStringLiteral("warm/W.txt"), slip);
-        ASSERT_EQ(runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, env).exitCode, 0);
-        ASSERT_TRUE(printer.waitForJobs(++jobs));
+        ASSERT_TRUE(learnSlipFaces(home.write(QStringLiteral("warm/W.txt"), slip), queue, printer, env, ++jobs));
         ASSERT_TRUE(QDir(home.prog() + QStringLiteral("/BAK")).removeRecursively());
         ASSERT_TRUE(QFile::remove(home.prog() + QStringLiteral("/QDXPrintSlip.log")));
         if (relative) env.insert(QStringLiteral("QDX_HOME"), QStringLiteral("prog"));

@@ -50,9 +50,8 @@ struct WarmPdfQueue {
 
     explicit WarmPdfQueue(const QString& prefix) : queue(prefix, printer.uri()) {
         queue.drawnAsPdf();
-        const QString warm = home.write(QStringLiteral("spool/W.txt"), big5(QStringLiteral("0123456789 牛肉麵 大碗 x1\r\n")));
-        ready = queue.ok() && runProgram(QStringLiteral("qdxprintslip-qt"), {warm, queue.name()}, home.env()).exitCode == 0 &&
-                printer.waitForJobs(1);
+        ready = queue.ok() && learnSlipFaces(home.write(QStringLiteral("spool/W.txt"), big5(QStringLiteral("0123456789 牛肉麵 大碗 x1\r\n"))),
+                                             queue, printer, home.env(), 1);
     }
 
     // Starts `program` on the slip, talking to CUPS through `relay`, and

@@ -105,10 +105,8 @@ TEST(SlipPrintedAgainFromBak, StaysInBakOnEveryRoadWhileOtherSlipsMoveIn) {
             // The faces of the slip learnt by a first slip, so that the plain
             // program draws it itself.
             queue.drawnAsPdf();
-            const QString warm = home.write(QStringLiteral("spool/W.txt"), kSlip);
-            const int before = printer.jobs().size();
-            ASSERT_EQ(runProgram(QStringLiteral("qdxprintslip-qt"), {warm, printerWord}, home.env()).exitCode, 0);
-            ASSERT_TRUE(printer.waitForJobs(before + 1));
+            ASSERT_TRUE(learnSlipFaces(home.write(QStringLiteral("spool/W.txt"), kSlip), queue, printer, home.env(),
+                                       int(printer.jobs().size()) + 1));
         }
         const QString bak = home.prog() + QStringLiteral("/BAK");
         const QString spool = home.path(QStringLiteral("spool"));

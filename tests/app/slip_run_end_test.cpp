@@ -139,9 +139,7 @@ TEST(SlipRunEnd, RecordsTheProgramFolderCannotTakeGoToStandardError) {
             // A PDF queue, and the faces of the slip learnt by a first slip,
             // so that the plain program prints it itself.
             queue.drawnAsPdf();
-            const QString warm = home.write(QStringLiteral("spool/W.txt"), kSlip);
-            ASSERT_EQ(runProgram(QStringLiteral("qdxprintslip-qt"), {warm, printerWord}, home.env()).exitCode, 0);
-            ASSERT_TRUE(printer.waitForJobs(++printed));
+            ASSERT_TRUE(learnSlipFaces(home.write(QStringLiteral("spool/W.txt"), kSlip), queue, printer, home.env(), ++printed));
             QDir(home.prog() + QStringLiteral("/BAK")).removeRecursively();
             QFile::remove(home.prog() + QStringLiteral("/QDXPrintSlip.log"));
             QFile::remove(home.prog() + QStringLiteral("/QDXPrintSlip.Err"));

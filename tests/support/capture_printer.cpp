@@ -1,6 +1,7 @@
 #include "support/capture_printer.h"
 
 #include "platform/settings_store.h"
+#include "support/test_home.h"
 
 #include <QCoreApplication>
 #include <QProcess>
@@ -145,6 +146,11 @@ QString pdfText(const QByteArray& pdf) {
     p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), f.fileName(), QStringLiteral("-")});
     if (!p.waitForFinished(30000)) return {};
     return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+bool learnSlipFaces(const QString& slip, const CupsQueue& queue, CapturePrinter& printer, const QProcessEnvironment& env,
+                    int jobsAfter) {
+    return runProgram(QStringLiteral("qdxprintslip-qt"), {slip, queue.name()}, env).exitCode == 0 && printer.waitForJobs(jobsAfter);
 }
 
 } // namespace qdxtest

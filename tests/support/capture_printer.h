@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QProcessEnvironment>
 #include <QString>
 
 #include <atomic>
@@ -71,6 +72,13 @@ private:
     QString name_;
     bool ok_ = false;
 };
+
+// Prints the slip at `slip` drawn through qdxprintslip-qt on `queue`, so
+// that the faces it needs are recorded and the plain drawn program draws
+// such a slip itself from then on; true once `printer` holds `jobsAfter`
+// jobs, this one included.
+bool learnSlipFaces(const QString& slip, const CupsQueue& queue, CapturePrinter& printer, const QProcessEnvironment& env,
+                    int jobsAfter);
 
 // Runs a system command by argument vector; exit code (or -1).
 int runCommand(const QString& program, const QStringList& args, QByteArray* out = nullptr);
